@@ -1,0 +1,50 @@
+# Shared settings for the project's own targets.
+
+if(QV_SANITIZE)
+  # vptr checks misfire on types from the (uninstrumented) Qt libraries.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings as errors for our own code only; third-party headers come in as system includes.
+function(qv_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_definitions(${target} PRIVATE QT_NO_URL_CAST_FROM_STRING)
+endfunction()
+
+# Collects the sources of one library below `dir`, so that a new area only adds files.
+function(qv_glob_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+       "${dir}/*.cpp" "${dir}/*.h")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+set(QV_PCH_QT_CORE
+    <algorithm> <functional> <memory> <optional> <vector> <variant> <chrono>
+    <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
+    <QtCore/QDateTime> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonArray>
+    <QtCore/QUrl> <qcoro/qcorotask.h>)
+set(QV_PCH_QT_WIDGETS <QtGui/QPainter> <QtGui/QColor> <QtGui/QFont> <QtWidgets/QWidget> <QtWidgets/QLabel>
+    <QtWidgets/QBoxLayout>)
+
+# One test executable per area: every <Name>Test.cpp in `dir` holds a QtTest class named
+# <Name>Test; each class becomes a CTest test of its own, run as `<exe> <Class>`.
+function(qv_add_test_area area dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*Test.cpp")
+  file(GLOB extra_sources CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/fixtures/*.cpp")
+  if(NOT test_sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" exe "tst_${area}")
+  add_executable(${exe} ${test_sources} ${extra_sources})
+  qv_target_defaults(${exe})
+  target_link_libraries(${exe} PRIVATE qv_test_support ${ARG_LIBS})
+  target_precompile_headers(${exe} REUSE_FROM qv_test_support)
+  foreach(src ${test_sources})
+    get_filename_component(cls "${src}" NAME_WE)
+    add_test(NAME "${area}/${cls}" COMMAND ${exe} ${cls})
+    set_tests_properties("${area}/${cls}" PROPERTIES TIMEOUT 300 LABELS "${area}")
+  endforeach()
+endfunction()

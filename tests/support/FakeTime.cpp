@@ -1,0 +1,60 @@
+#include "FakeTime.h"
+
+#include <numeric>
+
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+namespace qv::test {
+
+ManualClock::ManualClock(QDateTime start)
+    : m_now(std::move(start))
+{
+}
+
+QDateTime ManualClock::now() const
+{
+    return m_now;
+}
+
+std::chrono::milliseconds ManualClock::monotonic() const
+{
+    return m_monotonic;
+}
+
+void ManualClock::advance(std::chrono::milliseconds by)
+{
+    m_now = m_now.addMSecs(by.count());
+    m_monotonic += by;
+}
+
+void ManualClock::setNow(const QDateTime& now)
+{
+    m_now = now;
+}
+
+FakeSleeper::FakeSleeper(ManualClock* clock)
+    : m_clock(clock)
+{
+}
+
+QCoro::Task<void> FakeSleeper::sleep(std::chrono::milliseconds duration, CancellationToken token)
+{
+    token.throwIfCancelled();
+    m_sleeps.push_back(duration);
+    // One turn of the event loop, so that replies and other coroutines can run meanwhile.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+    if (m_clock)
+        m_clock->advance(duration);
+    token.throwIfCancelled();
+}
+
+std::chrono::milliseconds FakeSleeper::total() const
+{
+    return std::accumulate(m_sleeps.begin(), m_sleeps.end(), std::chrono::milliseconds(0));
+}
+
+} // namespace qv::test

@@ -1,0 +1,49 @@
+#pragma once
+
+// Time that tests control. A ManualClock moves only when told; a FakeSleeper returns from every
+// sleep after one turn of the event loop and moves its clock forward by the time asked for, so a
+// retry schedule or a three-hour deadline runs in milliseconds and can be read back.
+
+#include "core/util/Clock.h"
+
+#include <chrono>
+#include <vector>
+
+#include <QDateTime>
+
+namespace qv::test {
+
+class ManualClock : public Clock
+{
+public:
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC));
+
+    QDateTime now() const override;
+    std::chrono::milliseconds monotonic() const override;
+
+    void advance(std::chrono::milliseconds by);
+    void setNow(const QDateTime& now);
+
+private:
+    QDateTime m_now;
+    std::chrono::milliseconds m_monotonic{0};
+};
+
+class FakeSleeper : public Sleeper
+{
+public:
+    explicit FakeSleeper(ManualClock* clock = nullptr);
+
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration, CancellationToken token = {}) override;
+
+    // Every duration asked for, in order.
+    const std::vector<std::chrono::milliseconds>& sleeps() const { return m_sleeps; }
+    std::chrono::milliseconds total() const;
+    void clear() { m_sleeps.clear(); }
+
+private:
+    ManualClock* m_clock;
+    std::vector<std::chrono::milliseconds> m_sleeps;
+};
+
+} // namespace qv::test

@@ -1,0 +1,97 @@
+#include "FakeTime.h"
+#include "RunTask.h"
+#include "TestRegistry.h"
+
+#include <stdexcept>
+
+#include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<int> answerLater(int value)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(5ms);
+    co_await timer;
+    co_return value;
+}
+
+QCoro::Task<int> failLater()
+{
+    co_await answerLater(0);
+    throw std::logic_error("failed after a wait");
+}
+
+QCoro::Task<void> waitLong()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(300ms);
+    co_await timer;
+}
+
+QCoro::Task<std::vector<std::chrono::milliseconds>> backOff(qv::Sleeper& sleeper, qv::Clock& clock, QDateTime* ended)
+{
+    std::vector<std::chrono::milliseconds> waits;
+    for (auto wait : {1s, 2s, 4s, 8s}) {
+        co_await sleeper.sleep(wait);
+        waits.push_back(wait);
+    }
+    *ended = clock.now();
+    co_return waits;
+}
+
+} // namespace
+
+class RunTaskTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void returnsTheValue() { QCOMPARE(runTask(answerLater(42)), 42); }
+
+    void rethrowsInsteadOfHanging()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, runTask(failLater()));
+        const auto error = runTaskExpecting<std::logic_error>(failLater());
+        QCOMPARE(QByteArray(error.what()), QByteArray("failed after a wait"));
+    }
+
+    void givesUpAfterItsTimeout()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(waitLong(), 50ms));
+        // The abandoned task still ends on its own, without touching the finished runTask.
+        QTest::qWait(400);
+    }
+
+    void fakeSleeperMovesTheClockWithoutWaiting()
+    {
+        ManualClock clock;
+        FakeSleeper sleeper(&clock);
+        const QDateTime start = clock.now();
+        QDateTime ended;
+        const auto waits = runTask(backOff(sleeper, clock, &ended));
+        QCOMPARE(waits.size(), size_t(4));
+        QCOMPARE(sleeper.total(), 15s);
+        QCOMPARE(start.secsTo(ended), 15);
+        QCOMPARE(clock.monotonic(), 15s);
+    }
+
+    void fakeSleeperHonoursCancellation()
+    {
+        FakeSleeper sleeper;
+        qv::CancellationSource source;
+        source.cancel();
+        QVERIFY_THROWS_EXCEPTION(qv::Cancelled, runTask(sleeper.sleep(1s, source.token())));
+        QVERIFY(sleeper.sleeps().empty());
+    }
+};
+
+QV_TEST_CLASS(RunTaskTest)
+#include "RunTaskTest.moc"

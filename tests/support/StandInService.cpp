@@ -1,0 +1,260 @@
+#include "StandInService.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <httplib.h>
+
+namespace qv::test {
+
+QByteArray StandInRequest::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+bool StandInRequest::hasHeader(const QByteArray& name) const
+{
+    for (const auto& entry : headers)
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+StandInReply StandInReply::json(int status, const QByteArray& body)
+{
+    StandInReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+StandInReply StandInReply::text(int status, const QByteArray& body, const QByteArray& contentType)
+{
+    StandInReply reply = json(status, body);
+    reply.contentType = contentType;
+    return reply;
+}
+
+StandInReply StandInReply::stream(const QList<QByteArray>& chunks, std::chrono::milliseconds interval,
+                                  const QByteArray& contentType)
+{
+    StandInReply reply;
+    reply.chunks = chunks;
+    reply.chunkInterval = interval;
+    reply.contentType = contentType;
+    return reply;
+}
+
+struct StandInService::Impl
+{
+    struct PatternRoute
+    {
+        QByteArray method;
+        QRegularExpression pattern;
+        Handler handler;
+    };
+
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::map<std::pair<QByteArray, QString>, Handler> routes;
+    std::vector<PatternRoute> patterns;
+    std::vector<StandInRequest> log;
+
+    // Sleeps unless the service is shutting down; false when it is.
+    bool pause(std::chrono::milliseconds duration)
+    {
+        if (duration.count() <= 0)
+            return true;
+        std::unique_lock lock(mutex);
+        return !stopped.wait_for(lock, duration, [this] { return stopping; });
+    }
+
+    Handler find(const StandInRequest& request)
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = routes.find({request.method, request.path}); it != routes.end())
+            return it->second;
+        for (const auto& route : patterns)
+            if (route.method == request.method && route.pattern.match(request.path).hasMatch())
+                return route.handler;
+        return {};
+    }
+
+    void handle(const httplib::Request& raw, httplib::Response& response)
+    {
+        StandInRequest request;
+        request.method = QByteArray::fromStdString(raw.method);
+        request.path = QString::fromStdString(raw.path);
+        request.target = QByteArray::fromStdString(raw.target);
+        const qsizetype mark = request.target.indexOf('?');
+        if (mark >= 0)
+            request.query = QUrlQuery(QString::fromUtf8(request.target.mid(mark + 1)));
+        for (const auto& [name, value] : raw.headers)
+            request.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+        request.body = QByteArray::fromStdString(raw.body);
+        {
+            std::lock_guard lock(mutex);
+            log.push_back(request);
+        }
+
+        const Handler handler = find(request);
+        const StandInReply reply = handler ? handler(request)
+                                           : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
+        if (!pause(reply.delay))
+            return;
+        respond(reply, response);
+    }
+
+    void respond(const StandInReply& reply, httplib::Response& response)
+    {
+        response.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            response.set_header(name.toStdString(), value.toStdString());
+        const std::string contentType = reply.contentType.toStdString();
+
+        if (!reply.chunks.isEmpty()) {
+            auto chunks = std::make_shared<QList<QByteArray>>(reply.chunks);
+            auto next = std::make_shared<qsizetype>(0);
+            const auto interval = reply.chunkInterval;
+            const bool cutOff = reply.cutOff;
+            response.set_chunked_content_provider(
+                contentType, [this, chunks, next, interval, cutOff](size_t, httplib::DataSink& sink) {
+                    if (*next >= chunks->size()) {
+                        if (cutOff)
+                            return false; // drop the connection without the closing chunk
+                        sink.done();
+                        return true;
+                    }
+                    if (*next > 0 && !pause(interval))
+                        return false;
+                    const QByteArray& chunk = chunks->at((*next)++);
+                    return sink.write(chunk.constData(), size_t(chunk.size()));
+                });
+            return;
+        }
+
+        if (reply.cutOff) {
+            auto body = std::make_shared<QByteArray>(reply.body);
+            response.set_content_provider(size_t(body->size()), contentType,
+                                          [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset > 0)
+                                                  return false;
+                                              const auto half = size_t(body->size() / 2);
+                                              return sink.write(body->constData(), half);
+                                          });
+            return;
+        }
+        response.set_content(reply.body.toStdString(), contentType);
+    }
+};
+
+StandInService::StandInService()
+    : d(std::make_unique<Impl>())
+{
+    const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
+        d->handle(request, response);
+    };
+    d->server.Get(".*", dispatch);
+    d->server.Post(".*", dispatch);
+    d->server.Put(".*", dispatch);
+    d->server.Patch(".*", dispatch);
+    d->server.Delete(".*", dispatch);
+    d->server.Options(".*", dispatch);
+    d->server.set_keep_alive_timeout(2);
+
+    d->port = d->server.bind_to_any_port("127.0.0.1");
+    if (d->port <= 0)
+        throw std::runtime_error("The stand-in service could not listen on 127.0.0.1.");
+    // bind_to_any_port already listens: connections wait in the backlog until the loop accepts them.
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+}
+
+StandInService::~StandInService()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->stopped.notify_all();
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+QUrl StandInService::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->port));
+}
+
+int StandInService::port() const
+{
+    return d->port;
+}
+
+void StandInService::on(const QByteArray& method, const QString& path, const StandInReply& reply)
+{
+    on(method, path, [reply](const StandInRequest&) { return reply; });
+}
+
+void StandInService::on(const QByteArray& method, const QString& path, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->routes[{method, path}] = std::move(handler);
+}
+
+void StandInService::onSequence(const QByteArray& method, const QString& path, const QList<StandInReply>& replies)
+{
+    if (replies.isEmpty())
+        throw std::invalid_argument("onSequence needs at least one reply");
+    auto next = std::make_shared<std::atomic<qsizetype>>(0);
+    on(method, path, [replies, next](const StandInRequest&) {
+        const qsizetype index = std::min(next->fetch_add(1), replies.size() - 1);
+        return replies.at(index);
+    });
+}
+
+void StandInService::onMatch(const QByteArray& method, const QRegularExpression& pattern, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()), pattern.patternOptions());
+    d->patterns.push_back({method, whole, std::move(handler)});
+}
+
+std::vector<StandInRequest> StandInService::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->log;
+}
+
+std::vector<StandInRequest> StandInService::requests(const QByteArray& method, const QString& path) const
+{
+    std::vector<StandInRequest> matching;
+    for (auto& request : requests())
+        if (request.method == method && request.path == path)
+            matching.push_back(std::move(request));
+    return matching;
+}
+
+int StandInService::count(const QByteArray& method, const QString& path) const
+{
+    return int(requests(method, path).size());
+}
+
+void StandInService::clearLog()
+{
+    std::lock_guard lock(d->mutex);
+    d->log.clear();
+}
+
+} // namespace qv::test

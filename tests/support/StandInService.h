@@ -1,0 +1,91 @@
+#pragma once
+
+// A stand-in of the online service for tests: a real HTTP server on 127.0.0.1 with an ephemeral
+// port, running in its own thread. A test scripts a reply per route (status, headers, body, a delay,
+// a streamed body, a connection dropped midway) and asserts on the log of requests it received.
+// Unscripted routes answer 404 with a JSON error.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace qv::test {
+
+struct StandInRequest
+{
+    QByteArray method;
+    QString path;         // decoded path, with its leading "/"
+    QByteArray target;    // the request target as sent, percent-encoding and query included
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The first value of a header (names compared without case); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+};
+
+struct StandInReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Waits this long before answering at all.
+    std::chrono::milliseconds delay{0};
+    // When not empty, the body is sent as these pieces of a chunked reply, `chunkInterval` apart,
+    // and `body` is ignored.
+    QList<QByteArray> chunks;
+    std::chrono::milliseconds chunkInterval{0};
+    // Drops the connection before the body is complete: after the last chunk, or after half of
+    // `body` under its full Content-Length.
+    bool cutOff = false;
+
+    static StandInReply json(int status, const QByteArray& body);
+    static StandInReply text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
+    static StandInReply stream(const QList<QByteArray>& chunks, std::chrono::milliseconds interval = {},
+                               const QByteArray& contentType = "text/event-stream");
+};
+
+class StandInService
+{
+public:
+    using Handler = std::function<StandInReply(const StandInRequest&)>;
+
+    StandInService();
+    ~StandInService();
+    StandInService(const StandInService&) = delete;
+    StandInService& operator=(const StandInService&) = delete;
+
+    // "http://127.0.0.1:<port>/"
+    QUrl baseUrl() const;
+    int port() const;
+
+    // Scripts a route; a later script of the same method and path replaces an earlier one.
+    void on(const QByteArray& method, const QString& path, const StandInReply& reply);
+    void on(const QByteArray& method, const QString& path, Handler handler);
+    // Successive requests get successive replies; the last one repeats.
+    void onSequence(const QByteArray& method, const QString& path, const QList<StandInReply>& replies);
+    // Routes whose whole path matches `pattern`, tried after the exact routes, in the order given.
+    void onMatch(const QByteArray& method, const QRegularExpression& pattern, Handler handler);
+
+    std::vector<StandInRequest> requests() const;
+    std::vector<StandInRequest> requests(const QByteArray& method, const QString& path) const;
+    int count(const QByteArray& method, const QString& path) const;
+    void clearLog();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace qv::test

@@ -1,0 +1,168 @@
+#include "RunTask.h"
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcoronetworkreply.h>
+
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Received
+{
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+    QList<QByteArray> pieces;
+    QByteArray contentType;
+    QByteArray header;
+};
+
+// One request over real HTTP, read piece by piece as it arrives.
+QCoro::Task<Received> fetch(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method = "GET",
+                            QByteArray body = {})
+{
+    QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
+    Received received;
+    while (!reply->isFinished()) {
+        co_await qCoro(reply).waitForReadyRead(-1);
+        const QByteArray piece = reply->readAll();
+        if (!piece.isEmpty())
+            received.pieces.append(piece);
+    }
+    const QByteArray rest = reply->readAll();
+    if (!rest.isEmpty())
+        received.pieces.append(rest);
+    received.body = received.pieces.join();
+    received.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    received.error = reply->error();
+    received.contentType = reply->rawHeader("Content-Type");
+    received.header = reply->rawHeader("X-Scripted");
+    reply->deleteLater();
+    co_return received;
+}
+
+} // namespace
+
+class StandInServiceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scriptedReplyComesBackOverHttp()
+    {
+        StandInService service;
+        StandInReply scripted = StandInReply::json(201, R"({"ok":true})");
+        scripted.headers.append(qMakePair(QByteArray("X-Scripted"), QByteArray("yes")));
+        service.on("POST", QStringLiteral("/quorvel/jobs"), scripted);
+
+        QNetworkAccessManager manager;
+        QNetworkRequest request(service.baseUrl().resolved(QUrl(QStringLiteral("quorvel/jobs?limit=20&q=a%20b"))));
+        request.setRawHeader("X-Client-Platform", "linux");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        const Received received = runTask(fetch(manager, request, "POST", R"({"a":1})"));
+
+        QCOMPARE(received.status, 201);
+        QCOMPARE(received.body, QByteArray(R"({"ok":true})"));
+        QCOMPARE(received.header, QByteArray("yes"));
+        QCOMPARE(received.contentType, QByteArray("application/json"));
+
+        const auto log = service.requests("POST", QStringLiteral("/quorvel/jobs"));
+        QCOMPARE(log.size(), size_t(1));
+        QCOMPARE(log[0].query.queryItemValue(QStringLiteral("limit")), QStringLiteral("20"));
+        QCOMPARE(log[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("a b"));
+        QCOMPARE(log[0].target, QByteArray("/quorvel/jobs?limit=20&q=a%20b"));
+        QCOMPARE(log[0].header("x-client-platform"), QByteArray("linux"));
+        QCOMPARE(log[0].body, QByteArray(R"({"a":1})"));
+    }
+
+    void unscriptedRouteIsNotFound()
+    {
+        StandInService service;
+        QNetworkAccessManager manager;
+        const Received received =
+            runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("nothing"))))));
+        QCOMPARE(received.status, 404);
+        QCOMPARE(service.count("GET", QStringLiteral("/nothing")), 1);
+    }
+
+    void sequenceRepeatsItsLastReply()
+    {
+        StandInService service;
+        service.onSequence("GET", QStringLiteral("/job"),
+                           {StandInReply::json(503, "{}"), StandInReply::json(200, R"({"n":2})")});
+        QNetworkAccessManager manager;
+        const QNetworkRequest request(service.baseUrl().resolved(QUrl(QStringLiteral("job"))));
+        QCOMPARE(runTask(fetch(manager, request)).status, 503);
+        QCOMPARE(runTask(fetch(manager, request)).status, 200);
+        QCOMPARE(runTask(fetch(manager, request)).body, QByteArray(R"({"n":2})"));
+    }
+
+    void patternRouteSeesTheRequest()
+    {
+        StandInService service;
+        service.onMatch("PUT", QRegularExpression(QStringLiteral("/upload/[^/]+/chunk/\\d+")),
+                        [](const StandInRequest& request) {
+                            return StandInReply::json(200, "{\"size\":" + QByteArray::number(request.body.size()) + "}");
+                        });
+        QNetworkAccessManager manager;
+        const QNetworkRequest request(service.baseUrl().resolved(QUrl(QStringLiteral("upload/abc/chunk/7"))));
+        const Received received = runTask(fetch(manager, request, "PUT", QByteArray(1000, 'x')));
+        QCOMPARE(received.body, QByteArray(R"({"size":1000})"));
+    }
+
+    void streamArrivesInPieces()
+    {
+        StandInService service;
+        service.on("GET", QStringLiteral("/stream"),
+                   StandInReply::stream({"data: one\n\n", "data: two\n\n", "data: three\n\n"}, 50ms));
+        QNetworkAccessManager manager;
+        const Received received =
+            runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("stream"))))));
+        QCOMPARE(received.error, QNetworkReply::NoError);
+        QCOMPARE(received.body, QByteArray("data: one\n\ndata: two\n\ndata: three\n\n"));
+        QVERIFY2(received.pieces.size() >= 2, "the pieces should arrive apart");
+    }
+
+    void cutStreamIsSeenAsCut_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("chunked stream") << true;
+        QTest::newRow("body shorter than its length") << false;
+    }
+
+    void cutStreamIsSeenAsCut()
+    {
+        QFETCH(bool, chunked);
+        StandInService service;
+        StandInReply reply = chunked ? StandInReply::stream({"data: one\n\n", "data: two\n\n"}, 20ms)
+                                     : StandInReply::text(200, QByteArray(4000, 'a'));
+        reply.cutOff = true;
+        service.on("GET", QStringLiteral("/cut"), reply);
+        QNetworkAccessManager manager;
+        const Received received =
+            runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("cut"))))));
+        QVERIFY2(received.error != QNetworkReply::NoError, "a dropped connection must not look complete");
+    }
+
+    void delayedReplyTripsTheIdleTimeout()
+    {
+        StandInService service;
+        StandInReply slow = StandInReply::json(200, "{}");
+        slow.delay = 3s;
+        service.on("GET", QStringLiteral("/slow"), slow);
+        QNetworkAccessManager manager;
+        QNetworkRequest request(service.baseUrl().resolved(QUrl(QStringLiteral("slow"))));
+        request.setTransferTimeout(200);
+        const Received received = runTask(fetch(manager, request));
+        QCOMPARE(received.error, QNetworkReply::OperationCanceledError);
+    }
+};
+
+QV_TEST_CLASS(StandInServiceTest)
+#include "StandInServiceTest.moc"
