@@ -1,6 +1,6 @@
 # Shared by the scripts: where the source is and how builds are cached.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+jobs=${QV_JOBS:-$(nproc)}
 
 # ccache keyed on paths relative to the source, so a fresh clone elsewhere (as in CI) hits the cache.
 launcher=()
