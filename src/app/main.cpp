@@ -2,11 +2,29 @@
 #include "ui/design/AppPalette.h"
 #include "ui/shell/MainWindow.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QIcon>
 
+namespace {
+
+// The application writes no log of its own. Release builds also silence the toolkit's chatter
+// (missing runtime folders, font fallbacks) unless QV_DEBUG is set; fatal messages still abort.
+[[maybe_unused]] void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    static const bool verbose = qEnvironmentVariableIsSet("QV_DEBUG");
+    if (type == QtFatalMsg || type == QtCriticalMsg || verbose)
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+#ifdef NDEBUG
+    qInstallMessageHandler(quietMessages);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
