@@ -26,7 +26,7 @@ public:
 
 private:
     QDateTime m_now;
-    std::chrono::milliseconds m_monotonic{0};
+    std::chrono::milliseconds m_monotonic {0};
 };
 
 class FakeSleeper : public Sleeper

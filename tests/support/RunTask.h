@@ -20,8 +20,7 @@ namespace qv::test {
 
 namespace detail {
 
-template <typename T>
-struct Outcome
+template <typename T> struct Outcome
 {
     bool done = false;
     std::exception_ptr error;
@@ -49,8 +48,7 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome
 
 } // namespace detail
 
-template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     QEventLoop loop;
     auto outcome = std::make_shared<detail::Outcome<T>>();

@@ -1,5 +1,5 @@
-#include "FakeTime.h"
 #include "RunTask.h"
+#include "FakeTime.h"
 #include "TestRegistry.h"
 
 #include <stdexcept>

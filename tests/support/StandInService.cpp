@@ -41,8 +41,8 @@ StandInReply StandInReply::text(int status, const QByteArray& body, const QByteA
     return reply;
 }
 
-StandInReply StandInReply::stream(const QList<QByteArray>& chunks, std::chrono::milliseconds interval,
-                                  const QByteArray& contentType)
+StandInReply StandInReply::stream(
+    const QList<QByteArray>& chunks, std::chrono::milliseconds interval, const QByteArray& contentType)
 {
     StandInReply reply;
     reply.chunks = chunks;
@@ -109,8 +109,9 @@ struct StandInService::Impl
         }
 
         const Handler handler = find(request);
-        const StandInReply reply = handler ? handler(request)
-                                           : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
+        const StandInReply reply = handler
+            ? handler(request)
+            : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
         if (!pause(reply.delay))
             return;
         respond(reply, response);
@@ -146,13 +147,13 @@ struct StandInService::Impl
 
         if (reply.cutOff) {
             auto body = std::make_shared<QByteArray>(reply.body);
-            response.set_content_provider(size_t(body->size()), contentType,
-                                          [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                              if (offset > 0)
-                                                  return false;
-                                              const auto half = size_t(body->size() / 2);
-                                              return sink.write(body->constData(), half);
-                                          });
+            response.set_content_provider(
+                size_t(body->size()), contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset > 0)
+                        return false;
+                    const auto half = size_t(body->size() / 2);
+                    return sink.write(body->constData(), half);
+                });
             return;
         }
         response.set_content(reply.body.toStdString(), contentType);
@@ -162,9 +163,8 @@ struct StandInService::Impl
 StandInService::StandInService()
     : d(std::make_unique<Impl>())
 {
-    const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
-        d->handle(request, response);
-    };
+    const auto dispatch
+        = [this](const httplib::Request& request, httplib::Response& response) { d->handle(request, response); };
     d->server.Get(".*", dispatch);
     d->server.Post(".*", dispatch);
     d->server.Put(".*", dispatch);

@@ -23,8 +23,8 @@ namespace qv::test {
 struct StandInRequest
 {
     QByteArray method;
-    QString path;         // decoded path, with its leading "/"
-    QByteArray target;    // the request target as sent, percent-encoding and query included
+    QString path; // decoded path, with its leading "/"
+    QByteArray target; // the request target as sent, percent-encoding and query included
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -41,11 +41,11 @@ struct StandInReply
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     // Waits this long before answering at all.
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay {0};
     // When not empty, the body is sent as these pieces of a chunked reply, `chunkInterval` apart,
     // and `body` is ignored.
     QList<QByteArray> chunks;
-    std::chrono::milliseconds chunkInterval{0};
+    std::chrono::milliseconds chunkInterval {0};
     // Drops the connection before the body is complete: after the last chunk, or after half of
     // `body` under its full Content-Length.
     bool cutOff = false;
@@ -53,7 +53,7 @@ struct StandInReply
     static StandInReply json(int status, const QByteArray& body);
     static StandInReply text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
     static StandInReply stream(const QList<QByteArray>& chunks, std::chrono::milliseconds interval = {},
-                               const QByteArray& contentType = "text/event-stream");
+        const QByteArray& contentType = "text/event-stream");
 };
 
 class StandInService

@@ -1,5 +1,5 @@
-#include "RunTask.h"
 #include "StandInService.h"
+#include "RunTask.h"
 #include "TestRegistry.h"
 
 #include <QNetworkAccessManager>
@@ -24,8 +24,8 @@ struct Received
 };
 
 // One request over real HTTP, read piece by piece as it arrives.
-QCoro::Task<Received> fetch(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method = "GET",
-                            QByteArray body = {})
+QCoro::Task<Received> fetch(
+    QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method = "GET", QByteArray body = {})
 {
     QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
     Received received;
@@ -85,8 +85,8 @@ private Q_SLOTS:
     {
         StandInService service;
         QNetworkAccessManager manager;
-        const Received received =
-            runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("nothing"))))));
+        const Received received
+            = runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("nothing"))))));
         QCOMPARE(received.status, 404);
         QCOMPARE(service.count("GET", QStringLiteral("/nothing")), 1);
     }
@@ -94,8 +94,8 @@ private Q_SLOTS:
     void sequenceRepeatsItsLastReply()
     {
         StandInService service;
-        service.onSequence("GET", QStringLiteral("/job"),
-                           {StandInReply::json(503, "{}"), StandInReply::json(200, R"({"n":2})")});
+        service.onSequence(
+            "GET", QStringLiteral("/job"), {StandInReply::json(503, "{}"), StandInReply::json(200, R"({"n":2})")});
         QNetworkAccessManager manager;
         const QNetworkRequest request(service.baseUrl().resolved(QUrl(QStringLiteral("job"))));
         QCOMPARE(runTask(fetch(manager, request)).status, 503);
@@ -106,10 +106,10 @@ private Q_SLOTS:
     void patternRouteSeesTheRequest()
     {
         StandInService service;
-        service.onMatch("PUT", QRegularExpression(QStringLiteral("/upload/[^/]+/chunk/\\d+")),
-                        [](const StandInRequest& request) {
-                            return StandInReply::json(200, "{\"size\":" + QByteArray::number(request.body.size()) + "}");
-                        });
+        service.onMatch(
+            "PUT", QRegularExpression(QStringLiteral("/upload/[^/]+/chunk/\\d+")), [](const StandInRequest& request) {
+                return StandInReply::json(200, "{\"size\":" + QByteArray::number(request.body.size()) + "}");
+            });
         QNetworkAccessManager manager;
         const QNetworkRequest request(service.baseUrl().resolved(QUrl(QStringLiteral("upload/abc/chunk/7"))));
         const Received received = runTask(fetch(manager, request, "PUT", QByteArray(1000, 'x')));
@@ -120,10 +120,10 @@ private Q_SLOTS:
     {
         StandInService service;
         service.on("GET", QStringLiteral("/stream"),
-                   StandInReply::stream({"data: one\n\n", "data: two\n\n", "data: three\n\n"}, 50ms));
+            StandInReply::stream({"data: one\n\n", "data: two\n\n", "data: three\n\n"}, 50ms));
         QNetworkAccessManager manager;
-        const Received received =
-            runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("stream"))))));
+        const Received received
+            = runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("stream"))))));
         QCOMPARE(received.error, QNetworkReply::NoError);
         QCOMPARE(received.body, QByteArray("data: one\n\ndata: two\n\ndata: three\n\n"));
         QVERIFY2(received.pieces.size() >= 2, "the pieces should arrive apart");
@@ -145,8 +145,8 @@ private Q_SLOTS:
         reply.cutOff = true;
         service.on("GET", QStringLiteral("/cut"), reply);
         QNetworkAccessManager manager;
-        const Received received =
-            runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("cut"))))));
+        const Received received
+            = runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("cut"))))));
         QVERIFY2(received.error != QNetworkReply::NoError, "a dropped connection must not look complete");
     }
 

@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
 
     auto& classes = qv::test::registry();
     std::vector<std::string> selected;
-    std::vector<char*> qtestArgs{argv[0]};
+    std::vector<char*> qtestArgs {argv[0]};
     int first = 1;
     if (argc > 1 && argv[1][0] != '-') {
         if (!classes.count(argv[1])) {

@@ -16,8 +16,8 @@ bool registerTestClass(const char* name, TestFactory factory);
 
 } // namespace qv::test
 
-#define QV_TEST_CLASS(Class)                                                                                    \
-    namespace {                                                                                                 \
-    [[maybe_unused]] const bool qvRegistered##Class =                                                           \
-        ::qv::test::registerTestClass(#Class, [] { return std::unique_ptr<QObject>(new Class); });              \
+#define QV_TEST_CLASS(Class)                                                                                           \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool qvRegistered##Class                                                                    \
+        = ::qv::test::registerTestClass(#Class, [] { return std::unique_ptr<QObject>(new Class); });                   \
     }

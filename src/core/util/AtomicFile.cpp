@@ -6,15 +6,15 @@
 
 namespace qv {
 
-void writeFileAtomically(const QString& path, const QByteArray& data,
-                         std::optional<QFileDevice::Permissions> permissions)
+void writeFileAtomically(
+    const QString& path, const QByteArray& data, std::optional<QFileDevice::Permissions> permissions)
 {
     writeFileAtomically(
         path, [&data](QIODevice& device) { return device.write(data) == data.size(); }, permissions);
 }
 
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& writer,
-                         std::optional<QFileDevice::Permissions> permissions)
+    std::optional<QFileDevice::Permissions> permissions)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -26,7 +26,7 @@ void writeFileAtomically(const QString& path, const std::function<bool(QIODevice
     const bool written = writer(file);
     if (!written || file.error() != QFileDevice::NoError) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : QStringLiteral("the data could not be written");
+                                                                    : QStringLiteral("the data could not be written");
         file.cancelWriting();
         throw FileError(QStringLiteral("Could not write the file: %1.").arg(reason), path);
     }

@@ -16,12 +16,12 @@ namespace qv {
 
 // Writes `data` to `path`. `permissions` applies to the new file (e.g. owner-only for secrets);
 // without it a new file gets the default mode and an existing file keeps its own. Throws FileError.
-void writeFileAtomically(const QString& path, const QByteArray& data,
-                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+void writeFileAtomically(
+    const QString& path, const QByteArray& data, std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Streams into `path` through `writer`, which returns false when it could not write everything.
 // Nothing reaches `path` unless the writer and the commit both succeed. Throws FileError.
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& writer,
-                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 } // namespace qv

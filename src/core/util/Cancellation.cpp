@@ -13,7 +13,7 @@ const char* Cancelled::what() const noexcept
 
 struct CancellationToken::State
 {
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> cancelled {false};
     std::mutex mutex;
     std::map<int, std::function<void()>> callbacks;
     int nextHandle = 1;

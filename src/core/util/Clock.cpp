@@ -19,10 +19,7 @@ class SystemClock final : public Clock
 public:
     SystemClock() { m_origin.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
-    std::chrono::milliseconds monotonic() const override
-    {
-        return std::chrono::milliseconds(m_origin.elapsed());
-    }
+    std::chrono::milliseconds monotonic() const override { return std::chrono::milliseconds(m_origin.elapsed()); }
 
 private:
     QElapsedTimer m_origin;
@@ -51,7 +48,8 @@ public:
         QPointer<QTimer> timer = m_timer.get();
         m_callback = m_token.onCancel([this, timer] {
             if (timer)
-                QMetaObject::invokeMethod(timer, [this] { finish(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    timer, [this] { finish(); }, Qt::QueuedConnection);
         });
         m_timer->start(m_duration);
     }

@@ -24,9 +24,9 @@ OwnedTempFile OwnedTempFile::create(const QString& fileName, const QString& dire
     // moment in which others could open the file.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw FileError(QStringLiteral("Could not create a temporary file: %1.")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))),
-                        path);
+        throw FileError(
+            QStringLiteral("Could not create a temporary file: %1.").arg(QString::fromLocal8Bit(std::strerror(errno))),
+            path);
     ::close(fd);
     return OwnedTempFile(path);
 }

@@ -11,8 +11,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    static constexpr QSize kMinimumSize{960, 620};
-    static constexpr QSize kDefaultSize{1100, 720};
+    static constexpr QSize kMinimumSize {960, 620};
+    static constexpr QSize kDefaultSize {1100, 720};
 
     explicit MainWindow(QWidget* parent = nullptr);
 

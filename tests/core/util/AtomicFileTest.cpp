@@ -67,7 +67,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("secret"));
         writeFileAtomically(path, "token", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 };
 

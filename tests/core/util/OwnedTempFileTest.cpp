@@ -14,7 +14,9 @@ using namespace qv;
 namespace {
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
@@ -40,7 +42,8 @@ private Q_SLOTS:
 
     void defaultsToTheTemporaryFolder()
     {
-        OwnedTempFile file = OwnedTempFile::create(QStringLiteral("quorvel-%1.txt").arg(QCoreApplication::applicationPid()));
+        OwnedTempFile file
+            = OwnedTempFile::create(QStringLiteral("quorvel-%1.txt").arg(QCoreApplication::applicationPid()));
         QVERIFY(file.path().startsWith(QDir::tempPath()));
     }
 
