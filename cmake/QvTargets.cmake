@@ -13,10 +13,30 @@ function(qv_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_URL_CAST_FROM_STRING)
 endfunction()
 
+# Globs with CONFIGURE_DEPENDS. AUTOMOC does not notice that a glob found a new file (its step depends
+# only on the files it already scanned), so when a glob's result changes, the automoc stamps of this
+# folder's targets are removed and the new header or test file gets its moc on the same build.
+function(qv_glob out mode)
+  file(${mode} found CONFIGURE_DEPENDS ${ARGN})
+  string(MD5 key "${ARGN}")
+  set(listing "${CMAKE_BINARY_DIR}/globs/${key}.txt")
+  set(previous "")
+  if(EXISTS "${listing}")
+    file(READ "${listing}" previous)
+  endif()
+  if(NOT previous STREQUAL "${found}")
+    file(WRITE "${listing}" "${found}")
+    file(GLOB stamps "${CMAKE_CURRENT_BINARY_DIR}/*_autogen/timestamp")
+    if(stamps)
+      file(REMOVE ${stamps})
+    endif()
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # Collects the sources of one library below `dir`, so that a new area only adds files.
 function(qv_glob_sources out dir)
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS
-       "${dir}/*.cpp" "${dir}/*.h")
+  qv_glob(found GLOB_RECURSE "${dir}/*.cpp" "${dir}/*.h")
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
@@ -32,8 +52,8 @@ set(QV_PCH_QT_WIDGETS <QtGui/QPainter> <QtGui/QColor> <QtGui/QFont> <QtWidgets/Q
 # <Name>Test; each class becomes a CTest test of its own, run as `<exe> <Class>`.
 function(qv_add_test_area area dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS "${dir}/*Test.cpp")
-  file(GLOB extra_sources CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/fixtures/*.cpp")
+  qv_glob(test_sources GLOB "${dir}/*Test.cpp")
+  qv_glob(extra_sources GLOB "${dir}/*.h" "${dir}/fixtures/*.cpp")
   if(NOT test_sources)
     return()
   endif()

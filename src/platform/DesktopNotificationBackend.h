@@ -1,0 +1,45 @@
+#pragma once
+
+// The Linux desktop behind ReadNotifier: notifications through org.freedesktop.Notifications, the
+// launcher count through the com.canonical.Unity.LauncherEntry signal, and attention requests
+// through the window manager. Without a session bus or a notification service nothing fails.
+
+#include "core/shell/ReadNotifier.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+
+namespace qv {
+
+class DesktopNotificationBackend : public QObject, public ReadNotifier::Backend
+{
+    Q_OBJECT
+
+public:
+    // `desktopId` is the .desktop file's id, which launchers match the count to.
+    explicit DesktopNotificationBackend(QDBusConnection bus = QDBusConnection::sessionBus(),
+        QString desktopId = QStringLiteral("quorvel"), QObject* parent = nullptr);
+
+    bool isApplicationActive() const override;
+    void requestAttention() override;
+    bool deliver(const ReadNotifier::Notification& notification) override;
+    void setBadgeCount(int count) override;
+    void activateApplication() override;
+
+Q_SIGNALS:
+    // A delivered notification was clicked; carries our identifier ("qv.read." + job id).
+    void clicked(const QString& identifier);
+
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString& actionKey);
+    void onClosed(uint id, uint reason);
+
+private:
+    QDBusConnection m_bus;
+    QString m_desktopId;
+    QHash<QString, uint> m_idByIdentifier;
+    QHash<uint, QString> m_identifierById;
+};
+
+} // namespace qv
