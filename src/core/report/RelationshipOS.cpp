@@ -42,7 +42,8 @@ template <typename Row> QList<Row> rowsOf(const std::optional<JSONValue>& value)
     QList<Row> rows;
     if (!value || !value->isArray())
         return rows;
-    for (const JSONValue& element : *value->arrayValue()) {
+    const QList<JSONValue> elements = *value->arrayValue();
+    for (const JSONValue& element : elements) {
         if (std::optional<Row> row = Row::build(element))
             rows.append(std::move(*row));
     }
