@@ -934,7 +934,7 @@ def build():
         "healthScore": 68,
         "verdictLabel": "Strained, recovering",
         "personalization": {"userName": YOU, "contactName": THEM, "relationshipTrack": "romantic",
-                            "relationshipState": "together", "analysisIntent": "understand_conflict",
+                            "relationshipState": "still_together", "analysisIntent": "understand_dynamic",
                             "question": "Why did things fall apart in May, and are we okay now?"},
         "conversation": {"source": "messages", "participants": [YOU, THEM], "relationshipTrack": "romantic"},
         "stats": {"totalMessages": total, "messagesByParticipant": {YOU: sent, THEM: received},
