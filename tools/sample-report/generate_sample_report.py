@@ -14,6 +14,8 @@ import json
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # keep the source folder clean
+
 from history import (COMPLETED_AT, DAYS, THEM, YOU, at_ms, excerpts_and_evidence, flow_points, iso_at,
                      label_progression, simulate, totals, weekly_buckets)
 from sections import (analyzer_metrics, cinematic, episodes, gap_insights, pattern_memory, relationship_intelligence,
