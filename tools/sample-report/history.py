@@ -217,6 +217,20 @@ def label_progression(days):
         items.append({"label": label, "family": FAMILY[label], "display_label": display,
                       "support": {"you": sum(you_c), "partner": sum(them_c), "total": sum(both)}})
     items.sort(key=lambda item: -item["support"]["total"])
+
+    # One signal of the report's own, outside the behaviour vocabulary: a day that ended warmly.
+    label = "Goodnight ritual"
+    you_c = [1 if d["you"] >= 5 and d["labels"]["you"]["emotion.affection"] else 0 for d in days]
+    them_c = [1 if d["them"] >= 5 and d["labels"]["them"]["emotion.affection"] else 0 for d in days]
+    both = [a + b for a, b in zip(you_c, them_c)]
+    counts[label] = both
+    series[label] = [ratio(c, w) for c, w in zip(both, window)]
+    by_sender_counts["you"][label] = you_c
+    by_sender_counts["partner"][label] = them_c
+    by_sender["you"][label] = [ratio(c, d["you"]) for c, d in zip(you_c, days)]
+    by_sender["partner"][label] = [ratio(c, d["them"]) for c, d in zip(them_c, days)]
+    items.append({"label": label, "family": "report_signals", "display_label": "Goodnight ritual",
+                  "support": {"you": sum(you_c), "partner": sum(them_c), "total": sum(both)}})
     return {
         "x": x,
         "window_unit": "day",

@@ -149,13 +149,14 @@ def analyzer_metrics(days, evidence):
 
 
 def taxonomy_metric(days, evidence, progression, buckets, points):
+    vocabulary = [item for item in progression["labels"] if item["family"] != "report_signals"]
     top = []
-    for item in progression["labels"][:12]:
+    for item in vocabulary[:12]:
         support = item["support"]["total"]
         top.append({"label": item["label"], "family": item["family"],
                     "score": round(min(0.97, 0.55 + support / 2000), 3), "count": support})
     families = {}
-    for item in progression["labels"]:
+    for item in vocabulary:
         families[item["family"]] = families.get(item["family"], 0) + item["support"]["total"]
     counted = sum(progression["window_message_counts"])
     data = {
