@@ -43,6 +43,14 @@ QCoro::Task<JobReport> decodeInBackground(std::optional<QByteArray> bytes)
     co_return std::move(*decoded.job);
 }
 
+// A load cancelled while its reply was being decoded ends the way the client ends a cancelled
+// request, so callers have one failure to recognise.
+void throwIfCancelled(const CancellationToken& cancel)
+{
+    if (cancel.isCancelled())
+        throw QuorvelAPIError::network({ QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled") });
+}
+
 } // namespace
 
 const QString ReportAPI::sampleJobId = QStringLiteral("sample");
@@ -76,7 +84,7 @@ QCoro::Task<JobReport> ReportAPI::report(QString jobId, CancellationToken cancel
 {
     if (jobId == sampleJobId) {
         JobReport job = co_await decodeInBackground(std::nullopt);
-        cancel.throwIfCancelled();
+        throwIfCancelled(cancel);
         co_return job;
     }
     JobReport job = co_await fetch(jobId, false, cancel);
@@ -95,7 +103,7 @@ QCoro::Task<JobReport> ReportAPI::fetch(QString jobId, bool forceFull, Cancellat
     endpoint.timeout = 120;
     const QByteArray body = co_await m_api->sendRaw(std::move(endpoint), cancel);
     JobReport job = co_await decodeInBackground(body);
-    cancel.throwIfCancelled();
+    throwIfCancelled(cancel);
     co_return job;
 }
 

@@ -4,8 +4,9 @@
 // the job with its results from the service. When the service says results exist but its reply
 // carries no narrated report, one more request asks for the full reply, which replaces the first.
 // Failures are the client's QuorvelAPIError, passed through unchanged; a reply or sample that
-// cannot be decoded is QuorvelAPIError::decoding. Holds no state of its own; the decode of a
-// large report runs on a worker thread so the GUI thread never waits on it.
+// cannot be decoded is QuorvelAPIError::decoding; a cancelled load ends as the client ends a
+// cancelled request (network, QNetworkReply::OperationCanceledError). Holds no state of its own;
+// the decode of a large report runs on a worker thread so the GUI thread never waits on it.
 //
 //     ReportAPI reports;
 //     JobReport job = co_await reports.report(jobId);

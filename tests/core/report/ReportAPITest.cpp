@@ -5,6 +5,7 @@
 #include "core/report/ReportAPI.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace qv;
 using namespace qv::test;
@@ -130,6 +131,25 @@ private Q_SLOTS:
         QFETCH(QString, jobId);
         runTaskExpecting<QuorvelAPIError>(ReportAPI(*m_api).report(jobId));
         QCOMPARE(m_service->requests().size(), size_t(0));
+    }
+
+    void cancelledLoadsEndAsCancelledRequests()
+    {
+        StandInReply slow = StandInReply::json(200, withReport);
+        slow.delay = std::chrono::milliseconds(3000);
+        m_service->on("GET", QStringLiteral("/quorvel/job/j1"), slow);
+        CancellationSource source;
+        QTimer::singleShot(50, [&] { source.cancel(); });
+        const QuorvelAPIError error
+            = runTaskExpecting<QuorvelAPIError>(ReportAPI(*m_api).report(QStringLiteral("j1"), source.token()));
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
+        QCOMPARE(error.transport().error, QNetworkReply::OperationCanceledError);
+
+        CancellationSource sampleSource;
+        sampleSource.cancel();
+        const QuorvelAPIError sampleError
+            = runTaskExpecting<QuorvelAPIError>(ReportAPI(*m_api).report(ReportAPI::sampleJobId, sampleSource.token()));
+        QCOMPARE(sampleError.transport().error, QNetworkReply::OperationCanceledError);
     }
 
     void sampleReadsTheResource()
