@@ -2,6 +2,7 @@
 
 // Short ways to write sparse series in test tables: `S{1, none, 3}`.
 
+#include "core/exhibits/ParticipantPair.h"
 #include "core/exhibits/SparseMath.h"
 
 #include <cmath>
@@ -57,3 +58,4 @@ inline QString describe(const SparseSeries& series)
 
 Q_DECLARE_METATYPE(qv::SparseSeries)
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(qv::ParticipantPair)
