@@ -5,6 +5,8 @@
 #include "core/exhibits/ExhibitReaders.h"
 #include "core/exhibits/TaxonomyReading.h"
 
+#include <QJsonArray>
+
 namespace qv {
 
 using namespace ExhibitReaders;
@@ -18,16 +20,18 @@ SparseSeries counts(const std::optional<JSONValue>& list, qsizetype n)
     SparseSeries series = sparse(n);
     if (!list || !list->isArray())
         return series;
-    const qsizetype length = std::min(list->size(), n);
+    // One pass over the parsed list; indexing the tree element by element is far slower.
+    const QJsonArray elements = list->anyValue().toArray();
+    const qsizetype length = std::min(elements.size(), n);
     for (qsizetype j = 0; j < length; ++j)
-        series[size_t(j)] = finite(list->at(j));
+        series[size_t(j)] = finite(JSONValue(elements.at(j)));
     return series;
 }
 
 // Keeps a slot only where `gate` says the window had messages (present and above 0).
 SparseSeries gatedBySent(SparseSeries series, const SparseSeries& gate)
 {
-    for (size_t j = 0; j < series.size(); ++j) {
+    for (qsizetype j = 0; j < series.size(); ++j) {
         if (!(j < gate.size() && gate[j] && *gate[j] > 0))
             series[j].reset();
     }
@@ -97,7 +101,7 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
             continue;
 
         SparseSeries rates = counts(exact(series, id), n);
-        for (size_t j = 0; j < rates.size(); ++j) {
+        for (qsizetype j = 0; j < rates.size(); ++j) {
             // A window known to be empty has no rate; one whose count is unknown keeps it.
             if (windows.messageCounts[j] && !(*windows.messageCounts[j] > 0))
                 rates[j].reset();

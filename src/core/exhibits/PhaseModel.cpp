@@ -56,7 +56,7 @@ QString phaseWord(TaxonomyFamily family)
 // Slot i of a list that may be shorter than the window count; missing slots read as absent.
 std::optional<double> slot(const SparseSeries& series, int i)
 {
-    return i >= 0 && size_t(i) < series.size() ? series[size_t(i)] : std::nullopt;
+    return i >= 0 && i < series.size() ? series[i] : std::nullopt;
 }
 
 // The series in standard units over n windows (population standard deviation). A series with fewer
@@ -146,8 +146,8 @@ std::vector<RelationshipPhase::Dominant> dominantFamilies(
     std::vector<RelationshipPhase::Dominant> dominants;
     for (const TaxonomyFamilyModel* family : measured) {
         const SparseSeries& series = family->rateSeries;
-        const size_t from = std::min(size_t(start), series.size());
-        const size_t to = std::min(size_t(end) + 1, series.size());
+        const qsizetype from = std::min(qsizetype(start), series.size());
+        const qsizetype to = std::min(qsizetype(end) + 1, series.size());
         const auto m = SparseMath::mean(std::span(series).subspan(from, to - from));
         const auto overall = SparseMath::mean(series);
         if (!m || !overall || !(*overall > 0))

@@ -9,10 +9,13 @@
 #include <span>
 #include <vector>
 
+#include <QList>
+
 namespace qv {
 
-// One optional value per analysis window, in window order.
-using SparseSeries = std::vector<std::optional<double>>;
+// One optional value per analysis window, in window order. Implicitly shared, so the models that
+// hold many long series copy cheaply between the build task and the views.
+using SparseSeries = QList<std::optional<double>>;
 
 // A series of n missing slots (none when n is negative).
 SparseSeries sparse(long long n);

@@ -18,8 +18,8 @@ SparseSeries meanPerWindow(const std::vector<const SparseSeries*>& series, qsize
         double sum = 0;
         int seen = 0;
         for (const SparseSeries* one : series) {
-            if (size_t(w) < one->size() && (*one)[size_t(w)] && std::isfinite(*(*one)[size_t(w)])) {
-                sum += *(*one)[size_t(w)];
+            if (w < one->size() && (*one)[w] && std::isfinite(*(*one)[w])) {
+                sum += *(*one)[w];
                 ++seen;
             }
         }

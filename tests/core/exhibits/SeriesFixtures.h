@@ -34,7 +34,7 @@ inline bool near(const SparseSeries& a, const SparseSeries& b, double tolerance 
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
+    for (qsizetype i = 0; i < a.size(); ++i) {
         if (!near(a[i], b[i], tolerance))
             return false;
     }
