@@ -45,9 +45,10 @@ double clamp01(double value);
 
 } // namespace SparseMath
 
-// The list ordered by `before` (a strict ordering test); elements the test puts in neither order keep
-// their input order.
-template <typename T, typename Before> std::vector<T> stableSorted(std::vector<T> list, Before before)
+// The list (a std::vector or a QList) ordered by `before`, a strict ordering test; elements the test
+// puts in neither order keep their input order.
+template <typename List, typename Before>
+List stableSorted(List list, Before before)
 {
     std::stable_sort(list.begin(), list.end(), before);
     return list;
