@@ -1,0 +1,25 @@
+#include "core/jobs/ConversationThread.h"
+
+#include "core/jobs/StrictJsonObject.h"
+
+namespace qv {
+
+std::optional<ConversationThread> ConversationThread::fromJson(const QJsonValue& value)
+{
+    StrictJsonObject json(value);
+    ConversationThread thread;
+    thread.threadId = json.requiredText("threadId");
+    thread.messageCount = json.requiredInteger("messageCount");
+    thread.title = json.text("title");
+    thread.counterpartName = json.text("counterpartName");
+    thread.participantCount = json.integer("participantCount");
+    thread.isGroup = json.boolean("isGroup");
+    thread.offerable = json.boolean("offerable");
+    thread.firstMessageAt = json.number("firstMessageAt");
+    thread.lastMessageAt = json.number("lastMessageAt");
+    if (!json.ok())
+        return std::nullopt;
+    return thread;
+}
+
+} // namespace qv

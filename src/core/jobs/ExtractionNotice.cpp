@@ -1,0 +1,32 @@
+#include "core/jobs/ExtractionNotice.h"
+
+#include "core/jobs/StrictJsonObject.h"
+
+namespace qv {
+
+bool ExtractionNotice::needsAcknowledgement() const
+{
+    if (acknowledgedAt && !acknowledgedAt->isEmpty())
+        return false;
+    if (blocking.value_or(false))
+        return false;
+    return requiresAcknowledgement.value_or(true);
+}
+
+std::optional<ExtractionNotice> ExtractionNotice::fromJson(const QJsonValue& value)
+{
+    StrictJsonObject json(value);
+    ExtractionNotice notice;
+    notice.code = json.text("code");
+    notice.title = json.text("title");
+    notice.message = json.text("message");
+    notice.usableMessages = json.integer("usableMessages");
+    notice.blocking = json.boolean("blocking");
+    notice.requiresAcknowledgement = json.boolean("requiresAcknowledgement");
+    notice.acknowledgedAt = json.text("acknowledgedAt");
+    if (!json.ok())
+        return std::nullopt;
+    return notice;
+}
+
+} // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+
+// The results' "metrics" object kept as the service sent it: one entry per analyzer, keyed by the
+// analyzer's name, each shaped its own way. The bag answers a few fixed questions about one metric
+// (its main number, its split between the two people, its summary, whether it ran reduced) by
+// searching fixed lists of alternative keys, so analyzers written at different times with
+// different key names read the same way.
+
+#include <optional>
+#include <utility>
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+struct MetricEnvelope
+{
+    bool success = false;
+    std::optional<double> confidence;
+    std::optional<double> duration;
+    std::optional<QString> error;
+    QStringList warnings;
+
+    static std::optional<MetricEnvelope> decode(const QJsonValue& value);
+
+    friend bool operator==(const MetricEnvelope&, const MetricEnvelope&) = default;
+};
+
+class MetricsBag
+{
+public:
+    MetricsBag() = default;
+    explicit MetricsBag(QJsonObject raw);
+
+    const QJsonObject& raw() const { return m_raw; }
+    // Metric names in ascending order.
+    QStringList names() const;
+    std::optional<double> score(const QString& name) const;
+    // (you, them), both from the same part of the metric.
+    std::optional<std::pair<double, double>> pair(const QString& name) const;
+    std::optional<QString> summary(const QString& name) const;
+    bool isDegraded(const QString& name) const;
+
+    // "reply_rate" reads "Reply Rate".
+    static QString label(const QString& name);
+
+    // Bags compare by their metric names only.
+    friend bool operator==(const MetricsBag& a, const MetricsBag& b) { return a.names() == b.names(); }
+
+private:
+    std::optional<QJsonObject> data(const QString& name) const;
+
+    QJsonObject m_raw;
+};
+
+} // namespace qv

@@ -1,0 +1,144 @@
+#include "core/report/ReportPayload.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <zlib.h>
+
+namespace qv {
+
+namespace {
+
+QLatin1StringView key(const char* name)
+{
+    return QLatin1StringView(name);
+}
+
+// An array whose every element is an object.
+std::optional<QJsonArray> objectArray(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue& element : array) {
+        if (!element.isObject())
+            return std::nullopt;
+    }
+    return array;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+const QString ReportPayload::sampleResourcePath = QStringLiteral(":/sample-report-payload.json.deflate");
+
+std::optional<JobReport> ReportPayload::parse(const QByteArray& bytes, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        setError(error, parseError.errorString());
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        setError(error, QStringLiteral("The reply is not a JSON object."));
+        return std::nullopt;
+    }
+    const QJsonObject reply = document.object();
+    std::optional<JobReport> job = JobReport::decode(reply);
+    if (!job) {
+        setError(error, QStringLiteral("The reply is not a JSON object."));
+        return std::nullopt;
+    }
+
+    const QJsonValue resultsValue = reply.value(key("results"));
+    if (!resultsValue.isObject())
+        return job;
+    const QJsonObject results = resultsValue.toObject();
+    job->route = ReportRoute::fromResults(results);
+    const QJsonValue metrics = results.value(key("metrics"));
+    if (metrics.isObject()) {
+        job->metrics = MetricsBag(metrics.toObject());
+        if (!job->timeline)
+            job->timeline = timelineFromMetrics(metrics.toObject());
+    }
+    job->results = JSONValue(resultsValue);
+    job->dossier = ReportDossier::build(job->results);
+    return job;
+}
+
+std::optional<TimelineSeries> ReportPayload::timelineFromMetrics(const QJsonObject& metrics)
+{
+    const QJsonValue taxonomy = metrics.value(key("taxonomy_142"));
+    if (!taxonomy.isObject())
+        return std::nullopt;
+    const QJsonValue inner = taxonomy.toObject().value(key("data"));
+    const QJsonObject data = inner.isObject() ? inner.toObject() : taxonomy.toObject();
+
+    std::optional<QJsonArray> buckets = objectArray(data.value(key("canonical_timeline")));
+    if (!buckets) {
+        const QJsonValue product = data.value(key("product_v1"));
+        if (product.isObject())
+            buckets = objectArray(product.toObject().value(key("canonicalTimeline")));
+    }
+    if (!buckets)
+        buckets = objectArray(data.value(key("timeline")));
+    if (!buckets || buckets->isEmpty())
+        return std::nullopt;
+    // The buckets are already parsed objects; reading them in place gives what re-serialising them
+    // as {"buckets": [...]} and decoding that would.
+    return TimelineSeries::decode(QJsonObject { { QStringLiteral("buckets"), *buckets } });
+}
+
+std::optional<QByteArray> ReportPayload::readSample(QString* error)
+{
+    QFile file(sampleResourcePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("The sample report is missing from this build."));
+        return std::nullopt;
+    }
+    const QByteArray compressed = file.readAll();
+    std::optional<QByteArray> inflated = inflateRaw(compressed);
+    if (!inflated)
+        setError(error, QStringLiteral("The sample report could not be unpacked."));
+    return inflated;
+}
+
+std::optional<QByteArray> ReportPayload::inflateRaw(const QByteArray& compressed, qsizetype limit)
+{
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    QByteArray output;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    int result = Z_OK;
+    char chunk[64 * 1024];
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof(chunk);
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            break;
+        output.append(chunk, qsizetype(sizeof(chunk) - stream.avail_out));
+        if (output.size() > limit)
+            break;
+        // No progress with input left means the stream is cut short.
+        if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            result = Z_BUF_ERROR;
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END || output.size() > limit)
+        return std::nullopt;
+    return output;
+}
+
+} // namespace qv

@@ -1,0 +1,79 @@
+#pragma once
+
+// The report's message timeline cut into consecutive buckets: each bucket's span, how many
+// messages fell into it, how many each side sent, and per-signal values for each side. "Sent" is
+// the user (the owner of the uploaded conversation), "received" the other person.
+
+#include <optional>
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+struct TimelineBucket
+{
+    qint64 index = 0;
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    qint64 messageCount = 0;
+    qint64 sent = 0;
+    qint64 received = 0;
+    QMap<QString, double> sentSignals;
+    QMap<QString, double> receivedSignals;
+
+    static std::optional<TimelineBucket> decode(const QJsonValue& value);
+
+    friend bool operator==(const TimelineBucket&, const TimelineBucket&) = default;
+};
+
+struct TimelineSeries
+{
+    struct SignalRow
+    {
+        TimelineBucket bucket;
+        double sent = 0;
+        double received = 0;
+    };
+    struct RateRow
+    {
+        TimelineBucket bucket;
+        // Absent for a bucket whose span ends before it starts.
+        std::optional<double> you;
+        std::optional<double> them;
+    };
+    struct Range
+    {
+        double lower = 0;
+        double upper = 0;
+        friend bool operator==(const Range&, const Range&) = default;
+    };
+
+    QList<TimelineBucket> buckets;
+
+    qint64 totalSent() const;
+    qint64 totalReceived() const;
+    // Every signal name of either side, once each, in ascending order.
+    QStringList signalNames() const;
+    // One row per bucket; a side without the signal reads 0.
+    QList<SignalRow> series(const QString& signal) const;
+    // The values of both sides widened by 15% of their spread; none when all values are equal.
+    std::optional<Range> range(const QString& signal) const;
+    // Messages per day for each bucket with both ends (a span under 0.0001 days counts as that
+    // long), else the raw counts. A span that ends before it starts has no rate at all, since
+    // dividing by the shortest span would show it as the busiest bucket of the report.
+    QList<RateRow> rateSeries() const;
+    bool hasTimestamps() const;
+    // True when every present rate is above zero and the largest is more than 1.5 times the smallest.
+    bool hasUsableRates() const;
+
+    static std::optional<TimelineSeries> decode(const QJsonValue& value);
+
+    friend bool operator==(const TimelineSeries&, const TimelineSeries&) = default;
+};
+
+} // namespace qv

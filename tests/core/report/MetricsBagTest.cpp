@@ -1,0 +1,118 @@
+#include "ReportTestUtil.h"
+#include "TestRegistry.h"
+
+#include "core/report/MetricsBag.h"
+
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+MetricsBag bag(const QByteArray& metric)
+{
+    return MetricsBag(rawJson("{\"m\": " + metric + "}").toObject());
+}
+
+QString describe(const std::optional<double>& value)
+{
+    return value ? QString::number(*value) : QStringLiteral("<absent>");
+}
+
+} // namespace
+
+class MetricsBagTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyBag()
+    {
+        const MetricsBag empty;
+        QVERIFY(empty.names().isEmpty());
+        QVERIFY(!empty.score(QStringLiteral("m")));
+        QVERIFY(!empty.isDegraded(QStringLiteral("m")));
+        QVERIFY(empty == MetricsBag());
+        QVERIFY(bag("{\"score\": 1}") == bag("{\"score\": 2}"));
+        QVERIFY(!(bag("{}") == MetricsBag()));
+    }
+
+    void score_data()
+    {
+        QTest::addColumn<QByteArray>("metric");
+        QTest::addColumn<QString>("score");
+        QTest::newRow("not an object") << QByteArray("5") << "<absent>";
+        QTest::newRow("inner data only") << QByteArray(R"({"data": {"ratio": 0.4}, "score": 0.9})") << "0.4";
+        QTest::newRow("nested first key decides")
+            << QByteArray(R"({"score": {"value": "x", "ratio": 0.3}, "value": 0.5})") << "0.5";
+        QTest::newRow("nested number") << QByteArray(R"({"balance": {"ratio": 0.25}})") << "0.25";
+        QTest::newRow("bool reads as number") << QByteArray(R"({"score": true})") << "1";
+        QTest::newRow("late key") << QByteArray(R"({"count": 12})") << "12";
+        QTest::newRow("text is not a number") << QByteArray(R"({"score": "0.5"})") << "<absent>";
+    }
+
+    void score()
+    {
+        QFETCH(QByteArray, metric);
+        QFETCH(QString, score);
+        QCOMPARE(describe(bag(metric).score(QStringLiteral("m"))), score);
+    }
+
+    void pair_data()
+    {
+        QTest::addColumn<QByteArray>("metric");
+        QTest::addColumn<QString>("pair");
+        QTest::newRow("counts container") << QByteArray(R"({"counts": {"sent": 10, "received": 4}})") << "10/4";
+        QTest::newRow("sides never mix") << QByteArray(R"({"you": 3, "counts": {"them": 2}})") << "none";
+        QTest::newRow("text side skipped") << QByteArray(R"({"user": "a", "me": 7, "other": 5})") << "7/5";
+    }
+
+    void pair()
+    {
+        QFETCH(QByteArray, metric);
+        QFETCH(QString, pair);
+        const auto result = bag(metric).pair(QStringLiteral("m"));
+        QCOMPARE(
+            result ? QStringLiteral("%1/%2").arg(result->first).arg(result->second) : QStringLiteral("none"), pair);
+    }
+
+    void summary()
+    {
+        QCOMPARE(bag(R"({"summary": "  ", "interpretation": {"text": "A sentence."}})").summary(QStringLiteral("m")),
+            QStringLiteral("A sentence."));
+        QCOMPARE(bag(R"({"summary": " kept "})").summary(QStringLiteral("m")), QStringLiteral(" kept "));
+        QVERIFY(!bag(R"({"summary": 3})").summary(QStringLiteral("m")));
+    }
+
+    void degraded_data()
+    {
+        QTest::addColumn<QByteArray>("metric");
+        QTest::addColumn<bool>("degraded");
+        QTest::newRow("fallback decides") << QByteArray(R"({"degraded_mode": false, "fallback_mode": true})") << true;
+        QTest::newRow("degraded one") << QByteArray(R"({"degraded_mode": 1})") << true;
+        QTest::newRow("neither") << QByteArray("{}") << false;
+        QTest::newRow("fallback text") << QByteArray(R"({"fallback_mode": "yes"})") << false;
+    }
+
+    void degraded()
+    {
+        QFETCH(QByteArray, metric);
+        QFETCH(bool, degraded);
+        QCOMPARE(bag(metric).isDegraded(QStringLiteral("m")), degraded);
+    }
+
+    void labelAndEnvelope()
+    {
+        QCOMPARE(MetricsBag::label(QStringLiteral("reply_rate")), QStringLiteral("Reply Rate"));
+        const MetricEnvelope envelope
+            = *MetricEnvelope::decode(rawJson(R"({"warnings": ["a", 2], "confidence": 0.5})"));
+        QVERIFY(!envelope.success);
+        QVERIFY(envelope.warnings.isEmpty());
+        QCOMPARE(envelope.confidence, 0.5);
+        QVERIFY(!MetricEnvelope::decode(rawJson("3")));
+    }
+};
+
+QV_TEST_CLASS(MetricsBagTest)
+#include "MetricsBagTest.moc"

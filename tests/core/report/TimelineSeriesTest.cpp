@@ -1,0 +1,161 @@
+#include "ReportTestUtil.h"
+#include "TestRegistry.h"
+
+#include "core/report/TimelineSeries.h"
+
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+TimelineBucket bucket(const QByteArray& json)
+{
+    return *TimelineBucket::decode(rawJson(json));
+}
+
+TimelineSeries series(const QByteArray& buckets)
+{
+    return *TimelineSeries::decode(rawJson("{\"buckets\": " + buckets + "}"));
+}
+
+} // namespace
+
+class TimelineSeriesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptySeries_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("no buckets key") << QByteArray("{}");
+        QTest::newRow("a number among buckets") << QByteArray(R"({"buckets": [{"index": 1}, 3]})");
+        QTest::newRow("buckets not a list") << QByteArray(R"({"buckets": {"index": 1}})");
+    }
+
+    void emptySeries()
+    {
+        QFETCH(QByteArray, json);
+        const TimelineSeries empty = *TimelineSeries::decode(rawJson(json));
+        QVERIFY(empty.buckets.isEmpty());
+        QCOMPARE(empty.totalSent(), 0);
+        QVERIFY(empty.signalNames().isEmpty());
+        QVERIFY(!empty.range(QStringLiteral("warmth")));
+        QVERIFY(!empty.hasUsableRates());
+        QVERIFY(!empty.hasTimestamps());
+    }
+
+    void index_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("index");
+        QTest::newRow("index wins") << QByteArray(R"({"index": 4, "bucket_index": 9})") << qint64(4);
+        QTest::newRow("bucket_index") << QByteArray(R"({"bucket_index": 9})") << qint64(9);
+        QTest::newRow("index not integral") << QByteArray(R"({"index": 1.5, "bucket_index": 9})") << qint64(9);
+        QTest::newRow("neither") << QByteArray("{}") << qint64(0);
+    }
+
+    void index()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, index);
+        QCOMPARE(bucket(json).index, index);
+    }
+
+    void spanEndsNeedPositiveNumbers()
+    {
+        const TimelineBucket fallback = bucket(R"({"start": 0, "start_ts_ms": 1714521600000, "end": "1714525200000"})");
+        QCOMPARE(fallback.start, QDateTime::fromMSecsSinceEpoch(1714521600000, Qt::UTC));
+        QVERIFY(!fallback.end);
+        QVERIFY(!bucket(R"({"start": -5})").start);
+        QVERIFY(!bucket(R"({"start": 1e300})").start);
+    }
+
+    void countsAndSignalsFailOnTheirOwn()
+    {
+        const TimelineBucket counts = bucket(R"({"participant_message_count": 7, "message_count": 3})");
+        QCOMPARE(counts.sent, 0);
+        QCOMPARE(counts.received, 0);
+        QCOMPARE(counts.messageCount, 3);
+        const TimelineBucket signalled
+            = bucket(R"({"participant_signals": {"sent": {"a": 1, "b": "x"}, "received": {"a": 2}}})");
+        QVERIFY(signalled.sentSignals.isEmpty());
+        QCOMPARE(signalled.receivedSignals.value(QStringLiteral("a")), 2.0);
+    }
+
+    void rangeWidensBySpread()
+    {
+        const TimelineSeries s = series(R"([
+            {"participant_signals": {"sent": {"w": 2}, "received": {"w": 4}}},
+            {"participant_signals": {"sent": {"w": 4}, "received": {"w": 2}}}])");
+        const auto range = s.range(QStringLiteral("w"));
+        QVERIFY(range);
+        QCOMPARE(range->lower, 1.7);
+        QCOMPARE(range->upper, 4.3);
+        const TimelineSeries flat = series(R"([{"participant_signals": {"sent": {"w": 3}, "received": {"w": 3}}}])");
+        QVERIFY(!flat.range(QStringLiteral("w")));
+    }
+
+    void signalNamesOnceInOrder()
+    {
+        const TimelineSeries s = series(R"([
+            {"participant_signals": {"sent": {"zeta": 1, "alpha": 1}, "received": {"alpha": 2}}},
+            {"participant_signals": {"sent": {}, "received": {"zeta": 2}}}])");
+        QCOMPARE(s.signalNames(), (QStringList { "alpha", "zeta" }));
+    }
+
+    void rates_data()
+    {
+        QTest::addColumn<QByteArray>("buckets");
+        QTest::addColumn<QList<double>>("you");
+        QTest::addColumn<bool>("usable");
+        // 12 hours from 2024-05-01T00:00Z.
+        QTest::newRow("half a day") << QByteArray(R"([{"start": 1714521600000, "end": 1714564800000,
+                               "participant_message_count": {"sent": 6, "received": 3}}])")
+                                    << QList<double> { 12 } << true;
+        QTest::newRow("no timestamps keep counts")
+            << QByteArray(R"([{"participant_message_count": {"sent": 12, "received": 6}},
+                              {"participant_message_count": {"sent": 8, "received": 4}}])")
+            << QList<double> { 12, 8 } << true;
+        QTest::newRow("close rates") << QByteArray(R"([{"participant_message_count": {"sent": 10, "received": 14}},
+                              {"participant_message_count": {"sent": 12, "received": 11}}])")
+                                     << QList<double> { 10, 12 } << false;
+        QTest::newRow("a zero rate") << QByteArray(R"([{"participant_message_count": {"sent": 0, "received": 14}}])")
+                                     << QList<double> { 0 } << false;
+        QTest::newRow("empty span") << QByteArray(R"([{"start": 1714521600000, "end": 1714521600000,
+                               "participant_message_count": {"sent": 1, "received": 2}}])")
+                                    << QList<double> { 10000 } << true;
+    }
+
+    void rates()
+    {
+        QFETCH(QByteArray, buckets);
+        QFETCH(QList<double>, you);
+        QFETCH(bool, usable);
+        const TimelineSeries s = series(buckets);
+        QList<double> actual;
+        for (const auto& row : s.rateSeries())
+            actual.append(*row.you);
+        QCOMPARE(actual.size(), you.size());
+        for (qsizetype i = 0; i < you.size(); ++i)
+            QVERIFY2(qAbs(actual[i] - you[i]) < 1e-6, qPrintable(QString::number(actual[i])));
+        QCOMPARE(s.hasUsableRates(), usable);
+    }
+
+    void backwardSpanHasNoRate()
+    {
+        const TimelineSeries s = series(R"([
+            {"start": 1714564800000, "end": 1714521600000, "participant_message_count": {"sent": 6, "received": 3}},
+            {"participant_message_count": {"sent": 12, "received": 6}}])");
+        const auto rows = s.rateSeries();
+        QVERIFY(!rows[0].you && !rows[0].them);
+        QCOMPARE(*rows[1].you, 12.0);
+        QVERIFY(s.hasUsableRates()); // judged on the rates that exist
+        QVERIFY(s.hasTimestamps());
+    }
+};
+
+QV_TEST_CLASS(TimelineSeriesTest)
+#include "TimelineSeriesTest.moc"
