@@ -1,6 +1,7 @@
 #include "core/exhibits/ExhibitDates.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qv::ExhibitDates {
 
@@ -133,6 +134,11 @@ std::optional<double> internetDateTime(QStringView text, bool fractional)
 
 double utcMidnightMs(int64_t year, int64_t month, int64_t day)
 {
+    // Far beyond any calendar the exhibits show; refused before the day arithmetic could overflow.
+    constexpr int64_t kLimit = 100000000;
+    const auto outside = [](int64_t value) { return value > kLimit || value < -kLimit; };
+    if (outside(year) || outside(month) || outside(day))
+        return std::numeric_limits<double>::quiet_NaN();
     const int64_t monthIndex = month - 1;
     const int64_t carriedYear = year + floorDiv(monthIndex, 12);
     const int64_t carriedMonth = monthIndex - floorDiv(monthIndex, 12) * 12 + 1;

@@ -24,6 +24,7 @@ struct CivilDay
 
 // UTC midnight of year/month/day in milliseconds. Month and day carry over leniently: month 13 is
 // January of the next year, 30 February is 1 or 2 March, day 0 is the last day of the month before.
+// NaN for arguments beyond 100 million in magnitude.
 double utcMidnightMs(int64_t year, int64_t month, int64_t day);
 
 // The UTC day holding the instant `ms`; absent when `ms` is not finite or lies more than 100 million

@@ -59,6 +59,13 @@ private Q_SLOTS:
         }
     }
 
+    void hugeDateArgumentsAreRefused()
+    {
+        QVERIFY(std::isnan(ExhibitDates::utcMidnightMs(INT64_MAX, 1, 1)));
+        QVERIFY(std::isnan(ExhibitDates::utcMidnightMs(2024, INT64_MIN, 1)));
+        QVERIFY(std::isnan(ExhibitDates::utcMidnightMs(2024, 1, 200000000)));
+    }
+
     void isoDay_data()
     {
         QTest::addColumn<double>("ms");

@@ -59,6 +59,7 @@ class ExhibitFormatTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_locales;
+    QByteArray m_originalLocale;
     bool m_commaLocale = false;
 
     bool trySetCommaLocale()
@@ -73,6 +74,7 @@ class ExhibitFormatTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        m_originalLocale = std::setlocale(LC_NUMERIC, nullptr);
         m_commaLocale = trySetCommaLocale();
         if (m_commaLocale)
             return;
@@ -92,7 +94,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        std::setlocale(LC_NUMERIC, "C");
+        std::setlocale(LC_NUMERIC, m_originalLocale.constData());
         qunsetenv("LOCPATH");
     }
 
