@@ -23,7 +23,9 @@ bool usable(std::optional<double> x)
 // as glibc's printf does.
 QString fixed(double x, int precision)
 {
-    precision = std::max(precision, 0);
+    // The exhibits print at most two fraction digits; a wild count from a caller must not ask for
+    // a buffer of gigabytes.
+    precision = std::clamp(precision, 0, 64);
     std::string buffer(size_t(340 + precision), '\0');
     const auto result
         = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, precision);
