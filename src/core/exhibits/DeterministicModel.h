@@ -6,6 +6,7 @@
 // times and the two display names. A signal that cannot be found is left out; a figure that cannot
 // be read stays absent; nothing fails.
 
+#include "core/exhibits/ParticipantNames.h"
 #include "core/exhibits/ParticipantPair.h"
 #include "core/exhibits/ReciprocityDimension.h"
 #include "core/exhibits/SignalUnit.h"
@@ -18,15 +19,6 @@
 #include <QStringList>
 
 namespace qv {
-
-// The two display names; "You" and "Them" when the report gives none.
-struct ParticipantNames
-{
-    QString you = QStringLiteral("You");
-    QString partner = QStringLiteral("Them");
-
-    friend bool operator==(const ParticipantNames&, const ParticipantNames&) = default;
-};
 
 struct DeterministicSignal
 {

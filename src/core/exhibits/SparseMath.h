@@ -47,8 +47,7 @@ double clamp01(double value);
 
 // The list (a std::vector or a QList) ordered by `before`, a strict ordering test; elements the test
 // puts in neither order keep their input order.
-template <typename List, typename Before>
-List stableSorted(List list, Before before)
+template <typename List, typename Before> List stableSorted(List list, Before before)
 {
     std::stable_sort(list.begin(), list.end(), before);
     return list;

@@ -268,6 +268,8 @@ private Q_SLOTS:
         QCOMPARE(ExhibitFormat::byUnit(12000, SignalUnit::count), QStringLiteral("12,000"));
         QCOMPARE(ExhibitFormat::byUnit(0.25, SignalUnit::rate), QStringLiteral("25.0%"));
         QCOMPARE(ExhibitFormat::byUnit(90, SignalUnit::minutes), QStringLiteral("1.5 hr"));
+        // A negative digit count prints whole percents.
+        QCOMPARE(ExhibitFormat::percent(0.4567, -1), QStringLiteral("46%"));
     }
 };
 
