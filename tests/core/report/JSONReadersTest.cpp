@@ -2,6 +2,7 @@
 
 #include "core/report/JSONReaders.h"
 
+#include <clocale>
 #include <cmath>
 
 #include <QJsonArray>
@@ -54,6 +55,20 @@ private Q_SLOTS:
         QCOMPARE(result.has_value(), reads);
         if (reads)
             QCOMPARE(*result, value);
+    }
+
+    void numericReadingIgnoresTheProcessLocale()
+    {
+        // A locale whose decimal separator is a comma, where the machine has one.
+        const char* previous = setlocale(LC_NUMERIC, nullptr);
+        const QByteArray saved = previous ? QByteArray(previous) : QByteArray("C");
+        if (!setlocale(LC_NUMERIC, "de_DE.UTF-8") && !setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+            QSKIP("No locale with a decimal comma is installed.");
+        const std::optional<double> point = qv::numericReading(u"2.5");
+        const std::optional<double> comma = qv::numericReading(u"2,5");
+        setlocale(LC_NUMERIC, saved.constData());
+        QCOMPARE(point, 2.5);
+        QVERIFY(!comma);
     }
 
     void numericReadingOfNan() { QVERIFY(std::isnan(*qv::numericReading(u"nan"))); }
