@@ -1,4 +1,5 @@
 #include "SeriesFixtures.h"
+#include "Fixtures.h"
 #include "TestRegistry.h"
 
 #include "core/exhibits/DeterministicModel.h"
@@ -24,7 +25,7 @@ class SampleResultsTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QFile file(QFINDTESTDATA("fixtures/sample-results.json"));
+        QFile file(QV_FIXTURE("fixtures/sample-results.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
         QVERIFY(document.isObject());
