@@ -2,6 +2,9 @@
 
 #include "core/util/FileError.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include <QFile>
 #include <QUuid>
 
@@ -35,6 +38,43 @@ void appendTwoDigits(QString& out, int value)
     out.append(QLatin1Char(char('0' + value % 10)));
 }
 
+// Months, days and hours: one or two digits, no padding.
+void appendNumber(QString& out, int value)
+{
+    if (value >= 10)
+        out.append(QLatin1Char(char('0' + value / 10 % 10)));
+    out.append(QLatin1Char(char('0' + value % 10)));
+}
+
+// The line's time in the zone the system names now. tzset() is called once per transcript by the
+// caller: Qt's own local-time conversion re-reads the zone file for every message.
+QString localStamp(const QDateTime& date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch();
+    const time_t seconds = time_t(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+    struct tm local
+    {
+    };
+    if (!::localtime_r(&seconds, &local))
+        return QString();
+    QString out;
+    out.reserve(22);
+    appendNumber(out, local.tm_mon + 1);
+    out.append(QLatin1Char('/'));
+    appendNumber(out, local.tm_mday);
+    out.append(QLatin1Char('/'));
+    appendTwoDigits(out, std::abs(local.tm_year + 1900) % 100);
+    out.append(QLatin1String(", "));
+    const int hour = local.tm_hour % 12;
+    appendNumber(out, hour == 0 ? 12 : hour);
+    out.append(QLatin1Char(':'));
+    appendTwoDigits(out, local.tm_min);
+    out.append(QLatin1Char(':'));
+    appendTwoDigits(out, local.tm_sec);
+    out.append(local.tm_hour < 12 ? QLatin1String(" AM") : QLatin1String(" PM"));
+    return out;
+}
+
 QString fileError(const QString& path)
 {
     Q_UNUSED(path)
@@ -66,6 +106,7 @@ Output exportThread(const QString& displayName, const QList<Message>& messages, 
     const QStringList names { displayName };
     const bool redacting = veil != VitrelVeil::Options::off();
     std::map<QString, int> redactions;
+    ::tzset();
     QStringList lines;
     lines.reserve(messages.size());
     for (const Message& message : messages) {
@@ -82,7 +123,7 @@ Output exportThread(const QString& displayName, const QList<Message>& messages, 
             continue;
         QString line;
         line.reserve(body.size() + label.size() + 28);
-        line.append(QLatin1Char('[')).append(stamp(date)).append(QLatin1String("] "));
+        line.append(QLatin1Char('[')).append(localStamp(date)).append(QLatin1String("] "));
         line.append(isFromMe ? QStringLiteral("Me") : label).append(QLatin1String(": ")).append(body);
         lines.append(std::move(line));
     }
@@ -139,22 +180,8 @@ Output exportCorrespondent(const MailStore::Correspondent& correspondent, const 
 
 QString stamp(const QDateTime& date)
 {
-    const QDateTime local = date.toLocalTime();
-    const QDate day = local.date();
-    const QTime time = local.time();
-    QString out;
-    out.reserve(22);
-    out.append(QString::number(day.month())).append(QLatin1Char('/'));
-    out.append(QString::number(day.day())).append(QLatin1Char('/'));
-    appendTwoDigits(out, std::abs(day.year()) % 100);
-    out.append(QLatin1String(", "));
-    const int hour = time.hour() % 12;
-    out.append(QString::number(hour == 0 ? 12 : hour)).append(QLatin1Char(':'));
-    appendTwoDigits(out, time.minute());
-    out.append(QLatin1Char(':'));
-    appendTwoDigits(out, time.second());
-    out.append(time.hour() < 12 ? QLatin1String(" AM") : QLatin1String(" PM"));
-    return out;
+    ::tzset();
+    return localStamp(date);
 }
 
 void writeLines(QIODevice& device, const QStringList& lines, const QString& path)
