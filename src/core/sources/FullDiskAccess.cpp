@@ -44,7 +44,8 @@ bool openSettings(const Opener& opener)
     const QString folder = QFileInfo(chatDatabaseUrl().toLocalFile()).absolutePath();
     if (!QFileInfo::exists(folder)) {
         // Messages history is private: the folder made for it is the owner's alone.
-        QDir().mkpath(folder);
+        if (!QDir().mkpath(folder))
+            return false;
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return opener && opener(QUrl::fromLocalFile(folder));

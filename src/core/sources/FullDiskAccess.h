@@ -27,7 +27,8 @@ bool isGranted();
 bool needsPermission();
 
 // Opens the folder where the database is expected in the file manager, creating it (owner-only)
-// when missing. Returns whether the opener accepted it.
+// when missing. Returns whether the opener accepted it; false without opening anything when the
+// folder cannot be made.
 bool openSettings(const Opener& opener);
 
 // Makes one read attempt and ignores the outcome.

@@ -40,6 +40,10 @@ const std::array<Rule, 5> rules { {
 // a text with fewer, which spares most messages the regex entirely.
 constexpr std::array<int, 5> digitsNeeded { 13, 0, 0, 10, 1 };
 
+// The first four rules are line-local (see redact()); texts longer than this are split into lines.
+constexpr size_t lineLocalRules = 4;
+constexpr qsizetype lineSplitThreshold = 4096;
+
 std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern, uint32_t flags)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -124,7 +128,7 @@ icu::RegexMatcher* nameMatcher(const QString& name)
     return matcher;
 }
 
-int digitCount(const QString& text, int enough)
+int digitCount(QStringView text, int enough)
 {
     int count = 0;
     const qsizetype size = text.size();
@@ -172,6 +176,73 @@ int replaceAll(icu::RegexMatcher& matcher, QString& text, QStringView token)
     return count;
 }
 
+bool mightMatch(size_t rule, QStringView text, int digits)
+{
+    if (digits < digitsNeeded[rule])
+        return false;
+    if (rule == 1)
+        return text.contains(QLatin1Char('@'));
+    if (rule == 2)
+        return text.contains(QLatin1Char(':')) || text.contains(QLatin1Char('.'));
+    return true;
+}
+
+// Whether any switched-on rule of [from, to) could match `text`.
+bool anyMightMatch(QStringView text, const Options& options, size_t from, size_t to)
+{
+    const int digits = digitCount(text, 13);
+    for (size_t i = from; i < to; ++i)
+        if ((options.*rules[i].enabled) && mightMatch(i, text, digits))
+            return true;
+    return false;
+}
+
+// Rules [from, to) of the table on one text, each skipped when a cheap check shows it cannot match.
+void applyRules(QString& text, const Options& options, size_t from, size_t to, std::array<int, 5>& counts)
+{
+    const int digits = digitCount(text, 13);
+    for (size_t i = from; i < to; ++i) {
+        // Replacements only remove digits, so the first count stays an upper bound.
+        if (!(options.*rules[i].enabled) || !mightMatch(i, text, digits))
+            continue;
+        if (icu::RegexMatcher* matcher = ruleMatcher(i))
+            counts[i] += replaceAll(*matcher, text, QStringView(rules[i].replacement));
+    }
+}
+
+// The line-local rules over a long text, one line at a time; lines no rule can match are not
+// copied at all.
+void applyLineLocalRules(QString& text, const Options& options, std::array<int, 5>& counts)
+{
+    QString out;
+    bool changed = false;
+    qsizetype copied = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        if (anyMightMatch(line, options, 0, lineLocalRules)) {
+            QString piece = line.toString();
+            applyRules(piece, options, 0, lineLocalRules, counts);
+            if (piece != line) {
+                if (!changed)
+                    out.reserve(text.size());
+                changed = true;
+                out.append(QStringView(text).sliced(copied, start - copied));
+                out.append(piece);
+                copied = end;
+            }
+        }
+        start = end + 1;
+    }
+    if (!changed)
+        return;
+    out.append(QStringView(text).sliced(copied));
+    text = std::move(out);
+}
+
 } // namespace
 
 int Result::total() const
@@ -185,20 +256,20 @@ int Result::total() const
 Result redact(const QString& text, const Options& options, const QStringList& participantNames)
 {
     Result result { text, {} };
-    const int digits = digitCount(text, 13);
-    for (size_t i = 0; i < rules.size(); ++i) {
-        const Rule& rule = rules[i];
-        if (!(options.*rule.enabled) || digits < digitsNeeded[i])
-            continue;
-        if ((i == 1 && !result.text.contains(QLatin1Char('@')))
-            || (i == 2 && !result.text.contains(QLatin1Char(':')) && !result.text.contains(QLatin1Char('.'))))
-            continue;
-        icu::RegexMatcher* matcher = ruleMatcher(i);
-        if (!matcher)
-            continue;
-        if (const int count = replaceAll(*matcher, result.text, QStringView(rule.replacement)))
-            result.counts[QString::fromLatin1(rule.name)] += count;
-    }
+    std::array<int, 5> counts {};
+
+    // Cards, e-mails, links and phones never match across a line feed, and a line feed reads like
+    // the start or end of the text to "\b"; so a long text with many lines is redacted line by
+    // line for these four, where the cheap checks skip most lines. The result is the same.
+    if (text.size() > lineSplitThreshold && text.contains(QLatin1Char('\n')))
+        applyLineLocalRules(result.text, options, counts);
+    else
+        applyRules(result.text, options, 0, lineLocalRules, counts);
+    applyRules(result.text, options, lineLocalRules, rules.size(), counts);
+    for (size_t i = 0; i < rules.size(); ++i)
+        if (counts[i] > 0)
+            result.counts[QString::fromLatin1(rules[i].name)] = counts[i];
+
     if (options.namesInText) {
         for (const QString& name : participantNames) {
             if (SourceText::graphemeCount(name, 3) < 3)

@@ -2,6 +2,10 @@
 
 #include "core/sources/VitrelVeil.h"
 
+#include <memory>
+
+#include <unicode/regex.h>
+
 #include <QTest>
 
 using namespace qv;
@@ -100,6 +104,51 @@ private Q_SLOTS:
         for (const auto& [key, count] : counts)
             total += count;
         QCOMPARE(result.total(), total);
+    }
+
+    // A long text is redacted line by line for the rules that cannot span a line feed; every rule
+    // must still find exactly what one pass of its pattern over the whole text finds.
+    void longTextMatchesOnePassOverTheWhole()
+    {
+        const QStringList lines { "call 555 123 4567", "4111 1111 1111 1111", "http://x.io/a,b", "ann@example.com.",
+            "12", "main street", "555 123", "4567 is not a phone", "\u0301combining start", "plain words only",
+            "+1 (555) 123-4567 and www.x.org" };
+        QStringList many;
+        while (many.join(QLatin1Char('\n')).size() < 20000)
+            many += lines;
+        const QString text = many.join(QLatin1Char('\n'));
+        const std::pair<const char16_t*, uint32_t> patterns[] = {
+            { u"\\b(?:\\d[ -]*?){13,19}\\b", 0 },
+            { u"\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,}\\b", UREGEX_CASE_INSENSITIVE },
+            { u"\\b(?:https?://|www\\.)[^\\s<>\"']+", UREGEX_CASE_INSENSITIVE },
+            { u"(?:\\+?\\d{1,3}[ .-]?)?(?:\\(\\d{3}\\)|\\d{3})[ .-]?\\d{3}[ .-]?\\d{4}\\b", 0 },
+        };
+        bool VitrelVeil::Options::*const fields[] = { &VitrelVeil::Options::creditCards, &VitrelVeil::Options::emails,
+            &VitrelVeil::Options::urls, &VitrelVeil::Options::phones };
+        const char16_t* tokens[] = { u"[card]", u"[email]", u"[link]", u"[phone]" };
+        for (int i = 0; i < 4; ++i) {
+            UErrorCode status = U_ZERO_ERROR;
+            UParseError error;
+            std::unique_ptr<icu::RegexPattern> pattern(
+                icu::RegexPattern::compile(icu::UnicodeString(patterns[i].first), patterns[i].second, error, status));
+            QVERIFY(U_SUCCESS(status));
+            const icu::UnicodeString input(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+            std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));
+            int expectedCount = 0;
+            while (matcher->find(status))
+                ++expectedCount;
+            const icu::UnicodeString replaced = matcher->replaceAll(icu::UnicodeString(tokens[i]), status);
+            const QString expected(reinterpret_cast<const QChar*>(replaced.getBuffer()), replaced.length());
+
+            const VitrelVeil::Result result = VitrelVeil::redact(text, only(fields[i]), {});
+            QCOMPARE(result.text, expected);
+            QCOMPARE(result.total(), expectedCount);
+        }
+        // With every rule on, the long text reads like its lines redacted one by one, except the
+        // address rule, which can span lines ("12" / "main street").
+        const VitrelVeil::Result all = VitrelVeil::redact(text, VitrelVeil::Options::everything(), {});
+        QVERIFY(all.text.contains(QLatin1String("[address]")));
+        QVERIFY(!all.text.contains(QLatin1String("main street")));
     }
 
     void presets()
