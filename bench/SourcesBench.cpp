@@ -1,4 +1,5 @@
 #include "core/sources/ChatDatabase.h"
+#include "core/sources/MailStore.h"
 #include "core/sources/ThreadExporter.h"
 #include "core/sources/VitrelVeil.h"
 
@@ -6,6 +7,7 @@
 #include <random>
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -301,5 +303,38 @@ void BM_RedactWholeTextOneRule(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * text.toUtf8().size());
 }
 BENCHMARK(BM_RedactWholeTextOneRule)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// Parsing Mail files as the library does for its correspondent list: one .emlx after another.
+void BM_ParseEmlxFiles(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    std::mt19937 random(3);
+    QStringList paths;
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray message = "From: Ann Example <ann" + QByteArray::number(i % 40)
+            + "@example.com>\nTo: me@example.com\nDate: Thu, 7 Mar 2024 21:05:03 +0000\nSubject: hello\n"
+              "Message-Id: <x@example.com>\nContent-Type: text/plain; charset=utf-8\n\n";
+        for (int line = 0; line < 12; ++line)
+            message += sentence(random, 4, 14).toUtf8() + '\n';
+        message += "\nOn Wed, 6 Mar 2024, me@example.com wrote:\n> earlier words\n";
+        const QByteArray file = QByteArray::number(message.size()) + "\n" + message
+            + "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict/></plist>\n";
+        const QString path = dir.filePath(QStringLiteral("%1.emlx").arg(i));
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(file);
+        paths.append(path);
+    }
+    const QSet<QString> me { QStringLiteral("me@example.com") };
+    for (auto _ : state)
+        for (const QString& path : paths)
+            benchmark::DoNotOptimize(qv::MailStore::parse(path, me));
+    state.SetItemsProcessed(int64_t(state.iterations()) * paths.size());
+}
+BENCHMARK(BM_ParseEmlxFiles)->Unit(benchmark::kMillisecond);
 
 } // namespace
