@@ -1,0 +1,255 @@
+#include "TestRegistry.h"
+
+#include "core/sources/MailStore.h"
+#include "fixtures/SourceFixtures.h"
+
+#include <ctime>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const QSet<QString> me { QStringLiteral("me@example.com") };
+
+QByteArray mail(const QByteArray& headers, const QByteArray& body)
+{
+    return headers + "\n\n" + body;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+}
+
+} // namespace
+
+class MailStoreTest : public QObject
+{
+    Q_OBJECT
+
+    QByteArray m_home;
+    QTemporaryDir m_dir;
+
+    QString mailFolder() const { return m_dir.filePath(QStringLiteral("Library/Mail")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        ::tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_home = qgetenv("HOME");
+        qputenv("HOME", m_dir.path().toUtf8());
+    }
+
+    void cleanupTestCase() { qputenv("HOME", m_home); }
+
+    void cleanup() { QDir(mailFolder()).removeRecursively(); }
+
+    void findsTheNewestVersionedFolder_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("V10 beats V9") << QStringList { "V2", "V10", "V9" } << "V10";
+        QTest::newRow("V alone") << QStringList { "V" } << "V";
+        QTest::newRow("a non-number counts as zero") << QStringList { "Vx", "V3", "Mailboxes" } << "V3";
+        QTest::newRow("a sign is read") << QStringList { "V-4", "Vx" } << "Vx";
+        QTest::newRow("small v is no version") << QStringList { "v7", "Bundles" } << "";
+        QTest::newRow("no folders") << QStringList {} << "";
+    }
+
+    void findsTheNewestVersionedFolder()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, expected);
+        QDir().mkpath(mailFolder());
+        for (const QString& entry : entries)
+            QDir().mkpath(mailFolder() + QLatin1Char('/') + entry);
+        const std::optional<QString> root = MailStore::mailRoot();
+        QCOMPARE(root.has_value(), !expected.isEmpty());
+        QCOMPARE(MailStore::isAvailable(), !expected.isEmpty());
+        if (root)
+            QCOMPARE(QFileInfo(*root).fileName(), expected);
+    }
+
+    void noMailFolder()
+    {
+        QVERIFY(!MailStore::mailRoot());
+        QVERIFY(MailStore::messageFiles().isEmpty());
+        QVERIFY(MailStore::messages(QStringLiteral("ann@example.com"), me).isEmpty());
+    }
+
+    void listsMessageFiles()
+    {
+        const QString root = mailFolder() + QStringLiteral("/V10/");
+        for (const char* name : { "A/Messages/1.emlx", "A/B/C/Messages/2.partial.emlx", "A/Messages/3.EMLX",
+                 "A/Messages/.4.emlx", ".hidden/Messages/5.emlx", "A/Messages/6.emlxx" })
+            writeFile(root + QLatin1String(name), "x");
+        QStringList names;
+        for (const QString& path : MailStore::messageFiles())
+            names << QFileInfo(path).fileName();
+        names.sort();
+        QCOMPARE(names, (QStringList { "1.emlx", "2.partial.emlx" }));
+        QCOMPARE(MailStore::messageFiles(1).size(), 1);
+        QVERIFY(MailStore::messageFiles(0).isEmpty());
+    }
+
+    void parses_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("counterpart");
+        QTest::addColumn<bool>("fromMe");
+        QTest::addColumn<QString>("date"); // ISO, UTC
+
+        const QByteArray headers = "From: Ann Example <ANN@Example.com>\nTo: me@example.com\n"
+                                   "Date: Thu, 7 Mar 2024 21:05:03 +0000\nSubject: hi";
+        const QString when = QStringLiteral("2024-03-07T21:05:03Z");
+        QTest::newRow("name and address") << emlx(mail(headers, "See you at eight.")) << true << "See you at eight."
+                                          << "ann@example.com" << false << when;
+        QTest::newRow("bare address") << emlx(mail("From:   Bob@Example.COM \t\nDate: Thu, 7 Mar 2024 21:05:03 +0000",
+            "Hello Bob")) << true << "Hello Bob"
+                                      << "bob@example.com" << false << when;
+        QTest::newRow("sent by me") << emlx(mail("From: Me <me@example.com>\nTo: Ann <ann@example.com>\n"
+                                                 "Date: Thu, 7 Mar 2024 21:05:03 +0000",
+            "Heading out")) << true << "Heading out"
+                                    << "ann@example.com" << true << when;
+        QTest::newRow("sent by me without To")
+            << emlx(mail("From: me@example.com\nDate: Thu, 7 Mar 2024 21:05:03 +0000", "Note to self")) << false << ""
+            << "" << false << "";
+        QTest::newRow("header names in capitals")
+            << emlx(mail("FROM: ann@example.com\nDATE: Thu, 7 Mar 2024 21:05:03 +0000", "Loud")) << true << "Loud"
+            << "ann@example.com" << false << when;
+        QTest::newRow("first matching line wins, only at line start")
+            << emlx(mail("X-From: other@example.com\nFrom: ann@example.com\nFrom: second@example.com\n"
+                         "Date: Thu, 7 Mar 2024 21:05:03 +0000",
+                   "First"))
+            << true << "First"
+            << "ann@example.com" << false << when;
+        QTest::newRow("reply cut line") << emlx(mail(headers, "Line one\nLine two\nOn Mon, Ann wrote:\n> old")) << true
+                                        << "Line one Line two"
+                                        << "ann@example.com" << false << when;
+        QTest::newRow("signature cut and quotes dropped")
+            << emlx(mail(headers, "> quoted\nkept  words\n--\nAnn's signature")) << true << "kept  words"
+            << "ann@example.com" << false << when;
+        QTest::newRow("carriage returns become spaces") << emlx(mail(headers, "one\rtwo")) << true << "one two"
+                                                        << "ann@example.com" << false << when;
+        QTest::newRow("one character") << emlx(mail(headers, " k ")) << false << ""
+                                       << "" << false << "";
+        QTest::newRow("multipart boundary first") << emlx(mail(headers, "--Apple-Mail-1\ntext")) << false << ""
+                                                  << "" << false << "";
+        QTest::newRow("date without weekday")
+            << emlx(mail("From: ann@example.com\nDate: 7 Mar 2024 16:05:03 -0500", "Plain date")) << true
+            << "Plain date"
+            << "ann@example.com" << false << when;
+        QTest::newRow("date with zone name")
+            << emlx(mail("From: ann@example.com\nDate: Thu, 7 Mar 2024 21:05:03 GMT", "Zone name")) << true
+            << "Zone name"
+            << "ann@example.com" << false << when;
+        QTest::newRow("date with a trailing comment")
+            << emlx(mail("From: ann@example.com\nDate: Thu, 7 Mar 2024 21:05:03 +0000 (UTC)", "Comment")) << false << ""
+            << "" << false << "";
+        QTest::newRow("no date") << emlx(mail("From: ann@example.com", "Undated")) << false << ""
+                                 << "" << false << "";
+        QTest::newRow("no blank line") << emlx("From: ann@example.com\nDate: Thu, 7 Mar 2024 21:05:03 +0000") << false
+                                       << ""
+                                       << "" << false << "";
+        QTest::newRow("CRLF lines") << emlx("From: ann@example.com\r\nDate: Thu, 7 Mar 2024 21:05:03 +0000\r\n\r\nHi")
+                                    << false << ""
+                                    << "" << false << "";
+        QTest::newRow("Latin-1 body") << emlx(mail(headers, "Caf\xe9 au lait")) << true << "Café au lait"
+                                      << "ann@example.com" << false << when;
+        QTest::newRow("UTF-8 body") << emlx(mail(headers, "Caf\xc3\xa9 \xe2\x98\x95")) << true << "Café ☕"
+                                    << "ann@example.com" << false << when;
+        QTest::newRow("trailing block not read") << emlx(mail(headers, "Just this")) << true << "Just this"
+                                                 << "ann@example.com" << false << when;
+        // A first line that is no usable byte count: the file is read whole, less that line.
+        QTest::newRow("count larger than the file")
+            << QByteArray("999999\n") + mail(headers, "Whole file\n") + "tail" << true << "Whole file tail"
+            << "ann@example.com" << false << when;
+        QTest::newRow("no count line") << QByteArray("garbage line\n") + mail(headers, "Still read") << true
+                                       << "Still read"
+                                       << "ann@example.com" << false << when;
+        QTest::newRow("long body cut to 4000") << emlx(mail(headers, QByteArray(5000, 'a'))) << true
+                                               << QString(4000, QLatin1Char('a')) << "ann@example.com" << false << when;
+        QTest::newRow("4000 characters, not code units")
+            << emlx(mail(headers, QByteArray("e\xcc\x81").repeated(4001))) << true
+            << QStringLiteral("e\u0301").repeated(4000) << "ann@example.com" << false << when;
+    }
+
+    void parses()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, parsed);
+        QFETCH(QString, text);
+        QFETCH(QString, counterpart);
+        QFETCH(bool, fromMe);
+        QFETCH(QString, date);
+        const std::optional<MailStore::MailMessage> message = MailStore::parseData(file, me);
+        QCOMPARE(message.has_value(), parsed);
+        if (!message)
+            return;
+        QCOMPARE(message->text, text);
+        QCOMPARE(message->counterpart, counterpart);
+        QCOMPARE(message->isFromMe, fromMe);
+        QCOMPARE(message->date, QDateTime::fromString(date, Qt::ISODate));
+    }
+
+    void extractsAddresses_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("angle brackets") << "Ann <Ann@Example.com>"
+                                        << "ann@example.com";
+        QTest::newRow("no brackets") << " \tBob@Example.com "
+                                     << "bob@example.com";
+        QTest::newRow("brackets the wrong way") << "x > y <z"
+                                                << "x > y <z";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void extractsAddresses()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(MailStore::address(value), expected);
+    }
+
+    void gathersOneCorrespondentByDate()
+    {
+        const QString root = mailFolder() + QStringLiteral("/V9/Box.mbox/Messages/");
+        const auto write = [&](const char* name, const QByteArray& from, const QByteArray& to, const QByteArray& date,
+                               const QByteArray& body) {
+            writeFile(
+                root + QLatin1String(name), emlx(mail("From: " + from + "\nTo: " + to + "\nDate: " + date, body)));
+        };
+        write("1.emlx", "ann@example.com", "me@example.com", "Fri, 8 Mar 2024 10:00:00 +0000", "second");
+        write("2.emlx", "me@example.com", "Ann <ann@example.com>", "Thu, 7 Mar 2024 10:00:00 +0000", "first");
+        write("3.emlx", "bob@example.com", "me@example.com", "Thu, 7 Mar 2024 09:00:00 +0000", "not Ann");
+        write("4.emlx", "Ann <ANN@example.com>", "me@example.com", "Sat, 9 Mar 2024 10:00:00 +0000", "third");
+        writeFile(root + QStringLiteral("5.emlx"), "broken");
+
+        const QList<MailStore::MailMessage> messages = MailStore::messages(QStringLiteral("Ann@Example.COM"), me);
+        QStringList texts;
+        for (const auto& m : messages)
+            texts << m.text;
+        QCOMPARE(texts, (QStringList { "first", "second", "third" }));
+        QVERIFY(messages[0].isFromMe);
+        QVERIFY(!messages[1].isFromMe);
+    }
+};
+
+QV_TEST_CLASS(MailStoreTest)
+#include "MailStoreTest.moc"
