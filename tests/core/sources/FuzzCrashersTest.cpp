@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "TestRegistry.h"
 
 #include "core/sources/KeyedArchive.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace qv;
@@ -21,10 +23,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
-        const QString crashers = QFINDTESTDATA("fixtures/crashers");
-        const QString seeds = QFINDTESTDATA("../../../fuzz/corpus");
-        QVERIFY(!crashers.isEmpty());
-        QVERIFY(!seeds.isEmpty());
+        const QString crashers = QV_FIXTURE("fixtures/crashers");
+        const QString seeds = QV_FIXTURE("../../../fuzz/corpus");
+        QVERIFY(QFileInfo(crashers).isDir());
+        QVERIFY(QFileInfo(seeds).isDir());
         for (const QString target : { "message_body", "keyed_archive", "emlx" }) {
             for (const QString& folder : { crashers, seeds }) {
                 const QDir dir(folder + QLatin1Char('/') + target);
