@@ -37,14 +37,15 @@ void buildSignalLabScene(qv::ChartScene& scene)
             for (int day = 0; day < days; ++day) {
                 const int roll = dice(random);
                 const double value = std::max(0.0, base + noise(random) + (roll < 4 ? burst(random) * 4 : 0));
-                series.append(double(start + day * qv::ChartTicks::dayMs), roll == 39 ? qv::ChartSeries::missing : value);
+                series.append(
+                    double(start + day * qv::ChartTicks::dayMs), roll == 39 ? qv::ChartSeries::missing : value);
             }
             qv::LineMark::Style style;
             style.color = side == 0 ? qv::Vitrel::Palette::you : qv::Vitrel::Palette::them;
             style.width = 0.9;
             style.opacity = 0.95;
             if (side == 1)
-                style.dash = {6, 4};
+                style.dash = { 6, 4 };
             scene.addLine(std::move(series), style);
         }
     }
@@ -64,7 +65,7 @@ void BM_ChartFrame200k(benchmark::State& state)
     for (auto _ : state) {
         image.fill(qv::Vitrel::Palette::background);
         QMouseEvent move(QEvent::MouseMove, QPointF(100 + x, 400), QPointF(100 + x, 400), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+            Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &move);
         x = x > 1300 ? 0 : x + 7;
         view.render(&image);

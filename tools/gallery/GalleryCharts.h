@@ -11,7 +11,8 @@ class QWidget;
 
 namespace qv::gallery {
 
-struct Sample {
+struct Sample
+{
     QString name;
     std::function<QWidget*()> make;
     int width;

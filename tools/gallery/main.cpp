@@ -71,9 +71,8 @@ QWidget* column(std::initializer_list<QWidget*> items, int spacing = 14)
 }
 
 MetricPlate* metric(const QString& name, const QString& value, std::optional<QString> unit = {},
-                    std::optional<QString> delta = {}, MetricPlate::Direction direction = MetricPlate::Direction::Flat,
-                    std::optional<QString> index = {}, std::optional<QString> confidence = {},
-                    std::optional<QString> note = {})
+    std::optional<QString> delta = {}, MetricPlate::Direction direction = MetricPlate::Direction::Flat,
+    std::optional<QString> index = {}, std::optional<QString> confidence = {}, std::optional<QString> note = {})
 {
     MetricPlate::Content c;
     c.name = name;
@@ -91,173 +90,186 @@ std::vector<gallery::Sample> componentSamples()
 {
     using D = MetricPlate::Direction;
     std::vector<gallery::Sample> s;
-    s.push_back({QStringLiteral("eyebrow-mono-chip"), [] {
-                     return column({new Eyebrow(QStringLiteral("CONVERSATION WITH MAYA")),
-                                    new Mono(QStringLiteral("Mar 4, 2025 \u00B7 1,284 messages \u00B7 job 7f3a2c")),
-                                    row({new Chip(QStringLiteral("Phase 2 \u00B7 Drift")),
-                                         new Chip(QStringLiteral("Repair"), Vitrel::Palette::positive),
-                                         new Chip(QStringLiteral("Conflict"), Vitrel::Palette::caution,
-                                                  Vitrel::Palette::accentSoft)})});
-                 },
-                 420});
-    s.push_back({QStringLiteral("primary-buttons"), [] {
-                     auto* disabled = new PrimaryButton(QStringLiteral("Analyze conversation"), QStringLiteral("arrow.right"),
-                                                        false, false);
-                     return column({new PrimaryButton(QStringLiteral("Sign in")),
-                                    new PrimaryButton(QStringLiteral("Confirm who is who"), QStringLiteral("checkmark")),
-                                    new PrimaryButton(QStringLiteral("Analyzing\u2026"), QStringLiteral("arrow.right"), true),
-                                    disabled,
-                                    new PrimaryButton(QStringLiteral("Open the full report of this long conversation now"),
-                                                      QString())});
-                 },
-                 360});
-    s.push_back({QStringLiteral("secondary-button-hairline"), [] {
-                     return column({new SecondaryButton(QStringLiteral("Choose another file")), new Hairline,
-                                    new SecondaryButton(QStringLiteral("Read Mail instead"))});
-                 },
-                 360});
-    s.push_back({QStringLiteral("brand-marks"), [] {
-                     return row({new BrandMark(10), new BrandMark(22), new BrandMark(40), new BrandMark(96)}, 20);
-                 },
-                 260});
-    s.push_back({QStringLiteral("legal-links"), [] {
-                     return column({new LegalLinks(false, {}), new LegalLinks(true, {})});
-                 },
-                 300});
-    s.push_back({QStringLiteral("labels-figure"), [] {
-                     auto* fixedLabel = new SystemLabel(QStringLiteral("RESPONSE LATENCY ACROSS ALL WINDOWS"),
-                                                        Vitrel::Palette::textTertiary, 11, true);
-                     auto* shrunk = new SystemLabel(QStringLiteral("RESPONSE LATENCY ACROSS ALL WINDOWS"));
-                     shrunk->setFixedWidth(190);
-                     auto* longFigure = new Figure(QStringLiteral("12,480,311 messages"), 27);
-                     longFigure->setFixedWidth(200);
-                     return column({new SystemLabel(QStringLiteral("AVERAGE REPLY TIME")),
-                                    new SystemLabel(QStringLiteral("Reply time"), Vitrel::Palette::accent, 10),
-                                    fixedLabel, shrunk, new Figure(QStringLiteral("4h 12m")),
-                                    new Figure(QStringLiteral("0.62"), 27, Vitrel::Palette::accent), longFigure,
-                                    new TickedLabel(QStringLiteral("RECIPROCITY")),
-                                    new TickedLabel(QStringLiteral("Conflict loops"), Vitrel::Palette::caution)},
-                                   10);
-                 },
-                 380});
-    s.push_back({QStringLiteral("section-plates"), [] {
-                     auto* body = new WrappedText(QStringLiteral("You wrote first on 61% of days, and the gap after "
-                                                                 "a disagreement closed within a day in most weeks."),
-                                                  Vitrel::Typography::body(Vitrel::Typography::prose),
-                                                  Vitrel::Palette::readingCopy, 4);
-                     auto* ticked = new WrappedText(QStringLiteral("A ticked plate, marked at two corners."),
-                                                    Vitrel::Typography::body(14), Vitrel::Palette::textSecondary);
-                     auto* edged = new WrappedText(QStringLiteral("An edged plate with a cool stripe."),
-                                                   Vitrel::Typography::body(14), Vitrel::Palette::textSecondary);
-                     return column({new Section(QStringLiteral("WHO STARTS THE DAY"),
-                                                QStringLiteral("Measured over 412 days with at least one message from "
-                                                               "either of you."),
-                                                new Plate(body)),
-                                    new Plate(ticked, Vitrel::Palette::surface, true),
-                                    new Plate(edged, Vitrel::Palette::surface, false, Vitrel::Palette::cool)},
-                                   16);
-                 },
-                 520});
-    for (const int width : {500, 483, 760}) {
-        s.push_back({QStringLiteral("plate-grid-%1").arg(width), [] {
-                         auto* grid = new PlateGrid;
-                         grid->addItem(metric(QStringLiteral("MESSAGES"), QStringLiteral("12,480")));
-                         grid->addItem(metric(QStringLiteral("Reply time"), QStringLiteral("4h 12m"), {},
-                                              QStringLiteral("18%"), D::Down));
-                         grid->addItem(metric(QStringLiteral("WARMTH"), QStringLiteral("0.71"), QStringLiteral("INDEX"),
-                                              QStringLiteral("0.04"), D::Up, QStringLiteral("03")));
-                         return grid;
-                     },
-                     width});
+    s.push_back({ QStringLiteral("eyebrow-mono-chip"),
+        [] {
+            return column({ new Eyebrow(QStringLiteral("CONVERSATION WITH MAYA")),
+                new Mono(QStringLiteral("Mar 4, 2025 \u00B7 1,284 messages \u00B7 job 7f3a2c")),
+                row({ new Chip(QStringLiteral("Phase 2 \u00B7 Drift")),
+                    new Chip(QStringLiteral("Repair"), Vitrel::Palette::positive),
+                    new Chip(QStringLiteral("Conflict"), Vitrel::Palette::caution, Vitrel::Palette::accentSoft) }) });
+        },
+        420 });
+    s.push_back({ QStringLiteral("primary-buttons"),
+        [] {
+            auto* disabled = new PrimaryButton(
+                QStringLiteral("Analyze conversation"), QStringLiteral("arrow.right"), false, false);
+            return column({ new PrimaryButton(QStringLiteral("Sign in")),
+                new PrimaryButton(QStringLiteral("Confirm who is who"), QStringLiteral("checkmark")),
+                new PrimaryButton(QStringLiteral("Analyzing\u2026"), QStringLiteral("arrow.right"), true), disabled,
+                new PrimaryButton(QStringLiteral("Open the full report of this long conversation now"), QString()) });
+        },
+        360 });
+    s.push_back({ QStringLiteral("secondary-button-hairline"),
+        [] {
+            return column({ new SecondaryButton(QStringLiteral("Choose another file")), new Hairline,
+                new SecondaryButton(QStringLiteral("Read Mail instead")) });
+        },
+        360 });
+    s.push_back({ QStringLiteral("brand-marks"),
+        [] {
+            return row({ new BrandMark(10), new BrandMark(22), new BrandMark(40), new BrandMark(96) }, 20);
+        },
+        260 });
+    s.push_back({ QStringLiteral("legal-links"),
+        [] {
+            return column({ new LegalLinks(false, {}), new LegalLinks(true, {}) });
+        },
+        300 });
+    s.push_back({ QStringLiteral("labels-figure"),
+        [] {
+            auto* fixedLabel = new SystemLabel(
+                QStringLiteral("RESPONSE LATENCY ACROSS ALL WINDOWS"), Vitrel::Palette::textTertiary, 11, true);
+            auto* shrunk = new SystemLabel(QStringLiteral("RESPONSE LATENCY ACROSS ALL WINDOWS"));
+            shrunk->setFixedWidth(190);
+            auto* longFigure = new Figure(QStringLiteral("12,480,311 messages"), 27);
+            longFigure->setFixedWidth(200);
+            return column({ new SystemLabel(QStringLiteral("AVERAGE REPLY TIME")),
+                              new SystemLabel(QStringLiteral("Reply time"), Vitrel::Palette::accent, 10), fixedLabel,
+                              shrunk, new Figure(QStringLiteral("4h 12m")),
+                              new Figure(QStringLiteral("0.62"), 27, Vitrel::Palette::accent), longFigure,
+                              new TickedLabel(QStringLiteral("RECIPROCITY")),
+                              new TickedLabel(QStringLiteral("Conflict loops"), Vitrel::Palette::caution) },
+                10);
+        },
+        380 });
+    s.push_back({ QStringLiteral("section-plates"),
+        [] {
+            auto* body = new WrappedText(QStringLiteral("You wrote first on 61% of days, and the gap after "
+                                                        "a disagreement closed within a day in most weeks."),
+                Vitrel::Typography::body(Vitrel::Typography::prose), Vitrel::Palette::readingCopy, 4);
+            auto* ticked = new WrappedText(QStringLiteral("A ticked plate, marked at two corners."),
+                Vitrel::Typography::body(14), Vitrel::Palette::textSecondary);
+            auto* edged = new WrappedText(QStringLiteral("An edged plate with a cool stripe."),
+                Vitrel::Typography::body(14), Vitrel::Palette::textSecondary);
+            return column({ new Section(QStringLiteral("WHO STARTS THE DAY"),
+                                QStringLiteral("Measured over 412 days with at least one message from "
+                                               "either of you."),
+                                new Plate(body)),
+                              new Plate(ticked, Vitrel::Palette::surface, true),
+                              new Plate(edged, Vitrel::Palette::surface, false, Vitrel::Palette::cool) },
+                16);
+        },
+        520 });
+    for (const int width : { 500, 483, 760 }) {
+        s.push_back({ QStringLiteral("plate-grid-%1").arg(width),
+            [] {
+                auto* grid = new PlateGrid;
+                grid->addItem(metric(QStringLiteral("MESSAGES"), QStringLiteral("12,480")));
+                grid->addItem(
+                    metric(QStringLiteral("Reply time"), QStringLiteral("4h 12m"), {}, QStringLiteral("18%"), D::Down));
+                grid->addItem(metric(QStringLiteral("WARMTH"), QStringLiteral("0.71"), QStringLiteral("INDEX"),
+                    QStringLiteral("0.04"), D::Up, QStringLiteral("03")));
+                return grid;
+            },
+            width });
     }
-    s.push_back({QStringLiteral("measured-bars"), [] {
-                     return column({new ConfidenceBar(0.62, QStringLiteral("CONFIDENCE"), Vitrel::Palette::accent,
-                                                      QStringLiteral("62%")),
-                                    new ConfidenceBar(-0.3),
-                                    new ConfidenceBar(1.4, std::nullopt, Vitrel::Palette::cool, QStringLiteral("High")),
-                                    new SplitBar(3, 1),
-                                    new SplitBar(1284.5, 3120.25, QStringLiteral("Maya"), QStringLiteral("Sam")),
-                                    new SplitBar(0, 0), new SignalLegend,
-                                    new SignalLegend(QStringLiteral("YOU"), QStringLiteral("Maya"))},
-                                   16);
-                 },
-                 401});
-    s.push_back({QStringLiteral("metric-plates"), [] {
-                     return column({metric(QStringLiteral("MESSAGES SENT"), QStringLiteral("6,912")),
-                                    metric(QStringLiteral("Reply time"), QStringLiteral("4h 12m"), {}, QStringLiteral("38m")),
-                                    metric(QStringLiteral("WARMTH INDEX"), QStringLiteral("0.71"), QStringLiteral("SCORE"),
-                                           QStringLiteral("+0.04"), D::Up, QStringLiteral("07"),
-                                           QStringLiteral("GROUNDED IN 214 MESSAGES"),
-                                           QStringLiteral("Warmth rose after March, mostly in the evenings.")),
-                                    metric(QStringLiteral("Repair attempts"), QStringLiteral("12"), QStringLiteral("per month"),
-                                           QStringLiteral("3"), D::Down, {}, QStringLiteral("Thin evidence"))},
-                                   12);
-                 },
-                 380});
-    s.push_back({QStringLiteral("evidence-quotes"), [] {
-                     return column({new EvidenceQuote(QStringLiteral("\u201CI know I went quiet last week. It wasn\u2019t "
-                                                                     "about you \u2014 I just needed a few days.\u201D")),
-                                    new EvidenceQuote(QStringLiteral("\u201COk.\u201D"), QStringLiteral("MAYA \u00B7 MAR 4"),
-                                                      QStringLiteral("msg 1,204")),
-                                    new EvidenceQuote(QStringLiteral("\u201CCan we talk tonight?\u201D"), std::nullopt,
-                                                      QStringLiteral("msg 88"))},
-                                   12);
-                 },
-                 460});
-    s.push_back({QStringLiteral("ledger-empty-note"), [] {
-                     return column({new Ledger({{QStringLiteral("E-MAIL"), QStringLiteral("maya@example.org")},
-                                                {QStringLiteral("Member since"), QStringLiteral("March 2024")},
-                                                {QStringLiteral("READS"), QStringLiteral("14 finished, 1 running, and one "
-                                                                                        "waiting for you to say who is who")}}),
-                                    new Ledger({}),
-                                    new EmptyNote(QStringLiteral("No evidence was quoted for this pattern. The service "
-                                                                 "found too few messages in the window to quote one "
-                                                                 "fairly, so nothing is shown here."))},
-                                   14);
-                 },
-                 460});
-    s.push_back({QStringLiteral("band-chips"), [] {
-                     return column({row({new BandChip(QStringLiteral("HIGH")), new BandChip(QStringLiteral("LOW")),
-                                         new BandChip(QStringLiteral("unknown")), new BandChip(QStringLiteral("moderate"))},
-                                        8),
-                                    row({new BandChip(QStringLiteral("LOW"), QStringLiteral("Signal")),
-                                         new BandChip(QStringLiteral("high-low")),
-                                         new BandChip(QStringLiteral("within range"))},
-                                        8)},
-                                   10);
-                 },
-                 420});
-    s.push_back({QStringLiteral("row-controls"), [] {
-                     auto* progress = new RowProgress;
-                     return column({row({new RowButton(QStringLiteral("Update"), RowButton::Kind::Lead),
-                                         new RowButton(QStringLiteral("Release notes")),
-                                         new RowButton(QStringLiteral("Open"), RowButton::Kind::Quiet, QStringLiteral("arrow.right")),
-                                         new RowButton(QStringLiteral("Delete"), RowButton::Kind::Danger, QStringLiteral("xmark"))},
-                                        8),
-                                    row({new RowProgress(0.5), new RowProgress(-0.2), new RowProgress(1.7), progress}, 16),
-                                    row({new TabChip(QStringLiteral("Day"), true), new TabChip(QStringLiteral("Week")),
-                                         new TabChip(QStringLiteral("Month"))},
-                                        4)},
-                                   16);
-                 },
-                 440});
-    s.push_back({QStringLiteral("field-drop-chrome"), [] {
-                     auto* focused = new FieldChrome(new QLineEdit(QStringLiteral("maya@example.org")));
-                     focused->setFocused(true);
-                     auto* idle = new QLineEdit;
-                     idle->setPlaceholderText(QStringLiteral("Search conversations"));
-                     auto* dropLabel = new WrappedText(QStringLiteral("Drop an export file here"),
-                                                       Vitrel::Typography::body(14), Vitrel::Palette::textSecondary);
-                     auto* dropLabel2 = new WrappedText(QStringLiteral("Release to import"), Vitrel::Typography::body(14),
-                                                        Vitrel::Palette::accent);
-                     auto* drop = new DropPlate(dropLabel);
-                     drop->layout()->setContentsMargins(24, 30, 24, 30);
-                     auto* targeted = new DropPlate(dropLabel2);
-                     targeted->layout()->setContentsMargins(24, 30, 24, 30);
-                     targeted->setTargeted(true);
-                     return column({focused, new FieldChrome(idle), drop, targeted});
-                 },
-                 400});
+    s.push_back({ QStringLiteral("measured-bars"),
+        [] {
+            return column(
+                { new ConfidenceBar(0.62, QStringLiteral("CONFIDENCE"), Vitrel::Palette::accent, QStringLiteral("62%")),
+                    new ConfidenceBar(-0.3),
+                    new ConfidenceBar(1.4, std::nullopt, Vitrel::Palette::cool, QStringLiteral("High")),
+                    new SplitBar(3, 1), new SplitBar(1284.5, 3120.25, QStringLiteral("Maya"), QStringLiteral("Sam")),
+                    new SplitBar(0, 0), new SignalLegend,
+                    new SignalLegend(QStringLiteral("YOU"), QStringLiteral("Maya")) },
+                16);
+        },
+        401 });
+    s.push_back({ QStringLiteral("metric-plates"),
+        [] {
+            return column(
+                { metric(QStringLiteral("MESSAGES SENT"), QStringLiteral("6,912")),
+                    metric(QStringLiteral("Reply time"), QStringLiteral("4h 12m"), {}, QStringLiteral("38m")),
+                    metric(QStringLiteral("WARMTH INDEX"), QStringLiteral("0.71"), QStringLiteral("SCORE"),
+                        QStringLiteral("+0.04"), D::Up, QStringLiteral("07"),
+                        QStringLiteral("GROUNDED IN 214 MESSAGES"),
+                        QStringLiteral("Warmth rose after March, mostly in the evenings.")),
+                    metric(QStringLiteral("Repair attempts"), QStringLiteral("12"), QStringLiteral("per month"),
+                        QStringLiteral("3"), D::Down, {}, QStringLiteral("Thin evidence")) },
+                12);
+        },
+        380 });
+    s.push_back({ QStringLiteral("evidence-quotes"),
+        [] {
+            return column({ new EvidenceQuote(QStringLiteral("\u201CI know I went quiet last week. It wasn\u2019t "
+                                                             "about you \u2014 I just needed a few days.\u201D")),
+                              new EvidenceQuote(QStringLiteral("\u201COk.\u201D"), QStringLiteral("MAYA \u00B7 MAR 4"),
+                                  QStringLiteral("msg 1,204")),
+                              new EvidenceQuote(QStringLiteral("\u201CCan we talk tonight?\u201D"), std::nullopt,
+                                  QStringLiteral("msg 88")) },
+                12);
+        },
+        460 });
+    s.push_back({ QStringLiteral("ledger-empty-note"),
+        [] {
+            return column({ new Ledger({ { QStringLiteral("E-MAIL"), QStringLiteral("maya@example.org") },
+                                { QStringLiteral("Member since"), QStringLiteral("March 2024") },
+                                { QStringLiteral("READS"),
+                                    QStringLiteral("14 finished, 1 running, and one "
+                                                   "waiting for you to say who is who") } }),
+                              new Ledger({}),
+                              new EmptyNote(QStringLiteral("No evidence was quoted for this pattern. The service "
+                                                           "found too few messages in the window to quote one "
+                                                           "fairly, so nothing is shown here.")) },
+                14);
+        },
+        460 });
+    s.push_back({ QStringLiteral("band-chips"),
+        [] {
+            return column(
+                { row({ new BandChip(QStringLiteral("HIGH")), new BandChip(QStringLiteral("LOW")),
+                          new BandChip(QStringLiteral("unknown")), new BandChip(QStringLiteral("moderate")) },
+                      8),
+                    row({ new BandChip(QStringLiteral("LOW"), QStringLiteral("Signal")),
+                            new BandChip(QStringLiteral("high-low")), new BandChip(QStringLiteral("within range")) },
+                        8) },
+                10);
+        },
+        420 });
+    s.push_back({ QStringLiteral("row-controls"),
+        [] {
+            auto* progress = new RowProgress;
+            return column(
+                { row({ new RowButton(QStringLiteral("Update"), RowButton::Kind::Lead),
+                          new RowButton(QStringLiteral("Release notes")),
+                          new RowButton(QStringLiteral("Open"), RowButton::Kind::Quiet, QStringLiteral("arrow.right")),
+                          new RowButton(QStringLiteral("Delete"), RowButton::Kind::Danger, QStringLiteral("xmark")) },
+                      8),
+                    row({ new RowProgress(0.5), new RowProgress(-0.2), new RowProgress(1.7), progress }, 16),
+                    row({ new TabChip(QStringLiteral("Day"), true), new TabChip(QStringLiteral("Week")),
+                            new TabChip(QStringLiteral("Month")) },
+                        4) },
+                16);
+        },
+        440 });
+    s.push_back({ QStringLiteral("field-drop-chrome"),
+        [] {
+            auto* focused = new FieldChrome(new QLineEdit(QStringLiteral("maya@example.org")));
+            focused->setFocused(true);
+            auto* idle = new QLineEdit;
+            idle->setPlaceholderText(QStringLiteral("Search conversations"));
+            auto* dropLabel = new WrappedText(QStringLiteral("Drop an export file here"), Vitrel::Typography::body(14),
+                Vitrel::Palette::textSecondary);
+            auto* dropLabel2 = new WrappedText(
+                QStringLiteral("Release to import"), Vitrel::Typography::body(14), Vitrel::Palette::accent);
+            auto* drop = new DropPlate(dropLabel);
+            drop->layout()->setContentsMargins(24, 30, 24, 30);
+            auto* targeted = new DropPlate(dropLabel2);
+            targeted->layout()->setContentsMargins(24, 30, 24, 30);
+            targeted->setTargeted(true);
+            return column({ focused, new FieldChrome(idle), drop, targeted });
+        },
+        400 });
     return s;
 }
 
@@ -308,7 +320,7 @@ int main(int argc, char* argv[])
         samples.push_back(std::move(chart));
     int failures = 0;
     for (const auto& sample : samples) {
-        for (const double ratio : {1.0, 2.0}) {
+        for (const double ratio : { 1.0, 2.0 }) {
             const QString path = out.filePath(QStringLiteral("%1@%2x.png").arg(sample.name).arg(int(ratio)));
             if (!render(sample, ratio).save(path)) {
                 err << "could not write " << path << "\n";

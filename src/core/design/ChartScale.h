@@ -5,7 +5,8 @@
 
 namespace qv {
 
-struct ChartScale {
+struct ChartScale
+{
     double domainMin = 0;
     double domainMax = 1;
     double rangeMin = 0;

@@ -10,7 +10,8 @@
 
 namespace qv {
 
-struct ChartSeries {
+struct ChartSeries
+{
     std::vector<double> x;
     std::vector<double> y;
 

@@ -14,8 +14,13 @@ std::vector<double> linear(double min, double max, double fallbackStep, int inte
     std::vector<double> ticks;
     if (!std::isfinite(min) || !std::isfinite(max) || !(max > min) || intervals < 1)
         return ticks;
-    const double step = VitrelChart::niceStep((max - min) / intervals, fallbackStep);
-    if (!(step > 0))
+    return multiples(min, max, VitrelChart::niceStep((max - min) / intervals, fallbackStep));
+}
+
+std::vector<double> multiples(double min, double max, double step)
+{
+    std::vector<double> ticks;
+    if (!std::isfinite(min) || !std::isfinite(max) || !(max >= min) || !(step > 0) || !std::isfinite(step))
         return ticks;
     const double limit = max + step * 0.001;
     for (double k = std::ceil(min / step - 1e-9); k * step <= limit && ticks.size() < 1000; k += 1)
@@ -49,7 +54,7 @@ std::vector<qint64> dates(qint64 minMs, qint64 maxMs, int target)
     }
     const double months = spanDays / 30.44;
     int step = 24;
-    for (const int k : {1, 2, 3, 6, 12}) {
+    for (const int k : { 1, 2, 3, 6, 12 }) {
         if (months / k <= target) {
             step = k;
             break;

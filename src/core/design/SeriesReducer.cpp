@@ -7,13 +7,14 @@ namespace qv::SeriesReducer {
 namespace {
 
 // The points of one column seen so far, kept by index so they can be emitted in order.
-struct Column {
+struct Column
+{
     int first = -1, low = -1, high = -1, last = -1;
 };
 
 void flush(const QPointF* points, const Column& c, std::vector<QPointF>& out)
 {
-    int order[4] = {c.first, c.low, c.high, c.last};
+    int order[4] = { c.first, c.low, c.high, c.last };
     // Sort the (at most four) indexes; tiny fixed network.
     for (int i = 1; i < 4; ++i)
         for (int j = i; j > 0 && order[j - 1] > order[j]; --j)
@@ -59,7 +60,7 @@ void reduce(const QPointF* points, int count, double columnWidth, Polylines& out
         }
         if (haveColumn)
             flush(points, column, out.points);
-        column = Column{i, i, i, i};
+        column = Column { i, i, i, i };
         columnKey = key;
         haveColumn = true;
     }

@@ -12,7 +12,8 @@
 namespace qv {
 
 // Polylines stored flat: segment i runs from starts[i] to starts[i + 1] (or the end) in points.
-struct Polylines {
+struct Polylines
+{
     std::vector<QPointF> points;
     std::vector<int> starts;
 

@@ -6,7 +6,8 @@
 
 namespace qv::Vitrel {
 
-struct Spring {
+struct Spring
+{
     double response = 0.5;
     double dampingFraction = 0.825;
 

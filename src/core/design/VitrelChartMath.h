@@ -14,7 +14,7 @@ inline constexpr double ghostOpacity = 0.16;
 inline constexpr double exhibitGhostOpacity = 0.14;
 inline constexpr double youOpacity = 0.96;
 inline constexpr double themOpacity = 0.82;
-inline constexpr std::array<double, 2> partnerDash{6, 4};
+inline constexpr std::array<double, 2> partnerDash { 6, 4 };
 inline constexpr double leadWidth = 1.7;
 inline constexpr double pairWidth = 1.25;
 inline constexpr double headRadius = 3.5;

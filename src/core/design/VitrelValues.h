@@ -18,11 +18,20 @@ inline constexpr double proseSm = 13;
 inline constexpr double proseLeading = 1.65;
 
 // Tracking of display text of the given size (tight, negative).
-constexpr double displayTracking(double size) { return size * -0.02; }
+constexpr double displayTracking(double size)
+{
+    return size * -0.02;
+}
 // Line spacing of display text of the given size: negative, lines sit closer than natural.
-constexpr double displayLeading(double size) { return size * -0.22; }
+constexpr double displayLeading(double size)
+{
+    return size * -0.22;
+}
 // Tracking given as a fraction of the font size.
-constexpr double tracking(double em, double size) { return em * size; }
+constexpr double tracking(double em, double size)
+{
+    return em * size;
+}
 } // namespace Typography
 
 namespace Radius {

@@ -50,7 +50,7 @@ QSize BandChip::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     return QSize(int(std::ceil(9 + 5 + 7 + metrics.horizontalAdvance(shownText()) + 9)) + 1,
-                 int(std::ceil(metrics.height() + 10)));
+        int(std::ceil(metrics.height() + 10)));
 }
 
 void BandChip::paintEvent(QPaintEvent*)

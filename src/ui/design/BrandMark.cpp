@@ -51,7 +51,7 @@ void BrandMark::paintEvent(QPaintEvent*)
 
     const double slit = slitWidth(s);
     p.fillPath(VitrelPaint::roundedRect(QRectF(box.center().x() - slit / 2, box.top(), slit, s), slit / 2),
-               Vitrel::Palette::cool);
+        Vitrel::Palette::cool);
 
     p.setClipping(false);
     p.setBrush(Qt::NoBrush);

@@ -14,7 +14,7 @@ class Chip : public QWidget
 
 public:
     explicit Chip(const QString& text, const QColor& tint = Vitrel::Palette::textSecondary,
-                  const QColor& fill = colorFromLabHex(0xFFFFFF, 0.05), QWidget* parent = nullptr);
+        const QColor& fill = colorFromLabHex(0xFFFFFF, 0.05), QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     QSize sizeHint() const override;

@@ -27,8 +27,8 @@ QFont trailingFont()
 }
 } // namespace
 
-ConfidenceBar::ConfidenceBar(double value, std::optional<QString> label, const QColor& tint,
-                             std::optional<QString> trailing, QWidget* parent)
+ConfidenceBar::ConfidenceBar(
+    double value, std::optional<QString> label, const QColor& tint, std::optional<QString> trailing, QWidget* parent)
     : QWidget(parent)
     , value_(value)
     , label_(std::move(label))
@@ -87,7 +87,7 @@ void ConfidenceBar::paintEvent(QPaintEvent*)
     if (label_) {
         const double room = std::max(0.0, width() - trailingWidth - (trailing_ ? 8 : 0));
         VitrelPaint::fittedText(p, QRectF(0, 0, room, header), Vitrel::sentenceCase(*label_), labelFont(),
-                                Vitrel::Palette::textTertiary, 0.8);
+            Vitrel::Palette::textTertiary, 0.8);
     }
     p.fillRect(barRect(), Vitrel::Palette::trackInactive);
     p.fillRect(fillRect(), tint_);

@@ -17,8 +17,8 @@ class ConfidenceBar : public QWidget
 
 public:
     explicit ConfidenceBar(double value, std::optional<QString> label = std::nullopt,
-                           const QColor& tint = Vitrel::Palette::accent, std::optional<QString> trailing = std::nullopt,
-                           QWidget* parent = nullptr);
+        const QColor& tint = Vitrel::Palette::accent, std::optional<QString> trailing = std::nullopt,
+        QWidget* parent = nullptr);
 
     static double fillFraction(double value);
     // The bar's rectangle and its fill inside the widget.

@@ -35,7 +35,7 @@ void applyDarkAppearance(QApplication& app)
     palette.setColor(QPalette::HighlightedText, Palette::accentInk);
     palette.setColor(QPalette::Link, Palette::cool);
     palette.setColor(QPalette::LinkVisited, Palette::cool);
-    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    for (const auto role : { QPalette::Text, QPalette::WindowText, QPalette::ButtonText })
         palette.setColor(QPalette::Disabled, role, Palette::textQuaternary);
     app.setPalette(palette);
 }

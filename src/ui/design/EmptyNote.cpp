@@ -27,8 +27,8 @@ QString EmptyNote::text() const
 void EmptyNote::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    VitrelPaint::fillAndStrokeInside(p, QRectF(rect()), Vitrel::Radius::control, withOpacity(Vitrel::Palette::surface, 0.5),
-                                     Vitrel::Palette::strokeSoft, Vitrel::Metrics::hairline);
+    VitrelPaint::fillAndStrokeInside(p, QRectF(rect()), Vitrel::Radius::control,
+        withOpacity(Vitrel::Palette::surface, 0.5), Vitrel::Palette::strokeSoft, Vitrel::Metrics::hairline);
 }
 
 } // namespace qv::VitrelUI

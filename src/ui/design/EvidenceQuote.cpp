@@ -10,10 +10,11 @@
 
 namespace qv::VitrelUI {
 
-EvidenceQuote::EvidenceQuote(const QString& text, std::optional<QString> meta, std::optional<QString> reference,
-                             QWidget* parent)
+EvidenceQuote::EvidenceQuote(
+    const QString& text, std::optional<QString> meta, std::optional<QString> reference, QWidget* parent)
     : QWidget(parent)
-    , quote_(new WrappedText(text, Vitrel::Typography::serif(Vitrel::Typography::prose), Vitrel::Palette::Obverse::text, 4))
+    , quote_(new WrappedText(
+          text, Vitrel::Typography::serif(Vitrel::Typography::prose), Vitrel::Palette::Obverse::text, 4))
     , meta_(std::move(meta))
     , reference_(std::move(reference))
 {

@@ -18,7 +18,7 @@ class EvidenceQuote : public QWidget
 
 public:
     explicit EvidenceQuote(const QString& text, std::optional<QString> meta = std::nullopt,
-                           std::optional<QString> reference = std::nullopt, QWidget* parent = nullptr);
+        std::optional<QString> reference = std::nullopt, QWidget* parent = nullptr);
 
     QString text() const;
     bool hasFooter() const { return meta_ || reference_; }

@@ -13,7 +13,7 @@ class Eyebrow : public TextLine
 
 public:
     explicit Eyebrow(const QString& text, const QColor& color = Vitrel::Palette::cool, double size = 12,
-                     double trackingEm = 0.04, QWidget* parent = nullptr);
+        double trackingEm = 0.04, QWidget* parent = nullptr);
 };
 
 } // namespace qv::VitrelUI

@@ -48,8 +48,8 @@ bool FieldChrome::eventFilter(QObject* watched, QEvent* event)
 void FieldChrome::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    VitrelPaint::fillAndStrokeInside(p, QRectF(rect()), Vitrel::Radius::tick, Vitrel::Palette::surface, borderColor(),
-                                     Vitrel::Metrics::hairline);
+    VitrelPaint::fillAndStrokeInside(
+        p, QRectF(rect()), Vitrel::Radius::tick, Vitrel::Palette::surface, borderColor(), Vitrel::Metrics::hairline);
 }
 
 DropPlate::DropPlate(QWidget* content, QWidget* parent)
@@ -84,7 +84,7 @@ void DropPlate::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect());
     p.fillPath(VitrelPaint::roundedRect(r, Vitrel::Radius::control), fillColor());
     QPen pen(borderColor(), Vitrel::Metrics::hairline, Qt::CustomDashLine, Qt::FlatCap);
-    pen.setDashPattern({6, 5});
+    pen.setDashPattern({ 6, 5 });
     pen.setDashOffset(0);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

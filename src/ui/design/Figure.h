@@ -13,7 +13,7 @@ class Figure : public TextLine
 
 public:
     explicit Figure(const QString& text, double size = 30, const QColor& color = Vitrel::Palette::textPrimary,
-                    QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 };
 
 } // namespace qv::VitrelUI

@@ -23,8 +23,8 @@ Ledger::Ledger(std::vector<Row> rows, const QColor& tint, QWidget* parent)
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 13, 0, 13);
         row->setSpacing(16);
-        auto* label = new WrappedText(Vitrel::sentenceCase(rows_[i].label), Vitrel::Typography::body(14),
-                                      Vitrel::Palette::textTertiary);
+        auto* label = new WrappedText(
+            Vitrel::sentenceCase(rows_[i].label), Vitrel::Typography::body(14), Vitrel::Palette::textTertiary);
         label->setFixedWidth(150);
         auto* value = new WrappedText(rows_[i].value, Vitrel::Typography::body(14.5), tint, 2);
         row->addWidget(label, 0, Qt::AlignTop);

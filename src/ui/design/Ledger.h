@@ -16,12 +16,14 @@ class Ledger : public QWidget
     Q_OBJECT
 
 public:
-    struct Row {
+    struct Row
+    {
         QString label;
         QString value;
     };
 
-    explicit Ledger(std::vector<Row> rows, const QColor& tint = Vitrel::Palette::textPrimary, QWidget* parent = nullptr);
+    explicit Ledger(
+        std::vector<Row> rows, const QColor& tint = Vitrel::Palette::textPrimary, QWidget* parent = nullptr);
 
     int rowCount() const { return int(rows_.size()); }
     int hairlineCount() const;

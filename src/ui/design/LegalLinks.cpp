@@ -27,10 +27,22 @@ QUrl page(const char* path)
 }
 } // namespace
 
-QUrl privacy() { return page("/privacy"); }
-QUrl terms() { return page("/terms"); }
-QUrl dataHandling() { return page("/quorvel/privacy-and-deletion"); }
-QUrl support() { return page("/contact"); }
+QUrl privacy()
+{
+    return page("/privacy");
+}
+QUrl terms()
+{
+    return page("/terms");
+}
+QUrl dataHandling()
+{
+    return page("/quorvel/privacy-and-deletion");
+}
+QUrl support()
+{
+    return page("/contact");
+}
 
 } // namespace Legal
 

@@ -75,9 +75,12 @@ protected:
 QString MetricPlate::symbol(Direction direction)
 {
     switch (direction) {
-    case Direction::Up: return QStringLiteral("arrow.up");
-    case Direction::Down: return QStringLiteral("arrow.down");
-    case Direction::Flat: break;
+    case Direction::Up:
+        return QStringLiteral("arrow.up");
+    case Direction::Down:
+        return QStringLiteral("arrow.down");
+    case Direction::Flat:
+        break;
     }
     return QStringLiteral("minus");
 }
@@ -85,9 +88,12 @@ QString MetricPlate::symbol(Direction direction)
 QColor MetricPlate::color(Direction direction)
 {
     switch (direction) {
-    case Direction::Up: return Vitrel::Palette::positive;
-    case Direction::Down: return Vitrel::Palette::caution;
-    case Direction::Flat: break;
+    case Direction::Up:
+        return Vitrel::Palette::positive;
+    case Direction::Down:
+        return Vitrel::Palette::caution;
+    case Direction::Flat:
+        break;
     }
     return Vitrel::Palette::textTertiary;
 }
@@ -128,8 +134,8 @@ MetricPlate::MetricPlate(const Content& content, QWidget* parent)
     column->addLayout(valueRow);
 
     if (content.note) {
-        auto* note = new WrappedText(*content.note, Vitrel::Typography::body(Vitrel::Typography::proseSm),
-                                     Vitrel::Palette::textSecondary, 2);
+        auto* note = new WrappedText(
+            *content.note, Vitrel::Typography::body(Vitrel::Typography::proseSm), Vitrel::Palette::textSecondary, 2);
         note->setObjectName(QStringLiteral("note"));
         column->addWidget(note);
     }
@@ -140,7 +146,8 @@ MetricPlate::MetricPlate(const Content& content, QWidget* parent)
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new Diamond);
-        auto* confidence = new SystemLabel(*content.confidence, Vitrel::Palette::textTertiary, Vitrel::Typography::labelSm);
+        auto* confidence
+            = new SystemLabel(*content.confidence, Vitrel::Palette::textTertiary, Vitrel::Typography::labelSm);
         confidence->setObjectName(QStringLiteral("confidence"));
         row->addWidget(confidence, 1);
         footer->addLayout(row);

@@ -16,7 +16,8 @@ class MetricPlate : public Plate
 
 public:
     enum class Direction { Up, Down, Flat };
-    struct Content {
+    struct Content
+    {
         QString name;
         std::optional<QString> index;
         QString value;

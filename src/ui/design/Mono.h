@@ -13,7 +13,7 @@ class Mono : public TextLine
 
 public:
     explicit Mono(const QString& text, double size = 11.5, double trackingEm = 0.02,
-                  const QColor& color = Vitrel::Palette::textTertiary, QWidget* parent = nullptr);
+        const QColor& color = Vitrel::Palette::textTertiary, QWidget* parent = nullptr);
 };
 
 } // namespace qv::VitrelUI

@@ -9,8 +9,8 @@
 
 namespace qv::VitrelUI {
 
-Plate::Plate(QWidget* content, const QColor& fill, bool ticked, std::optional<QColor> edge, double padding,
-             QWidget* parent)
+Plate::Plate(
+    QWidget* content, const QColor& fill, bool ticked, std::optional<QColor> edge, double padding, QWidget* parent)
     : QWidget(parent)
     , fill_(fill)
     , ticked_(ticked)

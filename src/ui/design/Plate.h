@@ -18,8 +18,7 @@ class Plate : public QWidget
 
 public:
     explicit Plate(QWidget* content = nullptr, const QColor& fill = Vitrel::Palette::surface, bool ticked = false,
-                   std::optional<QColor> edge = std::nullopt, double padding = Vitrel::Space::plate,
-                   QWidget* parent = nullptr);
+        std::optional<QColor> edge = std::nullopt, double padding = Vitrel::Space::plate, QWidget* parent = nullptr);
 
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }

@@ -16,8 +16,8 @@ class PlateGrid : public QWidget
     Q_OBJECT
 
 public:
-    explicit PlateGrid(double minimum = Vitrel::Space::column, double spacing = Vitrel::Space::grid,
-                       QWidget* parent = nullptr);
+    explicit PlateGrid(
+        double minimum = Vitrel::Space::column, double spacing = Vitrel::Space::grid, QWidget* parent = nullptr);
 
     void addItem(QWidget* item);
     void clear();

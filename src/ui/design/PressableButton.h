@@ -18,8 +18,7 @@ class PressableButton : public QAbstractButton
 public:
     enum class Haptic { None, Selection, ImpactLight, ImpactMedium };
 
-    explicit PressableButton(QWidget* parent = nullptr, double pressedScale = 0.985,
-                             Haptic haptic = Haptic::Selection);
+    explicit PressableButton(QWidget* parent = nullptr, double pressedScale = 0.985, Haptic haptic = Haptic::Selection);
 
     double pressedScale() const { return pressedScale_; }
     Haptic haptic() const { return haptic_; }

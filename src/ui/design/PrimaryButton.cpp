@@ -117,8 +117,8 @@ void PrimaryButton::paintFace(QPainter& p, const QRectF& r)
     }
     p.setFont(titleFont);
     p.setPen(ink);
-    p.drawText(QRectF(x, r.top(), titleWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               shown);
+    p.drawText(
+        QRectF(x, r.top(), titleWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     x += titleWidth + spacing;
     if (trailing)
         VitrelPaint::symbol(p, symbol_, QRectF(x, cy - symbolSize / 2, symbolSize, symbolSize), ink, 2);

@@ -16,7 +16,7 @@ class PrimaryButton : public PressableButton
 
 public:
     explicit PrimaryButton(const QString& title, const QString& symbol = QStringLiteral("arrow.right"),
-                           bool isBusy = false, bool isEnabled = true, QWidget* parent = nullptr);
+        bool isBusy = false, bool isEnabled = true, QWidget* parent = nullptr);
 
     QString title() const { return text(); }
     QString symbol() const { return symbol_; }

@@ -30,9 +30,12 @@ RowButton::RowButton(const QString& title, Kind kind, const QString& symbol, QWi
 QColor RowButton::foreground() const
 {
     switch (kind_) {
-    case Kind::Lead: return Vitrel::Palette::accentInk;
-    case Kind::Danger: return Vitrel::Palette::caution;
-    case Kind::Quiet: break;
+    case Kind::Lead:
+        return Vitrel::Palette::accentInk;
+    case Kind::Danger:
+        return Vitrel::Palette::caution;
+    case Kind::Quiet:
+        break;
     }
     return Vitrel::Palette::textPrimary;
 }
@@ -45,9 +48,12 @@ QColor RowButton::fill() const
 QColor RowButton::border() const
 {
     switch (kind_) {
-    case Kind::Lead: return Qt::transparent;
-    case Kind::Danger: return withOpacity(Vitrel::Palette::caution, 0.35);
-    case Kind::Quiet: break;
+    case Kind::Lead:
+        return Qt::transparent;
+    case Kind::Danger:
+        return withOpacity(Vitrel::Palette::caution, 0.35);
+    case Kind::Quiet:
+        break;
     }
     return Vitrel::Palette::stroke;
 }
@@ -76,14 +82,14 @@ void RowButton::paintFace(QPainter& p, const QRectF& r)
     const double width = metrics.horizontalAdvance(shown) + extra;
     double x = r.center().x() - width / 2;
     if (hasSymbol) {
-        VitrelPaint::symbol(p, symbol_, QRectF(x, r.center().y() - symbolSize / 2, symbolSize, symbolSize),
-                            foreground(), 1.6);
+        VitrelPaint::symbol(
+            p, symbol_, QRectF(x, r.center().y() - symbolSize / 2, symbolSize, symbolSize), foreground(), 1.6);
         x += extra;
     }
     p.setFont(font());
     p.setPen(foreground());
     p.drawText(QRectF(x, r.top(), width - extra + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               shown);
+        shown);
 }
 
 } // namespace qv::VitrelUI

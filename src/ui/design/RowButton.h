@@ -14,8 +14,8 @@ class RowButton : public PressableButton
 public:
     enum class Kind { Lead, Quiet, Danger };
 
-    explicit RowButton(const QString& title, Kind kind = Kind::Quiet, const QString& symbol = {},
-                       QWidget* parent = nullptr);
+    explicit RowButton(
+        const QString& title, Kind kind = Kind::Quiet, const QString& symbol = {}, QWidget* parent = nullptr);
 
     Kind kind() const { return kind_; }
     QString symbol() const { return symbol_; }

@@ -80,7 +80,7 @@ void RowProgress::paintEvent(QPaintEvent*)
     const QRectF fill = fillRect();
     if (fill.width() > 0)
         p.fillPath(VitrelPaint::roundedRect(fill, 1),
-                   value_ ? Vitrel::Palette::accent : withOpacity(Vitrel::Palette::accent, 0.8));
+            value_ ? Vitrel::Palette::accent : withOpacity(Vitrel::Palette::accent, 0.8));
 }
 
 } // namespace qv::VitrelUI

@@ -27,7 +27,7 @@ QSize SecondaryButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + spacing + arrowSize + 48)),
-                 int(std::ceil(metrics.height() + 36)));
+        int(std::ceil(metrics.height() + 36)));
 }
 
 QSize SecondaryButton::minimumSizeHint() const
@@ -37,8 +37,8 @@ QSize SecondaryButton::minimumSizeHint() const
 
 void SecondaryButton::paintFace(QPainter& p, const QRectF& r)
 {
-    VitrelPaint::card(p, r, Vitrel::Palette::surfaceHigh, Vitrel::Radius::control,
-                      withOpacity(Vitrel::Palette::cool, 0.28));
+    VitrelPaint::card(
+        p, r, Vitrel::Palette::surfaceHigh, Vitrel::Radius::control, withOpacity(Vitrel::Palette::cool, 0.28));
     const QFontMetricsF metrics(font());
     const double available = std::max(10.0, r.width() - 32 - spacing - arrowSize);
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, available);
@@ -46,11 +46,11 @@ void SecondaryButton::paintFace(QPainter& p, const QRectF& r)
     const double x = r.center().x() - (titleWidth + spacing + arrowSize) / 2;
     p.setFont(font());
     p.setPen(Vitrel::Palette::textPrimary);
-    p.drawText(QRectF(x, r.top(), titleWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               shown);
+    p.drawText(
+        QRectF(x, r.top(), titleWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     VitrelPaint::symbol(p, QStringLiteral("arrow.right"),
-                        QRectF(x + titleWidth + spacing, r.center().y() - arrowSize / 2, arrowSize, arrowSize),
-                        Vitrel::Palette::textPrimary, 1.6);
+        QRectF(x + titleWidth + spacing, r.center().y() - arrowSize / 2, arrowSize, arrowSize),
+        Vitrel::Palette::textPrimary, 1.6);
 }
 
 } // namespace qv::VitrelUI

@@ -20,8 +20,8 @@ Section::Section(const QString& title, std::optional<QString> note, QWidget* con
     header->setSpacing(7);
     header->addWidget(title_);
     if (note) {
-        note_ = new WrappedText(*note, Vitrel::Typography::body(Vitrel::Typography::proseSm),
-                                Vitrel::Palette::textTertiary);
+        note_ = new WrappedText(
+            *note, Vitrel::Typography::body(Vitrel::Typography::proseSm), Vitrel::Palette::textTertiary);
         header->addWidget(note_);
     }
     column->addLayout(header);

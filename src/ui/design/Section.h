@@ -18,7 +18,7 @@ class Section : public QWidget
 
 public:
     explicit Section(const QString& title, std::optional<QString> note = std::nullopt, QWidget* content = nullptr,
-                     QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     TickedLabel* titleLabel() const { return title_; }
     WrappedText* noteText() const { return note_; }

@@ -13,7 +13,7 @@ class SignalLegend : public QWidget
 
 public:
     explicit SignalLegend(const QString& youLabel = QStringLiteral("You"),
-                          const QString& themLabel = QStringLiteral("Them"), QWidget* parent = nullptr);
+        const QString& themLabel = QStringLiteral("Them"), QWidget* parent = nullptr);
 
     QString youLabel() const { return youLabel_; }
     QString themLabel() const { return themLabel_; }

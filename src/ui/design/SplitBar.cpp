@@ -27,8 +27,8 @@ QFont figureFont()
 }
 } // namespace
 
-SplitBar::SplitBar(double you, double them, const QString& youLabel, const QString& themLabel, Format format,
-                   QWidget* parent)
+SplitBar::SplitBar(
+    double you, double them, const QString& youLabel, const QString& themLabel, Format format, QWidget* parent)
     : QWidget(parent)
     , you_(you)
     , them_(them)
@@ -51,12 +51,12 @@ std::pair<double, double> SplitBar::partWidths(double you, double them, double w
 {
     const double usable = std::max(0.0, width - 1);
     const double mine = std::min(usable, share(you, them) * usable);
-    return {mine, std::max(0.0, usable - mine)};
+    return { mine, std::max(0.0, usable - mine) };
 }
 
 QSize SplitBar::sizeHint() const
 {
-    const double legend = std::max({QFontMetricsF(labelFont()).height(), QFontMetricsF(figureFont()).height(), 11.0});
+    const double legend = std::max({ QFontMetricsF(labelFont()).height(), QFontMetricsF(figureFont()).height(), 11.0 });
     return QSize(240, int(std::ceil(barHeight + gap + legend)));
 }
 

@@ -19,8 +19,8 @@ public:
     using Format = std::function<QString(double)>;
 
     explicit SplitBar(double you, double them, const QString& youLabel = QStringLiteral("You"),
-                      const QString& themLabel = QStringLiteral("Them"), Format format = Vitrel::formatNumber,
-                      QWidget* parent = nullptr);
+        const QString& themLabel = QStringLiteral("Them"), Format format = Vitrel::formatNumber,
+        QWidget* parent = nullptr);
 
     // The user's share: you / (you + them), the divisor at least 0.0001, never below 0 (no upper cap).
     static double share(double you, double them);

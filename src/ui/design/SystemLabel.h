@@ -18,7 +18,7 @@ class SystemLabel : public TextLine
 
 public:
     explicit SystemLabel(const QString& text, const QColor& color = Vitrel::Palette::textTertiary,
-                         double size = Vitrel::Typography::labelSize, bool fixed = false, QWidget* parent = nullptr);
+        double size = Vitrel::Typography::labelSize, bool fixed = false, QWidget* parent = nullptr);
 
     QString shownText() const override { return sentenceCase(text()); }
     double size() const { return size_; }

@@ -12,8 +12,8 @@ class TickedLabel : public SystemLabel
     Q_OBJECT
 
 public:
-    explicit TickedLabel(const QString& text, const QColor& color = Vitrel::Palette::textPrimary,
-                         QWidget* parent = nullptr);
+    explicit TickedLabel(
+        const QString& text, const QColor& color = Vitrel::Palette::textPrimary, QWidget* parent = nullptr);
 };
 
 } // namespace qv::VitrelUI

@@ -22,8 +22,7 @@ constexpr QColor colorFromLabHex(std::uint32_t code, double opacity = 1.0)
 {
     const auto channel = [](std::uint32_t byte) { return ushort((byte & 0xFF) * 0x101); };
     const double alpha = opacity < 0 ? 0 : (opacity > 1 ? 1 : opacity);
-    return QColor(QColor::Rgb, ushort(alpha * 65535 + 0.5), channel(code >> 16), channel(code >> 8),
-                  channel(code), 0);
+    return QColor(QColor::Rgb, ushort(alpha * 65535 + 0.5), channel(code >> 16), channel(code >> 8), channel(code), 0);
 }
 
 // The same colour with its opacity multiplied by `factor`.
@@ -116,13 +115,13 @@ inline constexpr QColor hairline = colorFromLabHex(0xFFFFFF, 0.06);
 inline constexpr QColor divider = colorFromLabHex(0xFFFFFF, 0.08);
 inline constexpr QColor dividerFaint = colorFromLabHex(0xFFFFFF, 0.05);
 inline constexpr QColor trackInactive = colorFromLabHex(0xF0F0EC, 0.12); // Token::paper000
-inline constexpr QColor dotInactive = colorFromLabHex(0xF0F0EC, 0.18);   // Token::paper000
+inline constexpr QColor dotInactive = colorFromLabHex(0xF0F0EC, 0.18); // Token::paper000
 inline constexpr QColor ruleAccent = colorFromLabHex(0x67E8F9, 0.34);
 inline constexpr QColor ruleAccentStrong = colorFromLabHex(0x67E8F9, 0.62);
 
 namespace Mark {
-inline constexpr std::array<QColor, 4> sphere{colorFromLabHex(0x04050A), colorFromLabHex(0x0A0C12),
-                                              colorFromLabHex(0x3C4250), colorFromLabHex(0xD6DBE2)};
+inline constexpr std::array<QColor, 4> sphere { colorFromLabHex(0x04050A), colorFromLabHex(0x0A0C12),
+    colorFromLabHex(0x3C4250), colorFromLabHex(0xD6DBE2) };
 inline constexpr QColor aperture = colorFromLabHex(0x04050A);
 } // namespace Mark
 
@@ -130,7 +129,7 @@ namespace Stage {
 inline constexpr QColor black = colorFromLabHex(0x050607);
 inline constexpr QColor rule = colorFromLabHex(0xB9C7CA);
 inline constexpr QColor glow = Token::tan200;
-inline constexpr std::array<QColor, 3> lit{colorFromLabHex(0xFFFFFF), Token::tan100, Token::tan300};
+inline constexpr std::array<QColor, 3> lit { colorFromLabHex(0xFFFFFF), Token::tan100, Token::tan300 };
 inline constexpr QColor litGlow = Token::tan200;
 inline constexpr QColor litGlowDeep = Token::tan500;
 inline constexpr QColor copy = colorFromLabHex(0xEDF3F4);
@@ -145,13 +144,13 @@ inline constexpr QColor textMuted = Token::grey400;
 inline constexpr QColor textFaint = Token::grey500;
 inline constexpr QColor signal = Token::tan600;
 inline constexpr QColor accent = Token::cyanDeep;
-inline constexpr QColor rule = colorFromLabHex(0x101010, 0.16);       // Token::ink100
+inline constexpr QColor rule = colorFromLabHex(0x101010, 0.16); // Token::ink100
 inline constexpr QColor ruleStrong = colorFromLabHex(0x101010, 0.32); // Token::ink100
 } // namespace Obverse
 } // namespace Palette
 
 namespace Tint {
-inline constexpr std::array<QColor, 3> stops{colorFromLabHex(0x0D0F10), Token::ink100, colorFromLabHex(0x0F1314)};
+inline constexpr std::array<QColor, 3> stops { colorFromLabHex(0x0D0F10), Token::ink100, colorFromLabHex(0x0F1314) };
 } // namespace Tint
 
 // Type faces. Sizes are in logical pixels (the design's points); weights as QFont weights.

@@ -14,7 +14,7 @@ Animation spring(double response, double dampingFraction)
 {
     Animation a;
     a.kind = Animation::Kind::Spring;
-    a.spring = Vitrel::Spring{response, dampingFraction};
+    a.spring = Vitrel::Spring { response, dampingFraction };
     return a;
 }
 
@@ -34,14 +34,35 @@ Animation easeOut(double seconds)
     return a;
 }
 
-Animation scene() { return spring(0.45, 0.98); }
-Animation control() { return spring(0.28, 0.79); }
-Animation selection() { return spring(0.22, 0.77); }
-Animation arrive() { return spring(0.55, 0.90); }
-Animation progress() { return spring(0.40, 1.0); }
+Animation scene()
+{
+    return spring(0.45, 0.98);
+}
+Animation control()
+{
+    return spring(0.28, 0.79);
+}
+Animation selection()
+{
+    return spring(0.22, 0.77);
+}
+Animation arrive()
+{
+    return spring(0.55, 0.90);
+}
+Animation progress()
+{
+    return spring(0.40, 1.0);
+}
 
-Animation scene(bool reduceMotion) { return reduceMotion ? easeInOut(0.2) : scene(); }
-Animation arrive(bool reduceMotion) { return reduceMotion ? easeInOut(0.2) : arrive(); }
+Animation scene(bool reduceMotion)
+{
+    return reduceMotion ? easeInOut(0.2) : scene();
+}
+Animation arrive(bool reduceMotion)
+{
+    return reduceMotion ? easeInOut(0.2) : arrive();
+}
 
 } // namespace qv::Vitrel::Motion
 
@@ -58,7 +79,7 @@ void SpringAnimation::setMotion(const Vitrel::Motion::Animation& motion)
     motion_ = motion;
     setDuration(motion.durationMs());
     setEasingCurve(motion.kind == Vitrel::Motion::Animation::Kind::Spring ? QEasingCurve(QEasingCurve::Linear)
-                                                                           : QEasingCurve(motion.curve));
+                                                                          : QEasingCurve(motion.curve));
 }
 
 QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to, qreal progress) const

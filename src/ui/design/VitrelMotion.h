@@ -12,7 +12,8 @@
 
 namespace qv::Vitrel::Motion {
 
-struct Animation {
+struct Animation
+{
     enum class Kind { Spring, Curve };
     Kind kind = Kind::Curve;
     Vitrel::Spring spring;

@@ -13,13 +13,13 @@ namespace qv::VitrelPaint {
 QPainterPath roundedRect(const QRectF& rect, double radius)
 {
     QPainterPath path;
-    const double r = std::max(0.0, std::min({radius, rect.width() / 2, rect.height() / 2}));
+    const double r = std::max(0.0, std::min({ radius, rect.width() / 2, rect.height() / 2 }));
     path.addRoundedRect(rect, r, r);
     return path;
 }
 
-void fillAndStrokeInside(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke,
-                         double lineWidth)
+void fillAndStrokeInside(
+    QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke, double lineWidth)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -89,7 +89,7 @@ QFont fitFont(const QFont& font, const QString& text, double width, double minim
 }
 
 void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
-                double minimumScale, Qt::Alignment alignment)
+    double minimumScale, Qt::Alignment alignment)
 {
     const QFont f = fitFont(font, text, rect.width(), minimumScale);
     const QFontMetricsF metrics(f);
@@ -103,9 +103,9 @@ void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFon
 
 bool hasSymbol(const QString& name)
 {
-    static const QStringList known{QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
-                                   QStringLiteral("arrow.down"), QStringLiteral("minus"),
-                                   QStringLiteral("checkmark"), QStringLiteral("plus"), QStringLiteral("xmark")};
+    static const QStringList known { QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
+        QStringLiteral("arrow.down"), QStringLiteral("minus"), QStringLiteral("checkmark"), QStringLiteral("plus"),
+        QStringLiteral("xmark") };
     return known.contains(name);
 }
 

@@ -19,8 +19,8 @@ enum class Corner { TopLeading, TopTrailing, BottomLeading, BottomTrailing };
 // A rounded rectangle whose radius never exceeds half its shorter side (so 999 makes a capsule).
 QPainterPath roundedRect(const QRectF& rect, double radius);
 // Fill plus a border stroked inside the outline (the line lies wholly within the shape).
-void fillAndStrokeInside(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke,
-                         double lineWidth = 1);
+void fillAndStrokeInside(
+    QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke, double lineWidth = 1);
 // Card chrome: fill in a rounded rectangle, 1-point border inside it.
 void card(QPainter& p, const QRectF& rect, const QColor& fill, double radius, const QColor& stroke);
 // Plate chrome: card chrome plus, when ticked, registration ticks at the top-left and bottom-right.
@@ -36,7 +36,7 @@ void registrationTicks(QPainter& p, const QRectF& bounds);
 QFont fitFont(const QFont& font, const QString& text, double width, double minimumScale);
 // Draws one line of plain text shrunk by fitFont and then elided at the end if it still does not fit.
 void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
-                double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+    double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 // The symbols the components use ("arrow.right", "arrow.up", "arrow.down", "minus", "checkmark", "plus",
 // "xmark"); an unknown name draws nothing and returns false.

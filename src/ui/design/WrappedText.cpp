@@ -8,8 +8,8 @@
 
 namespace qv::VitrelUI {
 
-WrappedText::WrappedText(const QString& text, const QFont& font, const QColor& color, double lineSpacing,
-                         QWidget* parent)
+WrappedText::WrappedText(
+    const QString& text, const QFont& font, const QColor& color, double lineSpacing, QWidget* parent)
     : QWidget(parent)
     , text_(text)
     , font_(font)

@@ -14,8 +14,8 @@ class WrappedText : public QWidget
     Q_OBJECT
 
 public:
-    explicit WrappedText(const QString& text, const QFont& font, const QColor& color, double lineSpacing = 0,
-                         QWidget* parent = nullptr);
+    explicit WrappedText(
+        const QString& text, const QFont& font, const QColor& color, double lineSpacing = 0, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);

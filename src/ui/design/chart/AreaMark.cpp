@@ -14,8 +14,7 @@ namespace qv {
 AreaMark::AreaMark(ChartSeries series, Style style)
     : series_(std::move(series))
     , style_(std::move(style))
-{
-}
+{ }
 
 void AreaMark::layout(const ChartLayout& layout)
 {
@@ -24,7 +23,7 @@ void AreaMark::layout(const ChartLayout& layout)
     for (int i = 0; i < series_.size(); ++i) {
         const double y = series_.y[size_t(i)];
         mapped[size_t(i)] = QPointF(layout.x.map(series_.x[size_t(i)]),
-                                    std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
+            std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
     }
     Polylines lines;
     SeriesReducer::reduce(mapped.data(), int(mapped.size()), 1.0 / std::max(1.0, layout.devicePixelRatio), lines);

@@ -15,11 +15,12 @@ namespace qv {
 class AreaMark : public ChartMark
 {
 public:
-    struct Style {
+    struct Style
+    {
         QColor color;
         double topOpacity = 0.11;
         double bottomOpacity = 0;
-        double baseline = 0;   // the data value the area falls to
+        double baseline = 0; // the data value the area falls to
         bool smoothed = false;
         double tension = 0.225;
     };

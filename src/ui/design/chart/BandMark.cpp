@@ -12,8 +12,7 @@ BandMark::BandMark(double from, double to, Style style)
     : from_(from)
     , to_(to)
     , style_(std::move(style))
-{
-}
+{ }
 
 void BandMark::layout(const ChartLayout& layout)
 {
@@ -45,8 +44,7 @@ void BandMark::paint(QPainter& painter) const
         painter.save();
         painter.setFont(style_.font);
         painter.setPen(style_.labelColor);
-        painter.drawText(shown.adjusted(5, 3, -5, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         style_.label);
+        painter.drawText(shown.adjusted(5, 3, -5, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, style_.label);
         painter.restore();
     }
 }

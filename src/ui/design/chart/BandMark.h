@@ -14,7 +14,8 @@ namespace qv {
 class BandMark : public ChartMark
 {
 public:
-    struct Style {
+    struct Style
+    {
         QColor fill;
         QColor fillBottom; // valid: a vertical gradient from fill (top) to fillBottom
         QString label;

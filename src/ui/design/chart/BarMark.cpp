@@ -12,8 +12,7 @@ namespace qv {
 BarMark::BarMark(std::vector<Bar> bars, Style style)
     : bars_(std::move(bars))
     , style_(std::move(style))
-{
-}
+{ }
 
 void BarMark::layout(const ChartLayout& layout)
 {
@@ -28,8 +27,8 @@ void BarMark::layout(const ChartLayout& layout)
             rects_.emplace_back();
             continue;
         }
-        rects_.emplace_back(QPointF(x - style_.width / 2, std::min(top, base)),
-                            QPointF(x + style_.width / 2, std::max(top, base)));
+        rects_.emplace_back(
+            QPointF(x - style_.width / 2, std::min(top, base)), QPointF(x + style_.width / 2, std::max(top, base)));
     }
 }
 

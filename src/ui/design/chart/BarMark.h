@@ -14,13 +14,15 @@ namespace qv {
 class BarMark : public ChartMark
 {
 public:
-    struct Bar {
+    struct Bar
+    {
         double x = 0;
         double value = 0;
         double base = 0;
         QColor color; // invalid: the mark's colour
     };
-    struct Style {
+    struct Style
+    {
         QColor color;
         double width = 6;
         double radius = 0;

@@ -15,10 +15,11 @@ class QPainter;
 
 namespace qv {
 
-struct ChartLayout {
-    QRectF plot;      // the plot rectangle in widget coordinates
-    ChartScale x;     // data x to pixels
-    ChartScale y;     // data y to pixels (range runs bottom to top)
+struct ChartLayout
+{
+    QRectF plot; // the plot rectangle in widget coordinates
+    ChartScale x; // data x to pixels
+    ChartScale y; // data y to pixels (range runs bottom to top)
     double devicePixelRatio = 1;
     QColor background; // the colour the chart is drawn over
 };

@@ -42,7 +42,8 @@ ChartScene::ChartScene()
 
 LineMark& ChartScene::addLine(ChartSeries series, LineMark::Style style, QString label)
 {
-    return static_cast<LineMark&>(addMark(std::make_unique<LineMark>(std::move(series), std::move(style), std::move(label))));
+    return static_cast<LineMark&>(
+        addMark(std::make_unique<LineMark>(std::move(series), std::move(style), std::move(label))));
 }
 
 AreaMark& ChartScene::addArea(ChartSeries series, AreaMark::Style style)
@@ -94,7 +95,7 @@ void ChartScene::setRevealX(double x)
         mark->setRevealX(x);
 }
 
-void ChartScene::computeDomains(double& x0, double& x1, double& y0, double& y1) const
+void ChartScene::computeDomains(double& x0, double& x1, double& y0, double& y1)
 {
     std::optional<double> xLo, xHi, yLo, yHi;
     for (const auto& mark : marks_) {
@@ -132,12 +133,13 @@ void ChartScene::computeDomains(double& x0, double& x1, double& y0, double& y1) 
 
     // Values rise from zero unless they go below it; the top is rounded up to the next tick.
     y0 = yAxis_.min.value_or(std::min(0.0, yLo.value_or(0)));
+    yStep_ = 0;
     if (yAxis_.max) {
         y1 = *yAxis_.max;
     } else {
         const double top = yHi.value_or(1);
-        const double step = VitrelChart::niceStep((top - y0) / std::max(1, yAxis_.intervals), yAxis_.fallbackStep);
-        y1 = step > 0 ? std::ceil(top / step - 1e-9) * step : top;
+        yStep_ = VitrelChart::niceStep((top - y0) / std::max(1, yAxis_.intervals), yAxis_.fallbackStep);
+        y1 = yStep_ > 0 ? std::ceil(top / yStep_ - 1e-9) * yStep_ : top;
     }
     if (!(y1 > y0))
         y1 = y0 + 1;
@@ -150,8 +152,8 @@ void ChartScene::relayout()
     const double width = std::max(size_.width() - insets_.left - insets_.right, 10.0);
     const double height = std::max(size_.height() - insets_.top - insets_.bottom, 10.0);
     layout_.plot = QRectF(insets_.left, insets_.top, width, height);
-    layout_.x = ChartScale{x0, x1, layout_.plot.left(), layout_.plot.right()};
-    layout_.y = ChartScale{y0, y1, layout_.plot.bottom(), layout_.plot.top()};
+    layout_.x = ChartScale { x0, x1, layout_.plot.left(), layout_.plot.right() };
+    layout_.y = ChartScale { y0, y1, layout_.plot.bottom(), layout_.plot.top() };
     computeTicksAndLabels();
     for (auto& mark : marks_)
         mark->layout(layout_);
@@ -163,7 +165,9 @@ void ChartScene::computeTicksAndLabels()
     yFont_ = Vitrel::Typography::mono(yAxis_.labelSize);
     const ChartScale& xs = layout_.x;
     const ChartScale& ys = layout_.y;
-    yTicks_ = ChartTicks::linear(ys.domainMin, ys.domainMax, yAxis_.fallbackStep, yAxis_.intervals);
+    // A top rounded up to a tick keeps that tick's step, so the top of the plot carries a grid line.
+    yTicks_ = yStep_ > 0 ? ChartTicks::multiples(ys.domainMin, ys.domainMax, yStep_)
+                         : ChartTicks::linear(ys.domainMin, ys.domainMax, yAxis_.fallbackStep, yAxis_.intervals);
     if (xAxis_.kind == ChartAxis::Kind::Date) {
         xTicks_.clear();
         for (const qint64 t : ChartTicks::dates(qint64(xs.domainMin), qint64(xs.domainMax), xAxis_.intervals))
@@ -176,7 +180,7 @@ void ChartScene::computeTicksAndLabels()
     if (yAxis_.labels) {
         for (const double v : yTicks_) {
             const QString text = yAxis_.format ? yAxis_.format(v) : Vitrel::formatNumber(v);
-            labels_.push_back({QPointF(layout_.plot.left() - 6, ys.map(v)), text, Qt::AlignRight | Qt::AlignVCenter});
+            labels_.push_back({ QPointF(layout_.plot.left() - 6, ys.map(v)), text, Qt::AlignRight | Qt::AlignVCenter });
         }
     }
     if (xAxis_.labels) {
@@ -196,7 +200,7 @@ void ChartScene::computeTicksAndLabels()
             // Labels that would crowd the previous one or hang far off the plot are left out.
             if (x - half <= last + 8 || x - half < layout_.plot.left() - 14 || x + half > layout_.plot.right() + 14)
                 continue;
-            labels_.push_back({QPointF(x, layout_.plot.bottom() + 13), text, Qt::AlignHCenter | Qt::AlignVCenter});
+            labels_.push_back({ QPointF(x, layout_.plot.bottom() + 13), text, Qt::AlignHCenter | Qt::AlignVCenter });
             last = x + half;
         }
     }
@@ -256,7 +260,7 @@ std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const
         const double px = line->series().x[size_t(*index)];
         if (std::abs(px - x) >= tolerance)
             continue;
-        hits.push_back({int(m), *index, px, line->series().y[size_t(*index)], line->label(), line->style().color});
+        hits.push_back({ int(m), *index, px, line->series().y[size_t(*index)], line->label(), line->style().color });
     }
     std::stable_sort(hits.begin(), hits.end(), [](const ChartHit& a, const ChartHit& b) { return a.y > b.y; });
     return hits;

@@ -26,30 +26,33 @@
 
 namespace qv {
 
-struct ChartAxis {
+struct ChartAxis
+{
     enum class Kind { Linear, Date };
     Kind kind = Kind::Linear;
     std::optional<double> min, max; // the domain; absent: taken from the marks' data
-    bool grid = true;               // grid lines at the ticks (value axis) 
+    bool grid = true; // grid lines at the ticks (value axis)
     bool labels = true;
-    bool baseline = true;           // the axis line along the plot's bottom edge (x axis only)
-    int intervals = 4;              // about this many tick intervals
+    bool baseline = true; // the axis line along the plot's bottom edge (x axis only)
+    int intervals = 4; // about this many tick intervals
     double fallbackStep = 1;
     std::function<QString(double)> format; // absent: formatNumber, or "MMM d" / "MMM ’yy" on a date axis (UTC)
     double labelSize = 10;
-    QColor labelColor;              // invalid: Vitrel::Palette::textTertiary
+    QColor labelColor; // invalid: Vitrel::Palette::textTertiary
 };
 
-struct ChartHit {
-    int mark = -1;   // index among the scene's marks
-    int point = -1;  // index in that mark's series
+struct ChartHit
+{
+    int mark = -1; // index among the scene's marks
+    int point = -1; // index in that mark's series
     double x = 0;
     double y = 0;
     QString label;
     QColor color;
 };
 
-struct ChartLabel {
+struct ChartLabel
+{
     QPointF at;
     QString text;
     Qt::Alignment alignment;
@@ -58,7 +61,8 @@ struct ChartLabel {
 class ChartScene
 {
 public:
-    struct Insets {
+    struct Insets
+    {
         double left = 44, top = 8, right = 18, bottom = 26;
     };
 
@@ -107,16 +111,17 @@ public:
     std::vector<ChartHit> hitsAt(double x, double tolerance) const;
 
 private:
-    void computeDomains(double& x0, double& x1, double& y0, double& y1) const;
+    void computeDomains(double& x0, double& x1, double& y0, double& y1);
     void computeTicksAndLabels();
 
     ChartAxis xAxis_;
     ChartAxis yAxis_;
     Insets insets_;
     std::vector<std::unique_ptr<ChartMark>> marks_;
-    QSizeF size_{400, 240};
+    QSizeF size_ { 400, 240 };
     ChartLayout layout_;
     std::vector<double> xTicks_, yTicks_;
+    double yStep_ = 0; // the value axis step when its top was rounded up to a tick
     std::vector<ChartLabel> labels_;
     QFont xFont_, yFont_;
 };

@@ -17,8 +17,7 @@ QColor mixedOver(const QColor& color, const QColor& ground)
 {
     const double a = color.alphaF();
     return QColor::fromRgbF(float(color.redF() * a + ground.redF() * (1 - a)),
-                            float(color.greenF() * a + ground.greenF() * (1 - a)),
-                            float(color.blueF() * a + ground.blueF() * (1 - a)));
+        float(color.greenF() * a + ground.greenF() * (1 - a)), float(color.blueF() * a + ground.blueF() * (1 - a)));
 }
 
 } // namespace
@@ -27,8 +26,7 @@ LineMark::LineMark(ChartSeries series, Style style, QString label)
     : series_(std::move(series))
     , style_(std::move(style))
     , label_(std::move(label))
-{
-}
+{ }
 
 void LineMark::layout(const ChartLayout& layout)
 {
@@ -38,7 +36,7 @@ void LineMark::layout(const ChartLayout& layout)
     for (int i = 0; i < n; ++i) {
         const double y = series_.y[size_t(i)];
         mapped_[size_t(i)] = QPointF(layout.x.map(series_.x[size_t(i)]),
-                                     std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
+            std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
     }
     lines_.clear();
     const double column = 1.0 / std::max(1.0, layout.devicePixelRatio);
@@ -80,7 +78,8 @@ std::optional<QPointF> LineMark::lastRevealedPoint() const
     for (int s = lines_.segmentCount() - 1; s >= 0; --s) {
         const QPointF* p = lines_.segment(s);
         const int m = lines_.segmentSize(s);
-        const int shown = int(std::upper_bound(p, p + m, limit, [](double v, const QPointF& q) { return v < q.x(); }) - p);
+        const int shown
+            = int(std::upper_bound(p, p + m, limit, [](double v, const QPointF& q) { return v < q.x(); }) - p);
         if (shown == 0)
             continue;
         if (style_.interpolateReveal && shown < m && !curves_.size()) {
@@ -174,7 +173,8 @@ void LineMark::paint(QPainter& painter) const
             if (style_.head) {
                 paintChartHead(painter, *at, style_.color);
             } else {
-                painter.setPen(QPen(style_.endDotRing.isValid() ? style_.endDotRing : Vitrel::Palette::background, 1.5));
+                painter.setPen(
+                    QPen(style_.endDotRing.isValid() ? style_.endDotRing : Vitrel::Palette::background, 1.5));
                 painter.setBrush(style_.color);
                 painter.drawEllipse(*at, style_.endDotRadius, style_.endDotRadius);
             }

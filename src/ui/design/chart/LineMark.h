@@ -21,16 +21,17 @@ namespace qv {
 class LineMark : public ChartMark
 {
 public:
-    struct Style {
+    struct Style
+    {
         QColor color;
         double width = VitrelChart::leadWidth;
         double opacity = 1;
-        QList<qreal> dash;           // in points, e.g. VitrelChart::partnerDash; empty is solid
-        bool smoothed = false;       // cardinal curves through every point
+        QList<qreal> dash; // in points, e.g. VitrelChart::partnerDash; empty is solid
+        bool smoothed = false; // cardinal curves through every point
         double tension = 0.225;
-        bool glow = false;           // a soft halo under the line
-        bool head = false;           // glow disc, dot and ring at the last revealed point
-        bool endDot = false;         // a filled dot with a ring at the last revealed value
+        bool glow = false; // a soft halo under the line
+        bool head = false; // glow disc, dot and ring at the last revealed point
+        bool endDot = false; // a filled dot with a ring at the last revealed value
         double endDotRadius = 3.5;
         QColor endDotRing;
         bool interpolateReveal = false; // grow the last segment up to the reveal point

@@ -23,8 +23,7 @@ PointMark::Style PointMark::head(const QColor& color)
 PointMark::PointMark(std::vector<QPointF> points, Style style)
     : points_(std::move(points))
     , style_(std::move(style))
-{
-}
+{ }
 
 void PointMark::layout(const ChartLayout& layout)
 {

@@ -16,12 +16,13 @@ namespace qv {
 class PointMark : public ChartMark
 {
 public:
-    struct Style {
+    struct Style
+    {
         QColor color;
         double radius = VitrelChart::headRadius;
-        double glowRadius = 0;   // 0: no glow disc
+        double glowRadius = 0; // 0: no glow disc
         double glowOpacity = VitrelChart::headGlowOpacity;
-        QColor ring;             // invalid: no ring
+        QColor ring; // invalid: no ring
         double ringWidth = 1;
     };
 

@@ -10,8 +10,7 @@ RuleMark::RuleMark(Orientation orientation, double value, Style style)
     : orientation_(orientation)
     , value_(value)
     , style_(std::move(style))
-{
-}
+{ }
 
 void RuleMark::layout(const ChartLayout& layout)
 {

@@ -17,7 +17,8 @@ class RuleMark : public ChartMark
 {
 public:
     enum class Orientation { Horizontal, Vertical };
-    struct Style {
+    struct Style
+    {
         QColor color;
         double width = 1;
         QList<qreal> dash; // in points; empty is solid
