@@ -7,6 +7,7 @@
 #include "ui/design/BandChip.h"
 #include "ui/design/BrandMark.h"
 #include "ui/design/Chip.h"
+#include "ui/design/ChromeFrame.h"
 #include "ui/design/ConfidenceBar.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/design/EmptyNote.h"
@@ -142,6 +143,24 @@ std::vector<gallery::Sample> componentSamples()
                 10);
         },
         380 });
+    s.push_back({ QStringLiteral("card-and-plate-frames"),
+        [] {
+            const auto text = [](const QString& t) {
+                auto* w = new WrappedText(t, Vitrel::Typography::body(14), Vitrel::Palette::textSecondary);
+                auto* box = new QWidget;
+                auto* l = new QVBoxLayout(box);
+                l->setContentsMargins(18, 18, 18, 18);
+                l->addWidget(w);
+                return box;
+            };
+            return column({ new CardFrame(text(QStringLiteral("A card: surface, 22-point corners, a hairline "
+                                                              "border inside the edge."))),
+                new PlateFrame(text(QStringLiteral("A plate: 16-point corners with registration "
+                                                   "ticks at two corners."))),
+                new CardFrame(text(QStringLiteral("A raised card with a cool border.")), Vitrel::Palette::surfaceHigh,
+                    Vitrel::Radius::control, withOpacity(Vitrel::Palette::cool, 0.28)) });
+        },
+        420 });
     s.push_back({ QStringLiteral("section-plates"),
         [] {
             auto* body = new WrappedText(QStringLiteral("You wrote first on 61% of days, and the gap after "
