@@ -231,6 +231,19 @@ private Q_SLOTS:
         auto& band = scene.addBand(8, 20, bandStyle);
         scene.setSize(QSizeF(462, 234));
         QCOMPARE(rule.line(), QLineF(244, 8, 244, 208));
+        RuleMark::Style playheadStyle;
+        playheadStyle.color = Vitrel::Palette::accent;
+        playheadStyle.followsReveal = true;
+        auto& playhead = scene.addRule(RuleMark::Orientation::Vertical, 0, playheadStyle);
+        scene.relayout();
+        scene.setRevealX(2.5);
+        QImage image(462, 234, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        playhead.paint(painter);
+        painter.end();
+        QVERIFY(qAlpha(image.pixel(144, 100)) > 0); // drawn at the reveal point, x 2.5
+        QCOMPARE(qAlpha(image.pixel(44, 100)), 0);
         QCOMPARE(band.rect(), QRectF(QPointF(364, 8), QPointF(444, 208))); // held inside the plot
     }
 

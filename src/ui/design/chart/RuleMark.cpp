@@ -14,6 +14,7 @@ RuleMark::RuleMark(Orientation orientation, double value, Style style)
 
 void RuleMark::layout(const ChartLayout& layout)
 {
+    layout_ = layout;
     plot_ = layout.plot;
     if (orientation_ == Orientation::Horizontal) {
         const double y = layout.y.map(value_);
@@ -26,7 +27,15 @@ void RuleMark::layout(const ChartLayout& layout)
 
 void RuleMark::paint(QPainter& painter) const
 {
-    if (!isVisible() || !std::isfinite(line_.x1()) || !std::isfinite(line_.y1()))
+    QLineF line = line_;
+    if (style_.followsReveal && orientation_ == Orientation::Vertical) {
+        // Playback moves the playhead without a relayout.
+        const double x = revealPixel(layout_);
+        if (std::isinf(x))
+            return;
+        line = QLineF(x, line_.y1(), x, line_.y2());
+    }
+    if (!isVisible() || !std::isfinite(line.x1()) || !std::isfinite(line.y1()))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -38,7 +47,7 @@ void RuleMark::paint(QPainter& painter) const
         pen.setDashPattern(units);
     }
     painter.setPen(pen);
-    painter.drawLine(line_);
+    painter.drawLine(line);
     if (!style_.label.isEmpty()) {
         painter.setFont(style_.font);
         painter.setPen(style_.labelColor.isValid() ? style_.labelColor : style_.color);
@@ -47,10 +56,10 @@ void RuleMark::paint(QPainter& painter) const
         QPointF at;
         if (orientation_ == Orientation::Vertical) {
             // The label sits beside the rule, flipping to its left past the middle of the plot.
-            const bool right = line_.x1() > plot_.center().x();
-            at = QPointF(right ? line_.x1() - 6 - w : line_.x1() + 6, plot_.top() + 2 + metrics.ascent());
+            const bool right = line.x1() > plot_.center().x();
+            at = QPointF(right ? line.x1() - 6 - w : line.x1() + 6, plot_.top() + 2 + metrics.ascent());
         } else {
-            at = QPointF(plot_.right() - w, line_.y1() - 4);
+            at = QPointF(plot_.right() - w, line.y1() - 4);
         }
         painter.drawText(at, style_.label);
     }

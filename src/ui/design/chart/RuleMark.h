@@ -26,6 +26,7 @@ public:
         QString label;
         QFont font;
         QColor labelColor;
+        bool followsReveal = false; // a vertical playhead drawn at the reveal point instead of `value`
     };
 
     RuleMark(Orientation orientation, double value, Style style);
@@ -43,6 +44,7 @@ private:
     Orientation orientation_;
     double value_;
     Style style_;
+    ChartLayout layout_;
     QRectF plot_;
     QLineF line_;
 };
