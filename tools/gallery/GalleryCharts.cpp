@@ -34,14 +34,13 @@ ChartSeries dailySeries(int days, double base, double swing, unsigned seed, int 
     return s;
 }
 
-ChartView* dateChart(int days)
+ChartView* dateChart()
 {
     auto* view = new ChartView;
     view->scene().xAxis().kind = ChartAxis::Kind::Date;
     view->scene().xAxis().intervals = 6;
     view->scene().yAxis().format = [](double v) { return Vitrel::formatNumber(v) + QLatin1Char('%'); };
     view->setFixedHeight(240);
-    (void)days;
     return view;
 }
 
@@ -71,7 +70,7 @@ std::vector<Sample> chartSamples()
     std::vector<Sample> out;
     out.push_back({ QStringLiteral("chart-lines-gaps"),
         [] {
-            auto* view = dateChart(60);
+            auto* view = dateChart();
             view->scene().addLine(dailySeries(60, 12, 5, 1, 24, 6), youLine(), QStringLiteral("You"));
             view->scene().addLine(dailySeries(60, 9, 4, 2, 24, 6), themLine(), QStringLiteral("Them"));
             view->relayout();
@@ -80,7 +79,7 @@ std::vector<Sample> chartSamples()
         640 });
     out.push_back({ QStringLiteral("chart-area-glow-head"),
         [] {
-            auto* view = dateChart(90);
+            auto* view = dateChart();
             const ChartSeries you = dailySeries(120, 14, 6, 3);
             const ChartSeries them = dailySeries(120, 10, 5, 4);
             AreaMark::Style area;
@@ -147,7 +146,7 @@ std::vector<Sample> chartSamples()
             auto* column = new QVBoxLayout(box);
             column->setContentsMargins(0, 0, 0, 0);
             column->addWidget(new VitrelUI::SignalLegend);
-            auto* view = dateChart(45);
+            auto* view = dateChart();
             LineMark::Style y = youLine();
             y.endDot = true;
             LineMark::Style t = themLine();
@@ -178,7 +177,7 @@ std::vector<Sample> chartSamples()
         640 });
     out.push_back({ QStringLiteral("chart-signal-lab-200k"),
         [] {
-            auto* view = dateChart(730);
+            auto* view = dateChart();
             view->setFixedHeight(450);
             for (int label = 0; label < 142; ++label) {
                 for (int side = 0; side < 2; ++side) {

@@ -167,7 +167,6 @@ private Q_SLOTS:
         scene.yAxis().max = 10;
         auto& line = scene.addLine(series({ 8, 0.2, 0, 0.3, 9, 0, 7 }), s);
         scene.setSize(QSizeF(400, 200));
-        (void)line;
         QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);

@@ -46,9 +46,14 @@ void ChartView::resizeEvent(QResizeEvent*)
 
 void ChartView::paintEvent(QPaintEvent*)
 {
-    const double ratio = devicePixelRatioF();
-    if (ratio != laidOutRatio_)
-        relayout();
+    QPainter p(this);
+    // The device painted on decides the pixel density (a screen, or an image rendered at 2x).
+    const double ratio = p.device()->devicePixelRatioF();
+    if (ratio != laidOutRatio_) {
+        laidOutRatio_ = ratio;
+        scene_.setSize(size(), ratio);
+        layerValid_ = false;
+    }
     if (!layerValid_) {
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (layer_.size() != pixels)
@@ -59,7 +64,6 @@ void ChartView::paintEvent(QPaintEvent*)
         scene_.paint(layerPainter);
         layerValid_ = true;
     }
-    QPainter p(this);
     p.drawImage(QPointF(0, 0), layer_);
     if (hoverX_) {
         const QRectF plot = scene_.plot();
