@@ -5,6 +5,7 @@
 #include "core/design/MotionSettings.h"
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/Entrance.h"
+#include "ui/design/SceneStack.h"
 #include "ui/design/VitrelPaint.h"
 
 #include <QSettings>
@@ -109,6 +110,33 @@ private Q_SLOTS:
         entrance->setShown(true);
         QCOMPARE(entrance->offset(), 0.0); // not displaced while it fades in
         QTRY_COMPARE(entrance->opacity(), 1.0);
+        Vitrel::Motion::setReduceMotion(false);
+    }
+
+    void sceneStackChangesAtOnceAndAnimatesThePicture_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("slide and fade") << false;
+        QTest::newRow("reduced motion cross-fades") << true;
+    }
+    void sceneStackChangesAtOnceAndAnimatesThePicture()
+    {
+        QFETCH(bool, reduced);
+        Vitrel::Motion::setReduceMotion(reduced);
+        SceneStack stack;
+        auto* first = new QWidget;
+        auto* second = new QWidget;
+        stack.addWidget(first);
+        stack.addWidget(second);
+        stack.resize(300, 200);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        stack.showScene(1);
+        QCOMPARE(stack.currentWidget(), second); // the scene itself changes at once
+        QVERIFY(stack.isTransitioning());
+        QTRY_VERIFY(!stack.isTransitioning());
+        stack.showScene(7); // out of range: nothing happens
+        QCOMPARE(stack.currentIndex(), 1);
         Vitrel::Motion::setReduceMotion(false);
     }
 
