@@ -307,7 +307,7 @@ QImage render(const gallery::Sample& sample, double ratio)
     frame.setAutoFillBackground(true);
     const int width = sample.width + 40;
     const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : frame.sizeHint().height();
-    frame.resize(width, std::max(height, frame.sizeHint().height()));
+    frame.resize(width, std::max(height, 1));
     layout->activate();
     QImage image((QSizeF(frame.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
