@@ -1,5 +1,5 @@
 #include "core/util/BundleInfo.h"
-#include "ui/design/AppPalette.h"
+#include "ui/design/DarkAppearance.h"
 #include "ui/shell/MainWindow.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "ui/design/AppPalette.h"
+#include "ui/design/DarkAppearance.h"
 #include "ui/shell/MainWindow.h"
 
 #include <QApplication>

@@ -1,0 +1,13 @@
+#pragma once
+
+// Whether the user asked for less motion. An application setting (there is no desktop-wide switch to
+// follow): when on, springs give way to short fades and entering content is not displaced.
+
+namespace qv::Vitrel::Motion {
+
+inline constexpr char reduceMotionKey[] = "qv.reduceMotion";
+
+bool reduceMotion();
+void setReduceMotion(bool on);
+
+} // namespace qv::Vitrel::Motion

@@ -1,0 +1,71 @@
+#include "core/design/SeriesReducer.h"
+
+#include <cmath>
+
+namespace qv::SeriesReducer {
+
+namespace {
+
+// The points of one column seen so far, kept by index so they can be emitted in order.
+struct Column
+{
+    int first = -1, low = -1, high = -1, last = -1;
+};
+
+void flush(const QPointF* points, const Column& c, std::vector<QPointF>& out)
+{
+    int order[4] = { c.first, c.low, c.high, c.last };
+    // Sort the (at most four) indexes; tiny fixed network.
+    for (int i = 1; i < 4; ++i)
+        for (int j = i; j > 0 && order[j - 1] > order[j]; --j)
+            std::swap(order[j - 1], order[j]);
+    int previous = -1;
+    for (const int index : order) {
+        if (index != previous)
+            out.push_back(points[index]);
+        previous = index;
+    }
+}
+
+} // namespace
+
+void reduce(const QPointF* points, int count, double columnWidth, Polylines& out)
+{
+    const double scale = columnWidth > 0 ? 1 / columnWidth : 1;
+    bool open = false; // whether a segment is being written
+    bool haveColumn = false;
+    Column column;
+    double columnKey = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPointF& p = points[i];
+        if (std::isnan(p.y()) || !std::isfinite(p.x())) {
+            if (haveColumn)
+                flush(points, column, out.points);
+            haveColumn = false;
+            open = false;
+            continue;
+        }
+        const double key = std::floor(p.x() * scale);
+        if (!open) {
+            out.starts.push_back(int(out.points.size()));
+            open = true;
+        }
+        if (haveColumn && key == columnKey) {
+            if (p.y() < points[column.low].y())
+                column.low = i;
+            if (p.y() > points[column.high].y())
+                column.high = i;
+            column.last = i;
+            continue;
+        }
+        if (haveColumn)
+            flush(points, column, out.points);
+        column = Column { i, i, i, i };
+        columnKey = key;
+        haveColumn = true;
+    }
+    if (haveColumn)
+        flush(points, column, out.points);
+}
+
+} // namespace qv::SeriesReducer

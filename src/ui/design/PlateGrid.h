@@ -1,0 +1,44 @@
+#pragma once
+
+// An adaptive grid of plates: as many columns at least `minimum` wide as fit, `spacing` apart, sharing the
+// width equally; cells align to the top and each row is as tall as its tallest cell.
+
+#include "ui/design/Vitrel.h"
+
+#include <vector>
+
+#include <QWidget>
+
+namespace qv {
+
+class PlateGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PlateGrid(
+        double minimum = Vitrel::Space::column, double spacing = Vitrel::Space::grid, QWidget* parent = nullptr);
+
+    void addItem(QWidget* item);
+    void clear();
+    int count() const { return int(items_.size()); }
+    int columnCount() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Places the cells for `width`; returns the total height. Moves nothing when `apply` is false.
+    int arrange(int width, bool apply) const;
+
+    double minimum_;
+    double spacing_;
+    std::vector<QWidget*> items_;
+};
+
+} // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+
+// One line of plain text drawn in a design font: the base of the eyebrow, mono text, system label,
+// figure and ticked label. When the line is too narrow the text first shrinks (down to the minimum
+// scale) and is then cut with an ellipsis; a fixed line always claims its full natural width.
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace qv::VitrelUI {
+
+class TextLine : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TextLine(const QString& text = {}, QWidget* parent = nullptr);
+
+    // The text as given; shownText() is what is drawn (subclasses may transform it).
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    virtual QString shownText() const { return text_; }
+
+    QFont textFont() const { return font_; }
+    void setTextFont(const QFont& font);
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    double minimumScale() const { return minimumScale_; }
+    void setMinimumScale(double scale);
+    bool isFixed() const { return fixed_; }
+    void setFixed(bool fixed);
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void textChanged();
+
+private:
+    QString text_;
+    QFont font_;
+    QColor color_;
+    double minimumScale_ = 1;
+    bool fixed_ = false;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace qv::VitrelUI

@@ -1,0 +1,166 @@
+#include "ui/design/VitrelPaint.h"
+
+#include "ui/design/Vitrel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace qv::VitrelPaint {
+
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    const double r = std::max(0.0, std::min({ radius, rect.width() / 2, rect.height() / 2 }));
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+void fillAndStrokeInside(
+    QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke, double lineWidth)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (fill.alpha() > 0)
+        p.fillPath(roundedRect(rect, radius), fill);
+    if (stroke.alpha() > 0 && lineWidth > 0) {
+        const double inset = lineWidth / 2;
+        p.setPen(QPen(stroke, lineWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset));
+    }
+    p.restore();
+}
+
+void card(QPainter& p, const QRectF& rect, const QColor& fill, double radius, const QColor& stroke)
+{
+    fillAndStrokeInside(p, rect, radius, fill, stroke, Vitrel::Metrics::hairline);
+}
+
+void plate(QPainter& p, const QRectF& rect, const QColor& fill, double radius, bool ticked)
+{
+    card(p, rect, fill, radius, Vitrel::Palette::stroke);
+    if (ticked)
+        registrationTicks(p, rect);
+}
+
+QPainterPath registrationTick(const QRectF& r, Corner corner)
+{
+    QPainterPath path;
+    if (corner == Corner::TopLeading) {
+        path.moveTo(r.left(), r.bottom());
+        path.lineTo(r.left(), r.top());
+        path.lineTo(r.right(), r.top());
+    } else {
+        path.moveTo(r.left(), r.bottom());
+        path.lineTo(r.right(), r.bottom());
+        path.lineTo(r.right(), r.top());
+    }
+    return path;
+}
+
+void registrationTicks(QPainter& p, const QRectF& bounds)
+{
+    const double a = Vitrel::Metrics::aperture;
+    const QRectF topLeft(bounds.left() + 1, bounds.top() + 1, a, a);
+    const QRectF bottomRight(bounds.right() - 1 - a, bounds.bottom() - 1 - a, a, a);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Vitrel::Palette::strokeStrong, Vitrel::Metrics::hairline, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(registrationTick(topLeft, Corner::TopLeading));
+    p.drawPath(registrationTick(bottomRight, Corner::BottomTrailing));
+    p.restore();
+}
+
+QFont fitFont(const QFont& font, const QString& text, double width, double minimumScale)
+{
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return font;
+    const double scale = std::max(minimumScale, width / natural);
+    QFont shrunk = font;
+    shrunk.setPointSizeF(font.pointSizeF() * scale);
+    if (font.letterSpacingType() == QFont::AbsoluteSpacing)
+        shrunk.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() * scale);
+    return shrunk;
+}
+
+void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+    double minimumScale, Qt::Alignment alignment)
+{
+    const QFont f = fitFont(font, text, rect.width(), minimumScale);
+    const QFontMetricsF metrics(f);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
+    p.save();
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
+    p.restore();
+}
+
+bool hasSymbol(const QString& name)
+{
+    static const QStringList known { QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
+        QStringLiteral("arrow.down"), QStringLiteral("minus"), QStringLiteral("checkmark"), QStringLiteral("plus"),
+        QStringLiteral("xmark") };
+    return known.contains(name);
+}
+
+bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color, double lineWidth)
+{
+    if (!hasSymbol(name))
+        return false;
+    const double s = std::min(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const QRectF in = r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12);
+    QPainterPath path;
+    const QPointF c = in.center();
+    if (name == QLatin1String("arrow.right")) {
+        path.moveTo(in.left(), c.y());
+        path.lineTo(in.right(), c.y());
+        path.moveTo(c.x() + s * 0.05, in.top() + s * 0.04);
+        path.lineTo(in.right(), c.y());
+        path.lineTo(c.x() + s * 0.05, in.bottom() - s * 0.04);
+    } else if (name == QLatin1String("arrow.up")) {
+        path.moveTo(c.x(), in.bottom());
+        path.lineTo(c.x(), in.top());
+        path.moveTo(in.left() + s * 0.04, c.y() - s * 0.05);
+        path.lineTo(c.x(), in.top());
+        path.lineTo(in.right() - s * 0.04, c.y() - s * 0.05);
+    } else if (name == QLatin1String("arrow.down")) {
+        path.moveTo(c.x(), in.top());
+        path.lineTo(c.x(), in.bottom());
+        path.moveTo(in.left() + s * 0.04, c.y() + s * 0.05);
+        path.lineTo(c.x(), in.bottom());
+        path.lineTo(in.right() - s * 0.04, c.y() + s * 0.05);
+    } else if (name == QLatin1String("minus")) {
+        path.moveTo(in.left(), c.y());
+        path.lineTo(in.right(), c.y());
+    } else if (name == QLatin1String("plus")) {
+        path.moveTo(in.left(), c.y());
+        path.lineTo(in.right(), c.y());
+        path.moveTo(c.x(), in.top());
+        path.lineTo(c.x(), in.bottom());
+    } else if (name == QLatin1String("xmark")) {
+        path.moveTo(in.topLeft());
+        path.lineTo(in.bottomRight());
+        path.moveTo(in.topRight());
+        path.lineTo(in.bottomLeft());
+    } else { // checkmark
+        path.moveTo(in.left(), c.y());
+        path.lineTo(in.left() + in.width() * 0.38, in.bottom() - in.height() * 0.12);
+        path.lineTo(in.right(), in.top() + in.height() * 0.1);
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.restore();
+    return true;
+}
+
+} // namespace qv::VitrelPaint

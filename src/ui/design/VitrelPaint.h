@@ -1,0 +1,46 @@
+#pragma once
+
+// Drawing routines shared by the components: card and plate chrome, registration ticks, capsules,
+// fitting one line of text, and the few symbols the components show (drawn as paths, so no icon theme
+// is needed).
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace qv::VitrelPaint {
+
+enum class Corner { TopLeading, TopTrailing, BottomLeading, BottomTrailing };
+
+// A rounded rectangle whose radius never exceeds half its shorter side (so 999 makes a capsule).
+QPainterPath roundedRect(const QRectF& rect, double radius);
+// Fill plus a border stroked inside the outline (the line lies wholly within the shape).
+void fillAndStrokeInside(
+    QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke, double lineWidth = 1);
+// Card chrome: fill in a rounded rectangle, 1-point border inside it.
+void card(QPainter& p, const QRectF& rect, const QColor& fill, double radius, const QColor& stroke);
+// Plate chrome: card chrome plus, when ticked, registration ticks at the top-left and bottom-right.
+void plate(QPainter& p, const QRectF& rect, const QColor& fill, double radius, bool ticked);
+// The L-shaped registration tick for a corner, inside `rect` (top-leading: left and top edges; any other
+// corner: bottom and right edges).
+QPainterPath registrationTick(const QRectF& rect, Corner corner);
+// Draws the two registration ticks of a plate 1 point inside its bounding box.
+void registrationTicks(QPainter& p, const QRectF& bounds);
+
+// The font to draw `text` in within `width`: the font itself when it fits, else scaled down to at most
+// `minimumScale` of its size.
+QFont fitFont(const QFont& font, const QString& text, double width, double minimumScale);
+// Draws one line of plain text shrunk by fitFont and then elided at the end if it still does not fit.
+void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+    double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+// The symbols the components use ("arrow.right", "arrow.up", "arrow.down", "minus", "checkmark", "plus",
+// "xmark"); an unknown name draws nothing and returns false.
+bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color, double lineWidth);
+bool hasSymbol(const QString& name);
+
+} // namespace qv::VitrelPaint

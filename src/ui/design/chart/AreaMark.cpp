@@ -1,0 +1,76 @@
+#include "ui/design/chart/AreaMark.h"
+
+#include "core/design/SeriesReducer.h"
+#include "ui/design/Vitrel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace qv {
+
+AreaMark::AreaMark(ChartSeries series, Style style)
+    : series_(std::move(series))
+    , style_(std::move(style))
+{ }
+
+void AreaMark::layout(const ChartLayout& layout)
+{
+    layout_ = layout;
+    std::vector<QPointF> mapped(size_t(series_.size()));
+    for (int i = 0; i < series_.size(); ++i) {
+        const double y = series_.y[size_t(i)];
+        mapped[size_t(i)] = QPointF(layout.x.map(series_.x[size_t(i)]),
+            std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
+    }
+    Polylines lines;
+    SeriesReducer::reduce(mapped.data(), int(mapped.size()), 1.0 / std::max(1.0, layout.devicePixelRatio), lines);
+    const double base = std::clamp(layout.y.map(style_.baseline), layout.plot.top(), layout.plot.bottom());
+    areas_.clear();
+    for (int s = 0; s < lines.segmentCount(); ++s) {
+        const QPointF* p = lines.segment(s);
+        const int m = lines.segmentSize(s);
+        if (m < 2)
+            continue; // a lone value has no area
+        QPainterPath path(p[0]);
+        if (style_.smoothed && m >= 3) {
+            const double t = style_.tension;
+            for (int k = 0; k + 1 < m; ++k) {
+                QPointF c1 = p[k] + t * (p[k + 1] - p[std::max(k - 1, 0)]);
+                QPointF c2 = p[k + 1] - t * (p[std::min(k + 2, m - 1)] - p[k]);
+                c1.setY(std::min(c1.y(), layout.plot.bottom()));
+                c2.setY(std::min(c2.y(), layout.plot.bottom()));
+                path.cubicTo(c1, c2, p[k + 1]);
+            }
+        } else {
+            for (int k = 1; k < m; ++k)
+                path.lineTo(p[k]);
+        }
+        path.lineTo(p[m - 1].x(), base);
+        path.lineTo(p[0].x(), base);
+        path.closeSubpath();
+        areas_.push_back(path);
+    }
+}
+
+void AreaMark::paint(QPainter& painter) const
+{
+    if (!isVisible() || areas_.empty())
+        return;
+    QLinearGradient gradient(0, layout_.plot.top(), 0, layout_.plot.bottom());
+    gradient.setColorAt(0, withOpacity(style_.color, style_.topOpacity));
+    gradient.setColorAt(1, withOpacity(style_.color, style_.bottomOpacity));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double limit = revealPixel(layout_);
+    if (!std::isinf(limit))
+        painter.setClipRect(QRectF(QPointF(-1e6, -1e6), QPointF(limit, 1e6)));
+    painter.setPen(Qt::NoPen);
+    for (const QPainterPath& area : areas_)
+        painter.fillPath(area, gradient);
+    painter.restore();
+}
+
+} // namespace qv

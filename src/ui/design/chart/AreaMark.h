@@ -1,0 +1,46 @@
+#pragma once
+
+// The area between a series and a baseline value, filled with a vertical gradient over the whole plot
+// height (the colour at `topOpacity` at the top fading to `bottomOpacity` at the bottom). Gaps split the
+// area; each run of values is filled on its own.
+
+#include "core/design/ChartSeries.h"
+#include "ui/design/chart/ChartMark.h"
+
+#include <QColor>
+#include <QPainterPath>
+
+namespace qv {
+
+class AreaMark : public ChartMark
+{
+public:
+    struct Style
+    {
+        QColor color;
+        double topOpacity = 0.11;
+        double bottomOpacity = 0;
+        double baseline = 0; // the data value the area falls to
+        bool smoothed = false;
+        double tension = 0.225;
+    };
+
+    AreaMark(ChartSeries series, Style style);
+
+    const ChartSeries& series() const { return series_; }
+    void setSeries(ChartSeries series) { series_ = std::move(series); }
+    Style& style() { return style_; }
+
+    void layout(const ChartLayout& layout) override;
+    void paint(QPainter& painter) const override;
+
+    const std::vector<QPainterPath>& areas() const { return areas_; }
+
+private:
+    ChartSeries series_;
+    Style style_;
+    ChartLayout layout_;
+    std::vector<QPainterPath> areas_;
+};
+
+} // namespace qv

@@ -1,0 +1,269 @@
+#include "ui/design/chart/ChartScene.h"
+
+#include "core/design/ChartTicks.h"
+#include "core/design/NumberFormat.h"
+#include "ui/design/Vitrel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QTimeZone>
+
+namespace qv {
+
+namespace {
+
+QString dateLabel(double ms, bool shortSpan)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc());
+    return english.toString(at, shortSpan ? QStringLiteral("MMM d") : QStringLiteral("MMM \u2019yy"));
+}
+
+void widen(std::optional<double>& lo, std::optional<double>& hi, double v)
+{
+    if (!std::isfinite(v))
+        return;
+    lo = lo ? std::min(*lo, v) : v;
+    hi = hi ? std::max(*hi, v) : v;
+}
+
+} // namespace
+
+ChartScene::ChartScene()
+{
+    xAxis_.grid = false;
+    layout_.background = Vitrel::Palette::background;
+}
+
+LineMark& ChartScene::addLine(ChartSeries series, LineMark::Style style, QString label)
+{
+    return static_cast<LineMark&>(
+        addMark(std::make_unique<LineMark>(std::move(series), std::move(style), std::move(label))));
+}
+
+AreaMark& ChartScene::addArea(ChartSeries series, AreaMark::Style style)
+{
+    return static_cast<AreaMark&>(addMark(std::make_unique<AreaMark>(std::move(series), std::move(style))));
+}
+
+BarMark& ChartScene::addBars(std::vector<BarMark::Bar> bars, BarMark::Style style)
+{
+    return static_cast<BarMark&>(addMark(std::make_unique<BarMark>(std::move(bars), std::move(style))));
+}
+
+RuleMark& ChartScene::addRule(RuleMark::Orientation orientation, double value, RuleMark::Style style)
+{
+    return static_cast<RuleMark&>(addMark(std::make_unique<RuleMark>(orientation, value, std::move(style))));
+}
+
+PointMark& ChartScene::addPoints(std::vector<QPointF> points, PointMark::Style style)
+{
+    return static_cast<PointMark&>(addMark(std::make_unique<PointMark>(std::move(points), std::move(style))));
+}
+
+BandMark& ChartScene::addBand(double from, double to, BandMark::Style style)
+{
+    return static_cast<BandMark&>(addMark(std::make_unique<BandMark>(from, to, std::move(style))));
+}
+
+ChartMark& ChartScene::addMark(std::unique_ptr<ChartMark> mark)
+{
+    marks_.push_back(std::move(mark));
+    return *marks_.back();
+}
+
+void ChartScene::clear()
+{
+    marks_.clear();
+}
+
+void ChartScene::setSize(const QSizeF& size, double devicePixelRatio)
+{
+    size_ = size;
+    layout_.devicePixelRatio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    relayout();
+}
+
+void ChartScene::setRevealX(double x)
+{
+    for (auto& mark : marks_)
+        mark->setRevealX(x);
+}
+
+void ChartScene::computeDomains(double& x0, double& x1, double& y0, double& y1)
+{
+    std::optional<double> xLo, xHi, yLo, yHi;
+    for (const auto& mark : marks_) {
+        const ChartSeries* series = nullptr;
+        if (const auto* line = dynamic_cast<const LineMark*>(mark.get()))
+            series = &line->series();
+        else if (const auto* area = dynamic_cast<const AreaMark*>(mark.get()))
+            series = &area->series();
+        if (series) {
+            if (series->size() > 0) {
+                widen(xLo, xHi, series->x.front());
+                widen(xLo, xHi, series->x[size_t(series->size() - 1)]);
+            }
+            if (const auto v = series->maxValue())
+                widen(yLo, yHi, *v);
+            if (const auto v = series->minValue())
+                widen(yLo, yHi, *v);
+        } else if (const auto* bars = dynamic_cast<const BarMark*>(mark.get())) {
+            for (const auto& bar : bars->bars()) {
+                widen(xLo, xHi, bar.x);
+                widen(yLo, yHi, bar.value);
+                widen(yLo, yHi, bar.base);
+            }
+        } else if (const auto* points = dynamic_cast<const PointMark*>(mark.get())) {
+            for (const QPointF& p : points->points()) {
+                widen(xLo, xHi, p.x());
+                widen(yLo, yHi, p.y());
+            }
+        }
+    }
+    x0 = xAxis_.min.value_or(xLo.value_or(0));
+    x1 = xAxis_.max.value_or(xHi.value_or(1));
+    if (!(x1 > x0))
+        x1 = x0 + (xAxis_.kind == ChartAxis::Kind::Date ? ChartTicks::dayMs : 1);
+
+    // Values rise from zero unless they go below it; the top is rounded up to the next tick.
+    y0 = yAxis_.min.value_or(std::min(0.0, yLo.value_or(0)));
+    yStep_ = 0;
+    if (yAxis_.max) {
+        y1 = *yAxis_.max;
+    } else {
+        const double top = yHi.value_or(1);
+        yStep_ = VitrelChart::niceStep((top - y0) / std::max(1, yAxis_.intervals), yAxis_.fallbackStep);
+        y1 = yStep_ > 0 ? std::ceil(top / yStep_ - 1e-9) * yStep_ : top;
+    }
+    if (!(y1 > y0))
+        y1 = y0 + 1;
+}
+
+void ChartScene::relayout()
+{
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    computeDomains(x0, x1, y0, y1);
+    const double width = std::max(size_.width() - insets_.left - insets_.right, 10.0);
+    const double height = std::max(size_.height() - insets_.top - insets_.bottom, 10.0);
+    layout_.plot = QRectF(insets_.left, insets_.top, width, height);
+    layout_.x = ChartScale { x0, x1, layout_.plot.left(), layout_.plot.right() };
+    layout_.y = ChartScale { y0, y1, layout_.plot.bottom(), layout_.plot.top() };
+    computeTicksAndLabels();
+    for (auto& mark : marks_)
+        mark->layout(layout_);
+}
+
+void ChartScene::computeTicksAndLabels()
+{
+    xFont_ = Vitrel::Typography::mono(xAxis_.labelSize);
+    yFont_ = Vitrel::Typography::mono(yAxis_.labelSize);
+    const ChartScale& xs = layout_.x;
+    const ChartScale& ys = layout_.y;
+    // A top rounded up to a tick keeps that tick's step, so the top of the plot carries a grid line.
+    yTicks_ = yStep_ > 0 ? ChartTicks::multiples(ys.domainMin, ys.domainMax, yStep_)
+                         : ChartTicks::linear(ys.domainMin, ys.domainMax, yAxis_.fallbackStep, yAxis_.intervals);
+    if (xAxis_.kind == ChartAxis::Kind::Date) {
+        xTicks_.clear();
+        for (const qint64 t : ChartTicks::dates(qint64(xs.domainMin), qint64(xs.domainMax), xAxis_.intervals))
+            xTicks_.push_back(double(t));
+    } else {
+        xTicks_ = ChartTicks::linear(xs.domainMin, xs.domainMax, xAxis_.fallbackStep, xAxis_.intervals);
+    }
+
+    labels_.clear();
+    if (yAxis_.labels) {
+        for (const double v : yTicks_) {
+            const QString text = yAxis_.format ? yAxis_.format(v) : Vitrel::formatNumber(v);
+            labels_.push_back({ QPointF(layout_.plot.left() - 6, ys.map(v)), text, Qt::AlignRight | Qt::AlignVCenter });
+        }
+    }
+    if (xAxis_.labels) {
+        const bool shortSpan = (xs.domainMax - xs.domainMin) < 75.0 * ChartTicks::dayMs;
+        const QFontMetricsF metrics(xFont_);
+        double last = -std::numeric_limits<double>::infinity();
+        for (const double t : xTicks_) {
+            QString text;
+            if (xAxis_.format)
+                text = xAxis_.format(t);
+            else if (xAxis_.kind == ChartAxis::Kind::Date)
+                text = dateLabel(t, shortSpan);
+            else
+                text = Vitrel::formatNumber(t);
+            const double x = xs.map(t);
+            const double half = metrics.horizontalAdvance(text) / 2;
+            // Labels that would crowd the previous one or hang far off the plot are left out.
+            if (x - half <= last + 8 || x - half < layout_.plot.left() - 14 || x + half > layout_.plot.right() + 14)
+                continue;
+            labels_.push_back({ QPointF(x, layout_.plot.bottom() + 13), text, Qt::AlignHCenter | Qt::AlignVCenter });
+            last = x + half;
+        }
+    }
+}
+
+void ChartScene::paint(QPainter& painter) const
+{
+    const QRectF& plot = layout_.plot;
+    painter.save();
+    if (yAxis_.grid) {
+        painter.setPen(QPen(VitrelChart::gridLine, 1));
+        for (const double v : yTicks_) {
+            const double y = std::round(layout_.y.map(v)) + 0.5;
+            if (v != layout_.y.domainMin)
+                painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        }
+    }
+    if (xAxis_.grid) {
+        painter.setPen(QPen(VitrelChart::gridLine, 1));
+        for (const double t : xTicks_) {
+            const double x = std::round(layout_.x.map(t)) + 0.5;
+            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        }
+    }
+    if (xAxis_.baseline) {
+        painter.setPen(QPen(VitrelChart::axisLine, 1));
+        const double y = std::round(plot.bottom()) - 0.5;
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    for (const ChartLabel& label : labels_) {
+        const bool isY = label.alignment & Qt::AlignRight;
+        const ChartAxis& axis = isY ? yAxis_ : xAxis_;
+        painter.setFont(isY ? yFont_ : xFont_);
+        painter.setPen(axis.labelColor.isValid() ? axis.labelColor : Vitrel::Palette::textTertiary);
+        QRectF box(0, 0, 200, 20);
+        if (isY)
+            box.moveTopRight(QPointF(label.at.x(), label.at.y() - 10));
+        else
+            box.moveCenter(label.at);
+        painter.drawText(box, int(label.alignment) | Qt::TextSingleLine, label.text);
+    }
+    painter.restore();
+    for (const auto& mark : marks_)
+        mark->paint(painter);
+}
+
+std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const
+{
+    std::vector<ChartHit> hits;
+    for (size_t m = 0; m < marks_.size(); ++m) {
+        const auto* line = dynamic_cast<const LineMark*>(marks_[m].get());
+        if (!line || !line->isVisible())
+            continue;
+        const auto index = line->series().nearestWithValue(x);
+        if (!index)
+            continue;
+        const double px = line->series().x[size_t(*index)];
+        if (std::abs(px - x) >= tolerance)
+            continue;
+        hits.push_back({ int(m), *index, px, line->series().y[size_t(*index)], line->label(), line->style().color });
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const ChartHit& a, const ChartHit& b) { return a.y > b.y; });
+    return hits;
+}
+
+} // namespace qv

@@ -1,0 +1,161 @@
+#include "TestRegistry.h"
+
+#include "DesignTestSupport.h"
+
+#include "core/design/MotionSettings.h"
+#include "ui/design/BrandMark.h"
+#include "ui/design/Chip.h"
+#include "ui/design/Eyebrow.h"
+#include "ui/design/Hairline.h"
+#include "ui/design/Mono.h"
+#include "ui/design/PrimaryButton.h"
+#include "ui/design/SecondaryButton.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::VitrelUI;
+
+class BasicComponentsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path()); }
+
+    void eyebrowAndMonoTracking()
+    {
+        Eyebrow eyebrow(QStringLiteral("CONVERSATION"));
+        QCOMPARE(eyebrow.color(), Vitrel::Palette::cool);
+        QVERIFY(std::abs(eyebrow.textFont().letterSpacing() - 0.48) < 1.0 / 64);
+        QCOMPARE(eyebrow.textFont().weight(), QFont::DemiBold);
+        QCOMPARE(eyebrow.shownText(), QStringLiteral("CONVERSATION")); // shown verbatim, no sentence case
+
+        Mono mono(QStringLiteral("Mar 4, 2025"));
+        QCOMPARE(mono.color(), Vitrel::Palette::textTertiary);
+        QVERIFY(std::abs(mono.textFont().letterSpacing() - 0.23) < 1.0 / 64);
+        const QImage image = test::layOutAndGrab(mono, mono.sizeHint().width());
+        QCOMPARE(image.size(), mono.sizeHint());
+        QVERIFY(test::hasInk(image));
+    }
+
+    void primarySymbolPlacement_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("leads");
+        QTest::addColumn<bool>("trails");
+        QTest::newRow("default arrow trails") << "arrow.right" << false << false << true;
+        QTest::newRow("other symbol leads") << "checkmark" << false << true << false;
+        QTest::newRow("empty symbol shows none") << "" << false << false << false;
+        QTest::newRow("busy shows the spinner and no symbol") << "arrow.right" << true << false << false;
+    }
+    void primarySymbolPlacement()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, busy);
+        QFETCH(bool, leads);
+        QFETCH(bool, trails);
+        PrimaryButton button(QStringLiteral("Sign in"), symbol, busy);
+        QCOMPARE(button.symbolLeads(), leads);
+        QCOMPARE(button.symbolTrails(), trails);
+    }
+
+    void primaryBusyAndDisabled_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("clickable");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("ready") << false << true << true << 1.0;
+        QTest::newRow("busy keeps its colour") << true << true << false << 1.0;
+        QTest::newRow("not enabled fades") << false << false << false << 0.45;
+        QTest::newRow("busy and not enabled keeps its colour") << true << false << false << 1.0;
+    }
+    void primaryBusyAndDisabled()
+    {
+        QFETCH(bool, busy);
+        QFETCH(bool, enabled);
+        QFETCH(bool, clickable);
+        QFETCH(double, opacity);
+        PrimaryButton button(QStringLiteral("Analyze"), QStringLiteral("arrow.right"), busy, enabled);
+        button.resize(320, button.sizeHint().height());
+        QSignalSpy clicks(&button, &QAbstractButton::clicked);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), clickable ? 1 : 0);
+        QCOMPARE(button.faceOpacity(), opacity);
+    }
+
+    void primaryDrawsAccentFace()
+    {
+        PrimaryButton button(QStringLiteral("Open the full report of a very long conversation indeed"));
+        const QImage image = test::layOutAndGrab(button, 240);
+        QCOMPARE(image.size(), QSize(240, button.sizeHint().height()));
+        QCOMPARE(image.pixelColor(120, 4).name(), Vitrel::Palette::accent.name());
+    }
+
+    void pressShrinksAtOnceWithReducedMotion()
+    {
+        Vitrel::Motion::setReduceMotion(true);
+        SecondaryButton button(QStringLiteral("Choose another file"));
+        button.resize(300, button.sizeHint().height());
+        QCOMPARE(button.pressedScale(), 0.97);
+        QTest::mousePress(&button, Qt::LeftButton);
+        QCOMPARE(button.pressAmount(), 1.0);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        QCOMPARE(button.pressAmount(), 0.0);
+        Vitrel::Motion::setReduceMotion(false);
+    }
+
+    void pressAnimatesWithTheControlSpring()
+    {
+        Vitrel::Motion::setReduceMotion(false);
+        PrimaryButton button(QStringLiteral("Sign in"));
+        button.resize(300, button.sizeHint().height());
+        QTest::mousePress(&button, Qt::LeftButton);
+        QTRY_VERIFY(button.pressAmount() > 0.5);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        QTRY_VERIFY(std::abs(button.pressAmount()) < 0.01);
+    }
+
+    void brandMarkGeometry_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("slit");
+        QTest::addColumn<double>("dot");
+        QTest::newRow("size 10 uses the minimum slit") << 10.0 << 1.6 << 2.2;
+        QTest::newRow("size 40") << 40.0 << 3.0 << 8.8;
+    }
+    void brandMarkGeometry()
+    {
+        QFETCH(double, size);
+        QFETCH(double, slit);
+        QFETCH(double, dot);
+        QVERIFY(qFuzzyCompare(BrandMark::slitWidth(size), slit));
+        QVERIFY(qFuzzyCompare(BrandMark::apertureDiameter(size), dot));
+        BrandMark mark(size);
+        const QImage image = mark.grab().toImage();
+        QCOMPARE(image.size(), QSize(int(std::ceil(size)), int(std::ceil(size))));
+        QVERIFY(test::hasInk(image));
+    }
+
+    void hairlineAndChip()
+    {
+        Hairline line;
+        QCOMPARE(test::layOutAndGrab(line, 200).size(), QSize(200, 1));
+        Chip chip(QStringLiteral("Phase 2"));
+        QCOMPARE(chip.text(), QStringLiteral("Phase 2"));
+        const QImage image = test::layOutAndGrab(chip, chip.sizeHint().width());
+        QVERIFY(test::hasInk(image));
+        QVERIFY(chip.sizeHint().width() > 22);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QV_TEST_CLASS(BasicComponentsTest)
+#include "BasicComponentsTest.moc"

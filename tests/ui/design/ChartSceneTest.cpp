@@ -1,0 +1,272 @@
+#include "TestRegistry.h"
+
+#include "core/design/ChartTicks.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/chart/ChartView.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace qv;
+
+namespace {
+
+constexpr double gap = ChartSeries::missing;
+
+ChartSeries series(std::initializer_list<double> values, double x0 = 0, double step = 1)
+{
+    ChartSeries s;
+    double x = x0;
+    for (const double v : values) {
+        s.append(x, v);
+        x += step;
+    }
+    return s;
+}
+
+LineMark::Style style(const QColor& color = Vitrel::Palette::you)
+{
+    LineMark::Style s;
+    s.color = color;
+    return s;
+}
+
+double day(int y, int m, int d)
+{
+    return double(QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+}
+
+} // namespace
+
+class ChartSceneTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scalesFollowInsetsAndDomains()
+    {
+        ChartScene scene;
+        scene.addLine(series({ 0, 5, 11.4 }), style());
+        scene.setSize(QSizeF(462, 234));
+        QCOMPARE(scene.plot(), QRectF(44, 8, 400, 200));
+        QCOMPARE(scene.xScale().map(0), 44.0);
+        QCOMPARE(scene.xScale().map(2), 444.0);
+        // The value axis starts at zero and is rounded up to its next tick (steps of 2 here).
+        QCOMPARE(scene.yScale().domainMax, 12.0);
+        QCOMPARE(scene.yScale().map(0), 208.0);
+        QCOMPARE(scene.yScale().map(12), 8.0);
+        QCOMPARE(scene.yTicks(), (std::vector<double> { 0, 2, 4, 6, 8, 10, 12 }));
+
+        scene.yAxis().min = 0;
+        scene.yAxis().max = 20;
+        scene.relayout();
+        QCOMPARE(scene.yScale().map(10), 108.0);
+    }
+
+    void tinySizesKeepAPlot()
+    {
+        ChartScene scene;
+        scene.setSize(QSizeF(5, 5));
+        QCOMPARE(scene.plot().size(), QSizeF(10, 10));
+    }
+
+    void dateAxisLabels_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QString>("firstLabel");
+        // The label of the first tick, centred on the plot's left edge, would hang off it and is left out.
+        QTest::newRow("a short window names days, weekly") << day(2024, 3, 1) << day(2024, 3, 20) << "Mar 8";
+        QTest::newRow("a long window names months") << day(2023, 1, 1) << day(2024, 12, 30) << "Jul \u201923";
+    }
+    void dateAxisLabels()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QString, firstLabel);
+        ChartScene scene;
+        scene.xAxis().kind = ChartAxis::Kind::Date;
+        scene.xAxis().intervals = 6;
+        scene.addLine(series({ 1, 2 }, from, to - from), style());
+        scene.setSize(QSizeF(800, 300));
+        QVERIFY(!scene.xTicks().empty());
+        QCOMPARE(scene.xTicks().front(), from);
+        const auto& labels = scene.labels();
+        const auto first = std::find_if(
+            labels.begin(), labels.end(), [](const ChartLabel& l) { return l.alignment & Qt::AlignHCenter; });
+        QVERIFY(first != labels.end());
+        QCOMPARE(first->text, firstLabel);
+    }
+
+    void gapsStayGaps()
+    {
+        ChartScene scene;
+        auto& line = scene.addLine(series({ 1, 2, gap, gap, 3, 4, gap, 5 }), style());
+        auto& area = scene.addArea(series({ 1, 2, gap, gap, 3, 4, gap, 5 }), AreaMark::Style { Vitrel::Palette::you });
+        scene.setSize(QSizeF(400, 200));
+        QCOMPARE(line.polylines().segmentCount(), 3);
+        QCOMPARE(line.polylines().segmentSize(0), 2);
+        QCOMPARE(line.polylines().segmentSize(2), 1); // a lone value is drawn as a dot
+        QCOMPARE(area.areas().size(), size_t(2)); // and has no area
+    }
+
+    void allMissingDrawsNothing()
+    {
+        ChartScene scene;
+        LineMark::Style s = style();
+        s.endDot = true;
+        auto& line = scene.addLine(series({ gap, gap, gap }), s);
+        scene.setSize(QSizeF(400, 200));
+        QCOMPARE(line.polylines().segmentCount(), 0);
+        QVERIFY(!line.lastRevealedPoint());
+    }
+
+    void longSeriesAreReducedPerColumn()
+    {
+        ChartSeries s;
+        for (int i = 0; i < 100'000; ++i)
+            s.append(i, (i * 7919) % 101);
+        ChartScene scene;
+        scene.setInsets({ 0, 0, 0, 0 });
+        auto& line = scene.addLine(std::move(s), style());
+        scene.setSize(QSizeF(500, 200));
+        QVERIFY(line.polylines().points.size() <= size_t(4 * 501));
+        scene.setSize(QSizeF(500, 200), 2); // twice the device pixels, twice the columns
+        QVERIFY(line.polylines().points.size() > size_t(4 * 501));
+        QVERIFY(line.polylines().points.size() <= size_t(4 * 1001));
+    }
+
+    void revealShowsPointsUpToTheCutoff()
+    {
+        ChartScene scene;
+        auto& line = scene.addLine(series({ 1, 2, 3, 4, 5 }), style());
+        LineMark::Style grow = style();
+        grow.interpolateReveal = true;
+        auto& growing = scene.addLine(series({ 1, 2, 3, 4, 5 }), grow);
+        scene.setSize(QSizeF(462, 234));
+        scene.setRevealX(2);
+        QCOMPARE(line.lastRevealedPoint()->x(), scene.xScale().map(2)); // a point exactly at the cutoff shows
+        scene.setRevealX(2.4);
+        QCOMPARE(line.lastRevealedPoint()->x(), scene.xScale().map(2));
+        QVERIFY(std::abs(growing.lastRevealedPoint()->x() - scene.xScale().map(2.4)) < 1e-9);
+        QVERIFY(std::abs(growing.lastRevealedPoint()->y() - scene.yScale().map(3.4)) < 1e-9);
+        scene.setRevealX(-1);
+        QVERIFY(!line.lastRevealedPoint());
+    }
+
+    void smoothedCurvesStayAboveTheBaseline()
+    {
+        ChartScene scene;
+        LineMark::Style s = style();
+        s.smoothed = true;
+        scene.yAxis().min = 0;
+        scene.yAxis().max = 10;
+        auto& line = scene.addLine(series({ 8, 0.2, 0, 0.3, 9, 0, 7 }), s);
+        scene.setSize(QSizeF(400, 200));
+        QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        line.paint(painter);
+        painter.end();
+        const int below = int(std::ceil(scene.plot().bottom())) + 2;
+        for (int y = below; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+    }
+
+    void hitsAreNearestHighestFirst()
+    {
+        ChartScene scene;
+        scene.addLine(series({ 1, 5, 3 }), style(), QStringLiteral("low"));
+        scene.addLine(series({ 2, 9, gap }), style(Vitrel::Palette::them), QStringLiteral("high"));
+        scene.addLine(series({ 2, 5, 3 }), style(), QStringLiteral("tied"));
+        auto& hidden = scene.addLine(series({ 100, 100, 100 }), style(), QStringLiteral("hidden"));
+        hidden.setVisible(false);
+        scene.addLine(series({ gap, gap, 4 }), style(), QStringLiteral("far"));
+        scene.setSize(QSizeF(400, 200));
+
+        const auto hits = scene.hitsAt(1.2, 0.5);
+        QCOMPARE(hits.size(), size_t(3));
+        QCOMPARE(hits[0].label, QStringLiteral("high"));
+        QCOMPARE(hits[0].y, 9.0);
+        QCOMPARE(hits[0].color, Vitrel::Palette::them);
+        QCOMPARE(hits[1].label, QStringLiteral("low")); // equal values keep the order of the lines
+        QCOMPARE(hits[2].label, QStringLiteral("tied"));
+        QCOMPARE(hits[1].point, 1);
+        QVERIFY(scene.hitsAt(50, 0.5).empty());
+    }
+
+    void barsGrowFromTheirBase()
+    {
+        ChartScene scene;
+        scene.yAxis().min = 0;
+        scene.yAxis().max = 10;
+        BarMark::Style s;
+        s.color = Vitrel::Palette::you;
+        s.width = 10;
+        s.grow = 0.5;
+        auto& bars = scene.addBars({ { 1, 10, 0, {} }, { 2, 4, 0, {} } }, s);
+        scene.setSize(QSizeF(462, 234));
+        QCOMPARE(bars.rects().size(), size_t(2));
+        QCOMPARE(bars.rects()[0].height(), 100.0); // half of the full 200-point bar
+        QCOMPARE(bars.rects()[0].width(), 10.0);
+        QCOMPARE(bars.rects()[0].bottom(), 208.0);
+    }
+
+    void rulesAndBandsSpanThePlot()
+    {
+        ChartScene scene;
+        scene.xAxis().min = 0;
+        scene.xAxis().max = 10;
+        RuleMark::Style ruleStyle;
+        ruleStyle.color = Vitrel::Palette::accent;
+        BandMark::Style bandStyle;
+        bandStyle.fill = Vitrel::Palette::accentSoft;
+        auto& rule = scene.addRule(RuleMark::Orientation::Vertical, 5, ruleStyle);
+        auto& band = scene.addBand(8, 20, bandStyle);
+        scene.setSize(QSizeF(462, 234));
+        QCOMPARE(rule.line(), QLineF(244, 8, 244, 208));
+        RuleMark::Style playheadStyle;
+        playheadStyle.color = Vitrel::Palette::accent;
+        playheadStyle.followsReveal = true;
+        auto& playhead = scene.addRule(RuleMark::Orientation::Vertical, 0, playheadStyle);
+        scene.relayout();
+        scene.setRevealX(2.5);
+        QImage image(462, 234, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        playhead.paint(painter);
+        painter.end();
+        QVERIFY(qAlpha(image.pixel(144, 100)) > 0); // drawn at the reveal point, x 2.5
+        QCOMPARE(qAlpha(image.pixel(44, 100)), 0);
+        QCOMPARE(band.rect(), QRectF(QPointF(364, 8), QPointF(444, 208))); // held inside the plot
+    }
+
+    void viewReportsHover()
+    {
+        ChartView view;
+        view.scene().addLine(series({ 1, 2, 3 }, 0, 50), style());
+        view.resize(462, 234);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy hover(&view, &ChartView::hoverChanged);
+        QTest::mouseMove(&view, QPoint(244, 100));
+        QTRY_VERIFY(view.hoverX().has_value());
+        QCOMPARE(*view.hoverX(), 50.0);
+        QTest::mouseMove(&view, QPoint(2, 100)); // left of the plot: the start of the domain
+        QTRY_COMPARE(*view.hoverX(), 0.0);
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 100));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(300, 100));
+        QVERIFY(!view.hoverX().has_value()); // the end of a press clears the read-out
+        QVERIFY(hover.count() >= 3);
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.size(), QSize(462, 234));
+    }
+};
+
+QV_TEST_CLASS(ChartSceneTest)
+#include "ChartSceneTest.moc"

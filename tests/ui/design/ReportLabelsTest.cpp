@@ -1,0 +1,155 @@
+#include "TestRegistry.h"
+
+#include "DesignTestSupport.h"
+
+#include "ui/design/Figure.h"
+#include "ui/design/Plate.h"
+#include "ui/design/PlateGrid.h"
+#include "ui/design/Section.h"
+#include "ui/design/SystemLabel.h"
+#include "ui/design/TickedLabel.h"
+#include "ui/design/WrappedText.h"
+
+#include <QTest>
+
+using namespace qv;
+using namespace qv::VitrelUI;
+
+class ReportLabelsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void systemLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("tracking");
+        QTest::newRow("capitals at the default size") << "CONFIDENCE" << 11.0 << "Confidence" << 0.44;
+        QTest::newRow("already mixed case") << "Confidence" << 11.0 << "Confidence" << 0.44;
+        QTest::newRow("one lower-case letter") << "cONFIDENCE" << 11.0 << "cONFIDENCE" << 0.44;
+        QTest::newRow("no letters at size 10") << "- 12" << 10.0 << "- 12" << 0.4;
+        QTest::newRow("markup-like text stays plain") << "<B>HIGH</B>" << 11.0 << "<b>high</b>" << 0.44;
+    }
+    void systemLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        QFETCH(QString, shown);
+        QFETCH(double, tracking);
+        SystemLabel label(text, Vitrel::Palette::textTertiary, size);
+        QCOMPARE(label.text(), text);
+        QCOMPARE(label.shownText(), shown);
+        QCOMPARE(label.textFont().weight(), QFont::DemiBold);
+        QVERIFY(std::abs(label.textFont().letterSpacing() - tracking) < 1.0 / 64);
+        QVERIFY(std::abs(QFontInfo(label.textFont()).pixelSize() - (size + 1.5)) <= 1);
+        QCOMPARE(label.minimumScale(), 0.8);
+        QVERIFY(test::hasInk(test::layOutAndGrab(label, label.sizeHint().width())));
+    }
+
+    void fixedLabelKeepsItsWidth()
+    {
+        SystemLabel loose(QStringLiteral("RESPONSE LATENCY ACROSS ALL WINDOWS"));
+        SystemLabel fixed(
+            QStringLiteral("RESPONSE LATENCY ACROSS ALL WINDOWS"), Vitrel::Palette::textTertiary, 11, true);
+        QCOMPARE(fixed.minimumSizeHint(), fixed.sizeHint());
+        QVERIFY(loose.minimumSizeHint().width() < loose.sizeHint().width());
+        QCOMPARE(fixed.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    }
+
+    void figure()
+    {
+        Figure figure(QStringLiteral("4h 12m"), 27);
+        QVERIFY(std::abs(figure.textFont().letterSpacing() + 0.54) < 1.0 / 64);
+        QCOMPARE(figure.minimumScale(), 0.6);
+        QCOMPARE(figure.shownText(), QStringLiteral("4h 12m"));
+        QCOMPARE(Figure(QStringLiteral("1")).color(), Vitrel::Palette::textPrimary);
+    }
+
+    void tickedLabelColour()
+    {
+        TickedLabel byDefault(QStringLiteral("RECIPROCITY"));
+        QCOMPARE(byDefault.color(), Vitrel::Palette::cool);
+        QCOMPARE(byDefault.size(), 12.0);
+        QCOMPARE(byDefault.shownText(), QStringLiteral("Reciprocity"));
+        QCOMPARE(TickedLabel(QStringLiteral("x"), Vitrel::Palette::caution).color(), Vitrel::Palette::caution);
+    }
+
+    void section()
+    {
+        Section bare(QStringLiteral("WHO STARTS"), std::nullopt, new QWidget);
+        QVERIFY(bare.noteText() == nullptr);
+        QCOMPARE(bare.titleLabel()->color(), Vitrel::Palette::cool);
+        QCOMPARE(bare.layout()->spacing(), 16);
+
+        Section noted(QStringLiteral("WHO STARTS"),
+            QStringLiteral("Measured over 412 days with at least one message from either of you, "
+                           "which is long enough to wrap at this width."),
+            new QWidget);
+        QVERIFY(noted.noteText() != nullptr);
+        QVERIFY(noted.noteText()->heightForWidth(200) > noted.noteText()->heightForWidth(2000));
+        QVERIFY(test::hasInk(test::layOutAndGrab(noted, 300, QStringLiteral("section"))));
+    }
+
+    void plateDefaults()
+    {
+        Plate plate(new QWidget);
+        QCOMPARE(plate.padding(), 18.0);
+        QCOMPARE(plate.layout()->contentsMargins(), QMargins(18, 18, 18, 18));
+        QVERIFY(!plate.isTicked());
+        QVERIFY(!plate.edge());
+        QCOMPARE(test::layOutAndGrab(plate, 300, QStringLiteral("plate")).width(), 300);
+        const QImage image = test::renderTransparent(plate);
+        // The corner lies outside the 22-point rounding; the middle is the surface.
+        QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+        QCOMPARE(image.pixelColor(150, image.height() / 2).name(), Vitrel::Palette::surface.name());
+    }
+
+    void tickedPlateMarksTwoCorners()
+    {
+        Plate plate(new QWidget, Vitrel::Palette::surface, true);
+        test::layOutAndGrab(plate, 200);
+        const QImage image = test::renderTransparent(plate);
+        QVERIFY(qAlpha(image.pixel(1, 5)) > 0); // top-left tick, left leg
+        QVERIFY(qAlpha(image.pixel(image.width() - 2, image.height() - 5)) > 0); // bottom-right tick
+        QCOMPARE(qAlpha(image.pixel(image.width() - 2, 5)), 0); // none at top-right
+    }
+
+    void plateGrid_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("cellWidth");
+        QTest::newRow("500 points: two columns of 244") << 500 << 2 << 244;
+        QTest::newRow("483 points: one column") << 483 << 1 << 483;
+    }
+    void plateGrid()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, cellWidth);
+        PlateGrid grid;
+        for (int i = 0; i < 3; ++i) {
+            auto* cell = new QWidget;
+            cell->setMinimumHeight(40 + i * 10);
+            grid.addItem(cell);
+        }
+        test::layOutAndGrab(grid, width);
+        QCOMPARE(grid.columnCount(), columns);
+        const auto cells = grid.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(cells.first()->width(), cellWidth);
+        if (columns == 2)
+            QCOMPARE(cells.at(1)->x(), 256);
+    }
+
+    void emptyPlateGridHasNoHeight()
+    {
+        PlateGrid grid;
+        QCOMPARE(grid.heightForWidth(500), 0);
+        QCOMPARE(grid.count(), 0);
+    }
+};
+
+QV_TEST_CLASS(ReportLabelsTest)
+#include "ReportLabelsTest.moc"
