@@ -256,7 +256,7 @@ QCoro::Task<QuorvelAPI::Prepared> QuorvelAPI::prepare(
     co_return prepared;
 }
 
-QNetworkReply* QuorvelAPI::send(const QNetworkRequest& request, const Endpoint& endpoint)
+QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoint& endpoint)
 {
     if (endpoint.body)
         return m_session->sendCustomRequest(request, endpoint.method, endpoint.body->data);
@@ -279,7 +279,7 @@ QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, Can
     if (prepared.failure)
         throw *prepared.failure;
     const QNetworkRequest request = std::move(prepared.request);
-    ReplyGuard reply(send(request, endpoint), cancel, idleTimeout(endpoint.timeout));
+    ReplyGuard reply(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
     co_await ReplyWait(reply.get(), false);
     Answer answer = readAnswer(reply);
     if (answer.status >= 200 && answer.status <= 299)
@@ -306,7 +306,7 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         throw *prepared.failure;
     }
     const QNetworkRequest request = std::move(prepared.request);
-    auto reply = std::make_unique<ReplyGuard>(send(request, endpoint), cancel, idleTimeout(endpoint.timeout));
+    auto reply = std::make_unique<ReplyGuard>(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
     co_await ReplyWait(reply->get(), true);
     const QVariant statusValue = (*reply)->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusValue.isValid()) {

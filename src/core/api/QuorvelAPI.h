@@ -154,7 +154,7 @@ private:
     QCoro::Task<TokenResult> token(bool forceRefresh, const CancellationToken& cancel);
     QCoro::Task<Prepared> prepare(const Endpoint& endpoint, bool isRetry, const CancellationToken& cancel);
     QCoro::Task<void> cookiesReady();
-    QNetworkReply* send(const QNetworkRequest& request, const Endpoint& endpoint);
+    QNetworkReply* dispatch(const QNetworkRequest& request, const Endpoint& endpoint);
     QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(Endpoint endpoint, bool retry, CancellationToken cancel);
     QNetworkRequest baseRequest(const QUrl& url) const;
     void announceSessionExpired(const Endpoint& endpoint, int status);
