@@ -178,6 +178,9 @@ StandInService::StandInService()
         throw std::runtime_error("The stand-in service could not listen on 127.0.0.1.");
     // bind_to_any_port already listens: connections wait in the backlog until the loop accepts them.
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // stop() only reaches a server that already runs; a service destroyed sooner would hang.
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 StandInService::~StandInService()

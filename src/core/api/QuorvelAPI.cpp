@@ -1,0 +1,277 @@
+#include "core/api/QuorvelAPI.h"
+
+#include "core/api/QuorvelConfig.h"
+#include "core/api/ReplyWait.h"
+#include "core/api/SessionCookieJar.h"
+#include "core/util/Broadcasts.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThread>
+#include <qcoro/qcorosignal.h>
+
+namespace qv {
+
+const QStringList QuorvelAPI::csrfMethods { QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH"),
+    QStringLiteral("DELETE") };
+const QStringList QuorvelAPI::authPaths { QStringLiteral("login"), QStringLiteral("register"), QStringLiteral("logout"),
+    QStringLiteral("auth/session"), QStringLiteral("auth/me"), QStringLiteral("auth/refresh") };
+
+namespace {
+
+std::shared_ptr<CookieStore>& sharedCookieStore()
+{
+    static std::shared_ptr<CookieStore> store;
+    return store;
+}
+
+// Qt reports an HTTP error status as an error too; those replies are still answers to read.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::NoError
+        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+HeaderList replyHeaders(const QNetworkReply* reply)
+{
+    HeaderList headers;
+    for (const auto& pair : reply->rawHeaderPairs())
+        headers.append({ pair.first, pair.second });
+    return headers;
+}
+
+std::chrono::milliseconds idleTimeout(double seconds)
+{
+    return std::chrono::milliseconds(std::max<qint64>(1, qint64(seconds * 1000)));
+}
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+    HeaderList headers;
+};
+
+// Reads a finished reply as an HTTP answer, or throws its transport failure by the request rule:
+// a time-out is `timeout`, anything else (a cancelled request included) is `network`.
+Answer readAnswer(const ReplyGuard& reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    if (reply.cancelled())
+        throw QuorvelAPIError::network({ QNetworkReply::OperationCanceledError, reply->errorString() });
+    if (reply.timedOut() || error == QNetworkReply::TimeoutError)
+        throw QuorvelAPIError::timeout();
+    if (!isHttpStatusError(error))
+        throw QuorvelAPIError::network({ error, reply->errorString() });
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw QuorvelAPIError::network(TransportFailure::badServerResponse());
+    return { status.toInt(), reply->readAll(), replyHeaders(reply.get()) };
+}
+
+} // namespace
+
+QuorvelAPI& QuorvelAPI::shared()
+{
+    static QuorvelAPI* client
+        = new QuorvelAPI(QuorvelConfig::apiBaseURL(), sharedCookieStore()); // lives as long as the process
+    return *client;
+}
+
+void QuorvelAPI::setSharedCookieStore(std::shared_ptr<CookieStore> store)
+{
+    sharedCookieStore() = std::move(store);
+}
+
+QuorvelAPI::QuorvelAPI(QUrl baseURL, std::shared_ptr<CookieStore> cookieStore, QObject* parent)
+    : QObject(parent)
+    , m_baseURL(std::move(baseURL))
+    , m_session(new QNetworkAccessManager(this))
+    , m_jar(new SessionCookieJar(std::move(cookieStore)))
+{
+    m_session->setCookieJar(m_jar); // the manager takes ownership
+    m_session->setCache(nullptr);
+}
+
+QuorvelAPI::QuorvelAPI(QUrl baseURL, QNetworkAccessManager* session, QObject* parent)
+    : QObject(parent)
+    , m_baseURL(std::move(baseURL))
+    , m_session(session)
+{ }
+
+QuorvelAPI::~QuorvelAPI() = default;
+
+QJsonValue QuorvelAPI::parseJson(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (document.isObject())
+            return document.object();
+        if (document.isArray())
+            return document.array();
+    }
+    // A scalar or null at the top level: read it as the one element of an array.
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+        throw QuorvelAPIError::decoding(QStringLiteral("The reply is not JSON."));
+    return wrapped.array().first();
+}
+
+void QuorvelAPI::clearCSRFCache()
+{
+    m_csrfToken.reset();
+}
+
+void QuorvelAPI::clearCookies()
+{
+    if (m_jar) {
+        m_jar->removeAll();
+        return;
+    }
+    if (QNetworkCookieJar* jar = m_session->cookieJar())
+        for (const QNetworkCookie& cookie : jar->cookiesForUrl(m_baseURL))
+            jar->deleteCookie(cookie);
+}
+
+QUrl QuorvelAPI::url(const Endpoint& endpoint) const
+{
+    QUrl url = m_baseURL;
+    url.setQuery(QString());
+    url.setFragment(QString());
+    QString path = url.path(QUrl::FullyEncoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    path += QLatin1Char('/');
+    // A "?" or "#" in the path never starts a query or fragment; percent-escapes already in the
+    // path are kept (tolerant mode) and everything else that may not stand in a path is encoded.
+    for (const QChar c : endpoint.path) {
+        if (c == QLatin1Char('?'))
+            path += QLatin1String("%3F");
+        else if (c == QLatin1Char('#'))
+            path += QLatin1String("%23");
+        else
+            path += c;
+    }
+    url.setPath(path, QUrl::TolerantMode);
+    if (!endpoint.query.isEmpty()) {
+        QByteArrayList items;
+        for (const auto& [name, value] : endpoint.query)
+            items.append(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+        url.setQuery(QString::fromLatin1(items.join('&')), QUrl::StrictMode);
+    }
+    if (!url.isValid() || url.isRelative())
+        throw QuorvelAPIError::network(TransportFailure::badURL());
+    return url;
+}
+
+QNetworkRequest QuorvelAPI::baseRequest(const QUrl& url) const
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const auto& [name, value] : QuorvelConfig::clientHeaders())
+        request.setRawHeader(name, value);
+    return request;
+}
+
+QCoro::Task<void> QuorvelAPI::cookiesReady()
+{
+    if (m_jar && !m_jar->isLoaded())
+        co_await qCoro(m_jar, &SessionCookieJar::loaded);
+}
+
+QCoro::Task<std::optional<QString>> QuorvelAPI::token(bool forceRefresh, CancellationToken cancel)
+{
+    // QCoro moves from an lvalue handed to co_return: always return a copy of the cache.
+    if (!forceRefresh && m_csrfToken)
+        co_return std::optional<QString>(m_csrfToken);
+
+    QNetworkRequest request = baseRequest(url(Endpoint { .path = QStringLiteral("csrf-token") }));
+    request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+    ReplyGuard reply(m_session->get(request), cancel, idleTimeout(60));
+    co_await ReplyWait(reply.get(), false);
+    const Answer answer = readAnswer(reply);
+    if (answer.status != 200)
+        co_return std::nullopt; // the cache stays as it was
+
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body);
+    const QJsonValue value = document.isObject() ? document.object().value(QStringLiteral("csrfToken")) : QJsonValue();
+    const bool decodes = document.isObject() && (value.isString() || value.isNull() || value.isUndefined());
+    if (!decodes || value.toString().isEmpty())
+        m_csrfToken.reset();
+    else
+        m_csrfToken = value.toString();
+    co_return std::optional<QString>(m_csrfToken);
+}
+
+QCoro::Task<QNetworkRequest> QuorvelAPI::prepare(const Endpoint& endpoint, bool isRetry, CancellationToken cancel)
+{
+    QNetworkRequest request = baseRequest(url(endpoint));
+    for (auto it = endpoint.headers.constBegin(); it != endpoint.headers.constEnd(); ++it)
+        request.setRawHeader(it.key(), it.value());
+    if (endpoint.body)
+        request.setRawHeader("Content-Type", endpoint.body->contentType);
+    if (csrfMethods.contains(QString::fromLatin1(endpoint.method)) && !endpoint.skipCSRF) {
+        const std::optional<QString> csrf = co_await token(isRetry, cancel);
+        if (csrf)
+            request.setRawHeader("X-CSRF-Token", csrf->toUtf8());
+    }
+    co_return request;
+}
+
+QNetworkReply* QuorvelAPI::send(const QNetworkRequest& request, const Endpoint& endpoint)
+{
+    if (endpoint.body)
+        return m_session->sendCustomRequest(request, endpoint.method, endpoint.body->data);
+    // Without a body, a request that normally has one still says so with "Content-Length: 0".
+    static const QByteArrayList withBody { "POST", "PUT", "PATCH" };
+    if (withBody.contains(endpoint.method))
+        return m_session->sendCustomRequest(request, endpoint.method, QByteArray(""));
+    return m_session->sendCustomRequest(request, endpoint.method);
+}
+
+QCoro::Task<QByteArray> QuorvelAPI::sendRaw(Endpoint endpoint, CancellationToken cancel)
+{
+    co_return co_await attempt(std::move(endpoint), false, std::move(cancel));
+}
+
+QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel)
+{
+    co_await cookiesReady();
+    const QNetworkRequest request = co_await prepare(endpoint, isRetry, cancel);
+    ReplyGuard reply(send(request, endpoint), cancel, idleTimeout(endpoint.timeout));
+    co_await ReplyWait(reply.get(), false);
+    Answer answer = readAnswer(reply);
+    if (answer.status >= 200 && answer.status <= 299)
+        co_return std::move(answer.body);
+
+    const ServerFailure failure = ServerFailure::fromBody(answer.body);
+    if (answer.status == 403 && failure.code == QStringLiteral("EBADCSRFTOKEN") && !isRetry) {
+        // The service resends a stale token once, with a fresh one; never a third time.
+        clearCSRFCache();
+        co_return co_await attempt(std::move(endpoint), true, std::move(cancel));
+    }
+    announceSessionExpired(endpoint, answer.status);
+    throw QuorvelAPIError::fromStatus(answer.status, failure, answer.headers);
+}
+
+void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status)
+{
+    if (status != 401 || authPaths.contains(endpoint.path))
+        return;
+    Broadcasts& broadcasts = Broadcasts::instance();
+    if (QThread::currentThread() == broadcasts.thread())
+        Q_EMIT broadcasts.sessionExpired();
+    else
+        QMetaObject::invokeMethod(&broadcasts, &Broadcasts::sessionExpired, Qt::BlockingQueuedConnection);
+}
+
+} // namespace qv

@@ -1,0 +1,136 @@
+#pragma once
+
+// The one client of the service. It knows the base address, owns the network manager whose cookie
+// jar carries the signed-in session, introduces the application with the client headers, fetches
+// and caches the CSRF token that state-changing requests carry (and resends once when the service
+// calls it stale), announces an expired session, and turns every reply into bytes, a decoded value
+// or a QuorvelAPIError.
+//
+// Lives on the GUI thread; its coroutines interleave at every await, so many requests can be in
+// flight at once. The cached token is the only state they share (the last writer wins).
+//
+// Calling it:
+//
+//     QByteArray bytes = co_await api.sendRaw(Endpoint{.path = "privacy/export-my-data", .timeout = 120});
+//     Envelope env = co_await api.send<Envelope>(Endpoint{.path = "auth/session"});
+//     co_await api.send<QuorvelAPI::Empty>(Endpoint{.path = "auth/refresh", .method = "POST"});
+//
+// `send<T>` parses the 2xx body as JSON (any top-level value, null included) and hands it to
+// `static T T::fromJson(const QJsonValue&)`, which throws JsonDecodeError when the value does not
+// fit; that, or a body that is not JSON, becomes QuorvelAPIError::decoding. `send<Empty>` never
+// looks at the body.
+//
+// Failures: every failure is a QuorvelAPIError. A request whose token cancels ends with `network`
+// (carrying QNetworkReply::OperationCanceledError); an idle time-out ends with `timeout`.
+
+#include "core/api/CookieStore.h"
+#include "core/api/Endpoint.h"
+#include "core/api/JsonDecodeError.h"
+#include "core/api/QuorvelAPIError.h"
+#include "core/util/Cancellation.h"
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace qv {
+
+class SessionCookieJar;
+
+class QuorvelAPI : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Endpoint = qv::Endpoint;
+
+    // The reply type of a call whose body is not read.
+    struct Empty
+    {
+        static Empty fromJson(const QJsonValue&) { return {}; }
+    };
+
+    // Methods that carry a CSRF token, compared exactly.
+    static const QStringList csrfMethods;
+    // Paths whose 401 does not announce an expired session, compared with the whole path.
+    static const QStringList authPaths;
+    // The name of the expired-session announcement (Broadcasts::sessionExpired()).
+    static constexpr const char* sessionExpired = "qv.sessionExpired";
+
+    // The application's client, created on first use on the GUI thread with QuorvelConfig's base
+    // address and the cookie store given to setSharedCookieStore().
+    static QuorvelAPI& shared();
+    // Where the shared client keeps persistent cookies; call before the first shared().
+    static void setSharedCookieStore(std::shared_ptr<CookieStore> store);
+
+    // A client with its own network manager. Persistent cookies go to `cookieStore`; without one
+    // the session lives in memory only.
+    explicit QuorvelAPI(QUrl baseURL, std::shared_ptr<CookieStore> cookieStore = {}, QObject* parent = nullptr);
+    // A client on the given network manager, used exactly as given (its cookie jar included).
+    QuorvelAPI(QUrl baseURL, QNetworkAccessManager* session, QObject* parent = nullptr);
+    ~QuorvelAPI() override;
+
+    const QUrl& baseURL() const { return m_baseURL; }
+    QNetworkAccessManager* session() const { return m_session; }
+
+    // The reply body of a 2xx reply, possibly empty.
+    QCoro::Task<QByteArray> sendRaw(Endpoint endpoint, CancellationToken cancel = {});
+
+    template <typename T> QCoro::Task<T> send(Endpoint endpoint, CancellationToken cancel = {})
+    {
+        const QByteArray body = co_await sendRaw(std::move(endpoint), std::move(cancel));
+        if constexpr (std::is_same_v<T, Empty>)
+            co_return Empty {};
+        else
+            co_return decode<T>(body);
+    }
+
+    // Reads a reply body as `T` (see above); throws QuorvelAPIError::decoding.
+    template <typename T> static T decode(const QByteArray& body)
+    {
+        const QJsonValue value = parseJson(body);
+        try {
+            return T::fromJson(value);
+        } catch (const JsonDecodeError& error) {
+            throw QuorvelAPIError::decoding(QString::fromUtf8(error.what()));
+        }
+    }
+    // Any top-level JSON value; throws QuorvelAPIError::decoding when the body is not JSON.
+    static QJsonValue parseJson(const QByteArray& body);
+
+    // Forgets the cached CSRF token, so that the next state-changing request fetches one.
+    void clearCSRFCache();
+    // Removes every cookie of the service, from memory and from the cookie store.
+    void clearCookies();
+
+    // The address of an endpoint: the base address (its query dropped) and the path joined by
+    // exactly one "/", then the query items in order. Throws QuorvelAPIError::network (bad URL).
+    QUrl url(const Endpoint& endpoint) const;
+
+private:
+    QCoro::Task<QByteArray> attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel);
+    QCoro::Task<std::optional<QString>> token(bool forceRefresh, CancellationToken cancel);
+    QCoro::Task<QNetworkRequest> prepare(const Endpoint& endpoint, bool isRetry, CancellationToken cancel);
+    QCoro::Task<void> cookiesReady();
+    QNetworkReply* send(const QNetworkRequest& request, const Endpoint& endpoint);
+    QNetworkRequest baseRequest(const QUrl& url) const;
+    void announceSessionExpired(const Endpoint& endpoint, int status);
+
+    QUrl m_baseURL;
+    QNetworkAccessManager* m_session = nullptr;
+    SessionCookieJar* m_jar = nullptr;
+    std::optional<QString> m_csrfToken;
+};
+
+} // namespace qv
