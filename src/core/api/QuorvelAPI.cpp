@@ -76,6 +76,19 @@ Answer readAnswer(const ReplyGuard& reply)
     return { status.toInt(), reply->readAll(), replyHeaders(reply.get()) };
 }
 
+// The failure that ended a stream's reply, by the stream rule: cancellation stays cancellation,
+// an idle time-out is `timeout`, anything else below HTTP is `network`.
+void throwIfBroken(const ReplyGuard& reply)
+{
+    if (reply.cancelled())
+        throw Cancelled();
+    const QNetworkReply::NetworkError error = reply->error();
+    if (reply.timedOut() || error == QNetworkReply::TimeoutError)
+        throw QuorvelAPIError::timeout();
+    if (!isHttpStatusError(error))
+        throw QuorvelAPIError::network({ error, reply->errorString() });
+}
+
 } // namespace
 
 QuorvelAPI& QuorvelAPI::shared()
@@ -261,6 +274,73 @@ QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, Can
     }
     announceSessionExpired(endpoint, answer.status);
     throw QuorvelAPIError::fromStatus(answer.status, failure, answer.headers);
+}
+
+QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
+    Endpoint endpoint, bool retry, CancellationToken cancel)
+{
+    co_await cookiesReady();
+    QNetworkRequest request;
+    try {
+        request = co_await prepare(endpoint, retry, cancel);
+    } catch (const QuorvelAPIError&) {
+        if (cancel.isCancelled())
+            throw Cancelled();
+        throw;
+    }
+    auto reply = std::make_unique<ReplyGuard>(send(request, endpoint), cancel, idleTimeout(endpoint.timeout));
+    co_await ReplyWait(reply->get(), true);
+    const QVariant statusValue = (*reply)->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusValue.isValid()) {
+        throwIfBroken(*reply);
+        throw QuorvelAPIError::network(TransportFailure::badServerResponse());
+    }
+    const int status = statusValue.toInt();
+    if (status >= 200 && status <= 299)
+        co_return reply;
+
+    // An error reply: read no more of its body than an error needs.
+    static constexpr qsizetype errorBodyCap = 65536;
+    QByteArray body;
+    while ((*reply)->isOpen()) {
+        body += (*reply)->read(errorBodyCap - body.size());
+        if (body.size() >= errorBodyCap || (*reply)->isFinished())
+            break;
+        co_await ReplyWait(reply->get(), true);
+    }
+    if (body.size() < errorBodyCap)
+        throwIfBroken(*reply); // a failure while reading the error body ends the call
+    const ServerFailure failure = ServerFailure::fromBody(body);
+    if (status == 403 && failure.code == QStringLiteral("EBADCSRFTOKEN") && !retry) {
+        clearCSRFCache();
+        reply.reset();
+        co_return co_await openTextStream(std::move(endpoint), true, std::move(cancel));
+    }
+    announceSessionExpired(endpoint, status);
+    throw QuorvelAPIError::fromStatus(status, failure, replyHeaders(reply->get()));
+}
+
+QCoro::AsyncGenerator<QString> QuorvelAPI::streamText(Endpoint endpoint, QByteArray flushOn, CancellationToken cancel)
+{
+    if (cancel.isCancelled())
+        throw Cancelled();
+    const std::unique_ptr<ReplyGuard> reply = co_await openTextStream(std::move(endpoint), false, cancel);
+    TextChunker chunker(flushOn);
+    while (true) {
+        // An aborted reply is closed and has nothing more to read.
+        const bool open = (*reply)->isOpen();
+        const QByteArray bytes = open ? (*reply)->readAll() : QByteArray();
+        for (QString chunk : chunker.feed(bytes))
+            co_yield chunk;
+        if (!open || ((*reply)->isFinished() && (*reply)->bytesAvailable() == 0))
+            break;
+        co_await ReplyWait(reply->get(), true);
+    }
+    // A body that failed while being read ends the stream with that failure; what was pending is
+    // dropped.
+    throwIfBroken(*reply);
+    if (QString last = chunker.finish(); !last.isEmpty())
+        co_yield last;
 }
 
 void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status)

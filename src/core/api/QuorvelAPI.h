@@ -27,6 +27,7 @@
 #include "core/api/Endpoint.h"
 #include "core/api/JsonDecodeError.h"
 #include "core/api/QuorvelAPIError.h"
+#include "core/api/TextChunker.h"
 #include "core/util/Cancellation.h"
 
 #include <memory>
@@ -39,6 +40,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -46,6 +48,7 @@ class QNetworkReply;
 
 namespace qv {
 
+class ReplyGuard;
 class SessionCookieJar;
 
 class QuorvelAPI : public QObject
@@ -96,6 +99,18 @@ public:
             co_return decode<T>(body);
     }
 
+    // The reply body as UTF-8 text chunks while it arrives (see TextChunker for where chunks end).
+    // The request, the CSRF resend and the 401 announcement are those of sendRaw(); an error
+    // reply is read to at most 64 KiB. The stream ends normally after the last chunk, or the
+    // iteration throws: QuorvelAPIError, or Cancelled when `cancel` fires. The idle time-out holds
+    // for the whole stream. The request goes out when iteration begins; letting the generator go
+    // closes the connection.
+    //
+    //     auto stream = api.streamText(endpoint);
+    //     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) { ... }
+    QCoro::AsyncGenerator<QString> streamText(
+        Endpoint endpoint, QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {});
+
     // Reads a reply body as `T` (see above); throws QuorvelAPIError::decoding.
     template <typename T> static T decode(const QByteArray& body)
     {
@@ -124,6 +139,7 @@ private:
     QCoro::Task<QNetworkRequest> prepare(const Endpoint& endpoint, bool isRetry, CancellationToken cancel);
     QCoro::Task<void> cookiesReady();
     QNetworkReply* send(const QNetworkRequest& request, const Endpoint& endpoint);
+    QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(Endpoint endpoint, bool retry, CancellationToken cancel);
     QNetworkRequest baseRequest(const QUrl& url) const;
     void announceSessionExpired(const Endpoint& endpoint, int status);
 
