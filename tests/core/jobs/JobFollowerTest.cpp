@@ -241,6 +241,46 @@ private Q_SLOTS:
         QCOMPARE(rig.log.ofKind(UploadPhase::Kind::analyzing).size(), 9);
     }
 
+    void pollingSettlesOnTheSnapshotItRead_data()
+    {
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("completed") << QByteArray(completed) << "completed" << QString();
+        QTest::newRow("waiting on who is who")
+            << QByteArray(R"({"status":"awaiting_participants","participantCandidates":[{"name":"Ana"}]})")
+            << "awaitingParticipants" << QString();
+        QTest::newRow("choosing a conversation")
+            << QByteArray(R"({"status":"awaiting_participants","awaitingAction":"choose_conversation",
+                "conversationThreads":[{"threadId":"a","messageCount":3}]})")
+            << "chooseConversation" << QString();
+        QTest::newRow("failed with the service's text")
+            << QByteArray(R"({"status":"failed","error":"The export was empty."})") << QString()
+            << QStringLiteral("The export was empty.");
+        QTest::newRow("failed without a text") << QByteArray(R"({"status":"failed"})") << QString()
+                                               << QStringLiteral("The analysis failed. Please try again.");
+    }
+
+    void pollingSettlesOnTheSnapshotItRead()
+    {
+        QFETCH(QByteArray, last);
+        QFETCH(QString, kind);
+        QFETCH(QString, failure);
+        Rig rig;
+        rig.pollOnly();
+        rig.service.onSequence(
+            "GET", jobPath, { snapshotReply(R"({"status":"upload_finalizing"})"), snapshotReply(last) });
+        if (failure.isEmpty()) {
+            runTask(rig.follow());
+            QCOMPARE(rig.log.kinds(), (QStringList { "finalizing", kind }));
+        } else {
+            QCOMPARE(runTaskExpecting<UploadError>(rig.follow()).errorDescription(), failure);
+        }
+        // No second fetch: the polled snapshot itself settles the job.
+        QCOMPARE(rig.service.count("GET", jobPath), 2);
+        QCOMPARE(rig.sleeps(), QList<ms> { 1500ms });
+    }
+
     void pollFailuresBackOff_data()
     {
         QTest::addColumn<int>("failures");

@@ -39,10 +39,10 @@ private Q_SLOTS:
         writeFile(path, transcript);
 
         service.on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"token-1"})"));
-        script.failChunk(2, {StandInReply::json(503, R"({"error":"Try again."})")});
+        script.failChunk(2, { StandInReply::json(503, R"({"error":"Try again."})") });
 
         // The completion is accepted only when the rebuilt file matches the hash sent at init.
-        std::atomic<bool> completedWhole{false};
+        std::atomic<bool> completedWhole { false };
         service.on("POST", "/quorvel/upload-chunks/job-e2e/complete", [&](const StandInRequest&) {
             const auto inits = service.requests("POST", "/quorvel/upload-chunks/init");
             const QString promised = QJsonDocument::fromJson(inits.front().body)
@@ -58,10 +58,10 @@ private Q_SLOTS:
                                   : StandInReply::json(409, R"({"error":"The file is incomplete."})");
         });
         service.on("GET", "/quorvel/job/job-e2e/stream",
-                   sseReply({": hello\n\n", "data: {\"status\":\"preparing\",\"progress\":0.1}\n\n",
-                             "data: {\"status\":\"processing\",\"progress\":0.6,\"messageCount\":800,"
-                             "\"totalMessages\":1200}\r\n\r\n",
-                             "event: ping\ndata: {}\n\n", "data: {\"status\":\"completed\"}\n\n"}));
+            sseReply({ ": hello\n\n", "data: {\"status\":\"preparing\",\"progress\":0.1}\n\n",
+                "data: {\"status\":\"processing\",\"progress\":0.6,\"messageCount\":800,"
+                "\"totalMessages\":1200}\r\n\r\n",
+                "event: ping\ndata: {}\n\n", "data: {\"status\":\"completed\"}\n\n" }));
 
         QuorvelAPI api(service.baseUrl());
         ManualClock clock;
@@ -77,11 +77,12 @@ private Q_SLOTS:
         QVERIFY(completedWhole);
         QCOMPARE(script.assembled(), transcript);
         QCOMPARE(script.hashMismatches(), 0);
-        QCOMPARE(script.chunkAttempts(), (std::vector<int>{0, 1, 2, 2, 3}));
+        QCOMPARE(script.chunkAttempts(), (std::vector<int> { 0, 1, 2, 2, 3 }));
         QCOMPARE(QList<std::chrono::milliseconds>(sleeper.sleeps().begin(), sleeper.sleeps().end()),
-                 QList<std::chrono::milliseconds>{1s});
-        QCOMPARE(log.kinds(), (QStringList{"preparing", "jobCreated", "uploading", "uploading", "uploading",
-                                           "uploading", "finalizing", "analyzing", "analyzing", "completed"}));
+            QList<std::chrono::milliseconds> { 1s });
+        QCOMPARE(log.kinds(),
+            (QStringList { "preparing", "jobCreated", "uploading", "uploading", "uploading", "uploading", "finalizing",
+                "analyzing", "analyzing", "completed" }));
         QCOMPARE(log.phases().at(8), UploadPhase::makeAnalyzing(0.6, std::nullopt, 800, 1200));
 
         const auto init = QJsonDocument::fromJson(service.requests("POST", "/quorvel/upload-chunks/init").front().body);
