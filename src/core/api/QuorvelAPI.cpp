@@ -201,19 +201,26 @@ QCoro::Task<void> QuorvelAPI::cookiesReady()
         co_await qCoro(m_jar, &SessionCookieJar::loaded);
 }
 
-QCoro::Task<std::optional<QString>> QuorvelAPI::token(bool forceRefresh, CancellationToken cancel)
+// These two hand failures back as values, so that each caller decides what a failed token fetch
+// becomes (the stream turns one that was cancelled into Cancelled).
+QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const CancellationToken& cancel)
 {
     // QCoro moves from an lvalue handed to co_return: always return a copy of the cache.
     if (!forceRefresh && m_csrfToken)
-        co_return std::optional<QString>(m_csrfToken);
+        co_return TokenResult { std::optional<QString>(m_csrfToken), std::nullopt };
 
     QNetworkRequest request = baseRequest(url(Endpoint { .path = QStringLiteral("csrf-token") }));
     request.setRawHeader("X-Requested-With", "XMLHttpRequest");
     ReplyGuard reply(m_session->get(request), cancel, idleTimeout(60));
     co_await ReplyWait(reply.get(), false);
-    const Answer answer = readAnswer(reply);
+    Answer answer;
+    try {
+        answer = readAnswer(reply);
+    } catch (const QuorvelAPIError& error) {
+        co_return TokenResult { std::nullopt, error };
+    }
     if (answer.status != 200)
-        co_return std::nullopt; // the cache stays as it was
+        co_return TokenResult {}; // the cache stays as it was
 
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
     const QJsonValue value = document.isObject() ? document.object().value(QStringLiteral("csrfToken")) : QJsonValue();
@@ -222,22 +229,31 @@ QCoro::Task<std::optional<QString>> QuorvelAPI::token(bool forceRefresh, Cancell
         m_csrfToken.reset();
     else
         m_csrfToken = value.toString();
-    co_return std::optional<QString>(m_csrfToken);
+    co_return TokenResult { std::optional<QString>(m_csrfToken), std::nullopt };
 }
 
-QCoro::Task<QNetworkRequest> QuorvelAPI::prepare(const Endpoint& endpoint, bool isRetry, CancellationToken cancel)
+QCoro::Task<QuorvelAPI::Prepared> QuorvelAPI::prepare(
+    const Endpoint& endpoint, bool isRetry, const CancellationToken& cancel)
 {
-    QNetworkRequest request = baseRequest(url(endpoint));
-    for (auto it = endpoint.headers.constBegin(); it != endpoint.headers.constEnd(); ++it)
-        request.setRawHeader(it.key(), it.value());
-    if (endpoint.body)
-        request.setRawHeader("Content-Type", endpoint.body->contentType);
-    if (csrfMethods.contains(QString::fromLatin1(endpoint.method)) && !endpoint.skipCSRF) {
-        const std::optional<QString> csrf = co_await token(isRetry, cancel);
-        if (csrf)
-            request.setRawHeader("X-CSRF-Token", csrf->toUtf8());
+    Prepared prepared;
+    try {
+        prepared.request = baseRequest(url(endpoint));
+    } catch (const QuorvelAPIError& error) {
+        prepared.failure = error;
+        co_return prepared;
     }
-    co_return request;
+    for (auto it = endpoint.headers.constBegin(); it != endpoint.headers.constEnd(); ++it)
+        prepared.request.setRawHeader(it.key(), it.value());
+    if (endpoint.body)
+        prepared.request.setRawHeader("Content-Type", endpoint.body->contentType);
+    if (csrfMethods.contains(QString::fromLatin1(endpoint.method)) && !endpoint.skipCSRF) {
+        TokenResult csrf = co_await token(isRetry, cancel);
+        if (csrf.failure)
+            prepared.failure = std::move(csrf.failure);
+        else if (csrf.token)
+            prepared.request.setRawHeader("X-CSRF-Token", csrf.token->toUtf8());
+    }
+    co_return prepared;
 }
 
 QNetworkReply* QuorvelAPI::send(const QNetworkRequest& request, const Endpoint& endpoint)
@@ -259,7 +275,10 @@ QCoro::Task<QByteArray> QuorvelAPI::sendRaw(Endpoint endpoint, CancellationToken
 QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel)
 {
     co_await cookiesReady();
-    const QNetworkRequest request = co_await prepare(endpoint, isRetry, cancel);
+    Prepared prepared = co_await prepare(endpoint, isRetry, cancel);
+    if (prepared.failure)
+        throw *prepared.failure;
+    const QNetworkRequest request = std::move(prepared.request);
     ReplyGuard reply(send(request, endpoint), cancel, idleTimeout(endpoint.timeout));
     co_await ReplyWait(reply.get(), false);
     Answer answer = readAnswer(reply);
@@ -280,14 +299,13 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
     Endpoint endpoint, bool retry, CancellationToken cancel)
 {
     co_await cookiesReady();
-    QNetworkRequest request;
-    try {
-        request = co_await prepare(endpoint, retry, cancel);
-    } catch (const QuorvelAPIError&) {
+    Prepared prepared = co_await prepare(endpoint, retry, cancel);
+    if (prepared.failure) {
         if (cancel.isCancelled())
             throw Cancelled();
-        throw;
+        throw *prepared.failure;
     }
+    const QNetworkRequest request = std::move(prepared.request);
     auto reply = std::make_unique<ReplyGuard>(send(request, endpoint), cancel, idleTimeout(endpoint.timeout));
     co_await ReplyWait(reply->get(), true);
     const QVariant statusValue = (*reply)->attribute(QNetworkRequest::HttpStatusCodeAttribute);

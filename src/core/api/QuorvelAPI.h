@@ -20,6 +20,12 @@
 // fit; that, or a body that is not JSON, becomes QuorvelAPIError::decoding. `send<Empty>` never
 // looks at the body.
 //
+// GCC 12 destroys a temporary argument of an awaited call twice when the awaited task throws
+// inside a try block that catches it. Create the task first, then await it in the try block:
+//
+//     QCoro::Task<QByteArray> request = api.sendRaw(Endpoint{...});
+//     try { co_await request; } catch (const QuorvelAPIError&) { ... }
+//
 // Failures: every failure is a QuorvelAPIError. A request whose token cancels ends with `network`
 // (carrying QNetworkReply::OperationCanceledError); an idle time-out ends with `timeout`.
 
@@ -135,8 +141,18 @@ public:
 
 private:
     QCoro::Task<QByteArray> attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel);
-    QCoro::Task<std::optional<QString>> token(bool forceRefresh, CancellationToken cancel);
-    QCoro::Task<QNetworkRequest> prepare(const Endpoint& endpoint, bool isRetry, CancellationToken cancel);
+    struct TokenResult
+    {
+        std::optional<QString> token;
+        std::optional<QuorvelAPIError> failure;
+    };
+    struct Prepared
+    {
+        QNetworkRequest request;
+        std::optional<QuorvelAPIError> failure;
+    };
+    QCoro::Task<TokenResult> token(bool forceRefresh, const CancellationToken& cancel);
+    QCoro::Task<Prepared> prepare(const Endpoint& endpoint, bool isRetry, const CancellationToken& cancel);
     QCoro::Task<void> cookiesReady();
     QNetworkReply* send(const QNetworkRequest& request, const Endpoint& endpoint);
     QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(Endpoint endpoint, bool retry, CancellationToken cancel);
