@@ -339,6 +339,22 @@ private Q_SLOTS:
         QCOMPARE(rig.log.kinds(), (QStringList { "preparing", "preparing", "preparing" }));
     }
 
+    void fileOfExactlyTheLimitIsSent()
+    {
+        Rig rig;
+        const QString limit = rig.file("x", QStringLiteral("limit.zip"));
+        QVERIFY(QFile::resize(limit, UploadContract::Limits::maxFileBytes)); // sparse: reads as zeros
+        rig.script.setInitReply(StandInReply::json(200, R"({"success":false,"jobId":"j","status":"failed",
+            "chunkSize":1048576,"files":[],"contractVersion":2})"));
+        QCOMPARE(runTaskExpecting<UploadError>(rig.upload(limit)).kind(), UploadError::Kind::malformedPlan);
+        const QJsonObject init
+            = QJsonDocument::fromJson(rig.service.requests("POST", "/quorvel/upload-chunks/init").front().body)
+                  .object();
+        const QJsonObject file = init.value("files").toArray().at(0).toObject();
+        QCOMPARE(file.value("size").toInteger(), UploadContract::Limits::maxFileBytes);
+        QCOMPARE(file.value("type").toString(), QStringLiteral("application/zip"));
+    }
+
     void contentTypes_data()
     {
         QTest::addColumn<QString>("name");

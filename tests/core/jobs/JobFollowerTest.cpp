@@ -87,12 +87,12 @@ private Q_SLOTS:
     void streamLeftOpenAfterTheFinalWordIsLetGo()
     {
         Rig rig;
-        rig.service.on("GET", streamPath,
-                       StandInReply::stream({"data: " + completed + "\n\n", ": still here\n\n"}, 600s));
+        rig.service.on(
+            "GET", streamPath, StandInReply::stream({ "data: " + completed + "\n\n", ": still here\n\n" }, 600s));
         // Following ends with the final word and lets the open stream go; waiting for its end would
         // outlast runTask's limit.
         runTask(rig.follow());
-        QCOMPARE(rig.log.kinds(), QStringList{"completed"});
+        QCOMPARE(rig.log.kinds(), QStringList { "completed" });
     }
 
     void unterminatedLastFrameStillCounts()
