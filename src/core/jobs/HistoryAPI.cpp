@@ -72,7 +72,8 @@ QCoro::Task<QList<JobSummary>> HistoryAPI::activeJobs()
     try {
         const QByteArray body = co_await m_api.sendRaw(activeJobsEndpoint());
         co_return readEnvelope(body).value_or(QList<JobSummary>());
-    } catch (const QuorvelAPIError&) {
+    } catch (const std::exception&) {
+        // The running jobs are a hint for the history; a failure only leaves them out.
         co_return QList<JobSummary>();
     }
 }
