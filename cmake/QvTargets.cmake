@@ -69,3 +69,17 @@ function(qv_add_test_area area dir)
     set_tests_properties("${area}/${cls}" PROPERTIES TIMEOUT 300 LABELS "${area}")
   endforeach()
 endfunction()
+
+# The stand-in of the online service (tests/support/StandInService), shared by the tests, the
+# benchmarks and the runnable stand-in tool. The HTTP server's compile definitions stay in this
+# library, away from the precompiled headers.
+function(qv_require_standin)
+  if(TARGET qv_standin)
+    return()
+  endif()
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+  add_library(qv_standin STATIC "${PROJECT_SOURCE_DIR}/tests/support/StandInService.cpp")
+  qv_target_defaults(qv_standin)
+  target_include_directories(qv_standin PUBLIC "${PROJECT_SOURCE_DIR}/tests/support")
+  target_link_libraries(qv_standin PUBLIC Qt6::Core PRIVATE PkgConfig::HTTPLIB)
+endfunction()
