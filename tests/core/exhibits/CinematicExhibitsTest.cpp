@@ -5,6 +5,8 @@
 #include "core/exhibits/CinematicExhibits.h"
 #include "core/report/ReportPayload.h"
 
+#include <thread>
+
 #include <QJsonObject>
 #include <QTest>
 
@@ -108,6 +110,23 @@ private Q_SLOTS:
             QCOMPARE(a.scenes[i].measuredClaim, b.scenes[i].measuredClaim);
             QCOMPARE(a.scenes[i].confidence, b.scenes[i].confidence);
             QCOMPARE(a.scenes[i].comparisons.size(), b.scenes[i].comparisons.size());
+        }
+    }
+
+    void buildsOnWorkerThreads()
+    {
+        // The reveal builds on a background task while the views read the shared tables.
+        const CinematicExhibits here = CinematicExhibits::build(m_sample);
+        std::vector<CinematicExhibits> built(3);
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < built.size(); ++i)
+            workers.emplace_back([&, i] { built[i] = CinematicExhibits::build(m_sample); });
+        for (std::thread& worker : workers)
+            worker.join();
+        for (const CinematicExhibits& set : built) {
+            QCOMPARE(set.scenes.size(), here.scenes.size());
+            for (size_t i = 0; i < set.scenes.size(); ++i)
+                QCOMPARE(set.scenes[i].measuredClaim, here.scenes[i].measuredClaim);
         }
     }
 
