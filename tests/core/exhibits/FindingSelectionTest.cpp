@@ -189,6 +189,30 @@ private Q_SLOTS:
         QCOMPARE(ids(selection[FindingFamily::conflict]), (QStringList {"conflict:y", "conflict:x"}));
     }
 
+    void reciprocityAvoidsTheAsymmetryLeadWhileItCan_data()
+    {
+        QTest::addColumn<bool>("otherDimension");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("another dimension is left") << true << QStringList {"reciprocity:repair", "reciprocity:warmth"};
+        QTest::newRow("only the lead's signal") << false << QStringList {"reciprocity:warmth"};
+    }
+
+    void reciprocityAvoidsTheAsymmetryLeadWhileItCan()
+    {
+        QFETCH(bool, otherDimension);
+        QFETCH(QStringList, chosen);
+        FindingEngine::Candidates all {
+            candidate("asymmetry:hearts", FindingFamily::asymmetry, "hearts", {"warmth", "m"}),
+            candidate("reciprocity:warmth", FindingFamily::reciprocity, "hearts", {"reciprocity", "warmth"})};
+        if (otherDimension) {
+            FindingCandidate repair
+                = candidate("reciprocity:repair", FindingFamily::reciprocity, "apologies", {"reciprocity", "repair"});
+            repair.magnitude = 0.1;
+            all.push_back(repair);
+        }
+        QCOMPARE(ids(FindingEngine::assign(all)[FindingFamily::reciprocity]), chosen);
+    }
+
     void selectGatesBeforeAssigning()
     {
         DeterministicModel model;
