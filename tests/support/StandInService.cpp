@@ -172,6 +172,8 @@ StandInService::StandInService()
     d->server.Delete(".*", dispatch);
     d->server.Options(".*", dispatch);
     d->server.set_keep_alive_timeout(2);
+    // One request per connection: a stand-in going away never waits for idle keep-alive connections.
+    d->server.set_keep_alive_max_count(1);
     // Replies go out at once, as from a real service; Nagle and delayed ACKs would add 40 ms to each.
     d->server.set_tcp_nodelay(true);
 
