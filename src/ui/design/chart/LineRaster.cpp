@@ -18,6 +18,11 @@ inline int floorToInt(float v)
     return i > v ? i - 1 : i;
 }
 
+inline qint32 toFixed(float v)
+{
+    return floorToInt(v * 65536 + 0.5f);
+}
+
 // Each 8-bit channel of x times a / 255, rounded (the painter's own formula).
 inline quint32 byteMul(quint32 x, quint32 a)
 {
@@ -66,7 +71,11 @@ LineRaster::LineRaster(QImage& image)
 
 void LineRaster::setPen(QRgb color, double width, const QList<qreal>& dash, bool capped)
 {
-    color_ = qPremultiply(color);
+    const quint32 premultiplied = qPremultiply(color);
+    for (quint32 c = 0; c < 256; ++c) {
+        source_[c] = byteMul(premultiplied, c);
+        keep_[c] = quint8(255 - (source_[c] >> 24));
+    }
     penWidth_ = std::max(width * scale_, 0.0);
     extension_ = capped ? penWidth_ / 2 : 0;
     dash_.clear();
@@ -82,21 +91,45 @@ void LineRaster::setPen(QRgb color, double width, const QList<qreal>& dash, bool
 
 namespace {
 
-// Blends a premultiplied colour over one pixel with a coverage of 0 to 1.
-inline void blendPixel(quint32* pixel, quint32 color, float coverage)
+// Everything a piece needs to blend: the image and, for each 8-bit coverage, the pen's colour scaled by
+// it and what is left of the pixel under it.
+struct Target
 {
-    const quint32 a = std::min(quint32(coverage * 255 + 0.5f), 255u);
-    if (a == 0)
-        return;
-    const quint32 source = byteMul(color, a);
-    *pixel = source + byteMul(*pixel, 255 - (source >> 24));
+    uchar* bits;
+    qsizetype stride;
+    int width, height;
+    const quint32* source;
+    const quint8* keep;
+};
+
+inline void blendPixel(const Target& t, quint32* pixel, int coverage)
+{
+    *pixel = t.source[coverage] + byteMul(*pixel, t.keep[coverage]);
+}
+
+template <bool Steep> inline quint32* pixelAt(const Target& t, int i, int j)
+{
+    return Steep ? reinterpret_cast<quint32*>(t.bits + j * t.stride) + i
+                 : reinterpret_cast<quint32*>(t.bits + i * t.stride) + j;
+}
+
+// One row of a piece in floating point, for its ends and wherever it leaves the image: the cross-section
+// [vl, vr] times the part of the row the piece covers.
+template <bool Steep> void blendRow(const Target& t, int j, float vl, float vr, float uCover)
+{
+    const int vLimit = Steep ? t.width : t.height;
+    const int i0 = std::max(0, floorToInt(vl)), i1 = std::min(vLimit - 1, floorToInt(vr));
+    for (int i = i0; i <= i1; ++i) {
+        const float cover = (std::min(vr, i + 1.0f) - std::max(vl, float(i))) * uCover;
+        if (cover > 0)
+            blendPixel(t, pixelAt<Steep>(t, i, j), std::min(int(cover * 255 + 0.5f), 255));
+    }
 }
 
 // One piece along its longer axis u (y when Steep) one pixel row at a time; across it the line covers the
-// interval of its cross-section, whose overlap with each pixel is that pixel's coverage.
-template <bool Steep>
-void walkPiece(uchar* bits, qsizetype stride, int width, int height, quint32 color, float penWidth, float extension,
-    QPointF a, QPointF b)
+// interval of its cross-section, whose overlap with each pixel is that pixel's coverage. Rows wholly
+// inside the piece step the interval in 16.16 fixed point.
+template <bool Steep> void walkPiece(const Target& t, float penWidth, float extension, QPointF a, QPointF b)
 {
     float au = float(Steep ? a.y() : a.x()), av = float(Steep ? a.x() : a.y());
     float bu = float(Steep ? b.y() : b.x()), bv = float(Steep ? b.x() : b.y());
@@ -108,46 +141,56 @@ void walkPiece(uchar* bits, qsizetype stride, int width, int height, quint32 col
     const float slope = du > 0 ? dv / du : 0;
     const float half = (du > 0 ? penWidth * std::sqrt(du * du + dv * dv) / du : penWidth) / 2;
     const float u0 = au - extension, u1 = bu + extension;
-    const int uLimit = Steep ? height : width, vLimit = Steep ? width : height;
+    const int uLimit = Steep ? t.height : t.width, vLimit = Steep ? t.width : t.height;
     const int j0 = std::max(0, floorToInt(u0)), j1 = std::min(uLimit - 1, floorToInt(u1));
-    auto pixel = [&](int i, int j) {
-        return Steep ? reinterpret_cast<quint32*>(bits + j * stride) + i
-                     : reinterpret_cast<quint32*>(bits + i * stride) + j;
-    };
-    for (int j = j0; j <= j1; ++j) {
+    // Rows whose centre lies on the piece and which it covers from top to bottom.
+    const int jA = std::max(j0, std::max(floorToInt(u0) + 1, floorToInt(au + 0.5f) + 1));
+    const int jB = std::min(j1, std::min(floorToInt(u1) - 1, floorToInt(bu - 0.5f)));
+    auto slowRow = [&](int j) {
         const float uCover = std::min(u1, j + 1.0f) - std::max(u0, float(j));
         if (uCover <= 0)
-            continue;
+            return;
         const float vc = av + (std::clamp(j + 0.5f, au, bu) - au) * slope;
-        const float vl = vc - half, vr = vc + half;
-        const int i0 = floorToInt(vl), i1 = floorToInt(vr);
-        if (i0 >= 0 && i1 < vLimit && i1 <= i0 + 1) {
-            // The common case: a thin line over one or two pixels of the row.
-            if (i1 == i0) {
-                blendPixel(pixel(i0, j), color, (vr - vl) * uCover);
-            } else {
-                blendPixel(pixel(i0, j), color, (float(i1) - vl) * uCover);
-                blendPixel(pixel(i1, j), color, (vr - float(i1)) * uCover);
-            }
-            continue;
-        }
-        for (int i = std::max(0, i0); i <= std::min(vLimit - 1, i1); ++i) {
-            const float cover = (std::min(vr, i + 1.0f) - std::max(vl, float(i))) * uCover;
-            if (cover > 0)
-                blendPixel(pixel(i, j), color, cover);
+        blendRow<Steep>(t, j, vc - half, vc + half, uCover);
+    };
+    if (jA > jB) {
+        for (int j = j0; j <= j1; ++j)
+            slowRow(j);
+        return;
+    }
+    for (int j = j0; j < jA; ++j)
+        slowRow(j);
+    constexpr float one = 65536;
+    qint32 vl = toFixed(av + (jA + 0.5f - au) * slope - half);
+    const qint32 step = toFixed(slope);
+    const qint32 span = toFixed(2 * half);
+    for (int j = jA; j <= jB; ++j, vl += step) {
+        const qint32 vr = vl + span;
+        const int i0 = vl >> 16, i1 = vr >> 16;
+        if (i0 < 0 || i1 >= vLimit || i1 > i0 + 1) {
+            blendRow<Steep>(t, j, float(vl) / one, float(vr) / one, 1);
+        } else if (i1 == i0) {
+            blendPixel(t, pixelAt<Steep>(t, i0, j), std::min((span * 255 + 32768) >> 16, 255));
+        } else {
+            const qint32 edge = i1 << 16;
+            blendPixel(t, pixelAt<Steep>(t, i0, j), ((edge - vl) * 255 + 32768) >> 16);
+            blendPixel(t, pixelAt<Steep>(t, i1, j), ((vr - edge) * 255 + 32768) >> 16);
         }
     }
+    for (int j = jB + 1; j <= j1; ++j)
+        slowRow(j);
 }
 
 } // namespace
 
 void LineRaster::drawPiece(QPointF a, QPointF b)
 {
+    const Target target {bits_, stride_, width_, height_, source_.data(), keep_.data()};
     const float w = float(penWidth_), e = float(extension_);
     if (std::abs(b.y() - a.y()) >= std::abs(b.x() - a.x()))
-        walkPiece<true>(bits_, stride_, width_, height_, color_, w, e, a, b);
+        walkPiece<true>(target, w, e, a, b);
     else
-        walkPiece<false>(bits_, stride_, width_, height_, color_, w, e, a, b);
+        walkPiece<false>(target, w, e, a, b);
 }
 
 void LineRaster::drawPolyline(const QPointF* points, int count)

@@ -7,6 +7,7 @@
 // and joins are approximated by extending every piece by half the width; dashes follow the length along
 // the line and restart with every polyline, as the painter's do.
 
+#include <array>
 #include <optional>
 
 #include <QList>
@@ -46,7 +47,9 @@ private:
     int width_ = 0, height_ = 0;
     double scale_ = 1, dx_ = 0, dy_ = 0;
 
-    quint32 color_ = 0; // premultiplied
+    // The pen's premultiplied colour at each 8-bit coverage, and what it leaves of the pixel beneath.
+    std::array<quint32, 256> source_ {};
+    std::array<quint8, 256> keep_ {};
     double penWidth_ = 1; // device pixels
     double extension_ = 0; // how far a piece reaches past its ends (the cap)
     QList<double> dash_; // device pixels
