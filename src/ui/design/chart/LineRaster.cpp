@@ -79,13 +79,13 @@ void LineRaster::setPen(QRgb color, double width, const QList<qreal>& dash, bool
     penWidth_ = std::max(width * scale_, 0.0);
     extension_ = capped ? penWidth_ / 2 : 0;
     dash_.clear();
-    double period = 0;
+    dashPeriod_ = 0;
     for (const qreal d : dash) {
         dash_.append(std::max(d * scale_, 0.0));
-        period += dash_.back();
+        dashPeriod_ += dash_.back();
     }
     // A pattern too fine to see (or malformed) is drawn solid rather than walked pixel by pixel.
-    if (period < 0.5 || dash_.size() % 2)
+    if (dashPeriod_ < 0.5 || dash_.size() % 2)
         dash_.clear();
 }
 
@@ -113,22 +113,36 @@ template <bool Steep> inline quint32* pixelAt(const Target& t, int i, int j)
                  : reinterpret_cast<quint32*>(t.bits + i * t.stride) + j;
 }
 
-// One row of a piece in floating point, for its ends and wherever it leaves the image: the cross-section
-// [vl, vr] times the part of the row the piece covers.
-template <bool Steep> void blendRow(const Target& t, int j, float vl, float vr, float uCover)
+// One row of a piece: the cross-section [vl, vr) in 16.16 fixed point, each pixel blended with its overlap
+// times `scale` (the part of the row the piece covers, 0 to 255).
+template <bool Steep> inline void blendRow(const Target& t, int j, qint32 vl, qint32 vr, int scale)
 {
     const int vLimit = Steep ? t.width : t.height;
-    const int i0 = std::max(0, floorToInt(vl)), i1 = std::min(vLimit - 1, floorToInt(vr));
-    for (int i = i0; i <= i1; ++i) {
-        const float cover = (std::min(vr, i + 1.0f) - std::max(vl, float(i))) * uCover;
+    const int i0 = vl >> 16, i1 = vr >> 16;
+    auto put = [&](int i, qint32 cover) { blendPixel(t, pixelAt<Steep>(t, i, j), (cover * scale + 32768) >> 16); };
+    if (i0 >= 0 && i1 < vLimit) {
+        if (i0 == i1) {
+            put(i0, vr - vl);
+            return;
+        }
+        put(i0, ((i0 + 1) << 16) - vl);
+        for (int i = i0 + 1; i < i1; ++i)
+            put(i, 65536);
+        put(i1, vr - (i1 << 16));
+        return;
+    }
+    // Near the image's edge: the same, pixel by pixel inside it.
+    for (int i = std::max(0, i0); i <= std::min(vLimit - 1, i1); ++i) {
+        const qint32 cover = std::min(vr, (i + 1) << 16) - std::max(vl, i << 16);
         if (cover > 0)
-            blendPixel(t, pixelAt<Steep>(t, i, j), std::min(int(cover * 255 + 0.5f), 255));
+            put(i, cover);
     }
 }
 
 // One piece along its longer axis u (y when Steep) one pixel row at a time; across it the line covers the
-// interval of its cross-section, whose overlap with each pixel is that pixel's coverage. Rows wholly
-// inside the piece step the interval in 16.16 fixed point.
+// interval of its cross-section, whose overlap with each pixel is that pixel's coverage. The interval
+// steps along the line in 16.16 fixed point; the first and last rows count only the part the piece (with
+// its cap) reaches into.
 template <bool Steep> void walkPiece(const Target& t, float penWidth, float extension, QPointF a, QPointF b)
 {
     float au = float(Steep ? a.y() : a.x()), av = float(Steep ? a.x() : a.y());
@@ -141,44 +155,20 @@ template <bool Steep> void walkPiece(const Target& t, float penWidth, float exte
     const float slope = du > 0 ? dv / du : 0;
     const float half = (du > 0 ? penWidth * std::sqrt(du * du + dv * dv) / du : penWidth) / 2;
     const float u0 = au - extension, u1 = bu + extension;
-    const int uLimit = Steep ? t.height : t.width, vLimit = Steep ? t.width : t.height;
-    const int j0 = std::max(0, floorToInt(u0)), j1 = std::min(uLimit - 1, floorToInt(u1));
-    // Rows whose centre lies on the piece and which it covers from top to bottom.
-    const int jA = std::max(j0, std::max(floorToInt(u0) + 1, floorToInt(au + 0.5f) + 1));
-    const int jB = std::min(j1, std::min(floorToInt(u1) - 1, floorToInt(bu - 0.5f)));
-    auto slowRow = [&](int j) {
-        const float uCover = std::min(u1, j + 1.0f) - std::max(u0, float(j));
-        if (uCover <= 0)
-            return;
-        const float vc = av + (std::clamp(j + 0.5f, au, bu) - au) * slope;
-        blendRow<Steep>(t, j, vc - half, vc + half, uCover);
-    };
-    if (jA > jB) {
-        for (int j = j0; j <= j1; ++j)
-            slowRow(j);
+    const int uLimit = Steep ? t.height : t.width;
+    const int first = floorToInt(u0), last = floorToInt(u1);
+    const int j0 = std::max(0, first), j1 = std::min(uLimit - 1, last);
+    if (j0 > j1)
         return;
-    }
-    for (int j = j0; j < jA; ++j)
-        slowRow(j);
-    constexpr float one = 65536;
-    qint32 vl = toFixed(av + (jA + 0.5f - au) * slope - half);
-    const qint32 step = toFixed(slope);
+    auto rowScale = [&](int j) {
+        const float cover = std::min(u1, j + 1.0f) - std::max(u0, float(j));
+        return std::clamp(int(cover * 255 + 0.5f), 0, 255);
+    };
     const qint32 span = toFixed(2 * half);
-    for (int j = jA; j <= jB; ++j, vl += step) {
-        const qint32 vr = vl + span;
-        const int i0 = vl >> 16, i1 = vr >> 16;
-        if (i0 < 0 || i1 >= vLimit || i1 > i0 + 1) {
-            blendRow<Steep>(t, j, float(vl) / one, float(vr) / one, 1);
-        } else if (i1 == i0) {
-            blendPixel(t, pixelAt<Steep>(t, i0, j), std::min((span * 255 + 32768) >> 16, 255));
-        } else {
-            const qint32 edge = i1 << 16;
-            blendPixel(t, pixelAt<Steep>(t, i0, j), ((edge - vl) * 255 + 32768) >> 16);
-            blendPixel(t, pixelAt<Steep>(t, i1, j), ((vr - edge) * 255 + 32768) >> 16);
-        }
-    }
-    for (int j = jB + 1; j <= j1; ++j)
-        slowRow(j);
+    const qint32 step = toFixed(slope);
+    qint32 vl = toFixed(av + (j0 + 0.5f - au) * slope - half);
+    for (int j = j0; j <= j1; ++j, vl += step)
+        blendRow<Steep>(t, j, vl, vl + span, j == first || j == last ? rowScale(j) : 255);
 }
 
 } // namespace
@@ -193,6 +183,49 @@ void LineRaster::drawPiece(QPointF a, QPointF b)
         walkPiece<false>(target, w, e, a, b);
 }
 
+bool LineRaster::clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const
+{
+    // Liang and Barsky against the image grown by a little more than the pen, so far-off points never
+    // reach the fixed-point walk and a piece off the image costs nothing.
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return false;
+    const double margin = penWidth_ + 2;
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double from[2] = {a.x(), a.y()};
+    const double hi[2] = {width_ + margin, height_ + margin};
+    t0 = 0;
+    t1 = 1;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double p[2] = {-d[axis], d[axis]};
+        const double q[2] = {from[axis] + margin, hi[axis] - from[axis]};
+        for (int side = 0; side < 2; ++side) {
+            if (p[side] == 0) {
+                if (q[side] < 0)
+                    return false;
+                continue;
+            }
+            const double r = q[side] / p[side];
+            if (p[side] < 0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+        }
+    }
+    return t0 <= t1;
+}
+
+void LineRaster::advanceDash(double distance)
+{
+    if (distance > dashPeriod_)
+        distance = std::fmod(distance, dashPeriod_);
+    while (distance >= dashLeft_) {
+        distance -= dashLeft_;
+        dashIndex_ = (dashIndex_ + 1) % int(dash_.size());
+        dashLeft_ = dash_[dashIndex_];
+    }
+    dashLeft_ -= distance;
+}
+
 void LineRaster::drawPolyline(const QPointF* points, int count)
 {
     if (count <= 0)
@@ -202,16 +235,27 @@ void LineRaster::drawPolyline(const QPointF* points, int count)
     QPointF a = toDevice(points[0]);
     for (int k = 1; k < count; ++k) {
         const QPointF b = toDevice(points[k]);
+        const QPointF d = b - a;
+        double t0 = 0, t1 = 1;
+        const bool visible = clip(a, b, t0, t1);
         if (dash_.isEmpty()) {
-            drawPiece(a, b);
+            if (visible)
+                drawPiece(a + d * t0, a + d * t1);
             a = b;
             continue;
         }
-        const QPointF d = b - a;
+        // Dashes keep their phase along the whole polyline, clipped parts included.
         const double length = std::sqrt(QPointF::dotProduct(d, d));
-        double t = 0;
-        while (t < length) {
-            const double step = std::min(dashLeft_, length - t);
+        if (!visible || length == 0) {
+            advanceDash(length);
+            a = b;
+            continue;
+        }
+        advanceDash(t0 * length);
+        double t = t0 * length;
+        const double end = t1 * length;
+        while (t < end) {
+            const double step = std::min(dashLeft_, end - t);
             if (dashIndex_ % 2 == 0 && step > 0)
                 drawPiece(a + d * (t / length), a + d * ((t + step) / length));
             t += step;
@@ -221,6 +265,7 @@ void LineRaster::drawPolyline(const QPointF* points, int count)
                 dashLeft_ = dash_[dashIndex_];
             }
         }
+        advanceDash(length - end);
         a = b;
     }
 }
@@ -236,7 +281,9 @@ void LineRaster::drawDot(const QPointF& at)
     const double keep = extension_;
     extension_ = penWidth_ / 2;
     const QPointF p = toDevice(at);
-    drawPiece(p, p);
+    double t0 = 0, t1 = 1;
+    if (clip(p, p, t0, t1))
+        drawPiece(p, p);
     extension_ = keep;
 }
 

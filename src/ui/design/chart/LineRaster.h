@@ -40,6 +40,9 @@ private:
     explicit LineRaster(QImage& image);
 
     QPointF toDevice(const QPointF& p) const { return {p.x() * scale_ + dx_, p.y() * scale_ + dy_}; }
+    // The part [t0, t1] of a to b (device pixels) that can touch the image; false when none.
+    bool clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const;
+    void advanceDash(double distance);
     void drawPiece(QPointF a, QPointF b);
 
     uchar* bits_ = nullptr;
@@ -53,6 +56,7 @@ private:
     double penWidth_ = 1; // device pixels
     double extension_ = 0; // how far a piece reaches past its ends (the cap)
     QList<double> dash_; // device pixels
+    double dashPeriod_ = 0;
     // Where in the dash pattern the current polyline is.
     int dashIndex_ = 0;
     double dashLeft_ = 0;
