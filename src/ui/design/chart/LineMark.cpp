@@ -144,7 +144,7 @@ struct RasterDraw
 void LineMark::paintStraight(QPainter& painter, const QPen& pen, double limit) const
 {
     painter.setPen(pen);
-    PainterDraw draw {painter};
+    PainterDraw draw { painter };
     walkStraight(lines_, limit, style_.interpolateReveal, draw);
 }
 
@@ -202,7 +202,7 @@ void LineMark::paint(QPainter& painter) const
             raster = LineRaster::on(painter);
         if (raster) {
             raster->setPen(color.rgba(), style_.width, style_.dash, style_.cap != Qt::FlatCap);
-            RasterDraw draw {*raster};
+            RasterDraw draw { *raster };
             walkStraight(lines_, limit, style_.interpolateReveal, draw);
         } else {
             paintStraight(painter, pen, limit);

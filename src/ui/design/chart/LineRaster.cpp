@@ -175,7 +175,7 @@ template <bool Steep> void walkPiece(const Target& t, float penWidth, float exte
 
 void LineRaster::drawPiece(QPointF a, QPointF b)
 {
-    const Target target {bits_, stride_, width_, height_, source_.data(), keep_.data()};
+    const Target target { bits_, stride_, width_, height_, source_.data(), keep_.data() };
     const float w = float(penWidth_), e = float(extension_);
     if (std::abs(b.y() - a.y()) >= std::abs(b.x() - a.x()))
         walkPiece<true>(target, w, e, a, b);
@@ -190,14 +190,14 @@ bool LineRaster::clip(const QPointF& a, const QPointF& b, double& t0, double& t1
     if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
         return false;
     const double margin = penWidth_ + 2;
-    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
-    const double from[2] = {a.x(), a.y()};
-    const double hi[2] = {width_ + margin, height_ + margin};
+    const double d[2] = { b.x() - a.x(), b.y() - a.y() };
+    const double from[2] = { a.x(), a.y() };
+    const double hi[2] = { width_ + margin, height_ + margin };
     t0 = 0;
     t1 = 1;
     for (int axis = 0; axis < 2; ++axis) {
-        const double p[2] = {-d[axis], d[axis]};
-        const double q[2] = {from[axis] + margin, hi[axis] - from[axis]};
+        const double p[2] = { -d[axis], d[axis] };
+        const double q[2] = { from[axis] + margin, hi[axis] - from[axis] };
         for (int side = 0; side < 2; ++side) {
             if (p[side] == 0) {
                 if (q[side] < 0)
@@ -272,7 +272,7 @@ void LineRaster::drawPolyline(const QPointF* points, int count)
 
 void LineRaster::drawLine(const QPointF& from, const QPointF& to)
 {
-    const QPointF points[2] = {from, to};
+    const QPointF points[2] = { from, to };
     drawPolyline(points, 2);
 }
 

@@ -39,7 +39,7 @@ public:
 private:
     explicit LineRaster(QImage& image);
 
-    QPointF toDevice(const QPointF& p) const { return {p.x() * scale_ + dx_, p.y() * scale_ + dy_}; }
+    QPointF toDevice(const QPointF& p) const { return { p.x() * scale_ + dx_, p.y() * scale_ + dy_ }; }
     // The part [t0, t1] of a to b (device pixels) that can touch the image; false when none.
     bool clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const;
     void advanceDash(double distance);
