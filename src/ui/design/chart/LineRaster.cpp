@@ -142,19 +142,20 @@ template <bool Steep> inline void blendRow(const Target& t, int j, qint32 vl, qi
 // One piece along its longer axis u (y when Steep) one pixel row at a time; across it the line covers the
 // interval of its cross-section, whose overlap with each pixel is that pixel's coverage. The interval
 // steps along the line in 16.16 fixed point; the first and last rows count only the part the piece (with
-// its cap) reaches into.
-template <bool Steep> void walkPiece(const Target& t, float penWidth, float extension, QPointF a, QPointF b)
+// its cap) reaches into. `reachA` and `reachB` extend the piece past a and b along u.
+template <bool Steep> void walkPiece(const Target& t, float penWidth, float reachA, float reachB, QPointF a, QPointF b)
 {
     float au = float(Steep ? a.y() : a.x()), av = float(Steep ? a.x() : a.y());
     float bu = float(Steep ? b.y() : b.x()), bv = float(Steep ? b.x() : b.y());
     if (au > bu) {
         std::swap(au, bu);
         std::swap(av, bv);
+        std::swap(reachA, reachB);
     }
     const float du = bu - au, dv = bv - av;
     const float slope = du > 0 ? dv / du : 0;
     const float half = (du > 0 ? penWidth * std::sqrt(du * du + dv * dv) / du : penWidth) / 2;
-    const float u0 = au - extension, u1 = bu + extension;
+    const float u0 = au - reachA, u1 = bu + reachB;
     const int uLimit = Steep ? t.height : t.width;
     const int first = floorToInt(u0), last = floorToInt(u1);
     const int j0 = std::max(0, first), j1 = std::min(uLimit - 1, last);
@@ -173,14 +174,14 @@ template <bool Steep> void walkPiece(const Target& t, float penWidth, float exte
 
 } // namespace
 
-void LineRaster::drawPiece(QPointF a, QPointF b)
+void LineRaster::drawPiece(QPointF a, QPointF b, double reachA, double reachB)
 {
     const Target target { bits_, stride_, width_, height_, source_.data(), keep_.data() };
-    const float w = float(penWidth_), e = float(extension_);
+    const float w = float(penWidth_);
     if (std::abs(b.y() - a.y()) >= std::abs(b.x() - a.x()))
-        walkPiece<true>(target, w, e, a, b);
+        walkPiece<true>(target, w, float(reachA), float(reachB), a, b);
     else
-        walkPiece<false>(target, w, e, a, b);
+        walkPiece<false>(target, w, float(reachA), float(reachB), a, b);
 }
 
 bool LineRaster::clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const
@@ -232,6 +233,9 @@ void LineRaster::drawPolyline(const QPointF* points, int count)
         return;
     dashIndex_ = 0;
     dashLeft_ = dash_.isEmpty() ? 0 : dash_.front();
+    // A hairline (a pen up to a device pixel wide) is not extended where its pieces meet, as the
+    // painter's own hairlines are not; a wider pen reaches round the join.
+    const double join = penWidth_ > 1 ? extension_ : 0;
     QPointF a = toDevice(points[0]);
     for (int k = 1; k < count; ++k) {
         const QPointF b = toDevice(points[k]);
@@ -240,7 +244,7 @@ void LineRaster::drawPolyline(const QPointF* points, int count)
         const bool visible = clip(a, b, t0, t1);
         if (dash_.isEmpty()) {
             if (visible)
-                drawPiece(a + d * t0, a + d * t1);
+                drawPiece(a + d * t0, a + d * t1, k == 1 ? extension_ : join, k == count - 1 ? extension_ : join);
             a = b;
             continue;
         }
@@ -256,8 +260,11 @@ void LineRaster::drawPolyline(const QPointF* points, int count)
         const double end = t1 * length;
         while (t < end) {
             const double step = std::min(dashLeft_, end - t);
+            // A dash begun on an earlier segment meets it at a join; one running on to the next does too.
             if (dashIndex_ % 2 == 0 && step > 0)
-                drawPiece(a + d * (t / length), a + d * ((t + step) / length));
+                drawPiece(a + d * (t / length), a + d * ((t + step) / length),
+                    dashLeft_ < dash_[dashIndex_] - 1e-9 ? join : extension_,
+                    step < dashLeft_ && k < count - 1 ? join : extension_);
             t += step;
             dashLeft_ -= step;
             if (dashLeft_ <= 1e-9) {
@@ -278,13 +285,10 @@ void LineRaster::drawLine(const QPointF& from, const QPointF& to)
 
 void LineRaster::drawDot(const QPointF& at)
 {
-    const double keep = extension_;
-    extension_ = penWidth_ / 2;
     const QPointF p = toDevice(at);
     double t0 = 0, t1 = 1;
     if (clip(p, p, t0, t1))
-        drawPiece(p, p);
-    extension_ = keep;
+        drawPiece(p, p, penWidth_ / 2, penWidth_ / 2);
 }
 
 } // namespace qv

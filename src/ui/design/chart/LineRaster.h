@@ -4,8 +4,8 @@
 // stroker builds and fills an outline for every polyline, which for hundreds of long, spiky series costs
 // tens of milliseconds at 1x and seconds at 2x; this walks each segment along its longer axis instead and
 // blends the exact area a line of the pen's width covers in every pixel of a row (or column). Round caps
-// and joins are approximated by extending every piece by half the width; dashes follow the length along
-// the line and restart with every polyline, as the painter's do.
+// (and the joins of pens wider than a device pixel) are approximated by extending a piece by half the
+// width; dashes follow the length along the line and restart with every polyline, as the painter's do.
 
 #include <array>
 #include <optional>
@@ -43,7 +43,8 @@ private:
     // The part [t0, t1] of a to b (device pixels) that can touch the image; false when none.
     bool clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const;
     void advanceDash(double distance);
-    void drawPiece(QPointF a, QPointF b);
+    // Reaches extend the piece past a and b: half the width for a cap, none or half at a join.
+    void drawPiece(QPointF a, QPointF b, double reachA, double reachB);
 
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
