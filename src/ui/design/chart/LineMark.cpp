@@ -1,6 +1,7 @@
 #include "ui/design/chart/LineMark.h"
 
 #include "ui/design/Vitrel.h"
+#include "ui/design/chart/LineRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,8 @@ LineMark::LineMark(ChartSeries series, Style style, QString label)
     : series_(std::move(series))
     , style_(std::move(style))
     , label_(std::move(label))
-{ }
+{
+}
 
 void LineMark::layout(const ChartLayout& layout)
 {
@@ -92,31 +94,58 @@ std::optional<QPointF> LineMark::lastRevealedPoint() const
     return std::nullopt;
 }
 
-void LineMark::paintStraight(QPainter& painter, const QPen& pen, double limit) const
+namespace {
+
+// The revealed part of straight polylines, handed to `draw` (the painter's pen or the raster): whole runs
+// up to the limit, the last segment grown up to it when asked, a lone value as a dot.
+template <typename Draw> void walkStraight(const Polylines& lines, double limit, bool interpolateReveal, Draw& draw)
 {
-    painter.setPen(pen);
     const bool all = std::isinf(limit) && limit > 0;
-    for (int s = 0; s < lines_.segmentCount(); ++s) {
-        const QPointF* p = lines_.segment(s);
-        const int m = lines_.segmentSize(s);
+    for (int s = 0; s < lines.segmentCount(); ++s) {
+        const QPointF* p = lines.segment(s);
+        const int m = lines.segmentSize(s);
         int shown = m;
         if (!all)
             shown = int(std::upper_bound(p, p + m, limit, [](double v, const QPointF& q) { return v < q.x(); }) - p);
         if (shown == 0)
             break; // later segments lie further right
-        if (shown == 1 && (m == 1 || !style_.interpolateReveal)) {
-            painter.drawLine(p[0], p[0]); // a lone value shows as a dot through the round cap
-        } else if (shown > 1) {
-            painter.drawPolyline(p, shown);
-        }
-        if (shown < m && style_.interpolateReveal) {
+        if (shown == 1 && (m == 1 || !interpolateReveal))
+            draw.dot(p[0]);
+        else if (shown > 1)
+            draw.polyline(p, shown);
+        if (shown < m && interpolateReveal) {
             const QPointF a = p[shown - 1], b = p[shown];
             const double f = b.x() == a.x() ? 0 : (limit - a.x()) / (b.x() - a.x());
-            painter.drawLine(a, a + f * (b - a));
+            draw.line(a, a + f * (b - a));
         }
         if (shown < m)
             break;
     }
+}
+
+struct PainterDraw
+{
+    QPainter& painter;
+    void dot(const QPointF& p) { painter.drawLine(p, p); } // a dot through the round cap
+    void polyline(const QPointF* p, int n) { painter.drawPolyline(p, n); }
+    void line(const QPointF& a, const QPointF& b) { painter.drawLine(a, b); }
+};
+
+struct RasterDraw
+{
+    LineRaster& raster;
+    void dot(const QPointF& p) { raster.drawDot(p); }
+    void polyline(const QPointF* p, int n) { raster.drawPolyline(p, n); }
+    void line(const QPointF& a, const QPointF& b) { raster.drawLine(a, b); }
+};
+
+} // namespace
+
+void LineMark::paintStraight(QPainter& painter, const QPen& pen, double limit) const
+{
+    painter.setPen(pen);
+    PainterDraw draw { painter };
+    walkStraight(lines_, limit, style_.interpolateReveal, draw);
 }
 
 void LineMark::paint(QPainter& painter) const
@@ -166,7 +195,18 @@ void LineMark::paint(QPainter& painter) const
             halo.setAlphaF(0.12f);
             paintStraight(painter, QPen(halo, style_.width + 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), limit);
         }
-        paintStraight(painter, pen, limit);
+        // Long opaque lines (the premixed ones) are blended straight into the image: the same thin
+        // antialiased line without building a stroke outline per polyline.
+        std::optional<LineRaster> raster;
+        if (color.alpha() == 255 && lines_.points.size() > premixThreshold)
+            raster = LineRaster::on(painter);
+        if (raster) {
+            raster->setPen(color.rgba(), style_.width, style_.dash, style_.cap != Qt::FlatCap);
+            RasterDraw draw { *raster };
+            walkStraight(lines_, limit, style_.interpolateReveal, draw);
+        } else {
+            paintStraight(painter, pen, limit);
+        }
     }
     if (style_.head || style_.endDot) {
         if (const auto at = lastRevealedPoint()) {
