@@ -25,11 +25,11 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
     for (qsizetype i = 0; i < timeline.size(); ++i) {
         const JSONValue& bucket = timeline[i];
         // The first spelling that is present and not null decides, even when it cannot be read.
-        const auto start = finite(coalesce(bucket, { u"start_ts_ms", u"startTsMs" }));
+        const auto start = finite(coalesce(bucket, {u"start_ts_ms", u"startTsMs"}));
         windows.timestamps.push_back(start);
         windows.labels << (start && *start > 0 ? ExhibitDates::isoDay(*start)
                                                : QStringLiteral("window_") + QString::number(i + 1));
-        windows.messageCounts.push_back(finite(coalesce(bucket, { u"message_count", u"messageCount" })));
+        windows.messageCounts.push_back(finite(coalesce(bucket, {u"message_count", u"messageCount"})));
         const auto participants = exact(bucket, u"participant_message_count");
         // The user's messages are the sent ones, the partner's the received ones.
         windows.senderCounts.you.push_back(finite(exact(participants, u"sent")));
@@ -47,27 +47,27 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
         if (id.isEmpty() || family == TaxonomyVocabulary::familyByLabel().cend())
             continue;
         const auto score = finite(exact(item, u"score"));
-        const auto total = finite(coalesce(item, { u"count", u"support", u"messages" }));
+        const auto total = finite(coalesce(item, {u"count", u"support", u"messages"}));
         if (!total && !score)
             continue;
         // The label's own score stands in for the analyzer's confidence when it has one; both are
         // limited to [0, 1] by the confidence formula.
         const std::optional<double> second = score ? score : analyzer.confidence;
-        labels.push_back({ .id = id,
+        labels.push_back({.id = id,
             .displayLabel = TaxonomyModel::humanize(id),
             .family = family.value(),
             .count = total.value_or(0),
             .countByParticipant = {},
             .rateSeries = sparse(n),
             .countSeries = sparse(n),
-            .participantRates = { sparse(n), sparse(n) },
-            .participantCounts = { sparse(n), sparse(n) },
+            .participantRates = {sparse(n), sparse(n)},
+            .participantCounts = {sparse(n), sparse(n)},
             .participantShare = {},
             .trajectory = Trajectory::empty(),
             .presentWindows = 0,
             .windowCoverage = 0,
             .evidenceRefs = evidence.value(id),
-            .confidence = TaxonomyModel::labelConfidence(total.value_or(0), second, analyzer.degraded) });
+            .confidence = TaxonomyModel::labelConfidence(total.value_or(0), second, analyzer.degraded)});
     }
 
     TaxonomyProvenance provenance;
@@ -75,7 +75,7 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
     const bool flagged = downsampled
         && ((downsampled->isBool() && downsampled->rawBool())
             || (downsampled->isNumber() && downsampled->rawNumber() == 1));
-    const QString modeText = jsString(coalesce(taxonomy, { u"sampling_mode", u"samplingMode" })).toLower();
+    const QString modeText = jsString(coalesce(taxonomy, {u"sampling_mode", u"samplingMode"})).toLower();
     if (!flagged && isFullFidelityMode(modeText)) {
         provenance.sampled = false;
         provenance.samplingNote = kNoTrendsNote;
@@ -84,20 +84,8 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
         provenance.samplingNote = kSampledNote;
     }
     provenance.source = TaxonomyProvenance::Source::familyTimeline;
-    provenance.observedLabelCount = int(labels.size());
-    provenance.vocabularySize = TaxonomyVocabulary::count;
     provenance.scale = TaxonomyProvenance::Scale::familyMeanScore;
-    provenance.analyzerConfidence = analyzer.confidence;
-    provenance.degradedMode = analyzer.degraded;
-    provenance.analyzedMessageCount = finite(coalesce(taxonomy, { u"analyzed_messages", u"analyzedMessages" }));
-    provenance.countedMessageCount = finite(coalesce(taxonomy, { u"counted_messages", u"countedMessages" }));
-    if (!provenance.countedMessageCount) {
-        double sum = 0;
-        for (const auto& count : windows.messageCounts)
-            sum += count.value_or(0);
-        if (sum > 0)
-            provenance.countedMessageCount = sum;
-    }
+    fillCommonProvenance(provenance, labels.size(), analyzer, taxonomy, windows.messageCounts);
     return finalize(std::move(windows), std::move(labels), std::move(provenance));
 }
 

@@ -55,6 +55,21 @@ double presentSum(const SparseSeries& series)
 
 } // namespace
 
+void TaxonomyReading::fillCommonProvenance(TaxonomyProvenance& provenance, qsizetype labelCount,
+    const AnalyzerReading& analyzer, const JSONValue& taxonomy, const SparseSeries& messageCounts)
+{
+    provenance.observedLabelCount = int(labelCount);
+    provenance.vocabularySize = TaxonomyVocabulary::count;
+    provenance.analyzerConfidence = analyzer.confidence;
+    provenance.degradedMode = analyzer.degraded;
+    provenance.analyzedMessageCount = finite(coalesce(taxonomy, {u"analyzed_messages", u"analyzedMessages"}));
+    provenance.countedMessageCount = finite(coalesce(taxonomy, {u"counted_messages", u"countedMessages"}));
+    if (!provenance.countedMessageCount) {
+        if (const double sum = presentSum(messageCounts); sum > 0)
+            provenance.countedMessageCount = sum;
+    }
+}
+
 bool TaxonomyReading::isFullFidelityMode(const QString& mode)
 {
     return mode == u"full_fidelity" || mode == u"none_full_fidelity_aggregation" || mode == u"unsampled"
@@ -73,16 +88,16 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
     }
     const qsizetype n = windows.count();
     windows.messageCounts = counts(exact(progression, u"window_message_counts"), n);
-    const auto sent = firstObjectOf(progression, { u"sender_message_counts", u"senderMessageCounts" });
-    windows.senderCounts = { counts(exact(sent, u"you"), n), counts(exact(sent, u"partner"), n) };
+    const auto sent = firstObjectOf(progression, {u"sender_message_counts", u"senderMessageCounts"});
+    windows.senderCounts = {counts(exact(sent, u"you"), n), counts(exact(sent, u"partner"), n)};
     for (const QString& name : std::as_const(windows.labels))
         windows.timestamps.push_back(ExhibitDates::dayMs(name));
 
     const JSONValue series = exact(progression, u"series").value_or(empty);
-    const JSONValue countsObject = firstObjectOf(progression, { u"counts" }).value_or(empty);
-    const JSONValue bySender = firstObjectOf(progression, { u"by_sender", u"bySender" }).value_or(empty);
+    const JSONValue countsObject = firstObjectOf(progression, {u"counts"}).value_or(empty);
+    const JSONValue bySender = firstObjectOf(progression, {u"by_sender", u"bySender"}).value_or(empty);
     const JSONValue bySenderCounts
-        = firstObjectOf(progression, { u"by_sender_counts", u"bySenderCounts" }).value_or(empty);
+        = firstObjectOf(progression, {u"by_sender_counts", u"bySenderCounts"}).value_or(empty);
     const auto youRates = exact(bySender, u"you");
     const auto partnerRates = exact(bySender, u"partner");
     const auto youCounts = exact(bySenderCounts, u"you");
@@ -112,41 +127,41 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
         const auto sp = finite(exact(support, u"partner"));
         const double total = finite(exact(support, u"total")).value_or(0);
 
-        TaxonomyLabel label { .id = id,
+        TaxonomyLabel label {.id = id,
             .displayLabel = {},
             .family = family.value(),
             .count = total,
-            .countByParticipant = { sy, sp },
+            .countByParticipant = {sy, sp},
             .rateSeries = std::move(rates),
             .countSeries = counts(exact(countsObject, id), n),
-            .participantRates = { gatedBySent(counts(exact(youRates, id), n), windows.senderCounts.you),
-                gatedBySent(counts(exact(partnerRates, id), n), windows.senderCounts.partner) },
-            .participantCounts = { gatedBySent(counts(exact(youCounts, id), n), windows.senderCounts.you),
-                gatedBySent(counts(exact(partnerCounts, id), n), windows.senderCounts.partner) },
+            .participantRates = {gatedBySent(counts(exact(youRates, id), n), windows.senderCounts.you),
+                gatedBySent(counts(exact(partnerRates, id), n), windows.senderCounts.partner)},
+            .participantCounts = {gatedBySent(counts(exact(youCounts, id), n), windows.senderCounts.you),
+                gatedBySent(counts(exact(partnerCounts, id), n), windows.senderCounts.partner)},
             .participantShare = {},
             .trajectory = {},
             .presentWindows = 0,
             .windowCoverage = 0,
             .evidenceRefs = evidence.value(id),
-            .confidence = TaxonomyModel::labelConfidence(total, analyzer.confidence, analyzer.degraded) };
+            .confidence = TaxonomyModel::labelConfidence(total, analyzer.confidence, analyzer.degraded)};
 
         const double a = sy.value_or(0);
         const double b = sp.value_or(0);
         if (a + b > 0)
-            label.participantShare = { a / (a + b), b / (a + b) };
+            label.participantShare = {a / (a + b), b / (a + b)};
         for (const auto& rate : label.rateSeries)
             label.presentWindows += rate && *rate > 0 ? 1 : 0;
         label.windowCoverage = n > 0 ? double(label.presentWindows) / double(n) : 0;
-        const QString display = jsString(either(item, { u"display_label", u"displayLabel" }));
+        const QString display = jsString(either(item, {u"display_label", u"displayLabel"}));
         label.displayLabel = display.isEmpty() ? TaxonomyModel::humanize(id) : display;
         label.trajectory = SparseMath::trajectory(label.rateSeries);
         labels.push_back(std::move(label));
     }
 
     TaxonomyProvenance provenance;
-    auto mode = coalesce(progression, { u"sampling_mode", u"samplingMode" });
+    auto mode = coalesce(progression, {u"sampling_mode", u"samplingMode"});
     if (!mode)
-        mode = coalesce(taxonomy, { u"sampling_mode", u"samplingMode" });
+        mode = coalesce(taxonomy, {u"sampling_mode", u"samplingMode"});
     const QString modeText = jsString(mode).toLower();
     if (isFlag(exact(progression, u"downsampled")) || isFlag(exact(taxonomy, u"downsampled")))
         provenance.sampled = true;
@@ -155,17 +170,8 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
     if (provenance.sampled)
         provenance.samplingNote = QStringLiteral("Counts are aggregated from a sampled subset of the thread.");
     provenance.source = TaxonomyProvenance::Source::labelProgression;
-    provenance.observedLabelCount = int(labels.size());
-    provenance.vocabularySize = TaxonomyVocabulary::count;
     provenance.scale = TaxonomyProvenance::Scale::fractionOfWindowMessages;
-    provenance.analyzerConfidence = analyzer.confidence;
-    provenance.degradedMode = analyzer.degraded;
-    provenance.analyzedMessageCount = finite(coalesce(taxonomy, { u"analyzed_messages", u"analyzedMessages" }));
-    provenance.countedMessageCount = finite(coalesce(taxonomy, { u"counted_messages", u"countedMessages" }));
-    if (!provenance.countedMessageCount) {
-        if (const double sum = presentSum(windows.messageCounts); sum > 0)
-            provenance.countedMessageCount = sum;
-    }
+    fillCommonProvenance(provenance, labels.size(), analyzer, taxonomy, windows.messageCounts);
     return finalize(std::move(windows), std::move(labels), std::move(provenance));
 }
 

@@ -32,6 +32,11 @@ TaxonomyModel fromProgression(const JSONValue& progression, const AnalyzerReadin
 TaxonomyModel fromFamilyTimeline(const QList<JSONValue>& timeline, const QList<JSONValue>& topLabels,
     const AnalyzerReading& analyzer, const EvidenceByLabel& evidence, const JSONValue& taxonomy);
 
+// The provenance both source shapes fill alike: label and vocabulary counts, the analyzer's reading,
+// and the analysed and counted messages (the latter summed from the windows when not given).
+void fillCommonProvenance(TaxonomyProvenance& provenance, qsizetype labelCount, const AnalyzerReading& analyzer,
+    const JSONValue& taxonomy, const SparseSeries& messageCounts);
+
 // The sampling modes that mean the whole conversation was read.
 bool isFullFidelityMode(const QString& lowerCasedMode);
 
