@@ -1,8 +1,11 @@
+#include "core/api/QuorvelAPI.h"
 #include "core/util/BundleInfo.h"
+#include "platform/KeyringCookieStore.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/shell/MainWindow.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <QApplication>
 #include <QIcon>
@@ -32,6 +35,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
     qv::applyDarkAppearance(app);
+    // The signed-in session outlives a restart only in the desktop keyring.
+    qv::QuorvelAPI::setSharedCookieStore(std::make_shared<qv::KeyringCookieStore>());
 
     qv::MainWindow window;
     window.show();

@@ -76,6 +76,19 @@ Answer readAnswer(const ReplyGuard& reply)
     return { status.toInt(), reply->readAll(), replyHeaders(reply.get()) };
 }
 
+// The failure that ended a stream's reply, by the stream rule: cancellation stays cancellation,
+// an idle time-out is `timeout`, anything else below HTTP is `network`.
+void throwIfBroken(const ReplyGuard& reply)
+{
+    if (reply.cancelled())
+        throw Cancelled();
+    const QNetworkReply::NetworkError error = reply->error();
+    if (reply.timedOut() || error == QNetworkReply::TimeoutError)
+        throw QuorvelAPIError::timeout();
+    if (!isHttpStatusError(error))
+        throw QuorvelAPIError::network({ error, reply->errorString() });
+}
+
 } // namespace
 
 QuorvelAPI& QuorvelAPI::shared()
@@ -188,19 +201,26 @@ QCoro::Task<void> QuorvelAPI::cookiesReady()
         co_await qCoro(m_jar, &SessionCookieJar::loaded);
 }
 
-QCoro::Task<std::optional<QString>> QuorvelAPI::token(bool forceRefresh, CancellationToken cancel)
+// These two hand failures back as values, so that each caller decides what a failed token fetch
+// becomes (the stream turns one that was cancelled into Cancelled).
+QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const CancellationToken& cancel)
 {
     // QCoro moves from an lvalue handed to co_return: always return a copy of the cache.
     if (!forceRefresh && m_csrfToken)
-        co_return std::optional<QString>(m_csrfToken);
+        co_return TokenResult { std::optional<QString>(m_csrfToken), std::nullopt };
 
     QNetworkRequest request = baseRequest(url(Endpoint { .path = QStringLiteral("csrf-token") }));
     request.setRawHeader("X-Requested-With", "XMLHttpRequest");
     ReplyGuard reply(m_session->get(request), cancel, idleTimeout(60));
     co_await ReplyWait(reply.get(), false);
-    const Answer answer = readAnswer(reply);
+    Answer answer;
+    try {
+        answer = readAnswer(reply);
+    } catch (const QuorvelAPIError& error) {
+        co_return TokenResult { std::nullopt, error };
+    }
     if (answer.status != 200)
-        co_return std::nullopt; // the cache stays as it was
+        co_return TokenResult {}; // the cache stays as it was
 
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
     const QJsonValue value = document.isObject() ? document.object().value(QStringLiteral("csrfToken")) : QJsonValue();
@@ -209,25 +229,34 @@ QCoro::Task<std::optional<QString>> QuorvelAPI::token(bool forceRefresh, Cancell
         m_csrfToken.reset();
     else
         m_csrfToken = value.toString();
-    co_return std::optional<QString>(m_csrfToken);
+    co_return TokenResult { std::optional<QString>(m_csrfToken), std::nullopt };
 }
 
-QCoro::Task<QNetworkRequest> QuorvelAPI::prepare(const Endpoint& endpoint, bool isRetry, CancellationToken cancel)
+QCoro::Task<QuorvelAPI::Prepared> QuorvelAPI::prepare(
+    const Endpoint& endpoint, bool isRetry, const CancellationToken& cancel)
 {
-    QNetworkRequest request = baseRequest(url(endpoint));
-    for (auto it = endpoint.headers.constBegin(); it != endpoint.headers.constEnd(); ++it)
-        request.setRawHeader(it.key(), it.value());
-    if (endpoint.body)
-        request.setRawHeader("Content-Type", endpoint.body->contentType);
-    if (csrfMethods.contains(QString::fromLatin1(endpoint.method)) && !endpoint.skipCSRF) {
-        const std::optional<QString> csrf = co_await token(isRetry, cancel);
-        if (csrf)
-            request.setRawHeader("X-CSRF-Token", csrf->toUtf8());
+    Prepared prepared;
+    try {
+        prepared.request = baseRequest(url(endpoint));
+    } catch (const QuorvelAPIError& error) {
+        prepared.failure = error;
+        co_return prepared;
     }
-    co_return request;
+    for (auto it = endpoint.headers.constBegin(); it != endpoint.headers.constEnd(); ++it)
+        prepared.request.setRawHeader(it.key(), it.value());
+    if (endpoint.body)
+        prepared.request.setRawHeader("Content-Type", endpoint.body->contentType);
+    if (csrfMethods.contains(QString::fromLatin1(endpoint.method)) && !endpoint.skipCSRF) {
+        TokenResult csrf = co_await token(isRetry, cancel);
+        if (csrf.failure)
+            prepared.failure = std::move(csrf.failure);
+        else if (csrf.token)
+            prepared.request.setRawHeader("X-CSRF-Token", csrf.token->toUtf8());
+    }
+    co_return prepared;
 }
 
-QNetworkReply* QuorvelAPI::send(const QNetworkRequest& request, const Endpoint& endpoint)
+QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoint& endpoint)
 {
     if (endpoint.body)
         return m_session->sendCustomRequest(request, endpoint.method, endpoint.body->data);
@@ -246,8 +275,11 @@ QCoro::Task<QByteArray> QuorvelAPI::sendRaw(Endpoint endpoint, CancellationToken
 QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel)
 {
     co_await cookiesReady();
-    const QNetworkRequest request = co_await prepare(endpoint, isRetry, cancel);
-    ReplyGuard reply(send(request, endpoint), cancel, idleTimeout(endpoint.timeout));
+    Prepared prepared = co_await prepare(endpoint, isRetry, cancel);
+    if (prepared.failure)
+        throw *prepared.failure;
+    const QNetworkRequest request = std::move(prepared.request);
+    ReplyGuard reply(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
     co_await ReplyWait(reply.get(), false);
     Answer answer = readAnswer(reply);
     if (answer.status >= 200 && answer.status <= 299)
@@ -261,6 +293,72 @@ QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, Can
     }
     announceSessionExpired(endpoint, answer.status);
     throw QuorvelAPIError::fromStatus(answer.status, failure, answer.headers);
+}
+
+QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
+    Endpoint endpoint, bool retry, CancellationToken cancel)
+{
+    co_await cookiesReady();
+    Prepared prepared = co_await prepare(endpoint, retry, cancel);
+    if (prepared.failure) {
+        if (cancel.isCancelled())
+            throw Cancelled();
+        throw *prepared.failure;
+    }
+    const QNetworkRequest request = std::move(prepared.request);
+    auto reply = std::make_unique<ReplyGuard>(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
+    co_await ReplyWait(reply->get(), true);
+    const QVariant statusValue = (*reply)->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusValue.isValid()) {
+        throwIfBroken(*reply);
+        throw QuorvelAPIError::network(TransportFailure::badServerResponse());
+    }
+    const int status = statusValue.toInt();
+    if (status >= 200 && status <= 299)
+        co_return reply;
+
+    // An error reply: read no more of its body than an error needs.
+    static constexpr qsizetype errorBodyCap = 65536;
+    QByteArray body;
+    while ((*reply)->isOpen()) {
+        body += (*reply)->read(errorBodyCap - body.size());
+        if (body.size() >= errorBodyCap || (*reply)->isFinished())
+            break;
+        co_await ReplyWait(reply->get(), true);
+    }
+    if (body.size() < errorBodyCap)
+        throwIfBroken(*reply); // a failure while reading the error body ends the call
+    const ServerFailure failure = ServerFailure::fromBody(body);
+    if (status == 403 && failure.code == QStringLiteral("EBADCSRFTOKEN") && !retry) {
+        clearCSRFCache();
+        reply.reset();
+        co_return co_await openTextStream(std::move(endpoint), true, std::move(cancel));
+    }
+    announceSessionExpired(endpoint, status);
+    throw QuorvelAPIError::fromStatus(status, failure, replyHeaders(reply->get()));
+}
+
+QCoro::AsyncGenerator<QString> QuorvelAPI::streamText(Endpoint endpoint, QByteArray flushOn, CancellationToken cancel)
+{
+    if (cancel.isCancelled())
+        throw Cancelled();
+    const std::unique_ptr<ReplyGuard> reply = co_await openTextStream(std::move(endpoint), false, cancel);
+    TextChunker chunker(flushOn);
+    while (true) {
+        // An aborted reply is closed and has nothing more to read.
+        const bool open = (*reply)->isOpen();
+        const QByteArray bytes = open ? (*reply)->readAll() : QByteArray();
+        for (QString chunk : chunker.feed(bytes))
+            co_yield chunk;
+        if (!open || ((*reply)->isFinished() && (*reply)->bytesAvailable() == 0))
+            break;
+        co_await ReplyWait(reply->get(), true);
+    }
+    // A body that failed while being read ends the stream with that failure; what was pending is
+    // dropped.
+    throwIfBroken(*reply);
+    if (QString last = chunker.finish(); !last.isEmpty())
+        co_yield last;
 }
 
 void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status)

@@ -20,6 +20,12 @@
 // fit; that, or a body that is not JSON, becomes QuorvelAPIError::decoding. `send<Empty>` never
 // looks at the body.
 //
+// GCC 12 destroys a temporary argument of an awaited call twice when the awaited task throws
+// inside a try block that catches it. Create the task first, then await it in the try block:
+//
+//     QCoro::Task<QByteArray> request = api.sendRaw(Endpoint{...});
+//     try { co_await request; } catch (const QuorvelAPIError&) { ... }
+//
 // Failures: every failure is a QuorvelAPIError. A request whose token cancels ends with `network`
 // (carrying QNetworkReply::OperationCanceledError); an idle time-out ends with `timeout`.
 
@@ -27,6 +33,7 @@
 #include "core/api/Endpoint.h"
 #include "core/api/JsonDecodeError.h"
 #include "core/api/QuorvelAPIError.h"
+#include "core/api/TextChunker.h"
 #include "core/util/Cancellation.h"
 
 #include <memory>
@@ -39,6 +46,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -46,6 +54,7 @@ class QNetworkReply;
 
 namespace qv {
 
+class ReplyGuard;
 class SessionCookieJar;
 
 class QuorvelAPI : public QObject
@@ -96,6 +105,18 @@ public:
             co_return decode<T>(body);
     }
 
+    // The reply body as UTF-8 text chunks while it arrives (see TextChunker for where chunks end).
+    // The request, the CSRF resend and the 401 announcement are those of sendRaw(); an error
+    // reply is read to at most 64 KiB. The stream ends normally after the last chunk, or the
+    // iteration throws: QuorvelAPIError, or Cancelled when `cancel` fires. The idle time-out holds
+    // for the whole stream. The request goes out when iteration begins; letting the generator go
+    // closes the connection.
+    //
+    //     auto stream = api.streamText(endpoint);
+    //     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) { ... }
+    QCoro::AsyncGenerator<QString> streamText(
+        Endpoint endpoint, QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {});
+
     // Reads a reply body as `T` (see above); throws QuorvelAPIError::decoding.
     template <typename T> static T decode(const QByteArray& body)
     {
@@ -120,10 +141,21 @@ public:
 
 private:
     QCoro::Task<QByteArray> attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel);
-    QCoro::Task<std::optional<QString>> token(bool forceRefresh, CancellationToken cancel);
-    QCoro::Task<QNetworkRequest> prepare(const Endpoint& endpoint, bool isRetry, CancellationToken cancel);
+    struct TokenResult
+    {
+        std::optional<QString> token;
+        std::optional<QuorvelAPIError> failure;
+    };
+    struct Prepared
+    {
+        QNetworkRequest request;
+        std::optional<QuorvelAPIError> failure;
+    };
+    QCoro::Task<TokenResult> token(bool forceRefresh, const CancellationToken& cancel);
+    QCoro::Task<Prepared> prepare(const Endpoint& endpoint, bool isRetry, const CancellationToken& cancel);
     QCoro::Task<void> cookiesReady();
-    QNetworkReply* send(const QNetworkRequest& request, const Endpoint& endpoint);
+    QNetworkReply* dispatch(const QNetworkRequest& request, const Endpoint& endpoint);
+    QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(Endpoint endpoint, bool retry, CancellationToken cancel);
     QNetworkRequest baseRequest(const QUrl& url) const;
     void announceSessionExpired(const Endpoint& endpoint, int status);
 

@@ -97,7 +97,9 @@ public:
         m_cancel.removeCallback(m_handle);
         m_idle.reset();
         if (m_reply) {
-            if (m_reply->isRunning())
+            // A reply that already reported an error status closes its connection when deleted;
+            // aborting it would report a second error.
+            if (m_reply->isRunning() && m_reply->error() == QNetworkReply::NoError)
                 m_reply->abort();
             m_reply->deleteLater();
         }

@@ -1,0 +1,25 @@
+#include "core/api/AccountAPI.h"
+
+#include <QJsonObject>
+
+namespace qv {
+
+AccountAPI::AccountAPI(QuorvelAPI& api)
+    : m_api(&api)
+{ }
+
+QCoro::Task<void> AccountAPI::deleteAccount()
+{
+    const QJsonObject body { { QStringLiteral("confirmation"), QLatin1String(deletionConfirmation) } };
+    co_await m_api->sendRaw(Endpoint { .path = QStringLiteral("privacy/user-deletion"),
+        .method = "POST",
+        .body = Endpoint::Body::json(body),
+        .timeout = 60 });
+}
+
+QCoro::Task<QByteArray> AccountAPI::exportData()
+{
+    co_return co_await m_api->sendRaw(Endpoint { .path = QStringLiteral("privacy/export-my-data"), .timeout = 120 });
+}
+
+} // namespace qv

@@ -1,0 +1,127 @@
+#include "core/api/AuthAPI.h"
+
+#include "core/api/CredentialPolicy.h"
+
+#include <cmath>
+
+#include <QJsonObject>
+
+namespace qv {
+
+namespace {
+
+constexpr double kTimeout = 30;
+
+std::optional<QString> textOrAbsent(const QJsonValue& value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+// "user": an object is read field by field, null or missing is no user, anything else fails.
+std::optional<AuthAPI::User> readUser(const QJsonObject& envelope)
+{
+    const QJsonValue user = envelope.value(QStringLiteral("user"));
+    if (user.isUndefined() || user.isNull())
+        return std::nullopt;
+    if (!user.isObject())
+        throw JsonDecodeError(QStringLiteral("\"user\" is not an object."));
+    return AuthAPI::User::fromJson(user.toObject());
+}
+
+QJsonObject requireObject(const QJsonValue& value)
+{
+    if (!value.isObject())
+        throw JsonDecodeError(QStringLiteral("The reply is not a JSON object."));
+    return value.toObject();
+}
+
+struct AuthEnvelope
+{
+    std::optional<AuthAPI::User> user;
+    static AuthEnvelope fromJson(const QJsonValue& value) { return { readUser(requireObject(value)) }; }
+};
+
+struct SessionEnvelope
+{
+    AuthAPI::Session session;
+    static SessionEnvelope fromJson(const QJsonValue& value)
+    {
+        const QJsonObject object = requireObject(value);
+        const QJsonValue authenticated = object.value(QStringLiteral("authenticated"));
+        if (!authenticated.isUndefined() && !authenticated.isNull() && !authenticated.isBool())
+            throw JsonDecodeError(QStringLiteral("\"authenticated\" is not a Boolean."));
+        return { { authenticated.toBool(false), readUser(object) } };
+    }
+};
+
+} // namespace
+
+AuthAPI::User AuthAPI::User::fromJson(const QJsonObject& object)
+{
+    User user;
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    if (id.isString()) {
+        user.id = id.toString();
+    } else if (id.isDouble()) {
+        const double number = id.toDouble();
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.3e18)
+            user.id = QString::number(qint64(number));
+    }
+    user.email = textOrAbsent(object.value(QStringLiteral("email")));
+    user.username = textOrAbsent(object.value(QStringLiteral("username")));
+    return user;
+}
+
+AuthAPI::AuthAPI(QuorvelAPI& api)
+    : m_api(&api)
+{ }
+
+QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::registerAccount(QString email, QString password, QString username)
+{
+    if (username.isEmpty())
+        username = CredentialPolicy::usernameDerivedFrom(email);
+    const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("password"), password },
+        { QStringLiteral("username"), username } };
+    const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(Endpoint { .path = QStringLiteral("register"),
+        .method = "POST",
+        .body = Endpoint::Body::json(body),
+        .timeout = kTimeout });
+    co_return envelope.user;
+}
+
+QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::login(QString email, QString password)
+{
+    const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("password"), password } };
+    const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(Endpoint {
+        .path = QStringLiteral("login"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout });
+    co_return envelope.user;
+}
+
+QCoro::Task<AuthAPI::Session> AuthAPI::session()
+{
+    const SessionEnvelope envelope = co_await m_api->send<SessionEnvelope>(
+        Endpoint { .path = QStringLiteral("auth/session"), .timeout = kTimeout });
+    co_return envelope.session;
+}
+
+QCoro::Task<void> AuthAPI::refresh()
+{
+    co_await m_api->sendRaw(Endpoint { .path = QStringLiteral("auth/refresh"), .method = "POST", .timeout = kTimeout });
+}
+
+QCoro::Task<void> AuthAPI::logout()
+{
+    // The request is made outside the try block: GCC 12 destroys a temporary argument of an
+    // awaited call twice when the awaited task throws inside a try block.
+    QCoro::Task<QByteArray> request
+        = m_api->sendRaw(Endpoint { .path = QStringLiteral("logout"), .method = "POST", .timeout = kTimeout });
+    try {
+        co_await request;
+    } catch (...) {
+        // Signing out never fails: whatever the service said, the session ends here.
+    }
+    m_api->clearCookies();
+    m_api->clearCSRFCache();
+}
+
+} // namespace qv

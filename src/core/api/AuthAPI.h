@@ -1,0 +1,57 @@
+#pragma once
+
+// The sign-in endpoints: create an account, sign in, ask whether a session is open, renew it and
+// sign out. The session itself rides on the client's cookies; nothing here receives or keeps a
+// token. Arguments are sent as given: the form checks them first (CredentialPolicy).
+
+#include "core/api/QuorvelAPI.h"
+
+#include <optional>
+
+#include <QJsonValue>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace qv {
+
+class AuthAPI
+{
+public:
+    // The account as the service describes it.
+    struct User
+    {
+        std::optional<QString> id;
+        std::optional<QString> email;
+        std::optional<QString> username;
+
+        // Each field on its own: text, or for "id" also a whole number as its decimal text;
+        // anything else reads as absent. Never fails.
+        static User fromJson(const QJsonObject& object);
+
+        friend bool operator==(const User&, const User&) = default;
+    };
+
+    struct Session
+    {
+        bool authenticated = false;
+        std::optional<User> user;
+    };
+
+    explicit AuthAPI(QuorvelAPI& api = QuorvelAPI::shared());
+
+    // Throws QuorvelAPIError. An empty user name is replaced by one made from the e-mail address.
+    QCoro::Task<std::optional<User>> registerAccount(QString email, QString password, QString username);
+    QCoro::Task<std::optional<User>> login(QString email, QString password);
+    QCoro::Task<Session> session();
+    QCoro::Task<void> refresh();
+    // Never fails. Whatever the service answers, the service's cookies and the cached CSRF token
+    // are forgotten afterwards, so nothing of the session is left on this computer.
+    QCoro::Task<void> logout();
+
+    QuorvelAPI& api() const { return *m_api; }
+
+private:
+    QuorvelAPI* m_api;
+};
+
+} // namespace qv

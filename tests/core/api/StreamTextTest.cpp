@@ -1,0 +1,177 @@
+#include "RunTask.h"
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include "core/api/QuorvelAPI.h"
+#include "core/util/Broadcasts.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Collects chunks into `out` (kept when the stream fails), stopping after `limit` chunks.
+QCoro::Task<void> collect(QCoro::AsyncGenerator<QString> stream, std::shared_ptr<QStringList> out, int limit = -1)
+{
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
+        out->append(*it);
+        if (out->size() == limit)
+            break;
+    }
+}
+
+} // namespace
+
+class StreamTextTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StandInService> service;
+    std::unique_ptr<QuorvelAPI> api;
+
+    QStringList chunksOf(const StandInReply& reply, QByteArray flush = TextChunker::defaultFlushBytes)
+    {
+        service->on("GET", "/stream", reply);
+        auto out = std::make_shared<QStringList>();
+        runTask(collect(api->streamText(Endpoint { .path = "stream" }, flush), out));
+        return *out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        service = std::make_unique<StandInService>();
+        api = std::make_unique<QuorvelAPI>(service->baseUrl());
+        service->on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"t1"})"));
+    }
+
+    void cleanup()
+    {
+        api.reset();
+        service.reset();
+    }
+
+    void wordsArriveAsChunks()
+    {
+        QCOMPARE(chunksOf(StandInReply::stream({ "hello wor", "ld\n" }, 20ms)), (QStringList { "hello ", "world\n" }));
+    }
+
+    void longRunsAreCutAtTheThreshold()
+    {
+        const QStringList chunks
+            = chunksOf(StandInReply::text(200, QByteArray(20000, 'x'), "application/octet-stream"));
+        QCOMPARE(chunks.size(), 2);
+        QCOMPARE(chunks[0].size(), 16384);
+        QCOMPARE(chunks[1].size(), 3616);
+    }
+
+    void emptyFlushSetCutsOnlyAtTheEnd()
+    {
+        QCOMPARE(chunksOf(StandInReply::stream({ "a b\n", "c d" }), QByteArray()), QStringList { "a b\nc d" });
+    }
+
+    void incompleteLastCharacterIsDropped()
+    {
+        QCOMPARE(chunksOf(StandInReply::stream({ "done \xE2\x82" })), QStringList { "done " });
+    }
+
+    void invalidBytesDoNotStallTheStream()
+    {
+        QCOMPARE(chunksOf(StandInReply::stream({ "a\xFF"
+                                                 "b c\n" })),
+            (QStringList { "a" + QString(QChar(0xFFFD)) + "b ", "c\n" }));
+    }
+
+    void emptyBodyEndsAtOnce() { QCOMPARE(chunksOf(StandInReply::text(200, "")), QStringList {}); }
+
+    void unauthorizedStreamAnnouncesExpiry()
+    {
+        service->on("GET", "/stream", StandInReply::json(401, "{}"));
+        QSignalSpy spy(&Broadcasts::instance(), &Broadcasts::sessionExpired);
+        auto out = std::make_shared<QStringList>();
+        const auto error
+            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out));
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::unauthorized);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void staleTokenReopensOnce()
+    {
+        service->onSequence("POST", "/stream",
+            { StandInReply::json(403, R"({"code":"EBADCSRFTOKEN"})"), StandInReply::stream({ "second ", "reply" }) });
+        auto out = std::make_shared<QStringList>();
+        runTask(collect(api->streamText(Endpoint { .path = "stream", .method = "POST" }), out));
+        QCOMPARE(*out, (QStringList { "second ", "reply" }));
+        QCOMPARE(service->count("POST", "/stream"), 2);
+        QCOMPARE(service->count("GET", "/csrf-token"), 2);
+    }
+
+    void errorBodyIsReadOnlyTo64KiB()
+    {
+        const QByteArray body = "{\"message\":\"" + QByteArray(70000, 'm') + "\"}";
+        service->on("GET", "/stream", StandInReply::json(400, body));
+        auto out = std::make_shared<QStringList>();
+        const auto error
+            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out));
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::badRequest);
+        QCOMPARE(error.errorDescription(), "Invalid request.");
+
+        service->on("GET", "/stream", StandInReply::json(400, R"({"message":"Short and clear."})"));
+        QCOMPARE(runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out))
+                     .errorDescription(),
+            "Short and clear.");
+    }
+
+    void consumerThatStopsEndsTheStream()
+    {
+        QList<QByteArray> many;
+        for (int i = 0; i < 50; ++i)
+            many.append("word ");
+        service->on("GET", "/stream", StandInReply::stream(many, 50ms));
+        auto out = std::make_shared<QStringList>();
+        runTask(collect(api->streamText(Endpoint { .path = "stream" }), out, 1));
+        QCOMPARE(*out, QStringList { "word " });
+    }
+
+    void cancellationEndsTheStreamAsCancelled()
+    {
+        service->on("GET", "/stream", StandInReply::stream({ "one ", "two ", "three " }, 1s));
+        CancellationSource source;
+        auto out = std::make_shared<QStringList>();
+        QTimer::singleShot(300ms, [&] { source.cancel(); });
+        runTaskExpecting<Cancelled>(collect(
+            api->streamText(Endpoint { .path = "stream" }, TextChunker::defaultFlushBytes, source.token()), out));
+        QCOMPARE(*out, QStringList { "one " });
+    }
+
+    void silenceLongerThanTheTimeoutEndsWithTimeout()
+    {
+        service->on("GET", "/stream", StandInReply::stream({ "one ", "two " }, 1500ms));
+        auto out = std::make_shared<QStringList>();
+        const auto error = runTaskExpecting<QuorvelAPIError>(
+            collect(api->streamText(Endpoint { .path = "stream", .timeout = 0.4 }), out));
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::timeout);
+        QCOMPARE(*out, QStringList { "one " });
+    }
+
+    void droppedConnectionEndsWithNetwork()
+    {
+        StandInReply reply = StandInReply::stream({ "one ", "tw" }, 20ms);
+        reply.cutOff = true;
+        service->on("GET", "/stream", reply);
+        auto out = std::make_shared<QStringList>();
+        const auto error
+            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out));
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
+        QCOMPARE(*out, QStringList { "one " });
+    }
+};
+
+QV_TEST_CLASS(StreamTextTest)
+#include "StreamTextTest.moc"
