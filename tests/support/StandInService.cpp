@@ -172,6 +172,8 @@ StandInService::StandInService()
     d->server.Delete(".*", dispatch);
     d->server.Options(".*", dispatch);
     d->server.set_keep_alive_timeout(2);
+    // Replies go out at once, as from a real service; Nagle and delayed ACKs would add 40 ms to each.
+    d->server.set_tcp_nodelay(true);
 
     d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port <= 0)

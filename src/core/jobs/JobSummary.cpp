@@ -64,7 +64,7 @@ std::optional<QString> text(const QJsonObject& row, const char* key)
 std::optional<QDateTime> date(const QJsonObject& row, const char* key)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:([Zz])|([+-])(\d{2}):(\d{2}))$)"));
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
     const std::optional<QString> value = text(row, key);
     if (!value || value->isEmpty())
         return std::nullopt;

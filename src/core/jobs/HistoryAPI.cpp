@@ -1,0 +1,86 @@
+#include "core/jobs/HistoryAPI.h"
+
+#include "core/api/JobIdPath.h"
+#include "core/api/QuorvelAPI.h"
+
+#include <algorithm>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace qv {
+
+namespace {
+
+// Built outside the coroutines: GCC 12 mishandles QStringLiteral inside a coroutine.
+Endpoint jobsEndpoint(int limit)
+{
+    return Endpoint { .path = QStringLiteral("quorvel/jobs"),
+        .query = { { QStringLiteral("limit"), QString::number(std::clamp(limit, 1, 100)) } } };
+}
+
+Endpoint activeJobsEndpoint()
+{
+    return Endpoint { .path = QStringLiteral("quorvel/active-jobs"), .timeout = 15 };
+}
+
+Endpoint deleteEndpoint(const QString& jobId)
+{
+    return Endpoint {
+        .path = QStringLiteral("quorvel/job/") + jobIdPathSegment(jobId), .method = "DELETE", .timeout = 60
+    };
+}
+
+QList<JobSummary> readJobs(const QByteArray& body)
+{
+    const std::optional<QList<JobSummary>> rows = HistoryAPI::readEnvelope(body);
+    if (!rows)
+        throw QuorvelAPIError::decoding(QStringLiteral("The job list is not one this version reads."));
+    return *rows;
+}
+
+} // namespace
+
+HistoryAPI::HistoryAPI(QuorvelAPI* api)
+    : m_api(api ? *api : QuorvelAPI::shared())
+{ }
+
+std::optional<QList<JobSummary>> HistoryAPI::readEnvelope(const QByteArray& body)
+{
+    const QJsonValue value = QuorvelAPI::parseJson(body);
+    const QJsonValue jobs = value.toObject().value(QStringLiteral("jobs"));
+    if (!value.isObject() || !jobs.isArray())
+        return std::nullopt;
+    QList<JobSummary> rows;
+    for (const QJsonValue& element : jobs.toArray()) {
+        std::optional<JobSummary> row = JobSummary::fromJson(element);
+        if (!row)
+            return std::nullopt;
+        rows.append(std::move(*row));
+    }
+    return rows;
+}
+
+QCoro::Task<QList<JobSummary>> HistoryAPI::jobs(int limit)
+{
+    const QByteArray body = co_await m_api.sendRaw(jobsEndpoint(limit));
+    co_return readJobs(body);
+}
+
+QCoro::Task<QList<JobSummary>> HistoryAPI::activeJobs()
+{
+    try {
+        const QByteArray body = co_await m_api.sendRaw(activeJobsEndpoint());
+        co_return readEnvelope(body).value_or(QList<JobSummary>());
+    } catch (const std::exception&) {
+        // The running jobs are a hint for the history; a failure only leaves them out.
+        co_return QList<JobSummary>();
+    }
+}
+
+QCoro::Task<void> HistoryAPI::deleteJob(QString jobId)
+{
+    co_await m_api.sendRaw(deleteEndpoint(jobId));
+}
+
+} // namespace qv
