@@ -132,7 +132,8 @@ StandInReply StandInAccounts::login(const StandInRequest& request)
     const QJsonObject body = bodyOf(request);
     auto found = m_accounts.find(body.value(QStringLiteral("email")).toString().trimmed().toLower());
     if (found == m_accounts.end() || found->password != body.value(QStringLiteral("password")).toString())
-        return failure(401, QStringLiteral("That e-mail and password don't match an account."));
+        // A refused sign-in is a bad request with the service's own sentence; 401 means an ended session.
+        return failure(400, QStringLiteral("That e-mail and password don't match an account."));
     return signedIn(found.value(), 200);
 }
 

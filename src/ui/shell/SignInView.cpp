@@ -99,7 +99,8 @@ SignInView::SignInView(SessionStore& session, Mode initialMode, const QString& p
     m_failure = ShellStyle::plainLabel({}, T::body(12), P::caution, this);
     m_failure->setAlignment(Qt::AlignHCenter);
     m_failure->setWordWrap(true);
-    column->addWidget(centred(m_failure, 360), 0, Qt::AlignHCenter);
+    m_failure->setFixedWidth(360);
+    column->addWidget(m_failure, 0, Qt::AlignHCenter);
 
     m_submit = new VitrelUI::PrimaryButton(QStringLiteral("Sign in"), QStringLiteral("arrow.right"), false, true, this);
     m_submit->setMaximumWidth(300);
@@ -202,6 +203,8 @@ void SignInView::refresh()
             ? QStringLiteral("One account for this computer, the web and your phone.")
             : QStringLiteral("Your reads follow your account. Anything you ran on the web or on your phone is "
                              "already here."));
+    // A wrapped label under an aligned layout item does not get its height for width on its own.
+    m_subtitle->setFixedHeight(m_subtitle->heightForWidth(m_subtitle->width()));
     m_modeSwitch->setText(
         creating ? QStringLiteral("Already have an account? Sign in") : QStringLiteral("New here? Create an account"));
     m_forgotGroup->setVisible(!creating);
@@ -217,6 +220,7 @@ void SignInView::refresh()
     const std::optional<QString>& failure = m_session.failure();
     m_failure->setVisible(failure.has_value());
     m_failure->setText(failure.value_or(QString()));
+    m_failure->setFixedHeight(m_failure->heightForWidth(m_failure->width()));
 
     if (creating)
         m_submit->setText(m_working ? QStringLiteral("Creating your account\u2026") : QStringLiteral("Create account"));
