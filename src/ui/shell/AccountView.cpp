@@ -65,8 +65,11 @@ bool askDeletion(QWidget* parent)
     box.setText(QStringLiteral("Delete this account?"));
     box.setInformativeText(
         QStringLiteral("This deletes every read, every report and the account itself. There is no undo."));
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* confirm = box.addButton(QStringLiteral("Delete everything"), QMessageBox::DestructiveRole);
+    // Return and Escape both keep the account.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == confirm;
 }
