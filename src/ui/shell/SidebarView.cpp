@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 namespace qv {
 
@@ -57,6 +58,7 @@ SidebarView::SidebarView(RootModel& model, QWidget* parent)
             m_badge = ShellStyle::plainLabel({}, T::mono(10, QFont::DemiBold), P::accent, row);
             m_badge->setAlignment(Qt::AlignCenter);
             m_badge->setFixedHeight(18);
+            m_badge->setTextFormat(Qt::RichText); // only our own count and dot
             inner->addWidget(m_badge);
         }
         rows->addWidget(row);
@@ -81,6 +83,18 @@ SidebarView::SidebarView(RootModel& model, QWidget* parent)
     footer->addWidget(version);
     column->addLayout(footer);
 
+    m_pulse = new QVariantAnimation(this);
+    m_pulse->setDuration(2200);
+    m_pulse->setKeyValueAt(0, 1.0);
+    m_pulse->setKeyValueAt(0.5, 0.35);
+    m_pulse->setKeyValueAt(1, 1.0);
+    m_pulse->setEasingCurve(QEasingCurve::InOutSine);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_dotOpacity = value.toDouble();
+        paintBadgeText();
+    });
+
     connect(&m_model, &RootModel::tabChanged, this, &SidebarView::refresh);
     connect(&m_model, &RootModel::countsChanged, this, &SidebarView::refresh);
     connect(&m_model.session(), &SessionStore::stateChanged, this, &SidebarView::refresh);
@@ -101,7 +115,7 @@ QString SidebarView::runningHelp(int count)
 
 QString SidebarView::badgeText() const
 {
-    return m_badge->isHidden() ? QString() : m_badge->text().remove(QStringLiteral("\u25cf ")).trimmed();
+    return m_badge->isHidden() ? QString() : QString::number(m_badgeCount);
 }
 
 QString SidebarView::badgeHelp() const
@@ -137,9 +151,19 @@ void SidebarView::refresh()
             const int count = waiting > 0 ? waiting : running;
             m_badgeRunning = waiting == 0 && running > 0;
             m_badge->setVisible(count > 0);
-            m_badge->setText((m_badgeRunning ? QStringLiteral("\u25cf ") : QString()) + QString::number(count));
+            m_badgeCount = count;
             m_badge->setToolTip(m_badgeRunning ? runningHelp(count) : waitingHelp(count));
-            m_badge->setMinimumWidth(m_badge->fontMetrics().horizontalAdvance(m_badge->text()) + 16);
+            m_badge->setMinimumWidth(
+                m_badge->fontMetrics().horizontalAdvance(QStringLiteral("\u25cf ") + QString::number(count)) + 16);
+            m_badge->setProperty("selected", selected);
+            paintBadgeText();
+            if (m_badgeRunning && count > 0) {
+                if (m_pulse->state() != QAbstractAnimation::Running)
+                    m_pulse->start();
+            } else {
+                m_pulse->stop();
+                m_dotOpacity = 1;
+            }
             const QColor tint = selected ? P::accentInk : P::accent;
             m_badge->setStyleSheet(
                 QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 9px; padding: 0px 6px; }")
@@ -147,6 +171,22 @@ void SidebarView::refresh()
                         withOpacity(tint, m_badgeRunning || !selected ? 0.5 : 0.4).name(QColor::HexArgb)));
         }
     }
+}
+
+void SidebarView::paintBadgeText()
+{
+    const QString number = QString::number(m_badgeCount);
+    if (!m_badgeRunning) {
+        m_badge->setText(number);
+        return;
+    }
+    const QColor tint = m_badge->property("selected").toBool() ? P::accentInk : P::accent;
+    m_badge->setText(QStringLiteral("<span style=\"color: rgba(%1, %2, %3, %4)\">\u25cf</span> %5")
+                         .arg(tint.red())
+                         .arg(tint.green())
+                         .arg(tint.blue())
+                         .arg(m_dotOpacity, 0, 'f', 2)
+                         .arg(number));
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QVariantAnimation;
 class QPushButton;
 
 namespace qv {
@@ -38,8 +39,14 @@ private:
     RootModel& m_model;
     QLabel* m_email;
     QList<QPushButton*> m_rows;
+    void paintBadgeText();
+
     QLabel* m_badge;
     bool m_badgeRunning = false;
+    int m_badgeCount = 0;
+    // The running badge's dot fades between 0.35 and 1 for as long as the badge shows.
+    QVariantAnimation* m_pulse;
+    double m_dotOpacity = 1;
 };
 
 } // namespace qv
