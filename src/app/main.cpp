@@ -1,8 +1,8 @@
+#include "QuorvelApp.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/util/BundleInfo.h"
 #include "platform/KeyringCookieStore.h"
 #include "ui/design/DarkAppearance.h"
-#include "ui/shell/MainWindow.h"
 
 #include <cstdio>
 #include <memory>
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     // The signed-in session outlives a restart only in the desktop keyring.
     qv::QuorvelAPI::setSharedCookieStore(std::make_shared<qv::KeyringCookieStore>());
 
-    qv::MainWindow window;
-    window.show();
+    qv::QuorvelApp quorvel;
+    quorvel.showMainWindow();
     return QApplication::exec();
 }

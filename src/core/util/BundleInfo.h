@@ -14,6 +14,10 @@ QString version();
 QString buildNumber();
 QUrl builtInApiBaseUrl();
 
+// The product web site (legal pages, help pages, the account page, the update manifest), with no
+// path; its pages are built by setting the path.
+QUrl siteBaseUrl();
+
 // The base address to use given a candidate override: the candidate when it is a valid absolute
 // http(s) address with a host, else the built-in address.
 QUrl apiBaseUrlFrom(const QString& overrideValue);

@@ -1,5 +1,7 @@
 #include "ui/design/LegalLinks.h"
 
+#include "core/util/BundleInfo.h"
+
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 
@@ -15,7 +17,7 @@ namespace Legal {
 
 QUrl site()
 {
-    return QUrl(QStringLiteral("https://quorvel.example"));
+    return BundleInfo::siteBaseUrl();
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 
-// The main window: the root view of the signed-in application lives inside it.
+// The main window: the root view (sign-in form or the signed-in screen) fills it.
+
+#include "ui/shell/RootView.h"
 
 #include <QMainWindow>
 
@@ -14,10 +16,14 @@ public:
     static constexpr QSize kMinimumSize {960, 620};
     static constexpr QSize kDefaultSize {1100, 720};
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(RootView::Environment environment = {}, QWidget* parent = nullptr);
 
     // The area that the root view fills.
     QWidget* rootArea() const;
+    RootView* rootView() const { return m_root; }
+
+private:
+    RootView* m_root;
 };
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "StandInService.h"
+#include "core/api/QuorvelAPI.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/shell/MainWindow.h"
 
@@ -13,12 +15,25 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 
+    // The window's start-up asks a local stand-in, which says nobody is signed in.
+    test::StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+
+    RootView::Environment environment()
+    {
+        service.on("GET", QStringLiteral("/auth/session"), test::StandInReply::json(200, R"({"authenticated":false})"));
+        service.on("POST", QStringLiteral("/analytics/cinematic"), test::StandInReply::json(204, {}));
+        RootView::Environment env;
+        env.api = &api;
+        return env;
+    }
+
 private Q_SLOTS:
     void initTestCase() { applyDarkAppearance(*qApp); }
 
     void opensWithTitleAndSizes()
     {
-        MainWindow window;
+        MainWindow window(environment());
         QCOMPARE(window.windowTitle(), QStringLiteral("Quorvel"));
         QCOMPARE(window.minimumSize(), QSize(960, 620));
         QCOMPARE(window.size(), QSize(1100, 720));
@@ -27,7 +42,7 @@ private Q_SLOTS:
 
     void drawsDark()
     {
-        MainWindow window;
+        MainWindow window(environment());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage image = window.grab().toImage();
@@ -35,6 +50,8 @@ private Q_SLOTS:
         QVERIFY(image.pixelColor(10, 10).lightness() < 60);
         if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
             image.save(out + QStringLiteral("/main-window.png"));
+        // Let the start-up finish before the window goes.
+        QTRY_VERIFY(window.rootView()->model().screen() == RootModel::Screen::signIn);
     }
 };
 

@@ -1,0 +1,141 @@
+#include "QuorvelApp.h"
+
+#include "core/shell/AutoUpdate.h"
+#include "core/shell/ReadNotifier.h"
+#include "core/sources/FullDiskAccess.h"
+#include "platform/DesktopNotificationBackend.h"
+#include "platform/SiteUpdateBackend.h"
+#include "ui/shell/AboutDialog.h"
+#include "ui/shell/AppCommands.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ReportWindow.h"
+#include "ui/shell/UpdatePrompt.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+void raise(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+QuorvelApp::QuorvelApp()
+{
+    // The updater runs, and checks in the background when that is on, before any window opens.
+    setUpUpdates();
+    setUpNotifications();
+    m_commands = new AppCommands({
+                                     .showAbout = [this] { showAbout(); },
+                                     .checkForUpdates = [] { AutoUpdate::shared().checkNow(); },
+                                     .openFullDiskAccess = [] { FullDiskAccess::openSettings(systemUrlOpener()); },
+                                     .quit = [] { QApplication::quit(); },
+                                 },
+        this);
+}
+
+QuorvelApp::~QuorvelApp()
+{
+    for (const QPointer<ReportWindow>& window : std::as_const(m_reports))
+        delete window.data();
+    delete m_sample.data();
+    m_main.reset();
+    ReadNotifier::shared().setBackend(nullptr);
+}
+
+void QuorvelApp::setUpUpdates()
+{
+    auto backend = std::make_unique<SiteUpdateBackend>();
+    connect(backend.get(), &SiteUpdateBackend::userCheckFinished, this, [](const QString& sentence) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Check for Updates"), sentence,
+            QMessageBox::Ok, QApplication::activeWindow());
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+    AutoUpdate& updates = AutoUpdate::shared();
+    updates.setPrompter(
+        [](const QString& version) { return UpdatePrompt::ask(version, QApplication::activeWindow()); });
+    updates.setBackend(std::move(backend));
+}
+
+void QuorvelApp::setUpNotifications()
+{
+    m_notifications = std::make_shared<DesktopNotificationBackend>();
+    connect(m_notifications.get(), &DesktopNotificationBackend::clicked, &ReadNotifier::shared(),
+        &ReadNotifier::notificationClicked);
+    ReadNotifier::shared().setBackend(m_notifications);
+}
+
+void QuorvelApp::addMenus(QWidget* window)
+{
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        m_commands->populate(main->menuBar());
+        return;
+    }
+    auto* bar = new QMenuBar(window);
+    m_commands->populate(bar);
+    if (auto* layout = window->layout())
+        layout->setMenuBar(bar);
+}
+
+void QuorvelApp::showMainWindow()
+{
+    if (!m_main) {
+        m_main = std::make_unique<MainWindow>();
+        addMenus(m_main.get());
+        RootView* root = m_main->rootView();
+        connect(root, &RootView::openReportWindow, this, &QuorvelApp::openReportWindow);
+        connect(root, &RootView::sampleWindowRequested, this, &QuorvelApp::openSampleWindow);
+        connect(qApp, &QGuiApplication::applicationStateChanged, root, [root](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                root->model().applicationActivated();
+        });
+    }
+    raise(m_main.get());
+}
+
+void QuorvelApp::openReportWindow(const QString& jobId)
+{
+    if (jobId.isEmpty())
+        return;
+    if (QPointer<ReportWindow> open = m_reports.value(jobId)) {
+        raise(open);
+        return;
+    }
+    auto* window = new ReportWindow(jobId);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    addMenus(window);
+    m_reports.insert(jobId, window);
+    raise(window);
+}
+
+void QuorvelApp::openSampleWindow()
+{
+    if (!m_sample) {
+        m_sample = new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId));
+        m_sample->setAttribute(Qt::WA_DeleteOnClose);
+        addMenus(m_sample);
+    }
+    raise(m_sample);
+}
+
+void QuorvelApp::showAbout()
+{
+    auto* about = new AboutDialog(QApplication::activeWindow());
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+    raise(about);
+}
+
+} // namespace qv

@@ -1,0 +1,135 @@
+#include "platform/SiteUpdateBackend.h"
+
+#include "core/util/BundleInfo.h"
+#include <cmath>
+
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+
+namespace qv {
+
+namespace {
+
+const QString automaticChecksKey = QStringLiteral("updates/automaticChecks");
+const QString automaticDownloadsKey = QStringLiteral("updates/automaticDownloads");
+const QString lastCheckedKey = QStringLiteral("updates/lastChecked");
+
+bool isAcceptableSource(const QUrl& url)
+{
+    if (url.scheme() == QStringLiteral("https"))
+        return !url.host().isEmpty();
+    return url.scheme() == QStringLiteral("http") && url.host() == QStringLiteral("127.0.0.1");
+}
+
+} // namespace
+
+SiteUpdateBackend::SiteUpdateBackend(QUrl manifestUrl, QObject* parent)
+    : QObject(parent)
+    , m_manifestUrl(std::move(manifestUrl))
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+QUrl SiteUpdateBackend::defaultManifestUrl()
+{
+    QUrl url = BundleInfo::siteBaseUrl();
+    url.setPath(QStringLiteral("/linux/latest.json"));
+    return url;
+}
+
+QUrl SiteUpdateBackend::downloadPageUrl()
+{
+    QUrl url = BundleInfo::siteBaseUrl();
+    url.setPath(QStringLiteral("/linux.html"));
+    return url;
+}
+
+std::optional<SiteUpdateBackend::Manifest> SiteUpdateBackend::readManifest(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QString version = object.value(QStringLiteral("version")).toString().trimmed();
+    const QJsonValue build = object.value(QStringLiteral("build"));
+    if (version.isEmpty() || version.size() > 40 || !build.isDouble())
+        return std::nullopt;
+    const double number = build.toDouble();
+    if (number < 0 || number > 2e9 || number != std::floor(number))
+        return std::nullopt;
+    return Manifest {version, int(number)};
+}
+
+void SiteUpdateBackend::start(UpdateReady onReady)
+{
+    m_onReady = std::move(onReady);
+}
+
+bool SiteUpdateBackend::automaticChecks() const
+{
+    return QSettings().value(automaticChecksKey, true).toBool();
+}
+
+void SiteUpdateBackend::setAutomaticChecks(bool on)
+{
+    QSettings().setValue(automaticChecksKey, on);
+}
+
+void SiteUpdateBackend::setAutomaticDownloads(bool on)
+{
+    // Nothing is ever downloaded here; the switch is kept so it reads back as set.
+    QSettings().setValue(automaticDownloadsKey, on);
+}
+
+void SiteUpdateBackend::checkInBackground()
+{
+    check(false);
+}
+
+void SiteUpdateBackend::checkByUser()
+{
+    check(true);
+}
+
+std::optional<QDateTime> SiteUpdateBackend::lastChecked() const
+{
+    const QDateTime when = QSettings().value(lastCheckedKey).toDateTime();
+    return when.isValid() ? std::optional(when) : std::nullopt;
+}
+
+void SiteUpdateBackend::check(bool byUser)
+{
+    if (!isAcceptableSource(m_manifestUrl)) {
+        if (byUser)
+            Q_EMIT userCheckFinished(QStringLiteral("Updates can't be checked from this build."));
+        return;
+    }
+    QNetworkRequest request(m_manifestUrl);
+    request.setTransferTimeout(15000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, byUser] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const std::optional<Manifest> manifest
+            = reply->error() == QNetworkReply::NoError && status == 200 ? readManifest(reply->readAll()) : std::nullopt;
+        if (!manifest) {
+            if (byUser)
+                Q_EMIT userCheckFinished(
+                    QStringLiteral("Quorvel couldn't reach its update page. Check your connection and try again."));
+            return;
+        }
+        QSettings().setValue(lastCheckedKey, QDateTime::currentDateTime());
+        if (manifest->build > AutoUpdate::installedBuild() && m_onReady) {
+            m_onReady(manifest->version, [] { QDesktopServices::openUrl(downloadPageUrl()); });
+        } else if (byUser) {
+            Q_EMIT userCheckFinished(QStringLiteral("Quorvel is up to date."));
+        }
+    });
+}
+
+} // namespace qv

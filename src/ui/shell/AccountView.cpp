@@ -1,0 +1,342 @@
+#include "ui/shell/AccountView.h"
+
+#include "core/api/AccountAPI.h"
+#include "core/api/QuorvelAPIError.h"
+#include "core/api/SessionStore.h"
+#include "core/shell/AutoUpdate.h"
+#include "core/shell/ReadHistory.h"
+#include "core/util/AtomicFile.h"
+#include "core/util/BundleInfo.h"
+#include "ui/design/EmptyNote.h"
+#include "ui/design/Ledger.h"
+#include "ui/design/LegalLinks.h"
+#include "ui/design/RowButton.h"
+#include "ui/design/Section.h"
+#include "ui/design/TickedLabel.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/WrappedText.h"
+#include "ui/shell/ShellStyle.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace qv {
+
+namespace P = Vitrel::Palette;
+namespace T = Vitrel::Typography;
+
+namespace {
+
+const char* exportFailed = "The export could not be produced. Try again in a moment.";
+const char* deleteFailed = "The account could not be deleted. Nothing has changed.";
+
+QString sentenceFor(const std::exception& error, const char* fallback)
+{
+    if (const auto* apiError = dynamic_cast<const QuorvelAPIError*>(&error)) {
+        if (const QString sentence = apiError->errorDescription(); !sentence.isEmpty())
+            return sentence;
+    }
+    return QString::fromUtf8(fallback);
+}
+
+std::optional<QString> askExportPath(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("JSON (*.json)"));
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.selectFile(QStringLiteral("quorvel-export.json"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+bool askDeletion(QWidget* parent)
+{
+    QMessageBox box(parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QStringLiteral("Delete this account?"));
+    box.setInformativeText(
+        QStringLiteral("This deletes every read, every report and the account itself. There is no undo."));
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* confirm = box.addButton(QStringLiteral("Delete everything"), QMessageBox::DestructiveRole);
+    // Return and Escape both keep the account.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == confirm;
+}
+
+QString ageText(const QDateTime& when, const QDateTime& now)
+{
+    const qint64 seconds = when.secsTo(now);
+    if (seconds < 90)
+        return QStringLiteral("just now");
+    const auto unit = [](qint64 n, const char* word) {
+        return QStringLiteral("%1 %2%3 ago").arg(n).arg(QString::fromLatin1(word)).arg(n == 1 ? "" : "s");
+    };
+    if (seconds < 3600)
+        return unit(seconds / 60, "minute");
+    if (seconds < 86400)
+        return unit(seconds / 3600, "hour");
+    return unit(seconds / 86400, "day");
+}
+
+} // namespace
+
+AccountView::AccountView(SessionStore& session, ReadHistory& history, AutoUpdate& updates, bool scrollable,
+    Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_history(history)
+    , m_updates(updates)
+    , m_env(std::move(environment))
+{
+    if (!m_env.chooseExportPath)
+        m_env.chooseExportPath = askExportPath;
+    if (!m_env.confirmDeletion)
+        m_env.confirmDeletion = askDeletion;
+    ShellStyle::fillBackground(this, P::background);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget;
+    ShellStyle::fillBackground(holder, P::background);
+    m_host = new QVBoxLayout(holder);
+    m_host->setContentsMargins(28, 30, 28, 30);
+    if (scrollable) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("accountScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(holder);
+        outer->addWidget(scroll);
+    } else {
+        outer->addWidget(holder);
+    }
+    connect(&m_session, &SessionStore::stateChanged, this, &AccountView::rebuild);
+    connect(&m_history, &ReadHistory::changed, this, &AccountView::rebuild);
+    connect(&m_updates, &AutoUpdate::settingsChanged, this, &AccountView::rebuild);
+    rebuild();
+}
+
+QUrl AccountView::accountPageUrl()
+{
+    QUrl url = BundleInfo::siteBaseUrl();
+    url.setScheme(QStringLiteral("https"));
+    url.setPath(QStringLiteral("/account"));
+    return url;
+}
+
+void AccountView::rebuild()
+{
+    if (m_column)
+        m_column->deleteLater();
+    m_column = new QWidget;
+    m_column->setMaximumWidth(820);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(30);
+
+    const SessionStore::State& state = m_session.state();
+    const std::optional<QString> email
+        = state.isSignedIn() && state.user ? state.user->email : std::optional<QString>();
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new VitrelUI::TickedLabel(QStringLiteral("Account"), P::textPrimary, m_column));
+    QLabel* who
+        = ShellStyle::plainLabel(email.value_or(QStringLiteral("Signed in")), T::display(30), P::textShell, m_column);
+    who->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    header->addWidget(who);
+    auto* lede = new VitrelUI::WrappedText(QStringLiteral("Same account on the web, on your phone and here."),
+        T::body(15), P::readingCopy, 8.25, m_column);
+    lede->setMaximumWidth(560);
+    header->addWidget(lede);
+    column->addLayout(header);
+
+    const qsizetype reads = m_history.jobs().size();
+    auto* readsLedger = new VitrelUI::Ledger({{QStringLiteral("Reads"),
+        reads == 0 ? QStringLiteral("None yet") : QStringLiteral("%1 on this account").arg(reads)}});
+    column->addWidget(new VitrelUI::Section(QStringLiteral("What you can open"),
+        QStringLiteral("Where this account stands right now."), readsLedger, m_column));
+
+    auto* data = new QWidget;
+    auto* dataLayout = new QVBoxLayout(data);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    dataLayout->setSpacing(14);
+    if (m_note)
+        dataLayout->addWidget(new VitrelUI::EmptyNote(*m_note, data));
+    if (m_failure)
+        dataLayout->addWidget(new VitrelUI::EmptyNote(*m_failure, data));
+    auto* dataButtons = new QHBoxLayout;
+    dataButtons->setSpacing(10);
+    auto* exportButton = new VitrelUI::RowButton(
+        m_busy == Busy::exporting ? QStringLiteral("Exporting\u2026") : QStringLiteral("Export my data"),
+        VitrelUI::RowButton::Kind::Quiet, QStringLiteral("square.and.arrow.down"), data);
+    exportButton->setObjectName(QStringLiteral("export"));
+    auto* deleteButton = new VitrelUI::RowButton(
+        m_busy == Busy::deleting ? QStringLiteral("Deleting\u2026") : QStringLiteral("Delete my account"),
+        VitrelUI::RowButton::Kind::Danger, QStringLiteral("trash"), data);
+    deleteButton->setObjectName(QStringLiteral("delete"));
+    exportButton->setEnabled(!m_busy);
+    deleteButton->setEnabled(!m_busy);
+    connect(exportButton, &QAbstractButton::clicked, this, [this] { exportData(); });
+    connect(deleteButton, &QAbstractButton::clicked, this, &AccountView::requestDeletion);
+    dataButtons->addWidget(exportButton);
+    dataButtons->addWidget(deleteButton);
+    dataButtons->addStretch(1);
+    dataLayout->addLayout(dataButtons);
+    column->addWidget(new VitrelUI::Section(QStringLiteral("Your data"),
+        QStringLiteral("Both of these happen on our servers straight away."), data, m_column));
+
+    auto* app = new QWidget;
+    auto* appLayout = new QVBoxLayout(app);
+    appLayout->setContentsMargins(0, 0, 0, 0);
+    appLayout->setSpacing(14);
+    const std::optional<QDateTime> checked = m_updates.lastChecked();
+    appLayout->addWidget(new VitrelUI::Ledger({
+        {QStringLiteral("Version"),
+            QStringLiteral("%1 (%2)").arg(AutoUpdate::installedVersion()).arg(AutoUpdate::installedBuild())},
+        {QStringLiteral("Updates"),
+            m_updates.isAutomatic()
+                ? QStringLiteral("On. Quorvel checks for new versions and tells you when one is out.")
+                : QStringLiteral("Off. You will need to check by hand.")},
+        {QStringLiteral("Last checked"),
+            checked ? ageText(*checked, QDateTime::currentDateTime()) : QStringLiteral("Not yet")},
+        {QStringLiteral("Where reads run"),
+            QStringLiteral("On our servers. Your conversation is uploaded to be analysed \u2014 none of it happens on "
+                           "this computer.")},
+        {QStringLiteral("Signed in as"), email.value_or(QStringLiteral("\u2014"))},
+    }));
+    auto* toggle = new QCheckBox(QStringLiteral("Keep Quorvel up to date"), app);
+    toggle->setObjectName(QStringLiteral("automaticUpdates"));
+    toggle->setFont(T::label(13.5, QFont::DemiBold));
+    ShellStyle::setTextColor(toggle, P::textShell);
+    toggle->setChecked(m_updates.isAutomatic());
+    connect(toggle, &QCheckBox::toggled, this, [this](bool on) { m_updates.setAutomatic(on); });
+    appLayout->addWidget(toggle);
+    auto* toggleNote = new VitrelUI::WrappedText(
+        QStringLiteral("Checks our site for new versions in the background and tells you when one is out. "
+                       "Nothing is downloaded or installed without you."),
+        T::body(11.5), P::textTertiary, 0, app);
+    appLayout->addWidget(toggleNote);
+    auto* updateRow = new QHBoxLayout;
+    updateRow->setSpacing(10);
+    auto* check = new VitrelUI::RowButton(QStringLiteral("Check for updates"), VitrelUI::RowButton::Kind::Quiet,
+        QStringLiteral("arrow.down.circle"), app);
+    connect(check, &QAbstractButton::clicked, this, [this] { m_updates.checkNow(); });
+    auto* whatsNew = new VitrelUI::RowButton(
+        QStringLiteral("What's new"), VitrelUI::RowButton::Kind::Quiet, QStringLiteral("doc.text"), app);
+    connect(whatsNew, &QAbstractButton::clicked, this, [this] { m_env.opener(AutoUpdate::releaseNotesUrl()); });
+    updateRow->addWidget(check);
+    updateRow->addWidget(whatsNew);
+    updateRow->addStretch(1);
+    appLayout->addLayout(updateRow);
+    auto* accountRow = new QHBoxLayout;
+    accountRow->setSpacing(10);
+    auto* signOut = new VitrelUI::RowButton(QStringLiteral("Sign out"), VitrelUI::RowButton::Kind::Quiet,
+        QStringLiteral("rectangle.portrait.and.arrow.right"), app);
+    signOut->setObjectName(QStringLiteral("signOut"));
+    connect(signOut, &QAbstractButton::clicked, this, &AccountView::signOutRequested);
+    auto* web = new VitrelUI::RowButton(QStringLiteral("Open account on ") + accountPageUrl().host(),
+        VitrelUI::RowButton::Kind::Quiet, QStringLiteral("arrow.up.right"), app);
+    connect(web, &QAbstractButton::clicked, this, [this] { m_env.opener(accountPageUrl()); });
+    accountRow->addWidget(signOut);
+    accountRow->addWidget(web);
+    accountRow->addStretch(1);
+    appLayout->addLayout(accountRow);
+    column->addWidget(new VitrelUI::Section(QStringLiteral("This app"), std::nullopt, app, m_column));
+
+    column->addWidget(new VitrelUI::LegalLinks(false, m_env.opener, m_column), 0, Qt::AlignLeft);
+    column->addStretch(1);
+    m_host->addWidget(m_column, 1, Qt::AlignLeft);
+}
+
+QStringList AccountView::texts() const
+{
+    QStringList out;
+    if (!m_column)
+        return out;
+    for (const QLabel* label : m_column->findChildren<QLabel*>())
+        out << label->text();
+    for (const QAbstractButton* button : m_column->findChildren<QAbstractButton*>())
+        out << button->text();
+    for (const VitrelUI::EmptyNote* note : m_column->findChildren<VitrelUI::EmptyNote*>())
+        out << note->text();
+    for (const VitrelUI::WrappedText* text : m_column->findChildren<VitrelUI::WrappedText*>())
+        out << text->text();
+    return out;
+}
+
+void AccountView::requestDeletion()
+{
+    if (m_busy)
+        return;
+    if (m_env.confirmDeletion(this))
+        deleteAccount();
+}
+
+QCoro::Task<void> AccountView::exportData()
+{
+    if (m_busy)
+        co_return;
+    QPointer<AccountView> self(this);
+    m_busy = Busy::exporting;
+    m_note.reset();
+    m_failure.reset();
+    rebuild();
+    std::optional<QString> failure;
+    std::optional<QString> note;
+    try {
+        AccountAPI api(m_env.api ? *m_env.api : QuorvelAPI::shared());
+        QCoro::Task<QByteArray> request = api.exportData();
+        const QByteArray bytes = co_await request;
+        if (!self)
+            co_return;
+        if (const std::optional<QString> path = m_env.chooseExportPath(this)) {
+            // Written whole or not at all: an existing file is never left truncated.
+            writeFileAtomically(*path, bytes);
+            note = QStringLiteral("Exported to ") + QFileInfo(*path).fileName() + QStringLiteral(".");
+        }
+    } catch (const std::exception& error) {
+        failure = sentenceFor(error, exportFailed);
+    }
+    if (!self)
+        co_return;
+    m_note = note;
+    m_failure = failure;
+    m_busy.reset();
+    rebuild();
+}
+
+QCoro::Task<void> AccountView::deleteAccount()
+{
+    QPointer<AccountView> self(this);
+    m_busy = Busy::deleting;
+    m_note.reset();
+    m_failure.reset();
+    rebuild();
+    try {
+        AccountAPI api(m_env.api ? *m_env.api : QuorvelAPI::shared());
+        QCoro::Task<void> request = api.deleteAccount();
+        co_await request;
+        if (!self)
+            co_return;
+        Q_EMIT signOutRequested();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        m_failure = sentenceFor(error, deleteFailed);
+    }
+    m_busy.reset();
+    rebuild();
+}
+
+} // namespace qv

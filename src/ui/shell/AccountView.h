@@ -1,0 +1,78 @@
+#pragma once
+
+// The Account tab: who is signed in and how many reads the account holds, the export of the
+// account's data and its deletion (after a confirmation), this app's version and update setting,
+// sign-out and a link to the account on the web.
+
+#include "platform/UrlOpener.h"
+
+#include <functional>
+#include <optional>
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QCheckBox;
+class QVBoxLayout;
+
+namespace qv {
+
+class AutoUpdate;
+class QuorvelAPI;
+class ReadHistory;
+class SessionStore;
+
+namespace VitrelUI {
+class RowButton;
+} // namespace VitrelUI
+
+class AccountView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Busy { exporting, deleting };
+
+    struct Environment
+    {
+        QuorvelAPI* api = nullptr; // the shared client when null
+        // Asks where to save the export; none when the user cancels.
+        std::function<std::optional<QString>(QWidget* parent)> chooseExportPath;
+        // Asks to confirm the deletion; true for "Delete everything".
+        std::function<bool(QWidget* parent)> confirmDeletion;
+        UrlOpener opener = systemUrlOpener();
+    };
+
+    AccountView(SessionStore& session, ReadHistory& history, AutoUpdate& updates, bool scrollable,
+        Environment environment, QWidget* parent = nullptr);
+
+    const std::optional<Busy>& busy() const { return m_busy; }
+    const std::optional<QString>& note() const { return m_note; }
+    const std::optional<QString>& failure() const { return m_failure; }
+    // The texts of the page as drawn, for tests.
+    QStringList texts() const;
+
+    QCoro::Task<void> exportData();
+    QCoro::Task<void> deleteAccount();
+    void requestDeletion();
+
+    static QUrl accountPageUrl();
+
+Q_SIGNALS:
+    void signOutRequested();
+
+private:
+    void rebuild();
+
+    SessionStore& m_session;
+    ReadHistory& m_history;
+    AutoUpdate& m_updates;
+    Environment m_env;
+    std::optional<Busy> m_busy;
+    std::optional<QString> m_note;
+    std::optional<QString> m_failure;
+    QWidget* m_column = nullptr;
+    QVBoxLayout* m_host;
+};
+
+} // namespace qv

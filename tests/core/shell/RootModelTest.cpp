@@ -1,0 +1,300 @@
+#include "TestRegistry.h"
+
+#include "FakeTime.h"
+#include "RunTask.h"
+#include "StandInService.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/shell/AppAnalytics.h"
+#include "core/shell/ReadNotifier.h"
+#include "core/shell/RootModel.h"
+#include "core/util/Broadcasts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const QByteArray signedInSession = R"({"authenticated":true,"user":{"id":"1","email":"sam@example.com"}})";
+
+class BadgeSink : public ReadNotifier::Backend
+{
+public:
+    QList<int> badges;
+    bool isApplicationActive() const override { return true; }
+    void requestAttention() override { }
+    bool deliver(const ReadNotifier::Notification&) override { return false; }
+    void setBadgeCount(int count) override { badges.append(count); }
+    void activateApplication() override { }
+};
+
+QByteArray jobList(const QList<std::pair<QString, QString>>& rows, const QDateTime& created)
+{
+    QJsonArray jobs;
+    for (const auto& [id, status] : rows)
+        jobs.append(QJsonObject {{QStringLiteral("jobId"), id}, {QStringLiteral("status"), status},
+            {QStringLiteral("createdAt"), created.toString(Qt::ISODate)}});
+    return QJsonDocument(QJsonObject {{QStringLiteral("jobs"), jobs}}).toJson(QJsonDocument::Compact);
+}
+
+// A root model over a stand-in service, with fake time and a record of what the hooks were asked.
+struct Rig
+{
+    StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+    ManualClock clock;
+    FakeSleeper sleeper {&clock};
+    SessionStore session {AuthAPI(api)};
+    ReadHistory history {&api, clock};
+    QStringList calls;
+    RootModel model {session, history,
+        RootModel::Hooks {
+            .refreshAccess = [this] { calls << QStringLiteral("access"); },
+            .loadLibrary = [this] { calls << QStringLiteral("library"); },
+            .loadMail
+            = [this](std::optional<QString> email) { calls << QStringLiteral("mail:") + email.value_or(QString()); },
+        },
+        clock, sleeper};
+
+    Rig(const QByteArray& sessionReply, const QByteArray& jobsReply = R"({"jobs":[]})")
+    {
+        service.on("GET", QStringLiteral("/auth/session"), StandInReply::json(200, sessionReply));
+        service.on("GET", QStringLiteral("/quorvel/jobs"),
+            [this, jobsReply](const StandInRequest&) { return StandInReply::json(200, jobsReply); });
+        service.on("GET", QStringLiteral("/quorvel/active-jobs"), StandInReply::json(200, R"({"jobs":[]})"));
+        service.on("POST", QStringLiteral("/analytics/cinematic"), StandInReply::json(204, {}));
+        service.on("GET", QStringLiteral("/csrf-token"), StandInReply::json(200, R"({"csrfToken":"t"})"));
+        service.on("POST", QStringLiteral("/logout"), StandInReply::json(200, "{}"));
+    }
+
+    void signIn()
+    {
+        runTask(session.restore());
+        QVERIFY(session.isSignedIn());
+    }
+};
+
+} // namespace
+
+class RootModelTest : public QObject
+{
+    Q_OBJECT
+
+    QuorvelAPI nowhere {QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+    std::shared_ptr<BadgeSink> sink = std::make_shared<BadgeSink>();
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppAnalytics::setClientForTesting(&nowhere);
+        ReadNotifier::shared().setBackend(sink);
+    }
+
+    void cleanupTestCase()
+    {
+        QTest::qWait(200); // lets the usage events in flight end
+        AppAnalytics::setClientForTesting(nullptr);
+        ReadNotifier::shared().setBackend(nullptr);
+    }
+
+    void init() { sink->badges.clear(); }
+
+    void startUpWithASessionLoadsHistoryBeforeCheckingAccess()
+    {
+        Rig rig(signedInSession);
+        QCOMPARE(rig.model.screen(), RootModel::Screen::progress);
+        QSignalSpy routed(&rig.model, &RootModel::screenChanged);
+        runTask(rig.model.start());
+        QCOMPARE(rig.model.screen(), RootModel::Screen::signedIn);
+        QVERIFY(routed.count() >= 1);
+        QCOMPARE(rig.model.tab(), RootModel::Tab::conversations);
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 1);
+        QCOMPARE(rig.calls, QStringList {QStringLiteral("access")});
+        // The history was loaded by the time access was checked.
+        QVERIFY(rig.history.loadedAt().has_value());
+    }
+
+    void startUpWithoutASessionShowsTheFormAndLoadsNothing()
+    {
+        Rig rig(R"({"authenticated":false})");
+        runTask(rig.model.start());
+        QCOMPARE(rig.model.screen(), RootModel::Screen::signIn);
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 0);
+        QVERIFY(rig.calls.isEmpty());
+    }
+
+    void activationWhileSignedOutChecksAccessOnly()
+    {
+        Rig rig(R"({"authenticated":false})");
+        runTask(rig.model.start());
+        rig.model.applicationActivated();
+        QTest::qWait(50);
+        QCOMPARE(rig.calls, QStringList {QStringLiteral("access")});
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 0);
+    }
+
+    void showTab_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<RootModel::Tab>("expected");
+        QTest::newRow("exact title") << QStringLiteral("Command Center") << RootModel::Tab::reads;
+        QTest::newRow("lower case is ignored") << QStringLiteral("command center") << RootModel::Tab::conversations;
+        QTest::newRow("a number is ignored") << QStringLiteral("4") << RootModel::Tab::conversations;
+        QTest::newRow("upload") << QStringLiteral("Upload a file") << RootModel::Tab::file;
+    }
+
+    void showTab()
+    {
+        QFETCH(QString, object);
+        QFETCH(RootModel::Tab, expected);
+        Rig rig(R"({"authenticated":false})");
+        Q_EMIT Broadcasts::instance().commandShowTab(object);
+        QCOMPARE(rig.model.tab(), expected);
+    }
+
+    void reloadFollowsTheTab_data()
+    {
+        QTest::addColumn<RootModel::Tab>("tab");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("account reloads only the history") << RootModel::Tab::account << QStringList {};
+        QTest::newRow("email rescans Mail")
+            << RootModel::Tab::mail << QStringList {QStringLiteral("mail:sam@example.com")};
+        QTest::newRow("messages reloads the library")
+            << RootModel::Tab::conversations << QStringList {QStringLiteral("library")};
+    }
+
+    void reloadFollowsTheTab()
+    {
+        QFETCH(RootModel::Tab, tab);
+        QFETCH(QStringList, calls);
+        Rig rig(signedInSession);
+        rig.signIn();
+        rig.model.setTab(tab);
+        Q_EMIT Broadcasts::instance().commandReload();
+        QTRY_VERIFY(rig.history.loadedAt().has_value());
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 1);
+        QCOMPARE(rig.calls, calls);
+    }
+
+    void expiredSessionSignsOutWithTheSentenceAndClearsTheBadge()
+    {
+        Rig rig(signedInSession);
+        rig.signIn();
+        Q_EMIT Broadcasts::instance().sessionExpired();
+        QCOMPARE(rig.model.screen(), RootModel::Screen::signIn);
+        QCOMPARE(rig.session.failure(), std::optional(QString::fromUtf8(SessionStore::sessionEndedMessage)));
+        QVERIFY(!sink->badges.isEmpty());
+        QCOMPARE(sink->badges.last(), 0);
+    }
+
+    void openReadOpensTheReportWindowInAnyState()
+    {
+        Rig rig(R"({"authenticated":false})");
+        QSignalSpy opened(&rig.model, &RootModel::openReportWindow);
+        Q_EMIT Broadcasts::instance().openRead(QStringLiteral("j1"));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toString(), QStringLiteral("j1"));
+    }
+
+    void badgeCountsReadsWaitingOnTheUser()
+    {
+        ManualClock probe;
+        const QByteArray jobs = jobList({{QStringLiteral("a"), QStringLiteral("awaiting_participants")},
+                                            {QStringLiteral("b"), QStringLiteral("awaiting_participants")},
+                                            {QStringLiteral("c"), QStringLiteral("processing")},
+                                            {QStringLiteral("d"), QStringLiteral("completed")}},
+            probe.now().addSecs(-20000));
+        Rig rig(signedInSession, jobs);
+        runTask(rig.model.start());
+        // The processing read is older than four hours: interrupted, waiting, and not polled.
+        QCOMPARE(rig.model.waitingCount(), 3);
+        QCOMPARE(rig.model.runningCount(), 0);
+        QCOMPARE(sink->badges.last(), 3);
+        QVERIFY(!rig.model.isPolling());
+        rig.model.signOut();
+        QCOMPARE(sink->badges.last(), 0); // at once, before the service answers
+        QTRY_COMPARE(rig.model.screen(), RootModel::Screen::signIn);
+    }
+
+    void historyReloadsEvery45SecondsWhileReadsRunAndStopsAtZero()
+    {
+        ManualClock probe;
+        int served = 0;
+        const QDateTime created = probe.now();
+        Rig rig(signedInSession);
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"), [&served, created](const StandInRequest&) {
+            // Running for the first three loads, then finished.
+            ++served;
+            const QString status = served <= 3 ? QStringLiteral("processing") : QStringLiteral("completed");
+            return StandInReply::json(200, jobList({{QStringLiteral("a"), status}}, created));
+        });
+        runTask(rig.model.start());
+        QCOMPARE(rig.model.runningCount(), 1);
+        QVERIFY(rig.model.isPolling());
+        QTRY_VERIFY(!rig.model.isPolling());
+        QCOMPARE(served, 4);
+        const std::vector<std::chrono::milliseconds> sleeps = rig.sleeper.sleeps();
+        QCOMPARE(sleeps.size(), size_t(3));
+        for (std::chrono::milliseconds sleep : sleeps)
+            QCOMPARE(sleep, std::chrono::milliseconds(45000));
+        QTest::qWait(50);
+        QCOMPARE(served, 4);
+    }
+
+    void noRunningReadMeansNoPolling()
+    {
+        ManualClock probe;
+        Rig rig(signedInSession, jobList({{QStringLiteral("a"), QStringLiteral("completed")}}, probe.now()));
+        runTask(rig.model.start());
+        QTest::qWait(50);
+        QVERIFY(rig.sleeper.sleeps().empty());
+    }
+
+    void startOverNote_data()
+    {
+        QTest::addColumn<std::optional<QString>>("fileName");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("with a file name")
+            << std::optional(QStringLiteral("chat.txt"))
+            << QStringLiteral("chat.txt stopped before the server had all of it. Choose the "
+                              "same file again to run it \u2014 nothing was analysed.");
+        QTest::newRow("without one") << std::optional<QString>()
+                                     << QStringLiteral(
+                                            "that conversation stopped before the server had all of it. "
+                                            "Choose the same file again to run it \u2014 nothing was analysed.");
+    }
+
+    void startOverNote()
+    {
+        QFETCH(std::optional<QString>, fileName);
+        QFETCH(QString, note);
+        Rig rig(signedInSession);
+        JobSummary job;
+        job.jobId = QStringLiteral("x");
+        job.fileName = fileName;
+        rig.model.startOverWith(job);
+        QCOMPARE(rig.model.tab(), RootModel::Tab::file);
+        QCOMPARE(rig.model.startOverNote(), std::optional(note));
+        QSignalSpy opened(&rig.model, &RootModel::openReportWindow);
+        rig.model.readFinished(QStringLiteral("y"), true);
+        QCOMPARE(rig.model.startOverNote(), std::nullopt);
+        QCOMPARE(opened.count(), 1);
+        QTRY_VERIFY(rig.history.loadedAt().has_value());
+    }
+
+    void tabsKeepTheirOrderTitlesAndShortcuts()
+    {
+        QCOMPARE(RootModel::allTabs().size(), 6);
+        QCOMPARE(RootModel::title(RootModel::allTabs()[2]), QStringLiteral("Upload a file"));
+        QCOMPARE(RootModel::shortcutNumber(RootModel::Tab::file), 3);
+        QCOMPARE(RootModel::shortcutNumber(RootModel::Tab::account), 6);
+    }
+};
+
+QV_TEST_CLASS(RootModelTest)
+#include "RootModelTest.moc"

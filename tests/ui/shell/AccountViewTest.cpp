@@ -1,0 +1,192 @@
+#include "TestRegistry.h"
+
+#include "RunTask.h"
+#include "ShellSnapshot.h"
+#include "StandInService.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/api/SessionStore.h"
+#include "core/shell/AppAnalytics.h"
+#include "core/shell/AutoUpdate.h"
+#include "core/shell/ReadHistory.h"
+#include "ui/design/DarkAppearance.h"
+#include "ui/shell/AccountView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+struct Rig
+{
+    StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+    SessionStore session {AuthAPI(api)};
+    ReadHistory history {&api};
+    AutoUpdate updates;
+    QTemporaryDir dir;
+    std::optional<QString> savePath;
+    int confirmations = 0;
+    bool confirm = false;
+    std::unique_ptr<AccountView> view;
+
+    explicit Rig(const QByteArray& sessionReply = R"({"authenticated":true,"user":{"email":"sam@example.com"}})",
+        bool scrollable = true)
+    {
+        service.on("GET", QStringLiteral("/csrf-token"), StandInReply::json(200, R"({"csrfToken":"t"})"));
+        service.on("GET", QStringLiteral("/auth/session"), StandInReply::json(200, sessionReply));
+        runTask(session.restore());
+        AccountView::Environment environment;
+        environment.api = &api;
+        environment.chooseExportPath = [this](QWidget*) { return savePath; };
+        environment.confirmDeletion = [this](QWidget*) {
+            ++confirmations;
+            return confirm;
+        };
+        environment.opener = [](const QUrl&) { return true; };
+        view = std::make_unique<AccountView>(session, history, updates, scrollable, environment);
+        view->resize(900, 1000);
+    }
+};
+
+} // namespace
+
+class AccountViewTest : public QObject
+{
+    Q_OBJECT
+
+    QuorvelAPI nowhere {QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyDarkAppearance(*qApp);
+        AppAnalytics::setClientForTesting(&nowhere);
+    }
+
+    void cleanupTestCase()
+    {
+        QTest::qWait(200); // lets the usage events in flight end
+        AppAnalytics::setClientForTesting(nullptr);
+    }
+
+    void showsTheAccountAndItsReads()
+    {
+        Rig rig;
+        QStringList texts = rig.view->texts();
+        QVERIFY(texts.contains(QStringLiteral("sam@example.com")));
+        QVERIFY(texts.contains(QStringLiteral("Export my data")));
+        JobSummary one;
+        one.jobId = QStringLiteral("a");
+        rig.history.setJobs({one});
+        rig.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        snapshot(*rig.view, QStringLiteral("account"));
+    }
+
+    void withoutAKnownUserTheHeaderSaysSignedIn()
+    {
+        Rig rig(R"({"authenticated":true,"user":null})", false);
+        QVERIFY(rig.view->texts().contains(QStringLiteral("Signed in")));
+        QVERIFY(rig.view->findChild<QScrollArea*>() == nullptr);
+    }
+
+    void anExportIsSavedWholeAndNamed()
+    {
+        Rig rig;
+        const QByteArray payload = R"({"user":{"email":"sam@example.com"},"jobs":[]})";
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, payload));
+        rig.savePath = rig.dir.filePath(QStringLiteral("backup.json"));
+        runTask(rig.view->exportData());
+        QCOMPARE(rig.view->note(), std::optional(QStringLiteral("Exported to backup.json.")));
+        QCOMPARE(rig.view->failure(), std::nullopt);
+        QFile file(*rig.savePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), payload);
+        rig.view->show();
+        snapshot(*rig.view, QStringLiteral("account-exported"));
+    }
+
+    void aCancelledSaveShowsNothing()
+    {
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, "{}"));
+        runTask(rig.view->exportData());
+        QCOMPARE(rig.view->note(), std::nullopt);
+        QCOMPARE(rig.view->failure(), std::nullopt);
+        QCOMPARE(rig.view->busy(), std::nullopt);
+    }
+
+    void aFailedExportShowsTheServiceSentenceAndKeepsTheOldFile()
+    {
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(500, R"({"message":"x"})"));
+        rig.savePath = rig.dir.filePath(QStringLiteral("old.json"));
+        QFile old(*rig.savePath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous export");
+        old.close();
+        runTask(rig.view->exportData());
+        QVERIFY(rig.view->failure().has_value());
+        QVERIFY(!rig.view->failure()->isEmpty());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("previous export"));
+    }
+
+    void aFileThatCannotBeWrittenGivesTheFixedSentence()
+    {
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, "{}"));
+        rig.savePath = rig.dir.filePath(QStringLiteral("missing/folder/export.json"));
+        runTask(rig.view->exportData());
+        QCOMPARE(rig.view->failure(),
+            std::optional(QStringLiteral("The export could not be produced. Try again in a moment.")));
+    }
+
+    void cancellingTheConfirmationSendsNothing()
+    {
+        Rig rig;
+        rig.view->requestDeletion();
+        QCOMPARE(rig.confirmations, 1);
+        QCOMPARE(rig.service.count("POST", QStringLiteral("/privacy/user-deletion")), 0);
+    }
+
+    void aDeletionSignsOutOnceThenClearsBusy()
+    {
+        Rig rig;
+        rig.service.on("POST", QStringLiteral("/privacy/user-deletion"), StandInReply::json(200, "{}"));
+        bool busyWhenSignedOut = false;
+        QSignalSpy signOut(rig.view.get(), &AccountView::signOutRequested);
+        connect(rig.view.get(), &AccountView::signOutRequested, this,
+            [&] { busyWhenSignedOut = rig.view->busy().has_value(); });
+        runTask(rig.view->deleteAccount());
+        QCOMPARE(signOut.count(), 1);
+        QVERIFY(busyWhenSignedOut);
+        QCOMPARE(rig.view->busy(), std::nullopt);
+        QVERIFY(rig.service.requests("POST", QStringLiteral("/privacy/user-deletion"))
+                    .front()
+                    .body.contains("DELETE_MY_ACCOUNT"));
+    }
+
+    void aRefusedDeletionKeepsTheUserSignedIn()
+    {
+        Rig rig;
+        rig.service.on(
+            "POST", QStringLiteral("/privacy/user-deletion"), StandInReply::json(403, R"({"message":"no"})"));
+        QSignalSpy signOut(rig.view.get(), &AccountView::signOutRequested);
+        runTask(rig.view->deleteAccount());
+        QCOMPARE(signOut.count(), 0);
+        QVERIFY(rig.view->failure().has_value());
+        QVERIFY(rig.view->texts().contains(QStringLiteral("Delete my account")));
+        QVERIFY(rig.session.isSignedIn());
+    }
+};
+
+QV_TEST_CLASS(AccountViewTest)
+#include "AccountViewTest.moc"

@@ -1,0 +1,165 @@
+#include "TestRegistry.h"
+
+#include "ShellSnapshot.h"
+#include "StandInService.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/api/SessionStore.h"
+#include "core/shell/AppAnalytics.h"
+#include "core/shell/ReadHistory.h"
+#include "ui/design/DarkAppearance.h"
+#include "ui/shell/AboutDialog.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/PlaceholderPage.h"
+#include "ui/shell/ReportWindow.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/SignInView.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+QByteArray jobs(const QList<std::pair<QString, QString>>& rows)
+{
+    QJsonArray list;
+    for (const auto& [id, status] : rows)
+        list.append(QJsonObject {{QStringLiteral("jobId"), id}, {QStringLiteral("status"), status},
+            {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+    return QJsonDocument(QJsonObject {{QStringLiteral("jobs"), list}}).toJson(QJsonDocument::Compact);
+}
+
+struct Rig
+{
+    StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+    std::unique_ptr<MainWindow> window;
+
+    explicit Rig(const QByteArray& session, const QByteArray& jobList = R"({"jobs":[]})")
+    {
+        service.on("GET", QStringLiteral("/csrf-token"), StandInReply::json(200, R"({"csrfToken":"t"})"));
+        service.on("GET", QStringLiteral("/auth/session"), StandInReply::json(200, session));
+        service.on("GET", QStringLiteral("/quorvel/jobs"), StandInReply::json(200, jobList));
+        service.on("GET", QStringLiteral("/quorvel/active-jobs"), StandInReply::json(200, R"({"jobs":[]})"));
+        service.on("POST", QStringLiteral("/analytics/cinematic"), StandInReply::json(204, {}));
+        RootView::Environment environment;
+        environment.api = &api;
+        window = std::make_unique<MainWindow>(environment);
+        window->show();
+    }
+
+    RootView& root() { return *window->rootView(); }
+};
+
+const QByteArray signedIn = R"({"authenticated":true,"user":{"email":"sam.rivera@example.com"}})";
+
+} // namespace
+
+class RootViewTest : public QObject
+{
+    Q_OBJECT
+
+    QuorvelAPI nowhere {QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyDarkAppearance(*qApp);
+        AppAnalytics::setClientForTesting(&nowhere);
+    }
+
+    void cleanupTestCase()
+    {
+        QTest::qWait(200); // lets the usage events in flight end
+        AppAnalytics::setClientForTesting(nullptr);
+    }
+
+    void signedOutShowsTheForm()
+    {
+        Rig rig(R"({"authenticated":false})");
+        QTRY_VERIFY(rig.root().currentScreen() == rig.root().signInView());
+        snapshot(*rig.window, QStringLiteral("main-signed-out"));
+    }
+
+    void signedInShowsEachTab_data()
+    {
+        QTest::addColumn<QString>("title");
+        for (const char* title : {"Messages", "Email", "Upload a file", "Command Center", "Sample report", "Account"})
+            QTest::newRow(title) << QString::fromLatin1(title);
+    }
+
+    void signedInShowsEachTab()
+    {
+        QFETCH(QString, title);
+        Rig rig(signedIn,
+            jobs({{QStringLiteral("a"), QStringLiteral("processing")},
+                {QStringLiteral("b"), QStringLiteral("processing")}}));
+        QTRY_COMPARE(rig.root().model().runningCount(), 2);
+        rig.root().model().showTab(title);
+        QCOMPARE(RootModel::title(rig.root().model().tab()), title);
+        QWidget* page = rig.root().tabPage(rig.root().model().tab());
+        QVERIFY(page->isVisible());
+        QCOMPARE(rig.root().sidebar()->emailText(), QStringLiteral("sam.rivera@example.com"));
+        QCOMPARE(rig.root().sidebar()->badgeText(), QStringLiteral("2"));
+        QVERIFY(rig.root().sidebar()->badgeIsRunning());
+        QCOMPARE(rig.root().sidebar()->badgeHelp(), QStringLiteral("2 reads are still running"));
+        snapshot(
+            *rig.window, QStringLiteral("main-tab-") + title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+    }
+
+    void waitingReadsOutrankRunningOnes()
+    {
+        Rig rig(signedIn,
+            jobs({{QStringLiteral("a"), QStringLiteral("awaiting_participants")},
+                {QStringLiteral("b"), QStringLiteral("processing")},
+                {QStringLiteral("c"), QStringLiteral("processing")}}));
+        QTRY_COMPARE(rig.root().model().waitingCount(), 1);
+        rig.root().model().setTab(RootModel::Tab::reads);
+        QCOMPARE(rig.root().sidebar()->badgeText(), QStringLiteral("1"));
+        QVERIFY(!rig.root().sidebar()->badgeIsRunning());
+        QCOMPARE(rig.root().sidebar()->badgeHelp(), QStringLiteral("A read is waiting on you"));
+        snapshot(*rig.window, QStringLiteral("main-reads-selected-waiting"));
+    }
+
+    void sidebarRowsSelectTabsAndCarryTheirShortcut()
+    {
+        Rig rig(signedIn);
+        QTRY_VERIFY(rig.root().history().loadedAt().has_value());
+        QPushButton* account = rig.root().sidebar()->rows().at(5);
+        QCOMPARE(account->toolTip(), QStringLiteral("Account  Ctrl+6"));
+        account->click();
+        QCOMPARE(rig.root().model().tab(), RootModel::Tab::account);
+    }
+
+    void reportAndSampleWindowsAndAbout()
+    {
+        ReportWindow report(QStringLiteral("job-1"));
+        QCOMPARE(report.size(), QSize(1000, 760));
+        QCOMPARE(report.minimumSize(), QSize(720, 560));
+        report.show();
+        snapshot(report, QStringLiteral("report-window"));
+        ReportWindow sample(QStringLiteral("sample"));
+        QCOMPARE(sample.windowTitle(), QStringLiteral("Sample report"));
+        QCOMPARE(sample.size(), QSize(1100, 860));
+        sample.show();
+        snapshot(sample, QStringLiteral("sample-window"));
+        AboutDialog about;
+        about.show();
+        snapshot(about, QStringLiteral("about"));
+        const QString credits = AboutDialog::creditsHtml();
+        const qsizetype host = credits.indexOf(QStringLiteral(">quorvel.example<"));
+        const qsizetype privacy = credits.indexOf(QStringLiteral(">Privacy<"));
+        const qsizetype support = credits.indexOf(QStringLiteral(">Support<"));
+        QVERIFY(host > 0 && host < privacy && privacy < support);
+        QCOMPARE(credits.count(QStringLiteral("</a>&nbsp;&nbsp;&nbsp;")), 3);
+    }
+};
+
+QV_TEST_CLASS(RootViewTest)
+#include "RootViewTest.moc"

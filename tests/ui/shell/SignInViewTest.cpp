@@ -1,0 +1,179 @@
+#include "TestRegistry.h"
+
+#include "RunTask.h"
+#include "ShellSnapshot.h"
+#include "StandInService.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/api/SessionStore.h"
+#include "core/shell/AppAnalytics.h"
+#include "ui/design/DarkAppearance.h"
+#include "ui/design/PrimaryButton.h"
+#include "ui/shell/SignInView.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+struct Rig
+{
+    StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+    SessionStore session {AuthAPI(api)};
+    QList<QUrl> opened;
+    SignInView view;
+
+    explicit Rig(
+        SignInView::Mode mode = SignInView::Mode::signIn, const QString& email = {}, const QString& password = {})
+        : view(session, mode, email, password, [this](const QUrl& url) {
+            opened << url;
+            return true;
+        })
+    {
+        service.on("GET", QStringLiteral("/csrf-token"), StandInReply::json(200, R"({"csrfToken":"t"})"));
+        service.on("POST", QStringLiteral("/analytics/cinematic"), StandInReply::json(204, {}));
+        view.resize(1100, 720);
+    }
+};
+
+} // namespace
+
+class SignInViewTest : public QObject
+{
+    Q_OBJECT
+
+    StandInService events;
+    std::unique_ptr<QuorvelAPI> eventClient;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyDarkAppearance(*qApp);
+        events.on("POST", QStringLiteral("/analytics/cinematic"), StandInReply::json(204, {}));
+        eventClient = std::make_unique<QuorvelAPI>(events.baseUrl());
+        AppAnalytics::setClientForTesting(eventClient.get());
+    }
+
+    void cleanupTestCase()
+    {
+        QTest::qWait(200); // lets the usage events in flight end
+        AppAnalytics::setClientForTesting(nullptr);
+    }
+
+    void canSubmit_data()
+    {
+        QTest::addColumn<SignInView::Mode>("mode");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("spaces around the e-mail")
+            << SignInView::Mode::signIn << QStringLiteral("  sam@example.com ") << QStringLiteral("x") << true;
+        QTest::newRow("a password of spaces signs in")
+            << SignInView::Mode::signIn << QStringLiteral("sam@example.com") << QStringLiteral("   ") << true;
+        QTest::newRow("no password") << SignInView::Mode::signIn << QStringLiteral("sam@example.com") << QString()
+                                     << false;
+        QTest::newRow("no e-mail") << SignInView::Mode::signIn << QStringLiteral("sam") << QStringLiteral("x") << false;
+        QTest::newRow("creating with a weak password")
+            << SignInView::Mode::create << QStringLiteral("sam@example.com") << QStringLiteral("password") << false;
+        QTest::newRow("creating with every rule met")
+            << SignInView::Mode::create << QStringLiteral("sam@example.com") << QStringLiteral("Passw0rd!") << true;
+    }
+
+    void canSubmit()
+    {
+        QFETCH(SignInView::Mode, mode);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, enabled);
+        Rig rig(mode, email, password);
+        QCOMPARE(rig.view.canSubmit(), enabled);
+        QCOMPARE(rig.view.submitButton()->isActionEnabled(), enabled);
+    }
+
+    void checklistAppearsWithTheFirstCharacterWhileCreating()
+    {
+        Rig rig(SignInView::Mode::create, QStringLiteral("sam@example.com"));
+        QVERIFY(rig.view.checklist().isEmpty());
+        rig.view.passwordField()->setText(QStringLiteral("a"));
+        const auto rows = rig.view.checklist();
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0], qMakePair(QStringLiteral("At least 8 characters"), false));
+        QCOMPARE(rows[1], qMakePair(QStringLiteral("One lowercase letter"), true));
+        rig.view.show();
+        snapshot(rig.view, QStringLiteral("sign-in-create"));
+    }
+
+    void switchingModesKeepsFieldsAndClearsTheFailure()
+    {
+        Rig rig(SignInView::Mode::signIn, QStringLiteral("sam@example.com"), QStringLiteral("secret"));
+        rig.session.setFailure(QStringLiteral("No."));
+        QCOMPARE(rig.view.failureText(), QStringLiteral("No."));
+        rig.view.switchMode();
+        QCOMPARE(rig.view.mode(), SignInView::Mode::create);
+        QCOMPARE(rig.view.failureText(), QString());
+        QCOMPARE(rig.view.emailField()->text(), QStringLiteral("sam@example.com"));
+        QCOMPARE(rig.view.passwordField()->text(), QStringLiteral("secret"));
+        QCOMPARE(rig.view.submitButton()->title(), QStringLiteral("Create account"));
+    }
+
+    void aRefusedSignInKeepsThePasswordAndShowsTheSentence()
+    {
+        Rig rig(SignInView::Mode::signIn, QStringLiteral(" sam@example.com "), QStringLiteral("wrong"));
+        rig.service.on("POST", QStringLiteral("/login"),
+            StandInReply::json(401, R"({"message":"That e-mail and password match no account."})"));
+        QSignalSpy signedIn(&rig.view, &SignInView::signedIn);
+        rig.view.submit();
+        QVERIFY(rig.view.isWorking());
+        QCOMPARE(rig.view.submitButton()->title(), QStringLiteral("Signing in\u2026"));
+        QTRY_VERIFY(!rig.view.isWorking());
+        QCOMPARE(signedIn.count(), 0);
+        QCOMPARE(rig.view.passwordField()->text(), QStringLiteral("wrong"));
+        QVERIFY(!rig.view.failureText().isEmpty());
+        const auto body
+            = QJsonDocument::fromJson(rig.service.requests("POST", QStringLiteral("/login")).front().body).object();
+        QCOMPARE(body.value(QStringLiteral("email")).toString(), QStringLiteral("sam@example.com"));
+        rig.view.show();
+        snapshot(rig.view, QStringLiteral("sign-in-failed"));
+    }
+
+    void aSignInClearsThePasswordAndSendsOneEvent()
+    {
+        events.clearLog();
+        Rig rig(SignInView::Mode::signIn, QStringLiteral("sam@example.com"), QStringLiteral("Passw0rd!"));
+        rig.service.on(
+            "POST", QStringLiteral("/login"), StandInReply::json(200, R"({"user":{"email":"sam@example.com"}})"));
+        QSignalSpy signedIn(&rig.view, &SignInView::signedIn);
+        rig.view.submit();
+        QTRY_COMPARE(signedIn.count(), 1);
+        QVERIFY(rig.session.isSignedIn());
+        QCOMPARE(rig.view.passwordField()->text(), QString());
+        QCOMPARE(rig.view.emailField()->text(), QStringLiteral("sam@example.com"));
+        QTRY_COMPARE(events.count("POST", QStringLiteral("/analytics/cinematic")), 1);
+        QVERIFY(events.requests().back().body.contains("app_signed_in"));
+    }
+
+    void forgotPasswordOpensTheSitePage()
+    {
+        QCOMPARE(SignInView::forgotPasswordUrl().path(), QStringLiteral("/forgot-password"));
+        QCOMPARE(SignInView::forgotPasswordUrl().scheme(), QStringLiteral("https"));
+    }
+
+    void drawsTheSignInForm()
+    {
+        Rig rig(SignInView::Mode::signIn, QStringLiteral("sam@example.com"));
+        rig.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.view));
+        const QImage image = snapshot(rig.view, QStringLiteral("sign-in"));
+        QVERIFY(image.pixelColor(5, 5).lightness() < 40);
+    }
+};
+
+QV_TEST_CLASS(SignInViewTest)
+#include "SignInViewTest.moc"
