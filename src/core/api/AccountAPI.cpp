@@ -11,15 +11,16 @@ AccountAPI::AccountAPI(QuorvelAPI& api)
 QCoro::Task<void> AccountAPI::deleteAccount()
 {
     const QJsonObject body { { QStringLiteral("confirmation"), QLatin1String(deletionConfirmation) } };
-    co_await m_api->sendRaw(Endpoint { .path = QStringLiteral("privacy/user-deletion"),
-        .method = "POST",
-        .body = Endpoint::Body::json(body),
-        .timeout = 60 });
+    Endpoint endpoint {
+        .path = QStringLiteral("privacy/user-deletion"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = 60
+    };
+    co_await m_api->sendRaw(std::move(endpoint));
 }
 
 QCoro::Task<QByteArray> AccountAPI::exportData()
 {
-    co_return co_await m_api->sendRaw(Endpoint { .path = QStringLiteral("privacy/export-my-data"), .timeout = 120 });
+    Endpoint endpoint { .path = QStringLiteral("privacy/export-my-data"), .timeout = 120 };
+    co_return co_await m_api->sendRaw(std::move(endpoint));
 }
 
 } // namespace qv

@@ -82,31 +82,34 @@ QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::registerAccount(QString email
         username = CredentialPolicy::usernameDerivedFrom(email);
     const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("password"), password },
         { QStringLiteral("username"), username } };
-    const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(Endpoint { .path = QStringLiteral("register"),
+    Endpoint endpoint { .path = QStringLiteral("register"),
         .method = "POST",
         .body = Endpoint::Body::json(body),
-        .timeout = kTimeout });
+        .timeout = kTimeout };
+    const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(std::move(endpoint));
     co_return envelope.user;
 }
 
 QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::login(QString email, QString password)
 {
     const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("password"), password } };
-    const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(Endpoint {
-        .path = QStringLiteral("login"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout });
+    Endpoint endpoint {
+        .path = QStringLiteral("login"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout };
+    const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(std::move(endpoint));
     co_return envelope.user;
 }
 
 QCoro::Task<AuthAPI::Session> AuthAPI::session()
 {
-    const SessionEnvelope envelope = co_await m_api->send<SessionEnvelope>(
-        Endpoint { .path = QStringLiteral("auth/session"), .timeout = kTimeout });
+    Endpoint endpoint { .path = QStringLiteral("auth/session"), .timeout = kTimeout };
+    const SessionEnvelope envelope = co_await m_api->send<SessionEnvelope>(std::move(endpoint));
     co_return envelope.session;
 }
 
 QCoro::Task<void> AuthAPI::refresh()
 {
-    co_await m_api->sendRaw(Endpoint { .path = QStringLiteral("auth/refresh"), .method = "POST", .timeout = kTimeout });
+    Endpoint endpoint { .path = QStringLiteral("auth/refresh"), .method = "POST", .timeout = kTimeout };
+    co_await m_api->sendRaw(std::move(endpoint));
 }
 
 QCoro::Task<void> AuthAPI::logout()

@@ -11,20 +11,17 @@
 //
 // Calling it:
 //
-//     QByteArray bytes = co_await api.sendRaw(Endpoint{.path = "privacy/export-my-data", .timeout = 120});
-//     Envelope env = co_await api.send<Envelope>(Endpoint{.path = "auth/session"});
-//     co_await api.send<QuorvelAPI::Empty>(Endpoint{.path = "auth/refresh", .method = "POST"});
+//     Endpoint endpoint{.path = "auth/session"};
+//     Envelope env = co_await api.send<Envelope>(std::move(endpoint));
 //
 // `send<T>` parses the 2xx body as JSON (any top-level value, null included) and hands it to
 // `static T T::fromJson(const QJsonValue&)`, which throws JsonDecodeError when the value does not
 // fit; that, or a body that is not JSON, becomes QuorvelAPIError::decoding. `send<Empty>` never
 // looks at the body.
 //
-// GCC 12 destroys a temporary argument of an awaited call twice when the awaited task throws
-// inside a try block that catches it. Create the task first, then await it in the try block:
-//
-//     QCoro::Task<QByteArray> request = api.sendRaw(Endpoint{...});
-//     try { co_await request; } catch (const QuorvelAPIError&) { ... }
+// Never write a braced Endpoint{...} inside the co_await expression itself: when the awaited call
+// throws, GCC 12 destroys such an aggregate temporary twice and corrupts the heap. Name the
+// endpoint first, as above; a call that returns an Endpoint is safe.
 //
 // Failures: every failure is a QuorvelAPIError. A request whose token cancels ends with `network`
 // (carrying QNetworkReply::OperationCanceledError); an idle time-out ends with `timeout`.

@@ -126,11 +126,10 @@ QCoro::Task<ReportChatReply> ReportInsightsAPI::chat(QString jobId, QString mess
     for (const ReportChatTurn& turn : history)
         turns.append(turn.toJson());
     body.insert(QStringLiteral("history"), turns);
-    co_return co_await m_api->send<ReportChatReply>(Endpoint { .path = QStringLiteral("quorvel/report-chat"),
-                                                        .method = "POST",
-                                                        .body = Endpoint::Body::json(body),
-                                                        .timeout = 120 },
-        std::move(cancel));
+    Endpoint endpoint {
+        .path = QStringLiteral("quorvel/report-chat"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = 120
+    };
+    co_return co_await m_api->send<ReportChatReply>(std::move(endpoint), std::move(cancel));
 }
 
 QStringList ReportInsightsAPI::pendingHeavyMetrics(
