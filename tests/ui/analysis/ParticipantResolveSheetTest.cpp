@@ -56,10 +56,13 @@ struct Rig
         runTask(model.load());
         settle();
     }
+    // Lays the sheet out as it would be shown (positions are checked after this) and saves a picture
+    // when QV_SNAPSHOT_DIR is set.
     void snap(const QString& name)
     {
+        const QImage image = sheet.grab().toImage();
         if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-            sheet.grab().save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+            image.save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };
 
