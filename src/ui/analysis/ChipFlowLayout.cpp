@@ -20,7 +20,10 @@ ChipFlowLayout::~ChipFlowLayout()
         delete item;
 }
 
-void ChipFlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+void ChipFlowLayout::addItem(QLayoutItem* item)
+{
+    items_.append(item);
+}
 
 QLayoutItem* ChipFlowLayout::takeAt(int index)
 {
@@ -37,7 +40,10 @@ ChipFlow::Arrangement ChipFlowLayout::arrange(double width) const
     return ChipFlow::arrange(sizes, width, flowSpacing_);
 }
 
-int ChipFlowLayout::heightForWidth(int width) const { return int(std::ceil(arrange(width).height)); }
+int ChipFlowLayout::heightForWidth(int width) const
+{
+    return int(std::ceil(arrange(width).height));
+}
 
 QSize ChipFlowLayout::sizeHint() const
 {
