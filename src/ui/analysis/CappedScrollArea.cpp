@@ -1,0 +1,41 @@
+#include "ui/analysis/CappedScrollArea.h"
+
+#include <QLayout>
+
+namespace qv {
+
+CappedScrollArea::CappedScrollArea(QWidget* content, int cap, QWidget* parent)
+    : QScrollArea(parent)
+    , cap_(cap)
+{
+    setWidget(content);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+}
+
+int CappedScrollArea::contentHeight() const
+{
+    const QWidget* content = widget();
+    const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+    return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+}
+
+QSize CappedScrollArea::sizeHint() const
+{
+    return QSize(widget()->sizeHint().width(), std::min(contentHeight(), cap_));
+}
+
+void CappedScrollArea::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    // The content's height depends on the width; a new width can change how tall the area wants to be.
+    if (sizeHint().height() != height())
+        updateGeometry();
+}
+
+} // namespace qv

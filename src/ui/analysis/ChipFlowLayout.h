@@ -1,0 +1,39 @@
+#pragma once
+
+// A layout that sets its items left to right at their natural size and wraps to the next line when
+// the width runs out; the relationship form's chips sit in it.
+
+#include "core/analysis/ChipFlow.h"
+
+#include <QLayout>
+#include <QList>
+
+namespace qv {
+
+class ChipFlowLayout : public QLayout
+{
+    Q_OBJECT
+
+public:
+    explicit ChipFlowLayout(QWidget* parent = nullptr, double spacing = ChipFlow::defaultSpacing);
+    ~ChipFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    ChipFlow::Arrangement arrange(double width) const;
+
+    QList<QLayoutItem*> items_;
+    double flowSpacing_;
+};
+
+} // namespace qv

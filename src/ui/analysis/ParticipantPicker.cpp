@@ -1,0 +1,176 @@
+#include "ui/analysis/ParticipantPicker.h"
+
+#include "ui/analysis/AnalysisText.h"
+#include "ui/analysis/CappedScrollArea.h"
+#include "ui/analysis/RoleButton.h"
+#include "ui/design/Figure.h"
+#include "ui/design/Plate.h"
+#include "ui/design/SystemLabel.h"
+#include "ui/design/TickedLabel.h"
+#include "ui/design/Vitrel.h"
+
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace Vitrel;
+using Role = ParticipantSelection::Role;
+
+namespace {
+
+// A one-point rule in the rim colour beside a sample line.
+class SampleRule : public QWidget
+{
+public:
+    SampleRule() { setFixedWidth(int(Metrics::hairline)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::rim); }
+};
+
+// The first sample that is not blank, cut to two lines.
+QWidget* sampleLine(const ParticipantCandidate& candidate)
+{
+    for (const QString& sample : candidate.samples) {
+        if (sample.trimmed().isEmpty())
+            continue;
+        QFont font = Typography::body(Typography::proseSm);
+        font.setItalic(true);
+        auto* text = AnalysisText::wrapped(sample, font, Palette::textSecondary);
+        text->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2 + 2);
+        auto* line = new QWidget;
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(9);
+        layout->addWidget(new SampleRule);
+        layout->addWidget(text, 1);
+        return line;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ParticipantPicker::ParticipantPicker(ParticipantSelection& selection, bool scrollable, QWidget* parent)
+    : QWidget(parent)
+    , selection_(&selection)
+    , scrollable_(scrollable)
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(14);
+    title_ = new VitrelUI::TickedLabel(QString());
+    layout_->addWidget(title_);
+    for (auto changed : {&ParticipantSelection::candidatesChanged, &ParticipantSelection::meNameChanged,
+             &ParticipantSelection::themNameChanged, &ParticipantSelection::autoReasonChanged})
+        connect(&selection, changed, this, &ParticipantPicker::scheduleRebuild);
+    rebuild();
+}
+
+QString ParticipantPicker::title() const
+{
+    return title_->text();
+}
+
+void ParticipantPicker::scheduleRebuild()
+{
+    // Later, and once for a burst of changes: the press that changed the selection comes from a
+    // button that the rebuild replaces.
+    if (rebuildPending_)
+        return;
+    rebuildPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void ParticipantPicker::rebuild()
+{
+    rebuildPending_ = false;
+    if (!selection_)
+        return;
+    title_->setText(selection_->autoReason() ? automaticTitle : manualTitle);
+    delete reason_;
+    delete rows_;
+    reason_ = reasonLine();
+    layout_->insertWidget(1, reason_);
+
+    auto* column = new QWidget;
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(9);
+    for (const ParticipantCandidate& candidate : selection_->candidates())
+        rows->addWidget(row(candidate));
+    rows->addStretch(1);
+    rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
+    layout_->insertWidget(2, rows_);
+}
+
+QWidget* ParticipantPicker::reasonLine() const
+{
+    const QFont font = Typography::body(Typography::proseSm);
+    if (!selection_->autoReason())
+        return AnalysisText::wrapped(prompt, font, Palette::textTertiary);
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* seal = AnalysisText::line(QStringLiteral("\u2714"), QFont(font.family(), 11), Palette::positive);
+    seal->setFixed(true);
+    layout->addWidget(seal, 0, Qt::AlignTop);
+    layout->addWidget(AnalysisText::wrapped(*selection_->autoReason(), font, Palette::readingCopy), 1);
+    return line;
+}
+
+QWidget* ParticipantPicker::row(const ParticipantCandidate& candidate)
+{
+    const std::optional<Role> role = selection_->role(candidate.name);
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(9);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    const QString name = candidate.name.isEmpty() ? QStringLiteral("Unnamed") : candidate.name;
+    // A long name gives way to the figures and buttons: it shrinks, then is cut.
+    auto* nameLine = AnalysisText::line(name, Typography::label(13, QFont::DemiBold), Palette::textShell);
+    nameLine->setMinimumWidth(40);
+    top->addWidget(nameLine, 1);
+    if (candidate.messageCount) {
+        auto* count = new VitrelUI::Figure(QLocale().toString(*candidate.messageCount), 12, Palette::textTertiary);
+        count->setFixed(true);
+        top->addWidget(count);
+        auto* messages
+            = new VitrelUI::SystemLabel(QStringLiteral("messages"), Palette::textTertiary, Typography::labelSm);
+        messages->setFixed(true);
+        top->addWidget(messages);
+    }
+    top->addSpacing(6);
+    const QString candidateName = candidate.name;
+    const QPointer<ParticipantSelection> selection = selection_;
+    const auto button = [&](const QString& title, Role buttonRole) {
+        auto* roleButton = new RoleButton(title, buttonRole, role == buttonRole);
+        connect(roleButton, &QAbstractButton::clicked, this, [selection, candidateName, buttonRole] {
+            if (selection)
+                selection->assign(candidateName, buttonRole);
+        });
+        return roleButton;
+    };
+    top->addWidget(button(QStringLiteral("You"), Role::me));
+    top->addWidget(button(QStringLiteral("Them"), Role::them));
+    lines->addLayout(top);
+    if (QWidget* sample = sampleLine(candidate))
+        lines->addWidget(sample);
+
+    std::optional<QColor> edge;
+    if (role == Role::me)
+        edge = Palette::you;
+    else if (role == Role::them)
+        edge = Palette::them;
+    return new VitrelUI::Plate(content, Palette::surface, false, edge, 14);
+}
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#include "ui/analysis/RoleButton.h"
+
+#include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace qv {
+
+using namespace Vitrel;
+
+RoleButton::RoleButton(const QString& title, ParticipantSelection::Role role, bool active, QWidget* parent)
+    : PressableButton(parent)
+    , role_(role)
+    , active_(active)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont RoleButton::font() const
+{
+    return Typography::tracked(
+        Typography::label(Typography::labelSm + 1.5, QFont::DemiBold), 0.04 * Typography::labelSm);
+}
+
+QSize RoleButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 24, int(std::ceil(metrics.height())) + 12);
+}
+
+void RoleButton::paintFace(QPainter& p, const QRectF& rect)
+{
+    const bool me = role_ == ParticipantSelection::Role::me;
+    const QColor tint = me ? Palette::you : Palette::them;
+    const QColor soft = me ? Palette::youSoft : Palette::themSoft;
+    VitrelPaint::card(p, rect, active_ ? soft : Palette::elevated, Radius::chip, active_ ? tint : Qt::transparent);
+    p.setFont(font());
+    p.setPen(active_ ? tint : Palette::textSecondary);
+    p.drawText(rect, Qt::AlignCenter, text());
+}
+
+} // namespace qv

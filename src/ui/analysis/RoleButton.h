@@ -1,0 +1,30 @@
+#pragma once
+
+// The small "You" / "Them" button of a who-is-who row: a chip in the role's tint while the row holds
+// that role, a quiet elevated chip otherwise.
+
+#include "core/analysis/ParticipantSelection.h"
+#include "ui/design/PressableButton.h"
+
+namespace qv {
+
+class RoleButton : public VitrelUI::PressableButton
+{
+    Q_OBJECT
+
+public:
+    RoleButton(const QString& title, ParticipantSelection::Role role, bool active, QWidget* parent = nullptr);
+    bool isActive() const { return active_; }
+    ParticipantSelection::Role role() const { return role_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintFace(QPainter& painter, const QRectF& rect) override;
+
+private:
+    QFont font() const;
+    ParticipantSelection::Role role_;
+    bool active_;
+};
+
+} // namespace qv

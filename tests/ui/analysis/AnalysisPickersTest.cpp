@@ -1,0 +1,178 @@
+#include "TestRegistry.h"
+
+#include "../design/DesignTestSupport.h"
+
+#include "core/analysis/ConversationChoice.h"
+#include "core/analysis/ParticipantSelection.h"
+#include "ui/analysis/CappedScrollArea.h"
+#include "ui/analysis/ConversationPickerView.h"
+#include "ui/analysis/ParticipantPicker.h"
+#include "ui/analysis/RoleButton.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// A dark backdrop like the sheet's, so the snapshot shows the view as the user sees it. Owns the view.
+struct Backdrop
+{
+    QWidget host;
+
+    explicit Backdrop(QWidget* view)
+    {
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, QColor(11, 11, 13));
+        host.setPalette(palette);
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(20, 20, 20, 20);
+        layout->addWidget(view);
+        layout->addStretch(1);
+    }
+
+    QImage grab(int width, const QString& name = {}) { return layOutAndGrab(host, width, name); }
+};
+
+ParticipantCandidate candidate(const QString& name, std::optional<qint64> count, QStringList samples = {})
+{
+    return ParticipantCandidate {name, count, samples};
+}
+
+ConversationThread listed(const QString& id, const QString& name, qint64 count, bool group = false)
+{
+    ConversationThread thread;
+    thread.threadId = id;
+    thread.counterpartName = name;
+    thread.messageCount = count;
+    thread.isGroup = group;
+    thread.firstMessageAt = double(QDateTime(QDate(2023, 3, 14), QTime(12, 0)).toMSecsSinceEpoch());
+    thread.lastMessageAt = double(QDateTime(QDate(2024, 6, 14), QTime(12, 0)).toMSecsSinceEpoch());
+    return thread;
+}
+
+RoleButton* roleButton(QWidget& picker, const QString& title, int row)
+{
+    QList<RoleButton*> matching;
+    for (RoleButton* button : picker.findChildren<RoleButton*>())
+        if (button->text() == title)
+            matching.append(button);
+    return matching.value(row);
+}
+
+} // namespace
+
+class AnalysisPickersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void automaticPairShowsItsReason()
+    {
+        ParticipantSelection selection;
+        selection.load({candidate("Me", 1204, {"  ", "On my way, save me a seat"}),
+                           candidate("Alexandra Montgomery-Castellanos", 2310,
+                               {"Did you see the message I sent about the weekend? I think we should leave early "
+                                "on Saturday so we miss the traffic, and then we can stop for lunch somewhere."})},
+            {});
+        auto* picker = new ParticipantPicker(selection);
+        Backdrop backdrop(picker);
+        QCOMPARE(backdrop.grab(560, QStringLiteral("picker-automatic")).width(), 560);
+        QCOMPARE(picker->title(), ParticipantPicker::automaticTitle);
+        QVERIFY(roleButton(*picker, "You", 1)->isActive());
+        QVERIFY(roleButton(*picker, "Them", 0)->isActive());
+    }
+
+    void aPressMakesItManual()
+    {
+        ParticipantSelection selection;
+        selection.load({candidate("Me", 3), candidate("Alice", 9)}, {});
+        auto* picker = new ParticipantPicker(selection);
+        Backdrop backdrop(picker);
+        backdrop.grab(560, {});
+        // Alice is sorted first; pressing "You" on her row swaps the sides.
+        QTest::mouseClick(roleButton(*picker, "You", 0), Qt::LeftButton);
+        QCOMPARE(selection.meName(), QStringLiteral("Alice"));
+        QCOMPARE(selection.themName(), std::nullopt);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(picker->title(), ParticipantPicker::manualTitle);
+        QVERIFY(roleButton(*picker, "You", 0)->isActive());
+        backdrop.grab(560, QStringLiteral("picker-manual"));
+    }
+
+    void manyCandidatesScrollWithinTheCap()
+    {
+        ParticipantSelection selection;
+        QList<ParticipantCandidate> many;
+        for (int i = 0; i < 14; ++i)
+            many.append(candidate(QStringLiteral("Sender %1").arg(i + 1), 100 - i));
+        many.append(candidate(QString(), std::nullopt));
+        selection.load(many, {});
+        auto* picker = new ParticipantPicker(selection);
+        Backdrop backdrop(picker);
+        backdrop.grab(560, QStringLiteral("picker-many"));
+        auto* area = picker->findChild<CappedScrollArea*>();
+        QVERIFY(area);
+        QCOMPARE(area->height(), ParticipantPicker::rowsCap);
+        QCOMPARE(selection.candidates().size(), 15);
+    }
+
+    void explanation_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("one") << 1 << "This export holds one conversation worth reading.";
+        QTest::newRow("twelve") << 12 << "This export holds 12 conversations worth reading.";
+        QTest::newRow("none") << 0 << "This export holds 0 conversations worth reading.";
+        QTest::newRow("no grouping") << 1200 << "This export holds 1200 conversations worth reading.";
+    }
+
+    void explanation()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, start);
+        QVERIFY(ConversationPickerView::explanation(count).startsWith(start));
+    }
+
+    void clickingARowMovesTheSelection()
+    {
+        ConversationChoice choice(QStringLiteral("job"),
+            {listed("family", "Family (Mum, Dad, Jo, Sam and everyone else from the reunion)", 4000, true),
+                listed("alex", "Alex", 1200), listed("sam", "Sam", 90)});
+        auto* view = new ConversationPickerView(choice);
+        Backdrop backdrop(view);
+        // A long name is cut rather than widening the sheet.
+        QCOMPARE(backdrop.grab(560, QStringLiteral("conversations-three")).width(), 560);
+        QCOMPARE(choice.selectedId(), QStringLiteral("alex"));
+        QList<QAbstractButton*> rows = view->findChildren<QAbstractButton*>();
+        QCOMPARE(rows.size(), 3);
+        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QCOMPARE(choice.selectedId(), QStringLiteral("sam"));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(view->findChildren<QAbstractButton*>().value(2)
+            && view->findChildren<QAbstractButton*>().value(2)->isChecked());
+        backdrop.grab(560, QStringLiteral("conversations-picked"));
+    }
+
+    void manyThreadsScrollWithinTheCap()
+    {
+        QList<ConversationThread> threads;
+        for (int i = 0; i < 12; ++i)
+            threads.append(listed(QString::number(i), QStringLiteral("Conversation %1").arg(i + 1), 500 - i));
+        ConversationChoice choice(QStringLiteral("job"), threads);
+        auto* view = new ConversationPickerView(choice);
+        Backdrop backdrop(view);
+        backdrop.grab(560, QStringLiteral("conversations-many"));
+        QCOMPARE(view->findChild<CappedScrollArea*>()->height(), ConversationPickerView::rowsCap);
+    }
+};
+
+QV_TEST_CLASS(AnalysisPickersTest)
+#include "AnalysisPickersTest.moc"

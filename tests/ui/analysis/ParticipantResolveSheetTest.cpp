@@ -1,0 +1,185 @@
+#include "RunTask.h"
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include "core/analysis/ParticipantResolveModel.h"
+#include "core/api/QuorvelAPI.h"
+#include "ui/analysis/ConversationPickerView.h"
+#include "ui/analysis/ExtractionNoticeCard.h"
+#include "ui/analysis/ParticipantPicker.h"
+#include "ui/analysis/ParticipantResolveSheet.h"
+#include "ui/analysis/TimestampNoticeCard.h"
+#include "ui/design/PrimaryButton.h"
+#include "ui/design/WrappedText.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+using Kind = ParticipantResolveModel::Phase::Kind;
+
+namespace {
+
+const QString snapshotPath = QStringLiteral("/quorvel/job/job-1");
+
+const QByteArray manySenders = R"({"participantCandidates":[
+    {"name":"Alexandra Montgomery-Castellanos","messageCount":2310,"samples":["Did you get the tickets?"]},
+    {"name":"Jordan","messageCount":1204},{"name":"Sam","messageCount":40},{"name":"Kit","messageCount":12}]})";
+const QByteArray withNotices
+    = R"({"participantCandidates":[{"name":"Me","messageCount":900},{"name":"Alex","messageCount":870}],
+    "extractionNotice":{"usableMessages":1770,"message":"We read 1,770 of about 4,000 lines."},
+    "timestampNotice":{"missing":1770,"total":1770,"unavailable":["reply_times","silences"]}})";
+const QByteArray conversations = R"({"awaitingAction":"choose_conversation","conversationThreads":[
+    {"threadId":"a","counterpartName":"Alex","messageCount":120},
+    {"threadId":"g","title":"Family","messageCount":400,"isGroup":true}]})";
+
+struct Rig
+{
+    StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+    ParticipantResolveModel model {QStringLiteral("job-1"), api};
+    int closed = 0;
+    int resolved = 0;
+    ParticipantResolveSheet sheet {model, [this] { ++closed; }, [this] { ++resolved; }};
+
+    Rig() { service.on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"t1"})")); }
+
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void load(const QByteArray& snapshot)
+    {
+        service.on("GET", snapshotPath, StandInReply::json(200, snapshot));
+        runTask(model.load());
+        settle();
+    }
+    // Lays the sheet out as it would be shown (positions are checked after this) and saves a picture
+    // when QV_SNAPSHOT_DIR is set.
+    void snap(const QString& name)
+    {
+        const QImage image = sheet.grab().toImage();
+        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
+            image.save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+};
+
+} // namespace
+
+class ParticipantResolveSheetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void loadingIsSquare()
+    {
+        Rig rig;
+        rig.snap(QStringLiteral("resolve-loading"));
+        QCOMPARE(rig.sheet.size(), QSize(560, 560));
+        QCOMPARE(rig.sheet.title(), QStringLiteral("Who is who"));
+        QCOMPARE(rig.sheet.closeButton()->text(), QStringLiteral("Cancel"));
+        QVERIFY(!rig.sheet.confirmButton());
+    }
+
+    void firstShowLoadsOnce()
+    {
+        Rig rig;
+        rig.service.on("GET", snapshotPath, StandInReply::json(200, manySenders));
+        rig.sheet.show();
+        rig.sheet.hide();
+        rig.sheet.show();
+        while (rig.model.phase().kind == Kind::loading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCOMPARE(rig.model.phase().kind, Kind::choosing);
+        QCOMPARE(rig.service.count("GET", snapshotPath), 1);
+    }
+
+    void choosingWithManySenders()
+    {
+        Rig rig;
+        rig.load(manySenders);
+        rig.snap(QStringLiteral("resolve-choosing"));
+        QVERIFY(rig.sheet.findChild<ParticipantPicker*>());
+        QCOMPARE(rig.sheet.confirmButton()->title(), QStringLiteral("Continue the read"));
+        QCOMPARE(
+            rig.sheet.confirmButton()->width(), ParticipantResolveSheet::confirmWidth(*rig.sheet.confirmButton(), 190));
+        QVERIFY(!rig.sheet.confirmButton()->isActionEnabled());
+        rig.model.selection().assign(QStringLiteral("Jordan"), ParticipantSelection::Role::me);
+        rig.model.selection().assign(QStringLiteral("Sam"), ParticipantSelection::Role::them);
+        QVERIFY(rig.sheet.confirmButton()->isActionEnabled());
+    }
+
+    void noticesGrowTheSheet()
+    {
+        Rig rig;
+        rig.load(withNotices);
+        rig.snap(QStringLiteral("resolve-notices"));
+        QCOMPARE(rig.sheet.size(), QSize(560, 750));
+        QCOMPARE(rig.sheet.confirmButton()->title(), QStringLiteral("Continue with 1,770 messages"));
+        QCOMPARE(
+            rig.sheet.confirmButton()->width(), ParticipantResolveSheet::confirmWidth(*rig.sheet.confirmButton(), 250));
+        const QList<QWidget*> order {rig.sheet.findChild<ExtractionNoticeCard*>(),
+            rig.sheet.findChild<TimestampNoticeCard*>(), rig.sheet.findChild<ParticipantPicker*>()};
+        QVERIFY(order[0] && order[1] && order[2]);
+        QVERIFY(order[0]->mapTo(&rig.sheet, QPoint()).y() < order[1]->mapTo(&rig.sheet, QPoint()).y());
+        QVERIFY(order[1]->mapTo(&rig.sheet, QPoint()).y() < order[2]->mapTo(&rig.sheet, QPoint()).y());
+    }
+
+    void confirmingResolvesAndDoneCloses()
+    {
+        Rig rig;
+        rig.service.on("POST", "/quorvel/job/job-1/participants", StandInReply::json(200, "{}"));
+        rig.load(withNotices);
+        QVERIFY(rig.sheet.confirmButton()->isActionEnabled());
+        rig.sheet.confirmButton()->click();
+        // The send goes on in its own task; run the model's confirmation to its end here.
+        while (rig.model.phase().kind == Kind::submitting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.settle();
+        QCOMPARE(rig.model.phase().kind, Kind::done);
+        QCOMPARE(rig.resolved, 1);
+        QCOMPARE(rig.closed, 0);
+        rig.snap(QStringLiteral("resolve-done"));
+        QCOMPARE(rig.sheet.closeButton()->text(), QStringLiteral("Done"));
+        QVERIFY(!rig.sheet.confirmButton());
+        rig.sheet.closeButton()->click();
+        QCOMPARE(rig.resolved, 2);
+        QCOMPARE(rig.closed, 1);
+    }
+
+    void conversationsAskWhichOne()
+    {
+        Rig rig;
+        rig.load(conversations);
+        rig.snap(QStringLiteral("resolve-conversations"));
+        QCOMPARE(rig.sheet.title(), QStringLiteral("Which conversation"));
+        QVERIFY(rig.sheet.findChild<ConversationPickerView*>());
+        QCOMPARE(rig.sheet.confirmButton()->title(), QStringLiteral("Read this conversation"));
+        QCOMPARE(
+            rig.sheet.confirmButton()->width(), ParticipantResolveSheet::confirmWidth(*rig.sheet.confirmButton(), 220));
+        QVERIFY(rig.sheet.confirmButton()->isActionEnabled());
+    }
+
+    void failureShowsTheSentenceWithCancelOnly()
+    {
+        Rig rig;
+        rig.load(R"({"participantCandidates":[{"name":"Solo"}]})");
+        rig.snap(QStringLiteral("resolve-failed"));
+        QCOMPARE(rig.sheet.title(), QStringLiteral("Who is who"));
+        QVERIFY(!rig.sheet.confirmButton());
+        bool shown = false;
+        for (const auto* text : rig.sheet.findChildren<VitrelUI::WrappedText*>())
+            shown = shown || text->text() == ParticipantResolveModel::cannotResolveSentence;
+        QVERIFY(shown);
+        rig.sheet.closeButton()->click();
+        QCOMPARE(rig.closed, 1);
+        QCOMPARE(rig.resolved, 0);
+    }
+};
+
+QV_TEST_CLASS(ParticipantResolveSheetTest)
+#include "ParticipantResolveSheetTest.moc"
