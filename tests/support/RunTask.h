@@ -1,7 +1,7 @@
 #pragma once
 
 // Runs a QCoro task to completion inside a QtTest function. QtTest's macros cannot be used inside a
-// coroutine, so a test runs the task here and asserts afterwards. Unlike QCoro::waitFor, a task that
+// coroutine, so a test runs the task here and asserts afterwards. Unlike QCoro's own wait helper, a task that
 // throws ends the loop and its exception is rethrown here, so the test fails instead of hanging.
 
 #include <chrono>
