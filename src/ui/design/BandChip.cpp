@@ -1,6 +1,7 @@
 #include "ui/design/BandChip.h"
 
 #include "core/design/SentenceCase.h"
+#include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -14,8 +15,7 @@ namespace qv::VitrelUI {
 namespace {
 QFont labelFont()
 {
-    const double size = Vitrel::Typography::labelSm;
-    return Vitrel::Typography::tracked(Vitrel::Typography::label(size + 1.5, QFont::DemiBold), 0.04 * size);
+    return SystemLabel::font(Vitrel::Typography::labelSm);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ui/design/ConfidenceBar.h"
 
 #include "core/design/SentenceCase.h"
+#include "ui/design/SystemLabel.h"
 #include "ui/design/VitrelPaint.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@ constexpr double headerGap = 7;
 
 QFont labelFont()
 {
-    const double size = Vitrel::Typography::labelSm;
-    return Vitrel::Typography::tracked(Vitrel::Typography::label(size + 1.5, QFont::DemiBold), 0.04 * size);
+    return SystemLabel::font(Vitrel::Typography::labelSm);
 }
 
 QFont trailingFont()

@@ -1,6 +1,7 @@
 #include "ui/design/SignalLegend.h"
 
 #include "core/design/SentenceCase.h"
+#include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 
 #include <cmath>
@@ -13,8 +14,7 @@ namespace qv::VitrelUI {
 namespace {
 QFont labelFont()
 {
-    const double size = Vitrel::Typography::labelSm;
-    return Vitrel::Typography::tracked(Vitrel::Typography::label(size + 1.5, QFont::DemiBold), 0.04 * size);
+    return SystemLabel::font(Vitrel::Typography::labelSm);
 }
 } // namespace
 
@@ -43,7 +43,7 @@ void SignalLegend::paintEvent(QPaintEvent*)
     double x = 0;
     const double cy = height() / 2.0;
     for (const auto& [label, color] :
-        { std::pair { youLabel_, Vitrel::Palette::you }, std::pair { themLabel_, Vitrel::Palette::them } }) {
+        {std::pair {youLabel_, Vitrel::Palette::you}, std::pair {themLabel_, Vitrel::Palette::them}}) {
         p.fillRect(QRectF(x, cy - 1, 14, 2), color);
         x += 14 + 7;
         const QString shown = Vitrel::sentenceCase(label);

@@ -1,6 +1,7 @@
 #include "ui/design/SplitBar.h"
 
 #include "core/design/SentenceCase.h"
+#include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@ constexpr double gap = 8;
 
 QFont labelFont()
 {
-    const double size = Vitrel::Typography::labelSm;
-    return Vitrel::Typography::tracked(Vitrel::Typography::label(size + 1.5, QFont::DemiBold), 0.04 * size);
+    return SystemLabel::font(Vitrel::Typography::labelSm);
 }
 
 QFont figureFont()
@@ -51,12 +51,12 @@ std::pair<double, double> SplitBar::partWidths(double you, double them, double w
 {
     const double usable = std::max(0.0, width - 1);
     const double mine = std::min(usable, share(you, them) * usable);
-    return { mine, std::max(0.0, usable - mine) };
+    return {mine, std::max(0.0, usable - mine)};
 }
 
 QSize SplitBar::sizeHint() const
 {
-    const double legend = std::max({ QFontMetricsF(labelFont()).height(), QFontMetricsF(figureFont()).height(), 11.0 });
+    const double legend = std::max({QFontMetricsF(labelFont()).height(), QFontMetricsF(figureFont()).height(), 11.0});
     return QSize(240, int(std::ceil(barHeight + gap + legend)));
 }
 

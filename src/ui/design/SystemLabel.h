@@ -20,6 +20,9 @@ public:
     explicit SystemLabel(const QString& text, const QColor& color = Vitrel::Palette::textTertiary,
         double size = Vitrel::Typography::labelSize, bool fixed = false, QWidget* parent = nullptr);
 
+    // The system label's face at `size`, for components that paint such labels themselves.
+    static QFont font(double size);
+
     QString shownText() const override { return sentenceCase(text()); }
     double size() const { return size_; }
 
