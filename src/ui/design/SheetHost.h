@@ -1,0 +1,36 @@
+#pragma once
+
+// Presents a view as a sheet: a window-modal dialog over the window of `anchor`, sized for the
+// content, that takes the content's ownership. Escape and the window's close button call
+// `onDismiss` (the content's own cancel action) instead of closing the dialog behind the
+// content's back; the presenter closes the sheet with close() or by deleting the content.
+
+#include <functional>
+
+#include <QDialog>
+#include <QPointer>
+
+namespace qv::VitrelUI {
+
+class SheetHost : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static SheetHost* present(QWidget* anchor, QWidget* content, QSize size, std::function<void()> onDismiss = {});
+
+    QWidget* content() const { return m_content; }
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    SheetHost(QWidget* anchor, QWidget* content, QSize size, std::function<void()> onDismiss);
+
+    QPointer<QWidget> m_content;
+    std::function<void()> m_onDismiss;
+    bool m_closing = false;
+};
+
+} // namespace qv::VitrelUI
