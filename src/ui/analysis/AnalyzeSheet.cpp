@@ -28,6 +28,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -384,6 +385,13 @@ void AnalyzeSheet::rebuildMiddle(const Shown& previous)
         scroll->setObjectName(QStringLiteral("sheetScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A slim indicator rather than a full scroll bar, in the sheet's own colours.
+        scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 3px; min-height: 32px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+        column->setContentsMargins(0, 0, 4, 0);
         scroll->setWidgetResizable(true);
         scroll->viewport()->setAutoFillBackground(false);
         content->setAutoFillBackground(false);
@@ -413,6 +421,10 @@ QWidget* AnalyzeSheet::setupSection()
     auto* choiceColumn = bareColumn(choice, 8);
     veilBox_ = new QCheckBox;
     veilBox_->setAccessibleName(veilTitle);
+    // The box's edge is drawn a shade darker than the window colour: lift it so it shows on the sheet.
+    QPalette boxPalette = veilBox_->palette();
+    boxPalette.setColor(QPalette::Window, Palette::textTertiary);
+    veilBox_->setPalette(boxPalette);
     // Starts from what the run would do, so the box never reads unchecked while the run would redact.
     veilBox_->setChecked(model_ && !(model_->veil() == VitrelVeil::Options::off()));
     auto* toggle = new VeilChoice(veilBox_);

@@ -399,7 +399,8 @@ QWidget* FileImportView::dropZoneBlock()
     problemLabel_->setTextFormat(Qt::PlainText);
     problemLabel_->setWordWrap(true);
     problemLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    problemLabel_->setMaximumWidth(380);
+    // At most 380 wide; a fixed width lets the wrapped lines claim their height in the column.
+    problemLabel_->setFixedWidth(380);
     problemLabel_->setFont(Typography::body(12));
     QPalette problemPalette = problemLabel_->palette();
     problemPalette.setColor(QPalette::WindowText, Palette::caution);
@@ -427,8 +428,6 @@ QWidget* FileImportView::guideBlock(bool expanded)
     auto* disclosure = new QToolButton;
     disclosure->setObjectName(QStringLiteral("guidesToggle"));
     disclosure->setText(QStringLiteral("How do I export a conversation?"));
-    disclosure->setCheckable(true);
-    disclosure->setChecked(expanded);
     disclosure->setAutoRaise(true);
     disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
@@ -459,7 +458,8 @@ QWidget* FileImportView::guideBlock(bool expanded)
     rows->addWidget(keep);
     guideContent_->setVisible(expanded);
     groupColumn->addWidget(guideContent_);
-    connect(disclosure, &QToolButton::toggled, this, [this, disclosure](bool open) {
+    connect(disclosure, &QToolButton::clicked, this, [this, disclosure] {
+        const bool open = !showsGuides_;
         showsGuides_ = open;
         disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         guideContent_->setVisible(open);

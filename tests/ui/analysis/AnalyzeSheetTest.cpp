@@ -9,16 +9,21 @@
 #include "ui/analysis/PreReportCard.h"
 #include "ui/analysis/RelationshipSetupView.h"
 #include "ui/analysis/TimestampNoticeCard.h"
+#include "ui/design/DarkAppearance.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 using namespace qv;
@@ -142,7 +147,22 @@ class AnalyzeSheetTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Drawn as in the application, so the pictures show what the user sees.
+        savedStyle_ = QApplication::style()->name();
+        savedPalette_ = QApplication::palette();
+        savedFont_ = QApplication::font();
+        applyDarkAppearance(*qApp);
+    }
+
+    void cleanupTestCase()
+    {
+        QApplication::setStyle(savedStyle_);
+        QApplication::setPalette(savedPalette_);
+        QApplication::setFont(savedFont_);
+    }
 
     void headerAndSetupBeforeARun()
     {
@@ -213,7 +233,13 @@ private slots:
         rig.settle();
         // Ticking the box does not rebuild the form under the user.
         QCOMPARE(rig.sheet->findChild<VitrelUI::WrappedText*>(QStringLiteral("veilWarning")), warning);
+        auto* scroll = rig.sheet->findChild<QScrollArea*>(QStringLiteral("sheetScroll"));
+        rig.sheet->layout()->activate();
+        scroll->widget()->adjustSize();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         rig.snap(QStringLiteral("idle-veil"));
+        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
+            scroll->widget()->grab().save(out + QStringLiteral("/analyze-sheet-setup-whole.png"));
         rig.sheet->veilBox()->click();
         QCOMPARE(rig.model.veil(), VitrelVeil::Options::off());
         QVERIFY(!warning->isVisibleTo(rig.sheet.get()));
@@ -460,6 +486,7 @@ private slots:
         rig.model.selection().assign(QStringLiteral("Alex"), ParticipantSelection::Role::them);
         QVERIFY(confirm->isActionEnabled());
         QCOMPARE(confirm->faceOpacity(), 1.0);
+        rig.settle();
         rig.snap(QStringLiteral("who-is-who-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
@@ -574,6 +601,11 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!host);
     }
+
+private:
+    QString savedStyle_;
+    QPalette savedPalette_;
+    QFont savedFont_;
 };
 
 QV_TEST_CLASS(AnalyzeSheetTest)

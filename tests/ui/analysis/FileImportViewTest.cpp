@@ -3,10 +3,12 @@
 #include "core/analysis/AnalyzeModel.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
+#include "ui/design/DarkAppearance.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,7 +106,22 @@ class FileImportViewTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Drawn as in the application, so the pictures show what the user sees.
+        savedStyle_ = QApplication::style()->name();
+        savedPalette_ = QApplication::palette();
+        savedFont_ = QApplication::font();
+        applyDarkAppearance(*qApp);
+    }
+
+    void cleanupTestCase()
+    {
+        QApplication::setStyle(savedStyle_);
+        QApplication::setPalette(savedPalette_);
+        QApplication::setFont(savedFont_);
+    }
 
     void theRulesForAFile_data()
     {
@@ -316,6 +334,11 @@ private slots:
         QVERIFY(!rig.view->guidesShown());
         QVERIFY(rig.view->findChild<QWidget*>(QStringLiteral("guideContent"))->isHidden());
     }
+
+private:
+    QString savedStyle_;
+    QPalette savedPalette_;
+    QFont savedFont_;
 };
 
 QV_TEST_CLASS(FileImportViewTest)
