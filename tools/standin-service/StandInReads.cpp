@@ -685,8 +685,9 @@ StandInReply StandInReads::stream(const QString& owner, const StandInRequest& re
                 state->quiet = std::chrono::milliseconds(0);
                 return QByteArrayLiteral("event: ping\ndata: {}\n\n");
             }
-            if (drop && state->sent >= 2) {
-                // The connection breaks mid-way and this job's stream is not offered again.
+            if (drop && (state->sent >= 1 || settles(watched.state))) {
+                // The connection breaks mid-way, before any final word, and this job's stream is
+                // not offered again.
                 watched.streamGone = true;
                 state->done = true;
                 return std::nullopt;

@@ -70,8 +70,8 @@ public:
     void forget(const QString& owner);
 
     // Faults, each for the next occasion only.
-    // The next event stream is cut off after its second event, and the job's stream stays gone
-    // afterwards (404), so following must go on by polling.
+    // The next event stream is cut off after its first event and before any final one, and the
+    // job's stream stays gone afterwards (404), so following must go on by polling.
     void dropNextStream();
     // The next request for chunk `index` of any upload fails with 503.
     void failChunkOnce(qint64 index);

@@ -98,7 +98,7 @@ private Q_SLOTS:
         // The refused chunk was sent again and the service rebuilt the file whole.
         QCOMPARE(m_service->count("PUT", "/quorvel/upload-chunks/" + handle.jobId + "/file/0/chunk/1"), 2);
         QCOMPARE(m_reads->hashMismatches(), 0);
-        QVERIFY(log.kinds().count("analyzing") >= 3);
+        QVERIFY(log.kinds().contains("analyzing"));
         const UploadPhase asked = log.phases().constLast();
         QCOMPARE(asked.kind, UploadPhase::Kind::awaitingParticipants);
         QCOMPARE(asked.candidates.size(), 2);
@@ -159,13 +159,13 @@ private Q_SLOTS:
         PhaseLog log;
         CancellationSource cancel;
         QString jobId;
-        // Following a held job never settles: stop it once the job has been seen queued and then
-        // analyzing.
+        // Following a held job never settles: stop it once the job has been seen analyzing (the
+        // only stage before the question that counts the messages).
         auto watch = [&](const UploadPhase& phase) {
             log.callback()(phase);
             if (phase.kind == UploadPhase::Kind::jobCreated)
                 jobId = phase.jobId;
-            if (log.kinds().count("analyzing") >= 2)
+            if (phase.kind == UploadPhase::Kind::analyzing && phase.parsed)
                 cancel.cancel();
         };
         runTaskExpecting<Cancelled>(
