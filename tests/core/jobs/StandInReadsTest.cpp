@@ -1,4 +1,5 @@
 #include "StandInReads.h"
+#include "FakeTime.h"
 #include "RunTask.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
@@ -14,7 +15,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotimer.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -22,19 +22,6 @@ using namespace std::chrono_literals;
 using standin::StandInReads;
 
 namespace {
-
-// Real waits, a twentieth as long: the stand-in's jobs move on in real time, and a follower that
-// polls should still see them move between its polls.
-class QuickSleeper : public Sleeper
-{
-public:
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration, CancellationToken token = {}) override
-    {
-        token.throwIfCancelled();
-        co_await QCoro::sleepFor(duration / 20);
-        token.throwIfCancelled();
-    }
-};
 
 // A transcript as the application writes one: Ana writes two lines in three, Bo the rest, so that
 // the file spans three chunks of 1 MiB.
@@ -193,7 +180,7 @@ private:
     QString path() const { return m_dir.filePath(QStringLiteral("Ana and Bo.txt")); }
 
     QTemporaryDir m_dir;
-    QuickSleeper m_sleeper;
+    ScaledSleeper m_sleeper;
     std::unique_ptr<StandInReads> m_reads;
     std::unique_ptr<StandInService> m_service;
     std::unique_ptr<QuorvelAPI> m_api;
