@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -109,7 +110,8 @@ class ReadEndToEndTest : public QObject
         int shownReads = 0;
     };
 
-    std::unique_ptr<Presented> present(AnalyzeSheet::Run run, bool supportsVeil, std::unique_ptr<AnalyzeModel> model)
+    std::unique_ptr<Presented> present(const QString& title, qint64 messageCount, AnalyzeSheet::Run run,
+        bool supportsVeil, std::unique_ptr<AnalyzeModel> model)
     {
         auto presented = std::make_unique<Presented>();
         Presented* p = presented.get();
@@ -117,7 +119,7 @@ class ReadEndToEndTest : public QObject
         p->window.resize(1000, 760);
         p->window.show();
         auto* sheet = new AnalyzeSheet(
-            QStringLiteral("Ana"), 120, std::move(run), *p->model, [p] { ++p->shownReads; }, supportsVeil,
+            title, messageCount, std::move(run), *p->model, [p] { ++p->shownReads; }, supportsVeil,
             [p] {
                 if (p->host)
                     p->host->close();
@@ -143,7 +145,9 @@ class ReadEndToEndTest : public QObject
         file.close();
         std::unique_ptr<AnalyzeModel> model = newModel();
         AnalyzeModel* raw = model.get();
-        return present([raw, path] { return raw->analyzeFile(path); }, false, std::move(model));
+        return present(
+            QFileInfo(path).completeBaseName(), 0, [raw, path] { return raw->analyzeFile(path); }, false,
+            std::move(model));
     }
 
     std::unique_ptr<Presented> presentConversation()
@@ -151,7 +155,9 @@ class ReadEndToEndTest : public QObject
         std::unique_ptr<AnalyzeModel> model = newModel();
         AnalyzeModel* raw = model.get();
         const ChatDatabase::Conversation conversation = m_conversation;
-        return present([raw, conversation] { return raw->analyze(conversation); }, true, std::move(model));
+        return present(
+            conversation.displayName, conversation.messageCount,
+            [raw, conversation] { return raw->analyze(conversation); }, true, std::move(model));
     }
 
     static void clickAnalyze(Presented& p)
@@ -353,6 +359,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(p->model->stage().kind, Kind::analyzing, patience);
         const QString jobId = *p->model->jobId();
         QVERIFY(QFile::exists(transcript));
+        QTRY_VERIFY_WITH_TIMEOUT(p->model->preReport().has_value(), patience);
+        save(*p, QStringLiteral("e2e-messages-analyzing.png"));
 
         // Escape on the sheet is its cancel: the presenter closes it, and with a job under way the
         // reads are offered.
