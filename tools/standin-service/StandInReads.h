@@ -61,7 +61,8 @@ public:
     StandInReads(QByteArray sampleReport, Timings timings);
 
     // Installs every route of reads on the service. Without `ownerOf` every request belongs to
-    // one guest owner, which suits a test that signs nobody in.
+    // one guest owner, which suits a test that signs nobody in. Open streams look at these reads:
+    // they must outlive the service.
     void install(test::StandInService& service, OwnerOf ownerOf = {});
 
     // A finished read and one waiting on who is who, as a new account finds them.

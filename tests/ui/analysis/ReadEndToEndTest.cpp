@@ -202,7 +202,7 @@ class ReadEndToEndTest : public QObject
     static void save(Presented& p, const QString& name)
     {
         QTest::qWait(400); // the sheet's height springs to its new size
-        const QString dir = qEnvironmentVariable("QV_TEST_PNG_DIR");
+        const QString dir = qEnvironmentVariable("QV_SNAPSHOT_DIR");
         if (!dir.isEmpty())
             p.sheet->grab().save(QDir(dir).filePath(name));
     }
