@@ -314,9 +314,18 @@ private Q_SLOTS:
         finishAndOpen(*p);
 
         const QString jobId = p->model->stage().jobId;
-        // The first stream broke mid-way and the job's stream was gone after it: the job was polled.
+        // The first stream broke mid-way and the job's stream was gone after it, so after the
+        // answer the job was followed by polling it: with a stream, nothing would fetch it then.
         QVERIFY(m_service->count("GET", "/quorvel/job/" + jobId + "/stream") >= 2);
-        QVERIFY(m_service->count("GET", "/quorvel/job/" + jobId) >= 2);
+        bool answered = false;
+        int pollsAfterAnswer = 0;
+        for (const StandInRequest& request : m_service->requests()) {
+            answered = answered || request.path == "/quorvel/job/" + jobId + "/participants";
+            if (answered && request.method == "GET" && request.path == "/quorvel/job/" + jobId)
+                ++pollsAfterAnswer;
+        }
+        QVERIFY(answered);
+        QVERIFY(pollsAfterAnswer >= 1);
         dismiss(p);
     }
 
