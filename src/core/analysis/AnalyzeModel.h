@@ -16,13 +16,20 @@
 #include "core/jobs/ParseQualityReport.h"
 #include "core/jobs/RelationshipContext.h"
 #include "core/jobs/TimestampNotice.h"
+#include "core/jobs/UploadPhase.h"
+#include "core/shell/AppAnalytics.h"
 #include "core/sources/ChatDatabase.h"
 #include "core/sources/MailStore.h"
 #include "core/sources/ThreadExporter.h"
 #include "core/sources/VitrelVeil.h"
+#include "core/util/Cancellation.h"
 
+#include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QObject>
@@ -31,6 +38,12 @@
 #include <qcoro/qcorotask.h>
 
 namespace qv {
+
+class ChunkedUploader;
+class Clock;
+class OwnedTempFile;
+class QuorvelAPI;
+class Sleeper;
 
 class AnalyzeModel : public QObject
 {
@@ -100,7 +113,28 @@ public:
         bool operator==(const Stage&) const = default;
     };
 
+    // The model's own progress lines while it works on the server's behalf.
+    static inline const QString finishingUploadMessage = QStringLiteral("Finishing the upload…");
+    static inline const QString confirmingParticipantsMessage = QStringLiteral("Confirming who is who…");
+    static inline const QString openingConversationMessage = QStringLiteral("Opening that conversation…");
+    static inline const QString checkingOnReadMessage = QStringLiteral("Checking on your read…");
+    static inline const QString noMailMessagesSentence
+        = QStringLiteral("No readable messages found with that correspondent.");
+    // Titles the notifications when the sheet gave no title.
+    static inline const QString defaultNotificationTitle = QStringLiteral("Your conversation");
+
+    // A detached job is looked at again on its own after 15, 30, … 90 seconds, six times per run.
+    static constexpr int maxAutoResumes = 6;
+    static constexpr std::chrono::seconds autoResumeStep {15};
+    // The quick figures are asked for at once, then every 10 seconds, at most 12 times.
+    static constexpr int preReportAttempts = 12;
+    static constexpr std::chrono::seconds preReportInterval {10};
+
+    // The real service, clock and Messages database.
     explicit AnalyzeModel(QObject* parent = nullptr);
+    // Another service, time source and Messages database (the user's own when the path is empty).
+    AnalyzeModel(QuorvelAPI& api, Clock& clock, Sleeper& sleeper, const QString& chatDatabasePath = {},
+        QObject* parent = nullptr);
     ~AnalyzeModel() override;
 
     const Stage& stage() const { return m_stage; }
@@ -116,8 +150,13 @@ public:
     QCoro::Task<void> confirmConversation();
     QCoro::Task<void> resumeFollowing();
 
-    // Back to idle; keeps the relationship context, the redaction switches and the title.
+    // Back to idle; keeps the relationship context, the redaction switches and the title. A run
+    // still uploading or following goes on, but nothing it reports reaches this model any more.
     void reset();
+
+    // Applies one progress report of the uploader to the current run. The runs feed it; public so
+    // that a phase can be played on its own.
+    void apply(const UploadPhase& phase);
 
     const std::optional<ThreadExporter::Output>& receipt() const { return m_receipt; }
     const std::optional<QString>& jobId() const { return m_jobId; }
@@ -133,6 +172,8 @@ public:
     // Written by the sheet.
     const QString& displayTitle() const { return m_displayTitle; }
     void setDisplayTitle(const QString& title);
+    // The title the notifications of this read carry.
+    QString notificationTitle() const;
     const VitrelVeil::Options& veil() const { return m_veil; }
     void setVeil(const VitrelVeil::Options& veil);
     // The relationship form edits it in place; a run sends a reconciled copy.
@@ -145,6 +186,61 @@ Q_SIGNALS:
     void stageChanged();
 
 private:
+    // Ties an operation to the run that started it. `model()` is the model while it exists and
+    // that run has not been superseded by a reset; a stale operation then leaves the model alone.
+    struct Life
+    {
+        AnalyzeModel* model = nullptr;
+    };
+    struct Ticket
+    {
+        std::shared_ptr<Life> life;
+        quint64 generation = 0;
+        AnalyzeModel* model() const;
+    };
+
+    Ticket ticket() const;
+    Ticket beginRun();
+    void setStage(const Stage& stage);
+    void land(const std::exception_ptr& error);
+    bool reportOnce(AppAnalytics::Milestone milestone, const QString& key);
+    void handleParticipants(const UploadPhase& phase);
+    void handleConversation(const UploadPhase& phase);
+    void watchPreReport(const QString& jobId);
+    void scheduleAutoResume(const QString& jobId);
+    void keepTranscript(const std::shared_ptr<OwnedTempFile>& file);
+    std::function<void(const UploadPhase&)> forwarder(const Ticket& ticket) const;
+
+    QCoro::Task<void> upload(
+        QString filePath, RelationshipContext context, Ticket ticket, std::shared_ptr<OwnedTempFile> transcript);
+    QCoro::Task<void> follow(QString jobId, Ticket ticket);
+    QCoro::Task<void> submitParticipants(QString jobId, QString me, QString them);
+    QCoro::Task<void> exportAndUpload(std::function<ThreadExporter::Output()> write, Ticket ticket);
+    static QCoro::Task<void> autoResume(
+        Ticket ticket, QString jobId, std::chrono::milliseconds wait, Sleeper* sleeper, CancellationToken token);
+    static QCoro::Task<void> pollPreReport(
+        Ticket ticket, QString jobId, QuorvelAPI* api, Sleeper* sleeper, CancellationToken token);
+
+    QuorvelAPI& m_api;
+    Clock& m_clock;
+    Sleeper& m_sleeper;
+    ChatDatabase m_db;
+    // Shared with running operations, so that one outliving the model still has what it awaits.
+    std::shared_ptr<ChunkedUploader> m_uploader;
+    std::shared_ptr<Life> m_life;
+    // Cancelled when the model goes away: its runs stop on this machine, their jobs go on.
+    CancellationSource m_lifetime;
+    quint64 m_generation = 0;
+    // Transcripts of runs still uploading, removed at once if the model goes away.
+    std::vector<std::weak_ptr<OwnedTempFile>> m_transcripts;
+
+    RelationshipContext m_sentContext;
+    QSet<QString> m_autoConfirmed;
+    QSet<QString> m_confirmedJobs;
+    QSet<QString> m_reported;
+    int m_autoResumes = 0;
+    std::shared_ptr<CancellationSource> m_preReportWatch;
+
     Stage m_stage;
     std::optional<ThreadExporter::Output> m_receipt;
     std::optional<QString> m_jobId;
@@ -155,7 +251,8 @@ private:
     std::optional<ExtractionNotice> m_extractionNotice;
     std::optional<PreReport> m_preReport;
     std::optional<QDateTime> m_startedAt;
-    std::unique_ptr<ConversationChoice> m_conversation;
+    // Shared with a submission in flight, which reads it only before its request goes out.
+    std::shared_ptr<ConversationChoice> m_conversation;
     QString m_displayTitle;
     VitrelVeil::Options m_veil;
     RelationshipContext m_context;
