@@ -531,6 +531,7 @@ private slots:
         QVERIFY(rig.sheet->findChild<QWidget*>(QStringLiteral("progressSection")));
         QVERIFY(rig.sheet->findChild<QWidget*>(QStringLiteral("redactionReceipt")));
         QVERIFY(!rig.sheet->findChild<QProgressBar*>());
+        rig.snap(QStringLiteral("which-conversation-pending"));
     }
 
     void elapsedClock_data()

@@ -256,6 +256,10 @@ private slots:
         answer = fileOf(rig.dir, QStringLiteral("notes.log"), 50);
         rig.view->chooseFile();
         QCOMPARE(rig.view->problem(), std::optional(QStringLiteral("Quorvel can't read .log") + unreadable));
+        answer = rig.dir.path();
+        rig.view->chooseFile();
+        QCOMPARE(rig.view->problem(), std::optional(FileImportView::folderProblem));
+        rig.snap(*rig.view, QStringLiteral("folder"));
         answer = fileOf(rig.dir, QStringLiteral("Telegram.json"), 50);
         rig.view->chooseFile();
         QVERIFY(!rig.view->problem());
