@@ -101,15 +101,16 @@ ChatDatabase databaseAt(const QString& path)
     return path.isEmpty() ? ChatDatabase() : ChatDatabase(QUrl::fromLocalFile(path));
 }
 
-// Kept outside the coroutines: GCC 12 mishandles string literals turned into QStrings there.
+// Kept outside the coroutines: GCC 12 mishandles string literals and conditional expressions there.
 QString meLabel()
 {
     return QStringLiteral("Me");
 }
 
-QString counterpartyLabel()
+// The label the transcript uses for the other person, masked or not.
+QString contactLabel(const ThreadExporter::Output& output)
 {
-    return QStringLiteral("Counterparty");
+    return output.participants.isEmpty() ? QStringLiteral("Counterparty") : output.participants.last();
 }
 
 QString keyed(const char* prefix, const QString& jobId)
@@ -353,8 +354,7 @@ QCoro::Task<void> AnalyzeModel::exportAndUpload(std::function<ThreadExporter::Ou
 
     RelationshipContext context = self->m_context;
     context.userName = meLabel();
-    // The label the transcript uses for the other person, masked or not.
-    context.contactName = output.participants.isEmpty() ? counterpartyLabel() : output.participants.last();
+    context.contactName = contactLabel(output);
     context.reconcile();
     self->m_sentContext = context;
     QCoro::Task<void> sending = self->upload(output.filePath(), context, run, output.file);

@@ -281,6 +281,8 @@ void FileImportView::setProblem(std::optional<QString> problem)
 {
     problem_ = std::move(problem);
     problemLabel_->setText(problem_.value_or(QString()));
+    // A centred item gets its size hint from the column, not its height for the width: ask for it.
+    problemLabel_->setFixedHeight(problemLabel_->heightForWidth(problemLabel_->width()));
     problemLabel_->setVisible(problem_.has_value());
 }
 

@@ -454,6 +454,7 @@ private Q_SLOTS:
             QTRY_COMPARE(rig.eventCount(Milestone::participantsNeeded), 1);
             QCOMPARE(rig.desktop->delivered.size(), 1);
             QCOMPARE(rig.desktop->delivered.first().title, QStringLiteral("One question before your read runs"));
+            QVERIFY(rig.desktop->delivered.first().body.startsWith(QStringLiteral("Your conversation")));
 
             // The user's answer goes out and the read carries on.
             rig.model->selection().assign(QStringLiteral("Alice"), ParticipantSelection::Role::them);
@@ -594,6 +595,23 @@ private Q_SLOTS:
         rig.service.on("GET", streamPath, sseReply({completedFrame}));
         runTask(rig.model->resumeFollowing());
         QCOMPARE(rig.model->stage(), Stage::finished(jobId));
+    }
+
+    void waitRunningOutDetachesWithoutLookingAgain()
+    {
+        Rig rig;
+        rig.stream({{sseFrame(R"({"status":"processing","progress":10})")}});
+        QObject::connect(rig.model.get(), &AnalyzeModel::stageChanged, rig.model.get(), [&] {
+            // Three hours and more pass while the server works.
+            if (rig.model->stage() == Stage::analyzing(10))
+                rig.clock.advance(4h);
+        });
+        rig.runFile();
+        QCOMPARE(rig.model->stage(), Stage::detached(jobId));
+        QTest::qWait(100);
+        QCOMPARE(rig.model->stage(), Stage::detached(jobId));
+        QVERIFY(std::find(rig.sleeper.sleeps().begin(), rig.sleeper.sleeps().end(), 15s) == rig.sleeper.sleeps().end());
+        QCOMPARE(rig.eventCount(Milestone::readFailed), 0);
     }
 
     void failureBeforeTheJobExistsFails()

@@ -1,7 +1,13 @@
+#include "FakeTime.h"
+#include "StandInService.h"
 #include "TestRegistry.h"
 
 #include "core/analysis/AnalyzeModel.h"
 #include "core/api/PreReport.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/jobs/UploadPhase.h"
+#include "core/shell/AppAnalytics.h"
+#include "core/shell/ReadNotifier.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/ConversationPickerView.h"
 #include "ui/analysis/ExtractionNoticeCard.h"
@@ -18,8 +24,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,6 +86,17 @@ QStringList titlesOf(const QList<QAbstractButton*>& buttons)
         titles << button->text();
     return titles;
 }
+
+// A desktop that keeps the read's notifications to itself.
+class QuietDesktop : public ReadNotifier::Backend
+{
+public:
+    bool isApplicationActive() const override { return true; }
+    void requestAttention() override { }
+    bool deliver(const ReadNotifier::Notification&) override { return true; }
+    void setBadgeCount(int) override { }
+    void activateApplication() override { }
+};
 
 struct Rig
 {
@@ -581,6 +600,77 @@ private slots:
         rig.settle();
         QCOMPARE(rig.sheet->shown().stage.kind, Kind::idle);
         QCOMPARE(titlesOf(rig.sheet->actionButtons()), QStringList {QStringLiteral("Analyze")});
+    }
+
+    void followsTheRealModel()
+    {
+        using namespace std::chrono_literals;
+        test::StandInService service;
+        service.on("GET", "/csrf-token", test::StandInReply::json(200, R"({"csrfToken":"t1"})"));
+        service.on("POST", "/analytics/cinematic", test::StandInReply::json(200, "{}"));
+        service.on("GET", "/quorvel/job/job-1/pre-report",
+            test::StandInReply::json(200, QByteArray(R"({"preReport":)") + figures + "}"));
+        QuorvelAPI api(service.baseUrl());
+        test::ManualClock clock;
+        test::FakeSleeper sleeper(&clock);
+        AppAnalytics::setClientForTesting(&api);
+        ReadNotifier::shared().setBackend(std::make_shared<QuietDesktop>());
+        QStringList calls;
+        {
+            AnalyzeModel model(api, clock, sleeper);
+            AnalyzeSheet sheet(
+                QStringLiteral("Sam.txt"), 0, []() -> QCoro::Task<void> { co_return; }, model,
+                [&calls] { calls << QStringLiteral("showReads"); }, false,
+                [&calls] { calls << QStringLiteral("close"); },
+                [&calls](const QString& jobId) { calls << QStringLiteral("finished:") + jobId; });
+            const auto settle = [] {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            };
+            const auto status = [&sheet] {
+                auto* text = sheet.findChild<VitrelUI::WrappedText*>(QStringLiteral("progressText"));
+                return text ? text->text() : QString();
+            };
+
+            model.apply(UploadPhase::makePreparing());
+            settle();
+            QCOMPARE(status(), QStringLiteral("Preparing the export\u2026"));
+            QCOMPARE(sheet.closeButton()->text(), QStringLiteral("Cancel"));
+
+            model.apply(UploadPhase::makeJobCreated(QStringLiteral("job-1")));
+            model.apply(UploadPhase::makeUploading(426, 1000));
+            settle();
+            QCOMPARE(status(), QStringLiteral("Uploading\u2026 42%"));
+            QCOMPARE(sheet.closeButton()->text(), QStringLiteral("Leave it running"));
+
+            model.apply(UploadPhase::makeAnalyzing(30, QStringLiteral("Reading tone"), 40, 120));
+            QTRY_VERIFY_WITH_TIMEOUT(model.preReport().has_value(), 10000);
+            settle();
+            QCOMPARE(status(), QStringLiteral("Reading tone"));
+            QVERIFY(sheet.findChild<PreReportCard*>());
+            QCOMPARE(sheet.targetHeight(), 700);
+
+            model.apply(UploadPhase::makeAwaitingParticipants(QStringLiteral("job-1"),
+                {ParticipantCandidate {QStringLiteral("Sam"), 900, {}},
+                    ParticipantCandidate {QStringLiteral("Alex"), 870, {}}},
+                std::nullopt, std::nullopt, std::nullopt));
+            settle();
+            QCOMPARE(model.stage().kind, Kind::needsParticipants);
+            QVERIFY(sheet.findChild<ParticipantPicker*>());
+            QCOMPARE(sheet.targetHeight(), 580);
+
+            model.apply(UploadPhase::makeCompleted(QStringLiteral("job-1")));
+            settle();
+            QCOMPARE(sheet.shown().stage.kind, Kind::finished);
+            QTest::keyClick(&sheet, Qt::Key_Return);
+            QCOMPARE(calls, QStringList {QStringLiteral("finished:job-1")});
+        }
+        // Requests still under way (usage events, the last look at the figures) end before the client.
+        QDeadlineTimer deadline(10s);
+        while (!api.findChildren<QNetworkReply*>().isEmpty() && !deadline.hasExpired())
+            QTest::qWait(20);
+        AppAnalytics::setClientForTesting(nullptr);
+        ReadNotifier::shared().setBackend(nullptr);
     }
 
     void presentedAsASheet()
