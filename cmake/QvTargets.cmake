@@ -83,3 +83,18 @@ function(qv_require_standin)
   target_include_directories(qv_standin PUBLIC "${PROJECT_SOURCE_DIR}/tests/support")
   target_link_libraries(qv_standin PUBLIC Qt6::Core PRIVATE PkgConfig::HTTPLIB)
 endfunction()
+
+# The reads and accounts of the runnable stand-in service (tools/standin-service), also used by the
+# end-to-end tests, which install the same routes on their own stand-in service.
+function(qv_require_standin_reads)
+  if(TARGET qv_standin_reads)
+    return()
+  endif()
+  qv_require_standin()
+  set(dir "${PROJECT_SOURCE_DIR}/tools/standin-service")
+  add_library(qv_standin_reads STATIC "${dir}/StandInAccounts.cpp" "${dir}/StandInAccounts.h"
+                                      "${dir}/StandInReads.cpp" "${dir}/StandInReads.h")
+  qv_target_defaults(qv_standin_reads)
+  target_include_directories(qv_standin_reads PUBLIC "${dir}")
+  target_link_libraries(qv_standin_reads PUBLIC qv_standin Qt6::Core)
+endfunction()

@@ -1,5 +1,6 @@
 #include "FakeTime.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include <QTimer>
@@ -55,6 +56,21 @@ QCoro::Task<void> FakeSleeper::sleep(std::chrono::milliseconds duration, Cancell
 std::chrono::milliseconds FakeSleeper::total() const
 {
     return std::accumulate(m_sleeps.begin(), m_sleeps.end(), std::chrono::milliseconds(0));
+}
+
+ScaledSleeper::ScaledSleeper(int divisor)
+    : m_divisor(std::max(1, divisor))
+{
+}
+
+QCoro::Task<void> ScaledSleeper::sleep(std::chrono::milliseconds duration, CancellationToken token)
+{
+    token.throwIfCancelled();
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration / m_divisor);
+    co_await timer;
+    token.throwIfCancelled();
 }
 
 } // namespace qv::test

@@ -46,4 +46,16 @@ private:
     std::vector<std::chrono::milliseconds> m_sleeps;
 };
 
+// Real waits, `divisor` times shorter: for code that waits on a stand-in service whose work moves
+// on in real time, so that a poll still finds the work further along than the last one did.
+class ScaledSleeper : public Sleeper
+{
+public:
+    explicit ScaledSleeper(int divisor = 20);
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration, CancellationToken token = {}) override;
+
+private:
+    int m_divisor;
+};
+
 } // namespace qv::test

@@ -51,6 +51,16 @@ StandInReply StandInReply::stream(
     return reply;
 }
 
+StandInReply StandInReply::liveStream(
+    std::function<std::optional<QByteArray>()> next, std::chrono::milliseconds interval, const QByteArray& contentType)
+{
+    StandInReply reply;
+    reply.live = std::move(next);
+    reply.chunkInterval = interval;
+    reply.contentType = contentType;
+    return reply;
+}
+
 struct StandInService::Impl
 {
     struct PatternRoute
@@ -123,6 +133,26 @@ struct StandInService::Impl
         for (const auto& [name, value] : reply.headers)
             response.set_header(name.toStdString(), value.toStdString());
         const std::string contentType = reply.contentType.toStdString();
+
+        if (reply.live) {
+            auto first = std::make_shared<bool>(true);
+            response.set_chunked_content_provider(contentType,
+                [this, next = reply.live, first, interval = reply.chunkInterval, cutOff = reply.cutOff](
+                    size_t, httplib::DataSink& sink) {
+                    if (!*first && !pause(interval))
+                        return false;
+                    *first = false;
+                    const std::optional<QByteArray> piece = next();
+                    if (!piece) {
+                        if (cutOff)
+                            return false;
+                        sink.done();
+                        return true;
+                    }
+                    return piece->isEmpty() || sink.write(piece->constData(), size_t(piece->size()));
+                });
+            return;
+        }
 
         if (!reply.chunks.isEmpty()) {
             auto chunks = std::make_shared<QList<QByteArray>>(reply.chunks);

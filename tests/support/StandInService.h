@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -46,6 +47,11 @@ struct StandInReply
     // and `body` is ignored.
     QList<QByteArray> chunks;
     std::chrono::milliseconds chunkInterval {0};
+    // When set, the body is sent as the pieces this returns while the reply is open: it is asked
+    // for the next piece `chunkInterval` after the previous one, an empty piece sends nothing that
+    // turn, and std::nullopt ends the reply. `chunks` and `body` are then ignored. It runs on the
+    // server's thread.
+    std::function<std::optional<QByteArray>()> live;
     // Drops the connection before the body is complete: after the last chunk, or after half of
     // `body` under its full Content-Length.
     bool cutOff = false;
@@ -53,6 +59,8 @@ struct StandInReply
     static StandInReply json(int status, const QByteArray& body);
     static StandInReply text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain");
     static StandInReply stream(const QList<QByteArray>& chunks, std::chrono::milliseconds interval = {},
+        const QByteArray& contentType = "text/event-stream");
+    static StandInReply liveStream(std::function<std::optional<QByteArray>()> next, std::chrono::milliseconds interval,
         const QByteArray& contentType = "text/event-stream");
 };
 

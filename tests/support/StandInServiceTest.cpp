@@ -2,6 +2,9 @@
 #include "RunTask.h"
 #include "TestRegistry.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -129,19 +132,50 @@ private Q_SLOTS:
         QVERIFY2(received.pieces.size() >= 2, "the pieces should arrive apart");
     }
 
+    void liveStreamSendsWhatItIsGivenUntilItEnds()
+    {
+        StandInService service;
+        // Quiet turns (empty pieces) send nothing; the reply ends when the source runs dry.
+        auto turn = std::make_shared<std::atomic<int>>(0);
+        service.on("GET", QStringLiteral("/live"), [turn](const StandInRequest&) {
+            return StandInReply::liveStream(
+                [turn]() -> std::optional<QByteArray> {
+                    const int now = (*turn)++;
+                    if (now >= 6)
+                        return std::nullopt;
+                    return now % 2 == 0 ? QByteArray() : QByteArray("data: ") + QByteArray::number(now) + "\n\n";
+                },
+                10ms);
+        });
+        QNetworkAccessManager manager;
+        const Received received
+            = runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("live"))))));
+        QCOMPARE(received.error, QNetworkReply::NoError);
+        QCOMPARE(received.contentType, QByteArray("text/event-stream"));
+        QCOMPARE(received.body, QByteArray("data: 1\n\ndata: 3\n\ndata: 5\n\n"));
+    }
+
     void cutStreamIsSeenAsCut_data()
     {
-        QTest::addColumn<bool>("chunked");
-        QTest::newRow("chunked stream") << true;
-        QTest::newRow("body shorter than its length") << false;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("chunked stream") << "chunked";
+        QTest::newRow("live stream") << "live";
+        QTest::newRow("body shorter than its length") << "body";
     }
 
     void cutStreamIsSeenAsCut()
     {
-        QFETCH(bool, chunked);
+        QFETCH(QString, kind);
         StandInService service;
-        StandInReply reply = chunked ? StandInReply::stream({"data: one\n\n", "data: two\n\n"}, 20ms)
-                                     : StandInReply::text(200, QByteArray(4000, 'a'));
+        auto pieces = std::make_shared<QList<QByteArray>>(QList<QByteArray> {"data: one\n\n", "data: two\n\n"});
+        const auto next = [pieces]() -> std::optional<QByteArray> {
+            if (pieces->isEmpty())
+                return std::nullopt;
+            return pieces->takeFirst();
+        };
+        StandInReply reply = kind == "chunked" ? StandInReply::stream({"data: one\n\n", "data: two\n\n"}, 20ms)
+            : kind == "live"                   ? StandInReply::liveStream(next, 20ms)
+                                               : StandInReply::text(200, QByteArray(4000, 'a'));
         reply.cutOff = true;
         service.on("GET", QStringLiteral("/cut"), reply);
         QNetworkAccessManager manager;

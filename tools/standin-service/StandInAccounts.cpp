@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QUuid>
 
 namespace qv::standin {
@@ -40,15 +39,10 @@ QString sessionToken(const StandInRequest& request)
     return {};
 }
 
-QString jobIdOf(const StandInRequest& request)
-{
-    return request.path.section(QLatin1Char('/'), 3, 3);
-}
-
 } // namespace
 
-StandInAccounts::StandInAccounts(QByteArray sampleReport)
-    : m_sampleReport(std::move(sampleReport))
+StandInAccounts::StandInAccounts(StandInReads& reads)
+    : m_reads(reads)
 {
 }
 
@@ -65,33 +59,14 @@ void StandInAccounts::install(test::StandInService& service)
         "GET", QStringLiteral("/privacy/export-my-data"), [this](const StandInRequest& r) { return exportData(r); });
     service.on(
         "POST", QStringLiteral("/privacy/user-deletion"), [this](const StandInRequest& r) { return deleteAccount(r); });
-    service.on("GET", QStringLiteral("/quorvel/jobs"), [this](const StandInRequest& r) { return jobs(r, false); });
-    service.on(
-        "GET", QStringLiteral("/quorvel/active-jobs"), [this](const StandInRequest& r) { return jobs(r, true); });
     service.on("POST", QStringLiteral("/analytics/cinematic"), StandInReply::json(204, {}));
-    static const QRegularExpression jobPath(QStringLiteral("/quorvel/job/[^/]+"));
-    service.onMatch("GET", jobPath, [this](const StandInRequest& r) { return job(r); });
-    service.onMatch("DELETE", jobPath, [this](const StandInRequest& r) { return deleteJob(r); });
+    m_reads.install(service, [this](const StandInRequest& r) { return ownerOf(r); });
 }
 
 QJsonObject StandInAccounts::userJson(const Account& account)
 {
     return {{QStringLiteral("id"), account.id}, {QStringLiteral("email"), account.email},
         {QStringLiteral("username"), account.username}};
-}
-
-QJsonArray StandInAccounts::seedJobs()
-{
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto row = [](const QString& id, const QString& status, const QString& file, const QDateTime& created) {
-        return QJsonObject {{QStringLiteral("jobId"), id}, {QStringLiteral("status"), status},
-            {QStringLiteral("fileName"), file}, {QStringLiteral("createdAt"), created.toString(Qt::ISODate)},
-            {QStringLiteral("messageCount"), 4812}};
-    };
-    return {row(QStringLiteral("standin-ready"), QStringLiteral("completed"), QStringLiteral("chat-with-sam.txt"),
-                now.addDays(-2)),
-        row(QStringLiteral("standin-question"), QStringLiteral("awaiting_participants"),
-            QStringLiteral("WhatsApp Chat with Alex.zip"), now.addSecs(-3600))};
 }
 
 StandInReply StandInAccounts::signedIn(Account& account, int status)
@@ -120,9 +95,9 @@ StandInReply StandInAccounts::registerAccount(const StandInRequest& request)
         return failure(400, QStringLiteral("Enter an e-mail address and a password of at least 8 characters."));
     if (m_accounts.contains(email.toLower()))
         return failure(409, QStringLiteral("An account with this e-mail already exists."));
-    Account account {
-        QString::number(m_nextId++), email, body.value(QStringLiteral("username")).toString(), password, seedJobs()};
+    Account account {QString::number(m_nextId++), email, body.value(QStringLiteral("username")).toString(), password};
     Account& stored = m_accounts.insert(email.toLower(), account).value();
+    m_reads.seed(stored.id);
     return signedIn(stored, 201);
 }
 
@@ -159,7 +134,7 @@ StandInReply StandInAccounts::exportData(const StandInRequest& request)
     if (!account)
         return failure(401, QStringLiteral("Sign in first."));
     return json(200,
-        {{QStringLiteral("user"), userJson(*account)}, {QStringLiteral("jobs"), account->jobs},
+        {{QStringLiteral("user"), userJson(*account)}, {QStringLiteral("jobs"), m_reads.rows(account->id)},
             {QStringLiteral("exportedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
 }
 
@@ -172,62 +147,17 @@ StandInReply StandInAccounts::deleteAccount(const StandInRequest& request)
     if (bodyOf(request).value(QStringLiteral("confirmation")).toString() != QLatin1String("DELETE_MY_ACCOUNT"))
         return failure(400, QStringLiteral("The deletion was not confirmed."));
     const QString email = account->email.toLower();
+    m_reads.forget(account->id);
     m_accounts.remove(email);
     m_sessions.removeIf([&](const auto& entry) { return entry.value() == email; });
     return json(200, {{QStringLiteral("deleted"), true}});
 }
 
-StandInReply StandInAccounts::jobs(const StandInRequest& request, bool activeOnly)
+QString StandInAccounts::ownerOf(const StandInRequest& request)
 {
     QMutexLocker lock(&m_lock);
-    Account* account = accountOf(request);
-    if (!account)
-        return failure(401, QStringLiteral("Sign in first."));
-    QJsonArray rows;
-    for (const QJsonValue& row : std::as_const(account->jobs)) {
-        const QString status = row.toObject().value(QStringLiteral("status")).toString();
-        if (!activeOnly || (status != QLatin1String("completed") && status != QLatin1String("failed")))
-            rows.append(row);
-    }
-    return json(200, {{QStringLiteral("jobs"), rows}});
-}
-
-StandInReply StandInAccounts::job(const StandInRequest& request)
-{
-    QMutexLocker lock(&m_lock);
-    Account* account = accountOf(request);
-    if (!account)
-        return failure(401, QStringLiteral("Sign in first."));
-    const QString id = jobIdOf(request);
-    for (const QJsonValue& value : std::as_const(account->jobs)) {
-        QJsonObject row = value.toObject();
-        if (row.value(QStringLiteral("jobId")).toString() != id)
-            continue;
-        if (row.value(QStringLiteral("status")).toString() == QLatin1String("completed")) {
-            // Every finished read answers with the sample report under its own id.
-            QJsonObject report = QJsonDocument::fromJson(m_sampleReport).object();
-            report.insert(QStringLiteral("jobId"), id);
-            return json(200, report);
-        }
-        return json(200, row);
-    }
-    return failure(404, QStringLiteral("No such read."));
-}
-
-StandInReply StandInAccounts::deleteJob(const StandInRequest& request)
-{
-    QMutexLocker lock(&m_lock);
-    Account* account = accountOf(request);
-    if (!account)
-        return failure(401, QStringLiteral("Sign in first."));
-    const QString id = jobIdOf(request);
-    for (qsizetype i = 0; i < account->jobs.size(); ++i) {
-        if (account->jobs[i].toObject().value(QStringLiteral("jobId")).toString() == id) {
-            account->jobs.removeAt(i);
-            return json(200, {{QStringLiteral("deleted"), true}});
-        }
-    }
-    return failure(404, QStringLiteral("No such read."));
+    const Account* account = accountOf(request);
+    return account ? account->id : QString();
 }
 
 } // namespace qv::standin

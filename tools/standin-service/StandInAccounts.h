@@ -1,8 +1,10 @@
 #pragma once
 
-// The state of the runnable stand-in service: accounts, open sessions and each account's reads,
-// all in memory. Requests arrive on the server's own thread, so every operation takes the lock.
+// The state of the runnable stand-in service: accounts and open sessions, in memory, with each
+// account's reads kept by StandInReads. Requests arrive on the server's own threads, so every
+// operation takes the lock.
 
+#include "StandInReads.h"
 #include "StandInService.h"
 
 #include <QByteArray>
@@ -17,9 +19,11 @@ namespace qv::standin {
 class StandInAccounts
 {
 public:
-    explicit StandInAccounts(QByteArray sampleReport);
+    // The reads must outlive every service these accounts are installed on.
+    explicit StandInAccounts(StandInReads& reads);
 
-    // Installs every route on the service.
+    // Installs every route on the service, the reads' routes among them, each read belonging to
+    // the account signed in by the request's session cookie.
     void install(test::StandInService& service);
 
 private:
@@ -29,7 +33,6 @@ private:
         QString email;
         QString username;
         QString password;
-        QJsonArray jobs;
     };
 
     test::StandInReply registerAccount(const test::StandInRequest& request);
@@ -38,18 +41,16 @@ private:
     test::StandInReply logout(const test::StandInRequest& request);
     test::StandInReply exportData(const test::StandInRequest& request);
     test::StandInReply deleteAccount(const test::StandInRequest& request);
-    test::StandInReply jobs(const test::StandInRequest& request, bool activeOnly);
-    test::StandInReply job(const test::StandInRequest& request);
-    test::StandInReply deleteJob(const test::StandInRequest& request);
+    // The id of the request's signed-in account; empty when there is none.
+    QString ownerOf(const test::StandInRequest& request);
 
     // The signed-in account of a request, by its session cookie; nullptr when there is none.
     Account* accountOf(const test::StandInRequest& request);
     test::StandInReply signedIn(Account& account, int status);
     static QJsonObject userJson(const Account& account);
-    static QJsonArray seedJobs();
 
     QMutex m_lock;
-    QByteArray m_sampleReport;
+    StandInReads& m_reads;
     QHash<QString, Account> m_accounts; // by lower-cased e-mail
     QHash<QString, QString> m_sessions; // session token to lower-cased e-mail
     int m_nextId = 1;

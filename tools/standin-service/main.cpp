@@ -17,7 +17,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "The sample report could not be read from %s.\n", QV_SAMPLE_REPORT_PATH);
         return 1;
     }
-    qv::standin::StandInAccounts accounts(sample.readAll());
+    // A few seconds per step, so a person can watch a read move on and answer its question.
+    qv::standin::StandInReads reads(sample.readAll());
+    qv::standin::StandInAccounts accounts(reads);
     qv::test::StandInService service;
     accounts.install(service);
     std::printf("%s\n", qPrintable(service.baseUrl().toString()));

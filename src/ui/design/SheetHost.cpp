@@ -50,6 +50,9 @@ void SheetHost::closeEvent(QCloseEvent* event)
         m_onDismiss();
         return;
     }
+    // Closing from code ends the sheet: the dialog's own close would otherwise reject, and a
+    // rejection is routed back to the content's cancel.
+    m_closing = true;
     QDialog::closeEvent(event);
 }
 

@@ -1,0 +1,839 @@
+#include "StandInReads.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace qv::standin {
+
+using test::StandInReply;
+using test::StandInRequest;
+
+namespace {
+
+constexpr qint64 contractVersion = 2;
+constexpr qint64 defaultChunkBytes = 1048576;
+constexpr qint64 minChunkBytes = 262144;
+constexpr qint64 maxChunkBytes = 8388608;
+constexpr qint64 maxFileBytes = 500 * 1048576;
+
+StandInReply json(int status, const QJsonObject& object)
+{
+    return StandInReply::json(status, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+StandInReply failure(int status, const QString& message, const QString& code = {})
+{
+    QJsonObject body {{QStringLiteral("error"), message}, {QStringLiteral("message"), message}};
+    if (!code.isEmpty())
+        body.insert(QStringLiteral("code"), code);
+    return json(status, body);
+}
+
+StandInReply signInFirst()
+{
+    return failure(401, QStringLiteral("Sign in first."));
+}
+
+StandInReply noSuchRead()
+{
+    return failure(404, QStringLiteral("No such read."), QStringLiteral("JOB_NOT_FOUND"));
+}
+
+QString sha256Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// "/quorvel/<area>/<id>/..." gives <id>.
+QString jobIdOf(const StandInRequest& request)
+{
+    return request.path.section(QLatin1Char('/'), 3, 3);
+}
+
+// A transcript line's time: "[3/7/24, 9:05:03 PM]" as the application writes it, or the
+// "3/7/24, 21:05 - " of a phone's chat export.
+std::optional<qint64> lineTime(const QString& stamp)
+{
+    static const QStringList formats {QStringLiteral("M/d/yy, h:mm:ss AP"), QStringLiteral("M/d/yy, h:mm AP"),
+        QStringLiteral("d/M/yy, H:mm"), QStringLiteral("M/d/yy, H:mm"), QStringLiteral("d.M.yy, H:mm:ss")};
+    QString text = stamp;
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    for (const QString& format : formats) {
+        QDateTime time = QDateTime::fromString(text, format);
+        if (!time.isValid())
+            continue;
+        if (time.date().year() < 1970)
+            time = time.addYears(100);
+        return time.toMSecsSinceEpoch();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+StandInReads::Timings StandInReads::Timings::fast()
+{
+    Timings timings;
+    timings.step = std::chrono::milliseconds(150);
+    timings.streamTick = std::chrono::milliseconds(25);
+    timings.ping = std::chrono::seconds(2);
+    return timings;
+}
+
+StandInReads::StandInReads(QByteArray sampleReport)
+    : StandInReads(std::move(sampleReport), Timings())
+{
+}
+
+StandInReads::StandInReads(QByteArray sampleReport, Timings timings)
+    : m_sampleReport(std::move(sampleReport))
+    , m_timings(timings)
+{
+}
+
+void StandInReads::install(test::StandInService& service, OwnerOf ownerOf)
+{
+    if (!ownerOf)
+        ownerOf = [](const StandInRequest&) { return guest(); };
+    using Member = StandInReply (StandInReads::*)(const QString&, const StandInRequest&);
+    const auto route = [this, ownerOf](Member member) {
+        return [this, ownerOf, member](const StandInRequest& request) {
+            const QString owner = ownerOf(request);
+            return owner.isEmpty() ? signInFirst() : (this->*member)(owner, request);
+        };
+    };
+    const auto pattern = [](const char* text) { return QRegularExpression(QString::fromLatin1(text)); };
+
+    service.on("POST", QStringLiteral("/quorvel/upload-chunks/init"), route(&StandInReads::init));
+    service.onMatch("GET", pattern("/quorvel/upload-chunks/[^/]+/progress"), route(&StandInReads::progress));
+    service.onMatch("PUT", pattern("/quorvel/upload-chunks/[^/]+/file/\\d+/chunk/\\d+"), route(&StandInReads::chunk));
+    service.onMatch("POST", pattern("/quorvel/upload-chunks/[^/]+/complete"), route(&StandInReads::complete));
+    service.onMatch("GET", pattern("/quorvel/job/[^/]+/stream"), route(&StandInReads::stream));
+    service.onMatch("GET", pattern("/quorvel/job/[^/]+/pre-report"), route(&StandInReads::preReport));
+    service.onMatch("POST", pattern("/quorvel/job/[^/]+/participants"), route(&StandInReads::participants));
+    service.onMatch("POST", pattern("/quorvel/job/[^/]+/conversation"), route(&StandInReads::conversation));
+    service.onMatch("GET", pattern("/quorvel/job/[^/]+"), route(&StandInReads::snapshot));
+    service.onMatch("DELETE", pattern("/quorvel/job/[^/]+"), route(&StandInReads::remove));
+    service.on("GET", QStringLiteral("/quorvel/jobs"), [this, ownerOf](const StandInRequest& request) {
+        const QString owner = ownerOf(request);
+        return owner.isEmpty() ? signInFirst() : list(owner, false);
+    });
+    service.on("GET", QStringLiteral("/quorvel/active-jobs"), [this, ownerOf](const StandInRequest& request) {
+        const QString owner = ownerOf(request);
+        return owner.isEmpty() ? signInFirst() : list(owner, true);
+    });
+}
+
+void StandInReads::seed(const QString& owner)
+{
+    QMutexLocker lock(&m_lock);
+    const QDateTime created = QDateTime::currentDateTimeUtc();
+
+    Job ready;
+    ready.id = QStringLiteral("standin-ready-") + owner;
+    ready.owner = owner;
+    ready.fileName = QStringLiteral("chat-with-sam.txt");
+    ready.createdAt = created.addDays(-2).toString(Qt::ISODateWithMs);
+    ready.completedAt = created.addDays(-2).addSecs(300).toString(Qt::ISODateWithMs);
+    ready.state = State::completed;
+    ready.listedMessages = 4812;
+
+    Job question;
+    question.id = QStringLiteral("standin-question-") + owner;
+    question.owner = owner;
+    question.fileName = QStringLiteral("WhatsApp Chat with Alex.zip");
+    question.createdAt = created.addSecs(-3600).toString(Qt::ISODateWithMs);
+    question.state = State::awaitingParticipants;
+    question.listedMessages = 4812;
+    question.transcript.messages = 4812;
+    question.transcript.senders = {{QStringLiteral("Alex"), 2570, {QStringLiteral("Running late, save me a seat")}},
+        {QStringLiteral("Jordan"), 2242, {QStringLiteral("Already here, table by the window")}}};
+
+    for (Job* job : {&ready, &question}) {
+        if (m_jobs.contains(job->id))
+            continue;
+        job->since = std::chrono::steady_clock::now();
+        m_order.append(job->id);
+        m_jobs.insert(job->id, *job);
+    }
+}
+
+void StandInReads::forget(const QString& owner)
+{
+    QMutexLocker lock(&m_lock);
+    m_jobs.removeIf([&](const auto& entry) { return entry.value().owner == owner; });
+    m_order.removeIf([&](const QString& id) { return !m_jobs.contains(id); });
+}
+
+void StandInReads::dropNextStream()
+{
+    QMutexLocker lock(&m_lock);
+    m_dropNextStream = true;
+}
+
+void StandInReads::failChunkOnce(qint64 index)
+{
+    QMutexLocker lock(&m_lock);
+    m_failChunks.append(index);
+}
+
+void StandInReads::askForConversation(QJsonArray threads)
+{
+    QMutexLocker lock(&m_lock);
+    m_threadsToOffer = std::move(threads);
+}
+
+void StandInReads::holdAt(Stage stage)
+{
+    QMutexLocker lock(&m_lock);
+    m_holdAt = stage;
+}
+
+void StandInReads::release()
+{
+    QMutexLocker lock(&m_lock);
+    m_holdAt.reset();
+    // A held job takes its next step a whole step after the release, not at once.
+    for (Job& job : m_jobs)
+        job.since = std::chrono::steady_clock::now();
+}
+
+QStringList StandInReads::activeJobIds(const QString& owner) const
+{
+    QMutexLocker lock(&m_lock);
+    QStringList ids;
+    for (const QString& id : m_order) {
+        const Job& job = m_jobs[id];
+        if (job.owner == owner && job.state != State::completed && job.state != State::failed)
+            ids.append(id);
+    }
+    return ids;
+}
+
+QStringList StandInReads::jobIds(const QString& owner) const
+{
+    QMutexLocker lock(&m_lock);
+    QStringList ids;
+    for (const QString& id : m_order)
+        if (m_jobs[id].owner == owner)
+            ids.append(id);
+    return ids;
+}
+
+std::optional<QString> StandInReads::status(const QString& jobId) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto found = m_jobs.constFind(jobId);
+    if (found == m_jobs.constEnd())
+        return std::nullopt;
+    return statusOf(found->state);
+}
+
+QJsonObject StandInReads::participantsAnswer(const QString& jobId) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_jobs.value(jobId).answer;
+}
+
+int StandInReads::hashMismatches() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_hashMismatches;
+}
+
+StandInReads::Job* StandInReads::jobOf(const QString& owner, const QString& jobId)
+{
+    auto found = m_jobs.find(jobId);
+    if (found == m_jobs.end() || found->owner != owner)
+        return nullptr;
+    advance(found.value());
+    return &found.value();
+}
+
+bool StandInReads::isHeld(const Job& job) const
+{
+    if (!m_holdAt)
+        return false;
+    switch (*m_holdAt) {
+    case Stage::queued:
+        return job.state == State::queued;
+    case Stage::analyzing:
+        return job.state == State::analyzing;
+    case Stage::finishing:
+        return job.state == State::finishing;
+    }
+    return false;
+}
+
+void StandInReads::advance(Job& job)
+{
+    const auto current = std::chrono::steady_clock::now();
+    while (!isHeld(job) && current - job.since >= m_timings.step) {
+        switch (job.state) {
+        case State::queued:
+            job.state = State::analyzing;
+            job.step = 0;
+            break;
+        case State::analyzing:
+            if (++job.step >= m_timings.stepsBeforeParticipants)
+                job.state = job.threads ? State::choosingConversation : State::awaitingParticipants;
+            break;
+        case State::finishing:
+            if (++job.step >= m_timings.stepsAfterParticipants) {
+                job.state = State::completed;
+                job.completedAt = now();
+            }
+            break;
+        default:
+            // Waiting on the upload or on the user, or settled: time does not move it.
+            return;
+        }
+        job.since += m_timings.step;
+    }
+}
+
+QString StandInReads::statusOf(State state)
+{
+    switch (state) {
+    case State::uploading:
+        return QStringLiteral("uploading_chunks");
+    case State::queued:
+        return QStringLiteral("pending");
+    case State::analyzing:
+    case State::finishing:
+        return QStringLiteral("processing");
+    case State::choosingConversation:
+    case State::awaitingParticipants:
+        return QStringLiteral("awaiting_participants");
+    case State::completed:
+        return QStringLiteral("completed");
+    case State::failed:
+        return QStringLiteral("failed");
+    }
+    return {};
+}
+
+bool StandInReads::settles(State state)
+{
+    return state == State::choosingConversation || state == State::awaitingParticipants || state == State::completed
+        || state == State::failed;
+}
+
+double StandInReads::progressOf(const Job& job) const
+{
+    switch (job.state) {
+    case State::uploading:
+        return 0;
+    case State::queued:
+        return 0.02;
+    case State::analyzing:
+        return 0.05 + 0.4 * job.step / std::max(1, m_timings.stepsBeforeParticipants);
+    case State::choosingConversation:
+    case State::awaitingParticipants:
+        return 0.45;
+    case State::finishing:
+        return 0.5 + 0.45 * job.step / std::max(1, m_timings.stepsAfterParticipants);
+    case State::completed:
+        return 1;
+    case State::failed:
+        return 0;
+    }
+    return 0;
+}
+
+QJsonObject StandInReads::snapshotJson(const Job& job) const
+{
+    QJsonObject object {{QStringLiteral("jobId"), job.id}, {QStringLiteral("status"), statusOf(job.state)},
+        {QStringLiteral("progressPercentage"), progressOf(job)}};
+    const qint64 messages = job.transcript.messages > 0 ? job.transcript.messages : job.listedMessages;
+    if (messages > 0 && job.state != State::uploading && job.state != State::queued) {
+        object.insert(QStringLiteral("messageCount"), messages);
+        object.insert(QStringLiteral("totalMessages"), messages);
+    }
+    switch (job.state) {
+    case State::uploading:
+        object.insert(QStringLiteral("stage"), QStringLiteral("upload"));
+        object.insert(QStringLiteral("progressMessage"), QStringLiteral("Waiting for the upload"));
+        break;
+    case State::queued:
+        object.insert(QStringLiteral("stage"), QStringLiteral("queued"));
+        object.insert(QStringLiteral("progressMessage"), QStringLiteral("Waiting in line"));
+        break;
+    case State::analyzing: {
+        static const QStringList messages {QStringLiteral("Reading your conversation"),
+            QStringLiteral("Sorting out who wrote what"), QStringLiteral("Counting the messages")};
+        object.insert(QStringLiteral("stage"), QStringLiteral("parsing"));
+        object.insert(QStringLiteral("progressMessage"), messages.at(job.step % messages.size()));
+        break;
+    }
+    case State::choosingConversation:
+        object.insert(QStringLiteral("stage"), QStringLiteral("awaiting_conversation"));
+        object.insert(QStringLiteral("awaitingAction"), QStringLiteral("choose_conversation"));
+        object.insert(QStringLiteral("conversationThreads"), job.threads.value_or(QJsonArray()));
+        break;
+    case State::awaitingParticipants: {
+        QJsonArray candidates;
+        for (const Sender& sender : job.transcript.senders) {
+            candidates.append(
+                QJsonObject {{QStringLiteral("name"), sender.name}, {QStringLiteral("messageCount"), sender.messages},
+                    {QStringLiteral("samples"), QJsonArray::fromStringList(sender.samples)}});
+        }
+        object.insert(QStringLiteral("stage"), QStringLiteral("awaiting_participants"));
+        object.insert(QStringLiteral("progressMessage"), QStringLiteral("Who is who?"));
+        object.insert(QStringLiteral("participantCandidates"), candidates);
+        object.insert(QStringLiteral("qualityReport"),
+            QJsonObject {
+                {QStringLiteral("parsedMessages"), job.transcript.messages}, {QStringLiteral("missingTimestamps"), 0}});
+        break;
+    }
+    case State::finishing: {
+        static const QStringList messages {QStringLiteral("Finding your patterns"),
+            QStringLiteral("Measuring the replies"), QStringLiteral("Writing your read")};
+        object.insert(QStringLiteral("stage"), QStringLiteral("analysis"));
+        object.insert(QStringLiteral("progressMessage"), messages.at(job.step % messages.size()));
+        break;
+    }
+    case State::completed:
+        object.insert(QStringLiteral("stage"), QStringLiteral("complete"));
+        object.insert(QStringLiteral("progressMessage"), QStringLiteral("Your read is ready."));
+        object.insert(QStringLiteral("resultsAvailable"), true);
+        break;
+    case State::failed:
+        object.insert(QStringLiteral("stage"), QStringLiteral("failed"));
+        object.insert(QStringLiteral("error"), QStringLiteral("The analysis failed."));
+        break;
+    }
+    return object;
+}
+
+QJsonObject StandInReads::summaryJson(const Job& job) const
+{
+    QJsonObject row {{QStringLiteral("jobId"), job.id}, {QStringLiteral("status"), statusOf(job.state)},
+        {QStringLiteral("fileName"), job.fileName}, {QStringLiteral("createdAt"), job.createdAt},
+        {QStringLiteral("progressPercentage"), progressOf(job)}};
+    const QJsonObject snapshot = snapshotJson(job);
+    if (snapshot.contains(QStringLiteral("stage")))
+        row.insert(QStringLiteral("stage"), snapshot.value(QStringLiteral("stage")));
+    if (snapshot.contains(QStringLiteral("progressMessage")) && job.state != State::completed)
+        row.insert(QStringLiteral("message"), snapshot.value(QStringLiteral("progressMessage")));
+    const qint64 messages = job.transcript.messages > 0 ? job.transcript.messages : job.listedMessages;
+    if (messages > 0)
+        row.insert(QStringLiteral("messageCount"), messages);
+    if (!job.completedAt.isEmpty())
+        row.insert(QStringLiteral("completedAt"), job.completedAt);
+    if (job.state == State::completed)
+        row.insert(QStringLiteral("healthScore"), 0.72);
+    return row;
+}
+
+StandInReads::Transcript StandInReads::readTranscript(const QByteArray& bytes)
+{
+    // "[stamp] Sender: text" as the application writes a conversation, or "stamp - Sender: text"
+    // as phones export one. Lines that match neither continue the message before them.
+    static const QRegularExpression bracketed(QStringLiteral(R"(^\[([^\]]+)\] ([^:]{1,80}): ?(.*)$)"));
+    static const QRegularExpression dashed(
+        QStringLiteral(R"(^(\d{1,2}[./]\d{1,2}[./]\d{2,4},? [^-]{3,12}) - ([^:]{1,80}): ?(.*)$)"));
+    Transcript transcript;
+    QHash<QString, qsizetype> index;
+    std::optional<qint64> previous;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        QRegularExpressionMatch match = bracketed.match(line);
+        if (!match.hasMatch())
+            match = dashed.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString name = match.captured(2).trimmed();
+        if (name.isEmpty())
+            continue;
+        ++transcript.messages;
+        qsizetype at = index.value(name, -1);
+        if (at < 0) {
+            at = transcript.senders.size();
+            index.insert(name, at);
+            transcript.senders.append(Sender {name, 0, {}});
+        }
+        Sender& sender = transcript.senders[at];
+        ++sender.messages;
+        const QString text = match.captured(3).trimmed();
+        if (sender.samples.size() < 3 && !text.isEmpty())
+            sender.samples.append(text.left(120));
+        if (const std::optional<qint64> time = lineTime(match.captured(1))) {
+            if (!transcript.firstMs)
+                transcript.firstMs = time;
+            transcript.lastMs = time;
+            if (previous && *time > *previous) {
+                const double hours = double(*time - *previous) / 3600000.0;
+                if (!transcript.longestSilenceHours || hours > *transcript.longestSilenceHours) {
+                    transcript.longestSilenceHours = hours;
+                    transcript.silenceStartMs = previous;
+                }
+            }
+            previous = time;
+        }
+    }
+    std::stable_sort(transcript.senders.begin(), transcript.senders.end(),
+        [](const Sender& a, const Sender& b) { return a.messages > b.messages; });
+    if (transcript.senders.isEmpty()) {
+        // A file whose lines read as no conversation (an archive, say): two senders to choose from,
+        // so the question of who is who can still be answered.
+        transcript.senders = {{QStringLiteral("Me"), 1, {}}, {QStringLiteral("Them"), 1, {}}};
+        transcript.messages = 2;
+    }
+    return transcript;
+}
+
+StandInReply StandInReads::init(const QString& owner, const StandInRequest& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonArray files = body.value(QStringLiteral("files")).toArray();
+    if (files.size() != 1)
+        return failure(400, QStringLiteral("Send exactly one file."), QStringLiteral("INVALID_FILES"));
+    const QJsonObject file = files.first().toObject();
+    const QString name = file.value(QStringLiteral("name")).toString();
+    const qint64 size = file.value(QStringLiteral("size")).toInteger(-1);
+    const QString sha256 = file.value(QStringLiteral("sha256")).toString();
+    if (name.isEmpty() || size < 1)
+        return failure(400, QStringLiteral("The file is empty."), QStringLiteral("EMPTY_FILE"));
+    if (size > maxFileBytes)
+        return failure(413, QStringLiteral("The file is too large."), QStringLiteral("FILE_TOO_LARGE"));
+    if (body.value(QStringLiteral("contract_version")).toInteger() != contractVersion)
+        return failure(400, QStringLiteral("Update the application to upload."), QStringLiteral("CONTRACT_VERSION"));
+    const qint64 chunkSize = std::clamp(
+        body.value(QStringLiteral("chunk_size")).toInteger(defaultChunkBytes), minChunkBytes, maxChunkBytes);
+    const QString requestId = body.value(QStringLiteral("uploadRequestId")).toString();
+
+    QMutexLocker lock(&m_lock);
+    // The same upload asked for again goes on with the job it already has.
+    if (!requestId.isEmpty()) {
+        for (Job& job : m_jobs) {
+            if (job.owner == owner && job.uploadRequestId == requestId && job.state == State::uploading
+                && job.size == size && job.sha256 == sha256) {
+                QJsonObject reply {{QStringLiteral("success"), true}, {QStringLiteral("jobId"), job.id},
+                    {QStringLiteral("status"), statusOf(job.state)}, {QStringLiteral("chunkSize"), job.chunkSize},
+                    {QStringLiteral("files"),
+                        QJsonArray {QJsonObject {{QStringLiteral("index"), 0}, {QStringLiteral("name"), job.fileName},
+                            {QStringLiteral("size"), job.size}, {QStringLiteral("chunks"), job.chunkCount},
+                            {QStringLiteral("sha256"), job.sha256}}}},
+                    {QStringLiteral("contractVersion"), contractVersion},
+                    {QStringLiteral("recoveredExistingJob"), true}};
+                return json(200, reply);
+            }
+        }
+    }
+
+    Job job;
+    job.id = QStringLiteral("read-%1").arg(m_nextJob++);
+    job.owner = owner;
+    job.fileName = name;
+    job.uploadRequestId = requestId;
+    job.sha256 = sha256;
+    job.size = size;
+    job.chunkSize = chunkSize;
+    job.chunkCount = (size + chunkSize - 1) / chunkSize;
+    job.createdAt = now();
+    job.since = std::chrono::steady_clock::now();
+    m_order.append(job.id);
+    m_jobs.insert(job.id, job);
+    return json(200,
+        {{QStringLiteral("success"), true}, {QStringLiteral("jobId"), job.id},
+            {QStringLiteral("status"), statusOf(job.state)}, {QStringLiteral("chunkSize"), chunkSize},
+            {QStringLiteral("files"),
+                QJsonArray {QJsonObject {{QStringLiteral("index"), 0}, {QStringLiteral("name"), name},
+                    {QStringLiteral("size"), size}, {QStringLiteral("chunks"), job.chunkCount},
+                    {QStringLiteral("sha256"), sha256}}}},
+            {QStringLiteral("contractVersion"), contractVersion}, {QStringLiteral("recoveredExistingJob"), false}});
+}
+
+StandInReply StandInReads::progress(const QString& owner, const StandInRequest& request)
+{
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    QJsonArray uploaded;
+    for (auto it = job->chunks.cbegin(); it != job->chunks.cend(); ++it)
+        uploaded.append(it.key());
+    return json(200,
+        {{QStringLiteral("success"), true}, {QStringLiteral("jobId"), job->id},
+            {QStringLiteral("status"), statusOf(job->state)}, {QStringLiteral("stage"), QStringLiteral("upload")},
+            {QStringLiteral("chunkSize"), job->chunkSize},
+            {QStringLiteral("files"),
+                QJsonArray {QJsonObject {{QStringLiteral("index"), 0}, {QStringLiteral("name"), job->fileName},
+                    {QStringLiteral("chunks"), job->chunkCount}, {QStringLiteral("uploaded"), uploaded},
+                    {QStringLiteral("uploadedCount"), uploaded.size()},
+                    {QStringLiteral("missingCount"), job->chunkCount - uploaded.size()}}}}});
+}
+
+StandInReply StandInReads::chunk(const QString& owner, const StandInRequest& request)
+{
+    const QStringList parts = request.path.split(QLatin1Char('/'));
+    // "", "quorvel", "upload-chunks", <id>, "file", <file>, "chunk", <chunk>
+    const qint64 fileIndex = parts.value(5).toLongLong();
+    const qint64 index = parts.value(7).toLongLong();
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, parts.value(3));
+    if (!job)
+        return noSuchRead();
+    if (m_failChunks.removeOne(index))
+        return failure(503, QStringLiteral("The service is busy. Try again."));
+    if (job->state != State::uploading)
+        return failure(409, QStringLiteral("This upload is already complete."), QStringLiteral("UPLOAD_CLOSED"));
+    if (fileIndex != 0 || index < 0 || index >= job->chunkCount)
+        return failure(400, QStringLiteral("No such part of the file."), QStringLiteral("INVALID_CHUNK"));
+    const qint64 expected = std::min(job->chunkSize, job->size - index * job->chunkSize);
+    if (request.body.size() != expected)
+        return failure(400, QStringLiteral("The part of the file has the wrong size."), QStringLiteral("CHUNK_SIZE"));
+    if (QString::fromLatin1(request.header("x-chunk-sha256")).toLower() != sha256Hex(request.body)) {
+        ++m_hashMismatches;
+        return failure(
+            400, QStringLiteral("The part of the file arrived damaged."), QStringLiteral("CHUNK_HASH_MISMATCH"));
+    }
+    job->chunks.insert(index, request.body);
+    return json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("received"), true}, {QStringLiteral("ms"), 1}});
+}
+
+StandInReply StandInReads::complete(const QString& owner, const StandInRequest& request)
+{
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    if (job->state != State::uploading) {
+        return json(200,
+            {{QStringLiteral("jobId"), job->id}, {QStringLiteral("status"), statusOf(job->state)},
+                {QStringLiteral("idempotent"), true}});
+    }
+    if (job->chunks.size() != job->chunkCount)
+        return failure(409, QStringLiteral("Parts of the file are missing."), QStringLiteral("UPLOAD_INCOMPLETE"));
+    QByteArray whole;
+    whole.reserve(job->size);
+    for (const QByteArray& part : std::as_const(job->chunks))
+        whole.append(part);
+    if (!job->sha256.isEmpty() && sha256Hex(whole) != job->sha256.toLower())
+        return failure(422, QStringLiteral("The file arrived damaged."), QStringLiteral("FILE_HASH_MISMATCH"));
+    job->transcript = readTranscript(whole);
+    job->chunks.clear();
+    job->threads = m_threadsToOffer;
+    m_threadsToOffer.reset();
+    job->state = State::queued;
+    job->since = std::chrono::steady_clock::now();
+    return json(200,
+        {{QStringLiteral("jobId"), job->id}, {QStringLiteral("status"), statusOf(job->state)},
+            {QStringLiteral("message"), QStringLiteral("Upload complete.")}});
+}
+
+StandInReply StandInReads::snapshot(const QString& owner, const StandInRequest& request)
+{
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    if (job->state == State::completed) {
+        // Every finished read answers with the sample report under its own id.
+        QJsonObject report = QJsonDocument::fromJson(m_sampleReport).object();
+        report.insert(QStringLiteral("jobId"), job->id);
+        report.insert(QStringLiteral("completedAt"), job->completedAt);
+        return json(200, report);
+    }
+    return json(200, snapshotJson(*job));
+}
+
+StandInReply StandInReads::stream(const QString& owner, const StandInRequest& request)
+{
+    const QString id = jobIdOf(request);
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, id);
+    if (!job || job->streamGone)
+        return noSuchRead();
+    const bool drop = std::exchange(m_dropNextStream, false);
+
+    struct Progress
+    {
+        QJsonObject last;
+        int sent = 0;
+        std::chrono::milliseconds quiet {0};
+        bool done = false;
+    };
+    auto state = std::make_shared<Progress>();
+    StandInReply reply = StandInReply::liveStream(
+        [this, id, drop, state]() -> std::optional<QByteArray> {
+            if (state->done)
+                return std::nullopt;
+            QMutexLocker lock(&m_lock);
+            auto found = m_jobs.find(id);
+            if (found == m_jobs.end())
+                return std::nullopt; // deleted while watched
+            Job& watched = found.value();
+            advance(watched);
+            const QJsonObject event = snapshotJson(watched);
+            if (event == state->last) {
+                state->quiet += m_timings.streamTick;
+                if (state->quiet < m_timings.ping)
+                    return QByteArray();
+                state->quiet = std::chrono::milliseconds(0);
+                return QByteArrayLiteral("event: ping\ndata: {}\n\n");
+            }
+            if (drop && (state->sent >= 1 || settles(watched.state))) {
+                // The connection breaks mid-way, before any final word, and this job's stream is
+                // not offered again.
+                watched.streamGone = true;
+                state->done = true;
+                return std::nullopt;
+            }
+            state->last = event;
+            state->quiet = std::chrono::milliseconds(0);
+            ++state->sent;
+            state->done = settles(watched.state);
+            return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+        },
+        m_timings.streamTick);
+    reply.cutOff = drop;
+    reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
+    return reply;
+}
+
+StandInReply StandInReads::participants(const QString& owner, const StandInRequest& request)
+{
+    const QJsonObject mapping
+        = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("mapping")).toObject();
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    if (job->state != State::awaitingParticipants)
+        return failure(409, QStringLiteral("This read is not waiting for an answer."), QStringLiteral("NOT_AWAITING"));
+    QStringList roles;
+    for (auto it = mapping.constBegin(); it != mapping.constEnd(); ++it) {
+        const bool known = std::any_of(job->transcript.senders.cbegin(), job->transcript.senders.cend(),
+            [&](const Sender& sender) { return sender.name == it.key(); });
+        if (!known)
+            return failure(400, QStringLiteral("%1 is not a sender in this conversation.").arg(it.key()),
+                QStringLiteral("UNKNOWN_PARTICIPANT"));
+        roles.append(it.value().toString());
+    }
+    roles.sort();
+    if (roles != QStringList {QStringLiteral("THEM"), QStringLiteral("YOU")})
+        return failure(400, QStringLiteral("Say which sender is you and which is the other person."),
+            QStringLiteral("INVALID_MAPPING"));
+    job->answer = mapping;
+    job->state = State::finishing;
+    job->step = 0;
+    job->since = std::chrono::steady_clock::now();
+    return json(200, {{QStringLiteral("jobId"), job->id}, {QStringLiteral("status"), statusOf(job->state)}});
+}
+
+StandInReply StandInReads::conversation(const QString& owner, const StandInRequest& request)
+{
+    const QString threadId
+        = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("threadId")).toString();
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    if (job->state != State::choosingConversation)
+        return failure(409, QStringLiteral("This read is not waiting for a choice."), QStringLiteral("NOT_AWAITING"));
+    const QJsonArray threads = job->threads.value_or(QJsonArray());
+    const bool offered = std::any_of(threads.begin(), threads.end(),
+        [&](const QJsonValue& thread) { return thread.toObject().value(QStringLiteral("threadId")) == threadId; });
+    if (!offered)
+        return failure(
+            400, QStringLiteral("That conversation is not in this export."), QStringLiteral("UNKNOWN_THREAD"));
+    job->threads.reset();
+    job->state = State::awaitingParticipants;
+    return json(200, {{QStringLiteral("jobId"), job->id}, {QStringLiteral("status"), statusOf(job->state)}});
+}
+
+StandInReply StandInReads::preReport(const QString& owner, const StandInRequest& request)
+{
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    QJsonObject reply {{QStringLiteral("jobId"), job->id}, {QStringLiteral("status"), statusOf(job->state)},
+        {QStringLiteral("preReport"), QJsonValue::Null}};
+    const Transcript& transcript = job->transcript;
+    if (job->state == State::uploading || transcript.messages < 1 || transcript.senders.isEmpty())
+        return json(200, reply);
+
+    // The user is the sender answered as "YOU", or until then the one who wrote most.
+    qsizetype ownerAt = 0;
+    for (qsizetype i = 0; i < transcript.senders.size(); ++i)
+        if (job->answer.value(transcript.senders[i].name).toString() == QLatin1String("YOU"))
+            ownerAt = i;
+    const auto figures = [&](const Sender& sender) {
+        return QJsonObject {{QStringLiteral("messages"), sender.messages},
+            {QStringLiteral("shareOfMessages"), double(sender.messages) / double(transcript.messages)}};
+    };
+    QJsonObject participants {{QStringLiteral("OWNER"), figures(transcript.senders[ownerAt])}};
+    for (qsizetype i = 0; i < transcript.senders.size(); ++i) {
+        if (i != ownerAt) {
+            participants.insert(QStringLiteral("COUNTERPARTY"), figures(transcript.senders[i]));
+            break;
+        }
+    }
+    QJsonObject figuresOfAll {
+        {QStringLiteral("messageCount"), transcript.messages}, {QStringLiteral("participants"), participants}};
+    if (transcript.firstMs && transcript.lastMs) {
+        figuresOfAll.insert(QStringLiteral("dateRange"),
+            QJsonObject {{QStringLiteral("firstTs"), double(*transcript.firstMs)},
+                {QStringLiteral("lastTs"), double(*transcript.lastMs)},
+                {QStringLiteral("days"),
+                    std::max<qint64>(1, (*transcript.lastMs - *transcript.firstMs) / 86400000 + 1)}});
+    }
+    if (transcript.longestSilenceHours && transcript.silenceStartMs) {
+        figuresOfAll.insert(QStringLiteral("longestSilence"),
+            QJsonObject {{QStringLiteral("hours"), *transcript.longestSilenceHours},
+                {QStringLiteral("startTs"), double(*transcript.silenceStartMs)},
+                {QStringLiteral("endTs"),
+                    double(*transcript.silenceStartMs) + *transcript.longestSilenceHours * 3600000.0}});
+    }
+    reply.insert(QStringLiteral("preReport"), figuresOfAll);
+    return json(200, reply);
+}
+
+StandInReply StandInReads::list(const QString& owner, bool activeOnly)
+{
+    return json(200, {{QStringLiteral("jobs"), rows(owner, activeOnly)}});
+}
+
+QJsonArray StandInReads::rows(const QString& owner, bool activeOnly)
+{
+    QMutexLocker lock(&m_lock);
+    QJsonArray rows;
+    // Newest first, as the service lists them.
+    for (auto it = m_order.crbegin(); it != m_order.crend(); ++it) {
+        Job& job = m_jobs[*it];
+        if (job.owner != owner)
+            continue;
+        advance(job);
+        const bool settled = job.state == State::completed || job.state == State::failed;
+        if (!activeOnly || !settled)
+            rows.append(summaryJson(job));
+    }
+    return rows;
+}
+
+StandInReply StandInReads::remove(const QString& owner, const StandInRequest& request)
+{
+    QMutexLocker lock(&m_lock);
+    const QString id = jobIdOf(request);
+    if (!jobOf(owner, id))
+        return noSuchRead();
+    m_jobs.remove(id);
+    m_order.removeOne(id);
+    return json(200, {{QStringLiteral("deleted"), true}});
+}
+
+} // namespace qv::standin
