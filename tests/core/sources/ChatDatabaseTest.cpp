@@ -2,7 +2,7 @@
 
 #include "core/sources/ChatDatabase.h"
 #include "SourceFixtures.h"
-#include "fixtures/Unprivileged.h"
+#include "Unprivileged.h"
 
 #include <ctime>
 
