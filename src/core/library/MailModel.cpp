@@ -114,7 +114,7 @@ MailModel::ScanResult MailModel::scan(const QSet<QString>& myAddresses)
     try {
         if (const std::optional<QString> root = MailStore::mailRoot()) {
             const QFileInfo info(*root);
-            if (!info.isReadable() || !info.isExecutable()) {
+            if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
                 result.failure = unreadableSentence(*root);
                 return result;
             }

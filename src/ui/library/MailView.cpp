@@ -59,6 +59,25 @@ QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent)
     return label;
 }
 
+// Wrapping text centred in a row: the label takes the width it may, and the row passes the height
+// its lines need at that width up to the column (an alignment flag would size it by its hint and
+// cut the second line).
+QWidget* centredRow(QLabel* label, int maximumWidth, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    label->setParent(row);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setMaximumWidth(maximumWidth);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    layout->addWidget(label, 100);
+    layout->addStretch(1);
+    return row;
+}
+
 // A glyph drawn in a fixed box: the magnifying glass before the search text.
 class GlyphBox : public QWidget
 {
@@ -212,8 +231,9 @@ QWidget* MailView::buildHeader()
     box->setContentsMargins(0, 4, 0, 0);
     m_searchChrome = new VitrelUI::FieldChrome(row, m_searchBox);
     m_searchChrome->setMaximumWidth(360);
-    box->addWidget(m_searchChrome);
-    box->addStretch(1);
+    // The field takes up to its maximum; only what is left goes to the stretch after it.
+    box->addWidget(m_searchChrome, 1);
+    box->addStretch(0);
     column->addWidget(m_searchBox);
     m_searchEdit->installEventFilter(this);
 
@@ -234,15 +254,9 @@ QWidget* MailView::buildBody()
     message->setSpacing(9);
     message->addStretch(1);
     m_messageTitle = plainLabel(T::title(15), P::textSecondary, m_messagePage);
-    m_messageTitle->setAlignment(Qt::AlignCenter);
-    m_messageTitle->setWordWrap(true);
-    m_messageTitle->setMaximumWidth(520);
-    message->addWidget(m_messageTitle, 0, Qt::AlignHCenter);
+    message->addWidget(centredRow(m_messageTitle, 560, m_messagePage));
     m_messageNote = plainLabel(T::body(12.5), P::textQuaternary, m_messagePage);
-    m_messageNote->setAlignment(Qt::AlignCenter);
-    m_messageNote->setWordWrap(true);
-    m_messageNote->setFixedWidth(340);
-    message->addWidget(m_messageNote, 0, Qt::AlignHCenter);
+    message->addWidget(centredRow(m_messageNote, 340, m_messagePage));
     message->addStretch(1);
     m_stack->addWidget(m_messagePage);
 
@@ -261,10 +275,7 @@ QWidget* MailView::buildBody()
     auto* failed = new QVBoxLayout(m_failedPage);
     failed->addStretch(1);
     m_failedNote = plainLabel(T::body(12.5), P::textTertiary, m_failedPage);
-    m_failedNote->setAlignment(Qt::AlignCenter);
-    m_failedNote->setWordWrap(true);
-    m_failedNote->setFixedWidth(340);
-    failed->addWidget(m_failedNote, 0, Qt::AlignHCenter);
+    failed->addWidget(centredRow(m_failedNote, 340, m_failedPage));
     failed->addStretch(1);
     m_stack->addWidget(m_failedPage);
 
