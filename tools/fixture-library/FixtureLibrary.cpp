@@ -19,47 +19,47 @@ namespace {
 // Seconds from 1970 to 2001-01-01, the Messages database's reference date.
 constexpr qint64 referenceOffset = 978307200;
 
-const QStringList firstNames { "Maya", "Jonas", "Priya", "Theo", "Amara", "Luca", "Hana", "Mateo", "Noor", "Elliot",
+const QStringList firstNames {"Maya", "Jonas", "Priya", "Theo", "Amara", "Luca", "Hana", "Mateo", "Noor", "Elliot",
     "Sofia", "Kwame", "Ines", "Felix", "Zara", "Oskar", "Leila", "Ravi", "Clara", "Diego", "Aiko", "Samir", "Freya",
     "Tomás", "Ada", "Nikolai", "Esme", "Yusuf", "Greta", "Malik", "Iris", "Chen", "Lotte", "Omar", "Beatriz", "Hugo",
-    "Saoirse", "Arjun", "Wren", "Emil" };
-const QStringList lastNames { "Reyes", "Becker", "Natarajan", "Walsh", "Okafor", "Romano", "Sato", "Alvarez",
-    "Haddad", "Park", "Lindqvist", "Mensah", "Duarte", "Novak", "Ahmed", "Berg", "Karimi", "Iyer", "Fischer", "Morales",
-    "Tanaka", "Khoury", "Olsen", "Ferreira", "Lovelace", "Petrov", "Hale", "Demir", "Jansen", "Brooks", "Moreau",
-    "Wei", "de Vries", "Farouk", "Costa", "Laurent", "Byrne", "Mehta", "Ellis", "Holm" };
-const QStringList groupNames { "Family", "Book club", "Climbing crew", "Flat 4B", "Wedding planning 💍",
-    "Sunday league", "Design team", "Mum & Dad", "Lisbon trip", "Running club", "Cousins", "Board games night" };
-const QStringList domains { "icloud.com", "gmail.com", "fastmail.com", "proton.me", "outlook.com", "me.com" };
+    "Saoirse", "Arjun", "Wren", "Emil"};
+const QStringList lastNames {"Reyes", "Becker", "Natarajan", "Walsh", "Okafor", "Romano", "Sato", "Alvarez", "Haddad",
+    "Park", "Lindqvist", "Mensah", "Duarte", "Novak", "Ahmed", "Berg", "Karimi", "Iyer", "Fischer", "Morales", "Tanaka",
+    "Khoury", "Olsen", "Ferreira", "Lovelace", "Petrov", "Hale", "Demir", "Jansen", "Brooks", "Moreau", "Wei",
+    "de Vries", "Farouk", "Costa", "Laurent", "Byrne", "Mehta", "Ellis", "Holm"};
+const QStringList groupNames {"Family", "Book club", "Climbing crew", "Flat 4B", "Wedding planning 💍", "Sunday league",
+    "Design team", "Mum & Dad", "Lisbon trip", "Running club", "Cousins", "Board games night"};
+const QStringList domains {"icloud.com", "gmail.com", "fastmail.com", "proton.me", "outlook.com", "me.com"};
 
-const QStringList lines { "Are you around this weekend?", "Running about ten minutes late, sorry!",
+const QStringList lines {"Are you around this weekend?", "Running about ten minutes late, sorry!",
     "Did you see the match last night?", "Haha yes, exactly that", "Can you send me the address again?",
     "Just landed ✈️", "I'll bring the salad", "That sounds lovely, count me in", "Call you after work?",
     "Thank you so much for yesterday, it meant a lot", "Ok", "👍", "On my way", "Happy birthday!! 🎉",
     "Did you manage to book the table?", "I think I left my scarf at yours", "Miss you already",
     "The train is delayed again…", "Can we move it to Thursday?", "Honestly I'm exhausted, early night for me",
     "Look at this photo from the hike", "Let me know when you're home safe", "Sure, no problem",
-    "What time works for you?", "I finished the book, the ending!!", "We should do this more often",
-    "Dinner at 7?", "Sorry, missed your call", "Good luck today, you've got this", "Love that",
-    "I'm so proud of you", "Traffic is terrible, going to be late", "Can you pick up milk on the way?",
+    "What time works for you?", "I finished the book, the ending!!", "We should do this more often", "Dinner at 7?",
+    "Sorry, missed your call", "Good luck today, you've got this", "Love that", "I'm so proud of you",
+    "Traffic is terrible, going to be late", "Can you pick up milk on the way?",
     "Let's talk tomorrow, it's been a long day", "That's hilarious 😂", "Got the tickets!", "Where are you?",
     "Just finished the presentation, went well I think", "Sending you the notes now", "Are we still on for Friday?",
     "I made the soup you recommended", "Haven't heard from you in a while, all good?", "Yes!", "No worries at all",
     "Feeling much better today, thanks for asking", "Did the parcel arrive?", "Rain again 🙄",
-    "Fancy a coffee this afternoon?", "I'll call you in five", "Congratulations!! That's huge news" };
+    "Fancy a coffee this afternoon?", "I'll call you in five", "Congratulations!! That's huge news"};
 
-const QStringList subjects { "Catching up", "Plans for the spring", "Re: the photos", "Quick question",
+const QStringList subjects {"Catching up", "Plans for the spring", "Re: the photos", "Quick question",
     "Notes from Tuesday", "Re: dinner on Saturday", "The flat", "Your draft", "Re: Lisbon", "Thank you",
-    "Re: invoice for March", "Weekend?", "Long overdue letter", "Re: Re: the garden" };
-const QStringList paragraphs { "It was so good to see you last week. I keep thinking about what you said about the move.",
+    "Re: invoice for March", "Weekend?", "Long overdue letter", "Re: Re: the garden"};
+const QStringList paragraphs {
+    "It was so good to see you last week. I keep thinking about what you said about the move.",
     "I've attached the photos from the trip; the ones by the lake came out beautifully.",
     "Could you have a look at the draft before Friday? No rush if you're swamped.",
-    "We're thinking of coming up in April, would that suit you?",
-    "Thanks for sorting out the booking, I owe you one.",
+    "We're thinking of coming up in April, would that suit you?", "Thanks for sorting out the booking, I owe you one.",
     "The meeting ran long, so I'll send a proper summary tomorrow morning.",
     "Mum asked after you again. She'd love a call when you have a moment.",
     "I finally finished the garden fence, it only took three weekends.",
     "Sorry for the slow reply, it has been a hectic month at work.",
-    "Let's find a date that works for everyone and stick to it this time." };
+    "Let's find a date that works for everyone and stick to it this time."};
 
 class Writer
 {
@@ -71,7 +71,7 @@ public:
     }
 
     int below(int n) { return n <= 1 ? 0 : int(m_random.bounded(n)); }
-    template<typename T> const T& pick(const QList<T>& list) { return list.at(below(int(list.size()))); }
+    template <typename T> const T& pick(const QList<T>& list) { return list.at(below(int(list.size()))); }
 
     QString person(int i) const
     {
@@ -81,7 +81,9 @@ public:
     }
     QString address(int i) const
     {
-        QString local = person(i).toLower().replace(QLatin1Char(' '), QLatin1Char('.'));
+        // "Tomás de Vries" writes as tomas.de.vries: accents dropped, spaces as dots.
+        QString local
+            = person(i).normalized(QString::NormalizationForm_D).toLower().replace(QLatin1Char(' '), QLatin1Char('.'));
         local.remove(QRegularExpression(QStringLiteral("[^a-z.]")));
         if (i >= firstNames.size() * lastNames.size())
             local += QString::number(i);
@@ -110,8 +112,8 @@ public:
         QFile::remove(path);
         test::ChatDbBuilder db(path);
         db.exec("BEGIN");
-        const QList<int> sizes { 2412, 860, 340, 120, 55, 18, 7, 3, 1280, 410, 95, 30, 12, 5, 640, 220, 75, 26, 9, 2,
-            1650, 33, 150, 48, 4, 510, 88, 14, 1, 270, 62, 21, 6, 990, 130, 40 };
+        const QList<int> sizes {2412, 860, 340, 120, 55, 18, 7, 3, 1280, 410, 95, 30, 12, 5, 640, 220, 75, 26, 9, 2,
+            1650, 33, 150, 48, 4, 510, 88, 14, 1, 270, 62, 21, 6, 990, 130, 40};
         const bool many = m_options.conversations > 200;
         int nextPerson = 0;
         for (int c = 0; c < m_options.conversations; ++c) {
@@ -122,8 +124,8 @@ public:
             const int members = group ? 2 + below(5) : 1;
             for (int m = 0; m < members; ++m) {
                 const int who = nextPerson++;
-                const QString id = who % 3 == 0 ? address(who)
-                                                 : QStringLiteral("+1555%1").arg(1000000 + who * 7919 % 9000000);
+                const QString id
+                    = who % 3 == 0 ? address(who) : QStringLiteral("+1555%1").arg(1000000 + who * 7919 % 9000000);
                 handles.append(db.addHandle(id));
                 handleIds.append(id);
             }
@@ -166,7 +168,8 @@ public:
     {
         QDir(root).removeRecursively();
         const QString account = root + QStringLiteral("/3F2A9C1E-7B4D-4E55-9A61-0C8D2E7F1B34");
-        const QString inbox = account + QStringLiteral("/INBOX.mbox/8E1C5A27-44D0-4B8B-A0E3-5F6D7C9B2A10/Data/Messages");
+        const QString inbox
+            = account + QStringLiteral("/INBOX.mbox/8E1C5A27-44D0-4B8B-A0E3-5F6D7C9B2A10/Data/Messages");
         const QString sent
             = account + QStringLiteral("/Sent Messages.mbox/1B7E3D95-2C64-4F0A-8D21-9E5A4C3B7F68/Data/Messages");
         QDir().mkpath(inbox);
@@ -175,7 +178,7 @@ public:
         writeFile(root + QStringLiteral("/MailData/Envelope Index"), "not a message");
 
         const bool many = m_options.correspondents > 200;
-        const QList<int> counts { 62, 41, 27, 19, 14, 11, 9, 8, 7, 6, 6, 5, 5, 5 };
+        const QList<int> counts {62, 41, 27, 19, 14, 11, 9, 8, 7, 6, 6, 5, 5, 5};
         int fileId = 1000;
         for (int i = 0; i < m_options.correspondents; ++i) {
             const int who = 500 + i;
@@ -193,12 +196,12 @@ public:
             }
         }
         // Senders under the bar: receipts, newsletters and people written to once or twice.
-        const QList<std::pair<QString, int>> light { { QStringLiteral("Corner Bakery <orders@cornerbakery.example>"), 4 },
-            { QStringLiteral("The Weekly Read <newsletter@weeklyread.example>"), 3 },
-            { QStringLiteral("Rail Tickets <no-reply@rail.example>"), 2 },
-            { person(9000) + QStringLiteral(" <") + address(9000) + QLatin1Char('>'), 2 },
-            { person(9001) + QStringLiteral(" <") + address(9001) + QLatin1Char('>'), 1 },
-            { QStringLiteral("Library Notices <notices@citylibrary.example>"), 4 } };
+        const QList<std::pair<QString, int>> light {{QStringLiteral("Corner Bakery <orders@cornerbakery.example>"), 4},
+            {QStringLiteral("The Weekly Read <newsletter@weeklyread.example>"), 3},
+            {QStringLiteral("Rail Tickets <no-reply@rail.example>"), 2},
+            {person(9000) + QStringLiteral(" <") + address(9000) + QLatin1Char('>'), 2},
+            {person(9001) + QStringLiteral(" <") + address(9001) + QLatin1Char('>'), 1},
+            {QStringLiteral("Library Notices <notices@citylibrary.example>"), 4}};
         const QString me = QStringLiteral("You <") + m_options.ownAddress + QLatin1Char('>');
         for (const auto& [from, count] : light) {
             const QList<QDateTime> when = moments(count, m_options.now.addDays(-600), m_options.now);

@@ -35,8 +35,7 @@ int main(int argc, char** argv)
     try {
         const qv::fixture::Written written = qv::fixture::writeLibrary(folder, options);
         std::fprintf(stderr, "%d conversations (%lld messages) and %d mail files in %s/Library\n",
-            written.conversations, static_cast<long long>(written.messages), written.mailFiles,
-            qPrintable(folder));
+            written.conversations, static_cast<long long>(written.messages), written.mailFiles, qPrintable(folder));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -26,7 +26,7 @@ public:
         const auto found = m_index.constFind(message.counterpart);
         if (found == m_index.constEnd()) {
             m_index.insert(message.counterpart, m_entries.size());
-            m_entries.append({ message.counterpart, 1, message.date, message.date });
+            m_entries.append({message.counterpart, 1, message.date, message.date});
             return;
         }
         Entry& entry = m_entries[*found];
@@ -43,11 +43,10 @@ public:
         for (const Entry& entry : m_entries) {
             if (entry.n < MailModel::minimumMessages)
                 continue;
-            kept.append({ entry.address, entry.address, entry.n, entry.first, entry.last });
+            kept.append({entry.address, entry.address, entry.n, entry.first, entry.last});
         }
-        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
-            return a.messageCount > b.messageCount;
-        });
+        std::stable_sort(
+            kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.messageCount > b.messageCount; });
         return kept;
     }
 

@@ -20,7 +20,7 @@ void MailListModel::setCorrespondents(const QList<MailStore::Correspondent>& cor
     const QLocale locale;
     for (const MailStore::Correspondent& c : correspondents) {
         m_rowOfId.insert(c.id, int(m_rows.size()));
-        m_rows.append({ c, ConversationFormat::span(c.firstMessage, c.lastMessage), locale.toString(c.messageCount) });
+        m_rows.append({c, ConversationFormat::span(c.firstMessage, c.lastMessage), locale.toString(c.messageCount)});
     }
     endResetModel();
 }

@@ -428,7 +428,8 @@ void MailView::analyze(const MailStore::Correspondent& correspondent)
             if (self)
                 self->finishRead(jobId);
         });
-    m_host = VitrelUI::SheetHost::present(this, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+    m_host
+        = VitrelUI::SheetHost::present(this, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
     connect(m_host, &QObject::destroyed, this, [this] { m_selection.reset(); });
 }
 
@@ -497,7 +498,8 @@ bool MailView::handleViewportEvent(QEvent* event)
     case QEvent::MouseMove: {
         const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QModelIndex index = m_list->indexAt(position);
-        const bool onButton = index.isValid() && MailRowDelegate::buttonRect(m_list->visualRect(index)).contains(position);
+        const bool onButton
+            = index.isValid() && MailRowDelegate::buttonRect(m_list->visualRect(index)).contains(position);
         m_delegate->setHovered(onButton ? index : QModelIndex());
         m_list->viewport()->update();
         return false;

@@ -24,12 +24,12 @@ QDateTime at(int day, int hour = 9)
 
 MailStore::Correspondent correspondent(const QString& address, qint64 count, QDateTime first, QDateTime last)
 {
-    return { address, address, count, first, last };
+    return {address, address, count, first, last};
 }
 
 MailStore::Correspondent named(const QString& name, const QString& address)
 {
-    return { address, name, 5, at(1), at(2) };
+    return {address, name, 5, at(1), at(2)};
 }
 
 } // namespace
@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         const MailModel::ScanResult empty = MailModel::scan({});
         QVERIFY(empty.correspondents.isEmpty());
-        for (const char* address : { "e1@example.com", "e2@example.com", "e3@example.com" })
+        for (const char* address : {"e1@example.com", "e2@example.com", "e3@example.com"})
             mails(QString::fromLatin1(address), QStringLiteral("me@example.com"), 5);
         mails(QStringLiteral("big@example.com"), QStringLiteral("me@example.com"), 9);
         const QList<MailStore::Correspondent> found = MailModel::scan({}).correspondents;
@@ -158,7 +158,7 @@ private Q_SLOTS:
         MailModel model;
         QSignalSpy addresses(&model, &MailModel::myAddressesChanged);
         runTask(model.load(QStringLiteral("Me@Example.COM")));
-        QCOMPARE(model.myAddresses(), QSet<QString> { QStringLiteral("me@example.com") });
+        QCOMPARE(model.myAddresses(), QSet<QString> {QStringLiteral("me@example.com")});
         QCOMPARE(addresses.count(), 1);
         QCOMPARE(model.correspondents().size(), 1);
         QCOMPARE(model.correspondents().first().id, QStringLiteral("fen@example.com"));
@@ -173,7 +173,7 @@ private Q_SLOTS:
         runTask(model.load(std::nullopt));
         runTask(model.load(QStringLiteral("Two@example.com")));
         QCOMPARE(model.myAddresses(),
-            (QSet<QString> { QStringLiteral("one@example.com"), QStringLiteral("two@example.com") }));
+            (QSet<QString> {QStringLiteral("one@example.com"), QStringLiteral("two@example.com")}));
     }
 
     void noMailFolder()
@@ -197,7 +197,7 @@ private Q_SLOTS:
         // The second call has finished by the time it returns.
         runTask(model.load(QStringLiteral("other@example.com")));
         QVERIFY(model.isLoading());
-        QCOMPARE(model.myAddresses(), QSet<QString> { QStringLiteral("me@example.com") });
+        QCOMPARE(model.myAddresses(), QSet<QString> {QStringLiteral("me@example.com")});
         runTask(std::move(first));
         QVERIFY(!model.isLoading());
         QCOMPARE(model.correspondents().size(), 1);
@@ -241,16 +241,16 @@ private Q_SLOTS:
         const QString root = m_dir.filePath(QStringLiteral("Library/Mail/V10"));
         const auto traverse = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ReadOther | QFileDevice::ExeOther;
-        for (const QString& path : { m_dir.path(), m_dir.filePath(QStringLiteral("Library")),
-                 m_dir.filePath(QStringLiteral("Library/Mail")) })
+        for (const QString& path :
+            {m_dir.path(), m_dir.filePath(QStringLiteral("Library")), m_dir.filePath(QStringLiteral("Library/Mail"))})
             QFile::setPermissions(path, traverse);
         QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const bool failed = runUnprivileged([] {
             const MailModel::ScanResult result = MailModel::scan({});
             return result.correspondents.isEmpty()
                 && result.failure
-                    == QStringLiteral("Couldn't read your Mail: the folder ~/Library/Mail/V10 can't be opened. "
-                                      "Check its permissions, then reload.");
+                == QStringLiteral("Couldn't read your Mail: the folder ~/Library/Mail/V10 can't be opened. "
+                                  "Check its permissions, then reload.");
         });
         QFile::setPermissions(root, traverse);
         QVERIFY(failed);
@@ -260,14 +260,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty lists everyone") << "" << QStringList { "anna.k@example.com", "bo@annapolis.example",
-            "cy@example.com", "dee@example.com" };
-        QTest::newRow("spaces alone list everyone") << "   " << QStringList { "anna.k@example.com",
-            "bo@annapolis.example", "cy@example.com", "dee@example.com" };
-        QTest::newRow("trimmed, any case, in the address") << " \tAnNa  "
-                                                          << QStringList { "anna.k@example.com", "bo@annapolis.example" };
-        QTest::newRow("in the name") << "dEE" << QStringList { "dee@example.com" };
-        QTest::newRow("by name only") << "Zoë" << QStringList { "cy@example.com" };
+        QTest::newRow("empty lists everyone")
+            << "" << QStringList {"anna.k@example.com", "bo@annapolis.example", "cy@example.com", "dee@example.com"};
+        QTest::newRow("spaces alone list everyone")
+            << "   " << QStringList {"anna.k@example.com", "bo@annapolis.example", "cy@example.com", "dee@example.com"};
+        QTest::newRow("trimmed, any case, in the address")
+            << " \tAnNa  " << QStringList {"anna.k@example.com", "bo@annapolis.example"};
+        QTest::newRow("in the name") << "dEE" << QStringList {"dee@example.com"};
+        QTest::newRow("by name only") << "Zoë" << QStringList {"cy@example.com"};
         QTest::newRow("nothing") << "zzz" << QStringList {};
         QTest::newRow("a line break is not trimmed") << "anna\n" << QStringList {};
     }
@@ -275,11 +275,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
-        const QList<MailStore::Correspondent> all { named(QStringLiteral("anna.k@example.com"),
-                                                        QStringLiteral("anna.k@example.com")),
+        const QList<MailStore::Correspondent> all {
+            named(QStringLiteral("anna.k@example.com"), QStringLiteral("anna.k@example.com")),
             named(QStringLiteral("bo@annapolis.example"), QStringLiteral("bo@annapolis.example")),
             named(QStringLiteral("ZOË"), QStringLiteral("cy@example.com")),
-            named(QStringLiteral("dee@example.com"), QStringLiteral("dee@example.com")) };
+            named(QStringLiteral("dee@example.com"), QStringLiteral("dee@example.com"))};
         QStringList found;
         for (const MailStore::Correspondent& c : MailModel::matching(all, search))
             found.append(c.id);

@@ -86,9 +86,9 @@ class MailViewTest : public QObject
 
     static QStringList names(int n)
     {
-        static const QStringList pool { "maya.reyes@icloud.com", "jonas.becker@gmail.com", "Anna.Lind@fastmail.com",
+        static const QStringList pool {"maya.reyes@icloud.com", "jonas.becker@gmail.com", "Anna.Lind@fastmail.com",
             "priya.natarajan@proton.me", "theo.walsh@outlook.com", "hannah.sato@me.com", "amara.okafor@gmail.com",
-            "luca.romano@icloud.com", "noor.haddad@fastmail.com", "elliot.park@proton.me", "joanna.k@example.com" };
+            "luca.romano@icloud.com", "noor.haddad@fastmail.com", "elliot.park@proton.me", "joanna.k@example.com"};
         QStringList out;
         for (int i = 0; i < n; ++i)
             out.append(i < pool.size() ? pool.at(i) : QStringLiteral("person%1@example.com").arg(i));
@@ -193,7 +193,7 @@ private Q_SLOTS:
         MailView view(model, {}, {});
         load(model);
         QCOMPARE(view.headerLine(), QStringLiteral("1 correspondents · 5 messages"));
-        QCOMPARE(shownIds(view), QStringList { "solo@example.com" });
+        QCOMPARE(shownIds(view), QStringList {"solo@example.com"});
         show(view, QStringLiteral("one"));
     }
 
@@ -222,10 +222,9 @@ private Q_SLOTS:
         QTest::addColumn<MailView::Body>("body");
         QTest::addColumn<bool>("clearShown");
         QTest::newRow("anna with spaces, any case")
-            << "  anNA " << QStringList { "hannah.sato@me.com", "anna.lind@fastmail.com", "joanna.k@example.com" }
+            << "  anNA " << QStringList {"hannah.sato@me.com", "anna.lind@fastmail.com", "joanna.k@example.com"}
             << MailView::Body::list << true;
-        QTest::newRow("spaces alone") << "   " << lowered(names(11)) << MailView::Body::list
-                                      << true;
+        QTest::newRow("spaces alone") << "   " << lowered(names(11)) << MailView::Body::list << true;
         QTest::newRow("no match") << "zzz" << QStringList {} << MailView::Body::nothingMatches << true;
         QTest::newRow("empty") << "" << lowered(names(11)) << MailView::Body::list << false;
     }
@@ -317,8 +316,7 @@ private Q_SLOTS:
     {
         people(names(3));
         MailModel model;
-        MailView view(
-            model,
+        MailView view(model,
             [&](const QString& jobId) {
                 // The sheet is closed before the job is handed on.
                 QVERIFY(!view.selection());
@@ -386,8 +384,8 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         for (int i = 0; i < many.size(); ++i) {
             for (int k = 0; k < 5 + i % 40 / 13; ++k) {
-                const QByteArray message = "From: " + many.at(i).toUtf8()
-                    + "\nTo: me@example.com\nDate: Tue, " + QByteArray::number(1 + k) + " Oct 2024 09:00:00 +0000\n\nOk!";
+                const QByteArray message = "From: " + many.at(i).toUtf8() + "\nTo: me@example.com\nDate: Tue, "
+                    + QByteArray::number(1 + k) + " Oct 2024 09:00:00 +0000\n\nOk!";
                 QFile file(folder + QStringLiteral("/%1.emlx").arg(++m_next));
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 file.write(emlx(message, false));
@@ -402,7 +400,7 @@ private Q_SLOTS:
         show(view, QStringLiteral("many"));
         QVERIFY(view.headerLine().startsWith(QStringLiteral("5000 correspondents · ")));
         QTest::keyClicks(view.searchField(), QStringLiteral("4999"));
-        QCOMPARE(shownIds(view), QStringList { "friend.4999@example.com" });
+        QCOMPARE(shownIds(view), QStringList {"friend.4999@example.com"});
     }
 };
 
