@@ -95,7 +95,8 @@ QCoro::Task<void> MailModel::load(std::optional<QString> signedInEmail)
     if (m_isLoading)
         co_return;
     setLoading(true);
-    if (signedInEmail) {
+    // An empty address would claim every message whose From header is blank.
+    if (signedInEmail && !signedInEmail->trimmed().isEmpty()) {
         m_myAddresses.insert(signedInEmail->toLower());
         emit myAddressesChanged();
     }

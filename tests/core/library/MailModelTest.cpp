@@ -171,6 +171,7 @@ private Q_SLOTS:
         MailModel model;
         runTask(model.load(QStringLiteral("one@example.com")));
         runTask(model.load(std::nullopt));
+        runTask(model.load(QString()));
         runTask(model.load(QStringLiteral("Two@example.com")));
         QCOMPARE(model.myAddresses(),
             (QSet<QString> {QStringLiteral("one@example.com"), QStringLiteral("two@example.com")}));
