@@ -98,3 +98,17 @@ function(qv_require_standin_reads)
   target_include_directories(qv_standin_reads PUBLIC "${dir}")
   target_link_libraries(qv_standin_reads PUBLIC qv_standin Qt6::Core)
 endfunction()
+
+# Builders of chat.db-shaped databases, message body blobs and .emlx files
+# (tests/support/SourceFixtures), shared by the tests and the fixture Library tool.
+function(qv_require_source_fixtures)
+  if(TARGET qv_source_fixtures)
+    return()
+  endif()
+  find_package(SQLite3 REQUIRED)
+  add_library(qv_source_fixtures STATIC "${PROJECT_SOURCE_DIR}/tests/support/SourceFixtures.cpp"
+                                        "${PROJECT_SOURCE_DIR}/tests/support/SourceFixtures.h")
+  qv_target_defaults(qv_source_fixtures)
+  target_include_directories(qv_source_fixtures PUBLIC "${PROJECT_SOURCE_DIR}/tests/support")
+  target_link_libraries(qv_source_fixtures PUBLIC Qt6::Core PRIVATE SQLite::SQLite3)
+endfunction()

@@ -1,6 +1,6 @@
 #include "../jobs/fixtures/JobsFixtures.h"
 #include "../jobs/fixtures/UploadServiceScript.h"
-#include "../sources/fixtures/SourceFixtures.h"
+#include "SourceFixtures.h"
 #include "FakeTime.h"
 #include "RunTask.h"
 #include "StandInService.h"

@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
 #include "core/sources/ChatDatabase.h"
-#include "fixtures/SourceFixtures.h"
-#include "fixtures/Unprivileged.h"
+#include "SourceFixtures.h"
+#include "Unprivileged.h"
 
 #include <ctime>
 

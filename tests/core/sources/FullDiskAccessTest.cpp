@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "core/sources/FullDiskAccess.h"
-#include "fixtures/Unprivileged.h"
+#include "Unprivileged.h"
 
 #include <sys/stat.h>
 

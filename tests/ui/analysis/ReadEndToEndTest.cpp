@@ -1,4 +1,4 @@
-#include "../../core/sources/fixtures/SourceFixtures.h"
+#include "SourceFixtures.h"
 #include "FakeTime.h"
 #include "StandInReads.h"
 #include "StandInService.h"
