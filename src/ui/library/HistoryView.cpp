@@ -544,11 +544,9 @@ void HistoryView::runRowAction(int row)
 
 void HistoryView::openRow(const QModelIndex& index)
 {
+    // A double-click on the row's button never arrives here: the delegate takes it as two clicks.
     if (!index.isValid() || m_rows->situation(index.row()) != Situation::ready)
         return;
-    const QPoint at = m_list->viewport()->mapFromGlobal(QCursor::pos());
-    if (rowActionRect(index.row()).contains(at))
-        return; // the button's own clicks already ran
     call(m_actions.onOpen, m_rows->job(index.row()));
 }
 

@@ -5,7 +5,7 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/shell/AppAnalytics.h"
-#include "core/shell/ReadHistory.h"
+#include "core/library/HistoryModel.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/shell/AboutDialog.h"
 #include "ui/shell/MainWindow.h"
