@@ -109,13 +109,20 @@ QWidget* centered(QWidget* content, QWidget* parent)
     return page;
 }
 
-QLabel* centredProse(const QString& text, const QColor& color, int maxWidth)
+// Centred lines at a fixed width, as tall as the text needs (a centred label gets no more height
+// than its size hint, which knows nothing of the wrapping).
+void fitProse(QLabel* label)
+{
+    label->setFixedHeight(label->text().isEmpty() ? 0 : label->heightForWidth(label->width()));
+}
+
+QLabel* centredProse(const QString& text, const QColor& color, int width)
 {
     QLabel* label = plainLabel(text, T::body(T::proseSm), color);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setMaximumWidth(maxWidth);
-    label->setMinimumWidth(std::min(maxWidth, 240));
+    label->setFixedWidth(width);
+    fitProse(label);
     return label;
 }
 
@@ -283,6 +290,7 @@ void HistoryView::refreshContent()
     m_stripText->setText(QStringLiteral("Showing the last list we had. ") + m_content.failure.value_or(QString()));
     m_strip->setVisible(m_content.failure && !m_content.jobs.isEmpty());
     m_failureSentence->setText(m_content.failure.value_or(QString()));
+    fitProse(m_failureSentence);
     m_rows->setJobs(m_content.jobs, m_content.now);
     const State shown = state();
     m_stack->setCurrentIndex(int(shown));

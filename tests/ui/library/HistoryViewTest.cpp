@@ -33,9 +33,9 @@ struct Spec
     JobStatus status;
     qint64 ageSeconds = 600;
     const char* name = nullptr;
-    std::optional<qint64> messages;
-    std::optional<double> health;
-    std::optional<double> progress;
+    std::optional<qint64> messages {};
+    std::optional<double> health {};
+    std::optional<double> progress {};
     const char* error = nullptr;
     const char* message = nullptr;
 };
@@ -370,7 +370,10 @@ private Q_SLOTS:
         Calls calls;
         auto view = shown(content({make({"r", status, 60, "Maya"})}), calls);
         const QRect row = view->list()->visualRect(view->list()->model()->index(0, 0));
-        QTest::mouseDClick(view->list()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 80, row.center().y()));
+        const QPoint at(row.left() + 80, row.center().y());
+        // As the window system sends it: a click, then the second press as a double-click.
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->list()->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(calls.log, called);
     }
 
