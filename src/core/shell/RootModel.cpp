@@ -1,8 +1,8 @@
 #include "core/shell/RootModel.h"
 
+#include "core/library/HistoryRules.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/ReadNotifier.h"
-#include "core/library/HistoryRules.h"
 #include "core/util/Broadcasts.h"
 
 namespace qv {

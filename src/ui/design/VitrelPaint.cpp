@@ -103,10 +103,10 @@ void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFon
 
 bool hasSymbol(const QString& name)
 {
-    static const QStringList known { QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
+    static const QStringList known {QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
         QStringLiteral("arrow.down"), QStringLiteral("minus"), QStringLiteral("checkmark"), QStringLiteral("plus"),
         QStringLiteral("xmark"), QStringLiteral("arrow.clockwise"), QStringLiteral("arrow.up.right"),
-        QStringLiteral("play.fill"), QStringLiteral("person.2"), QStringLiteral("wifi.exclamationmark") };
+        QStringLiteral("play.fill"), QStringLiteral("person.2"), QStringLiteral("wifi.exclamationmark")};
     return known.contains(name);
 }
 
@@ -186,16 +186,16 @@ bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& c
         path.arcTo(QRectF(in.left(), in.top() + in.height() * 0.42, in.width() * 0.42, in.height() * 0.9), 180, -180);
         path.addEllipse(QRectF(in.left() + in.width() * 0.58, in.top() + in.height() * 0.05, head, head));
         path.moveTo(in.left() + in.width() * 0.52, in.top() + in.height() * 0.62);
-        path.arcTo(QRectF(in.left() + in.width() * 0.52, in.top() + in.height() * 0.46, in.width() * 0.46,
-                       in.height() * 0.9),
+        path.arcTo(
+            QRectF(in.left() + in.width() * 0.52, in.top() + in.height() * 0.46, in.width() * 0.46, in.height() * 0.9),
             150, -150);
     } else if (name == QLatin1String("wifi.exclamationmark")) {
         // Two arcs of the signal, an exclamation mark beside them.
         const QRectF outer(in.left() - in.width() * 0.1, in.top() + in.height() * 0.1, in.width() * 0.9, in.height());
         path.arcMoveTo(outer, 45);
         path.arcTo(outer, 45, 90);
-        const QRectF inner = outer.adjusted(outer.width() * 0.22, outer.height() * 0.22, -outer.width() * 0.22,
-            -outer.height() * 0.22);
+        const QRectF inner = outer.adjusted(
+            outer.width() * 0.22, outer.height() * 0.22, -outer.width() * 0.22, -outer.height() * 0.22);
         path.arcMoveTo(inner, 45);
         path.arcTo(inner, 45, 90);
         path.addEllipse(QRectF(outer.center().x() - s * 0.05, outer.center().y() - s * 0.05, s * 0.1, s * 0.1));

@@ -195,8 +195,8 @@ HistoryRowDelegate::Geometry HistoryRowDelegate::geometry(int row, const QRect& 
     double x = g.status.right();
     if (job.createdAt) {
         const QString age = HistoryRules::age(*job.createdAt, m_model.now());
-        const double width = std::min(std::max(0.0, textLeft + textWidth - x - statusSpacing),
-            small.horizontalAdvance(age) + 2);
+        const double width
+            = std::min(std::max(0.0, textLeft + textWidth - x - statusSpacing), small.horizontalAdvance(age) + 2);
         g.age = QRectF(x + statusSpacing, y, width, statusHeight);
         x = g.age.right();
     }
@@ -239,9 +239,11 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     VitrelPaint::fittedText(
         *p, g.name, job.fileName.value_or(QStringLiteral("Untitled read")), nameFont(), P::textShell, 1.0);
     const QFont small = statusFont();
-    VitrelPaint::fittedText(*p, g.status, VitrelUI::sentenceCase(HistoryRules::label(situation, job)), small, tint, 0.8);
+    VitrelPaint::fittedText(
+        *p, g.status, VitrelUI::sentenceCase(HistoryRules::label(situation, job)), small, tint, 0.8);
     if (job.createdAt)
-        VitrelPaint::fittedText(*p, g.age, HistoryRules::age(*job.createdAt, m_model.now()), small, P::textTertiary, 0.8);
+        VitrelPaint::fittedText(
+            *p, g.age, HistoryRules::age(*job.createdAt, m_model.now()), small, P::textTertiary, 0.8);
     if (!g.progress.isNull()) {
         p->fillPath(VitrelPaint::roundedRect(g.progress, 1), P::trackInactive);
         QRectF fill;
@@ -254,8 +256,8 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
                 0.32 * g.progress.width(), 2);
         }
         if (fill.width() > 0)
-            p->fillPath(VitrelPaint::roundedRect(fill, 1),
-                job.progressPercentage ? P::accent : withOpacity(P::accent, 0.8));
+            p->fillPath(
+                VitrelPaint::roundedRect(fill, 1), job.progressPercentage ? P::accent : withOpacity(P::accent, 0.8));
     }
     if (!g.noteLines.isEmpty()) {
         const QFont font = noteFont();
@@ -286,8 +288,8 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         button.render(p, QPoint(), QRegion(), QWidget::DrawChildren);
         p->translate(-at);
     } else {
-        VitrelPaint::fittedText(*p, g.action, QStringLiteral("Working"), small, P::textTertiary, 0.8,
-            Qt::AlignRight | Qt::AlignVCenter);
+        VitrelPaint::fittedText(
+            *p, g.action, QStringLiteral("Working"), small, P::textTertiary, 0.8, Qt::AlignRight | Qt::AlignVCenter);
     }
     p->fillRect(QRectF(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), P::hairline);
     p->restore();

@@ -296,8 +296,7 @@ void HistoryView::refreshContent()
     m_stack->setCurrentIndex(int(shown));
     bool drifting = false;
     for (int row = 0; row < m_rows->rowCount(); ++row)
-        drifting = drifting
-            || (m_rows->situation(row) == Situation::running && !m_rows->job(row).progressPercentage);
+        drifting = drifting || (m_rows->situation(row) == Situation::running && !m_rows->job(row).progressPercentage);
     if (drifting && m_drift->state() != QAbstractAnimation::Running)
         m_drift->start();
     else if (!drifting)
@@ -346,8 +345,8 @@ void HistoryView::rebuildHeader()
             stat(QString::number(attention), QStringLiteral("need you"), P::accent, QStringLiteral("needYouStat")));
     counts->addStretch(1);
     // Where reads come from: the web site, the phone app and this computer.
-    counts->addWidget(new VitrelUI::SystemLabel(QStringLiteral("Web \u00B7 iPhone \u00B7 Linux"), P::textTertiary,
-        T::labelSm));
+    counts->addWidget(
+        new VitrelUI::SystemLabel(QStringLiteral("Web \u00B7 iPhone \u00B7 Linux"), P::textTertiary, T::labelSm));
     counts->addWidget(m_reload);
     titleBlock->addLayout(counts);
     header->addLayout(titleBlock);
@@ -378,8 +377,8 @@ QWidget* HistoryView::makePlate(const JobSummary& job)
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     titleLine->addWidget(name, 0, Qt::AlignBottom);
     titleLine->addStretch(1);
-    auto* status = new VitrelUI::SystemLabel(
-        HistoryRules::label(situation, job), situationColor(situation), T::labelSm);
+    auto* status
+        = new VitrelUI::SystemLabel(HistoryRules::label(situation, job), situationColor(situation), T::labelSm);
     status->setObjectName(QStringLiteral("currentStatus"));
     titleLine->addWidget(status, 0, Qt::AlignBottom);
     column->addLayout(titleLine);
@@ -401,13 +400,13 @@ QWidget* HistoryView::makePlate(const JobSummary& job)
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    const auto button = [&](const QString& title, VitrelUI::RowButton::Kind kind, const QString& symbol,
-                            const JobAction& action) {
-        auto* b = new VitrelUI::RowButton(title, kind, symbol);
-        b->setObjectName(QStringLiteral("currentAction"));
-        connect(b, &QAbstractButton::clicked, this, [this, &action, job] { call(action, job); });
-        actions->addWidget(b);
-    };
+    const auto button
+        = [&](const QString& title, VitrelUI::RowButton::Kind kind, const QString& symbol, const JobAction& action) {
+              auto* b = new VitrelUI::RowButton(title, kind, symbol);
+              b->setObjectName(QStringLiteral("currentAction"));
+              connect(b, &QAbstractButton::clicked, this, [this, &action, job] { call(action, job); });
+              actions->addWidget(b);
+          };
     using Kind = VitrelUI::RowButton::Kind;
     switch (situation) {
     case Situation::needsParticipants:
@@ -497,7 +496,8 @@ QWidget* HistoryView::makeState(State state)
         m_failureSentence = centredProse(QString(), P::textTertiary, 360);
         m_failureSentence->setObjectName(QStringLiteral("failureSentence"));
         column->addWidget(m_failureSentence, 0, Qt::AlignHCenter);
-        auto* retry = new VitrelUI::RowButton(QStringLiteral("Try again"), Kind::Lead, QStringLiteral("arrow.clockwise"));
+        auto* retry
+            = new VitrelUI::RowButton(QStringLiteral("Try again"), Kind::Lead, QStringLiteral("arrow.clockwise"));
         retry->setObjectName(QStringLiteral("failureRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this] { call(m_actions.onReload); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
@@ -511,7 +511,8 @@ QWidget* HistoryView::makeState(State state)
                                                       "on the web or iPhone."),
                               P::textQuaternary, 340),
             0, Qt::AlignHCenter);
-        auto* start = new VitrelUI::RowButton(QStringLiteral("Start a read"), Kind::Lead, QStringLiteral("arrow.right"));
+        auto* start
+            = new VitrelUI::RowButton(QStringLiteral("Start a read"), Kind::Lead, QStringLiteral("arrow.right"));
         start->setObjectName(QStringLiteral("startFirstRead"));
         connect(start, &QAbstractButton::clicked, this, [this] { call(m_actions.onStartFirstRead); });
         column->addWidget(start, 0, Qt::AlignHCenter);

@@ -1,12 +1,12 @@
 #include "ui/shell/RootView.h"
 
+#include "core/analysis/ParticipantResolveModel.h"
 #include "core/api/AuthAPI.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
-#include "core/shell/AutoUpdate.h"
-#include "core/analysis/ParticipantResolveModel.h"
 #include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
+#include "core/shell/AutoUpdate.h"
 #include "ui/analysis/ParticipantResolveSheet.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
@@ -64,8 +64,7 @@ RootView::RootView(Environment environment, QWidget* parent)
     , m_api(environment.api ? environment.api : &QuorvelAPI::shared())
 {
     m_session = std::make_shared<SessionStore>(AuthAPI(*m_api));
-    m_history = std::make_shared<HistoryModel>(
-        m_api, environment.clock ? *environment.clock : Clock::system());
+    m_history = std::make_shared<HistoryModel>(m_api, environment.clock ? *environment.clock : Clock::system());
     m_model = std::make_shared<RootModel>(*m_session, *m_history, environment.hooks,
         environment.clock ? *environment.clock : Clock::system(),
         environment.sleeper ? *environment.sleeper : Sleeper::system());

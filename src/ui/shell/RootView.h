@@ -25,7 +25,6 @@ class QStackedWidget;
 
 namespace qv {
 
-
 class AccountView;
 class HistoryModel;
 class HistoryView;

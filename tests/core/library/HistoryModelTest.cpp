@@ -41,8 +41,8 @@ QByteArray list(const QList<std::pair<const char*, const char*>>& rows)
 {
     QJsonArray jobs;
     for (const auto& [id, status] : rows)
-        jobs.append(QJsonObject {{QStringLiteral("jobId"), QString::fromUtf8(id)},
-            {QStringLiteral("status"), QString::fromUtf8(status)}});
+        jobs.append(QJsonObject {
+            {QStringLiteral("jobId"), QString::fromUtf8(id)}, {QStringLiteral("status"), QString::fromUtf8(status)}});
     return QJsonDocument(QJsonObject {{QStringLiteral("jobs"), jobs}}).toJson(QJsonDocument::Compact);
 }
 
@@ -87,8 +87,8 @@ private Q_SLOTS:
         QTest::newRow("running jobs the history lacks go first, in the active order")
             << QList<JobSummary> {row(a, S::completed)}
             << QList<JobSummary> {row(c, S::uploadingChunks), row(b, S::processing)}
-            << QStringList {QStringLiteral("c:uploading_chunks"), QStringLiteral("b:processing"),
-                   QStringLiteral("a:completed")};
+            << QStringList {
+                   QStringLiteral("c:uploading_chunks"), QStringLiteral("b:processing"), QStringLiteral("a:completed")};
         QTest::newRow("the first of two active entries with one id replaces the history entry")
             << QList<JobSummary> {row(a, S::processing, QStringLiteral("old"))}
             << QList<JobSummary> {row(a, S::processing, QStringLiteral("first")),
@@ -97,8 +97,8 @@ private Q_SLOTS:
         QTest::newRow("two new active entries with one id are both kept")
             << QList<JobSummary> {row(a, S::completed)}
             << QList<JobSummary> {row(b, S::processing, QStringLiteral("1")), row(b, S::pending, QStringLiteral("2"))}
-            << QStringList {QStringLiteral("b:processing:1"), QStringLiteral("b:pending:2"),
-                   QStringLiteral("a:completed")};
+            << QStringList {
+                   QStringLiteral("b:processing:1"), QStringLiteral("b:pending:2"), QStringLiteral("a:completed")};
     }
 
     void merge()
@@ -116,8 +116,8 @@ private Q_SLOTS:
             StandInReply::json(200, list({{"r1", "processing"}, {"r2", "uploading_chunks"}})));
         rig.service.on("GET", QStringLiteral("/quorvel/jobs"), StandInReply::json(500, R"({"message":"down"})"));
         runTask(rig.model.load());
-        QCOMPARE(brief(rig.model.jobs()), (QStringList {QStringLiteral("r1:processing"),
-                                              QStringLiteral("r2:uploading_chunks")}));
+        QCOMPARE(brief(rig.model.jobs()),
+            (QStringList {QStringLiteral("r1:processing"), QStringLiteral("r2:uploading_chunks")}));
         QVERIFY(rig.model.failure().has_value());
         QVERIFY(!rig.model.failure()->isEmpty());
         QCOMPARE(rig.model.loadedAt(), std::nullopt);
@@ -140,8 +140,9 @@ private Q_SLOTS:
         runTask(rig.model.load());
         QCOMPARE(rig.model.loadedAt(), rig.clock.now());
         QCOMPARE(rig.model.jobs().size(), 1);
-        QCOMPARE(rig.service.requests("GET", QStringLiteral("/quorvel/jobs")).front().query.queryItemValue(
-                     QStringLiteral("limit")),
+        QCOMPARE(rig.service.requests("GET", QStringLiteral("/quorvel/jobs"))
+                     .front()
+                     .query.queryItemValue(QStringLiteral("limit")),
             QStringLiteral("50"));
         const QDateTime first = rig.clock.now();
         rig.clock.advance(std::chrono::minutes(5));
@@ -230,7 +231,8 @@ private Q_SLOTS:
     void aReadDeletedWhileALoadRunsDoesNotComeBackWithThatLoad()
     {
         Rig rig;
-        rig.model.setJobs({row(QStringLiteral("a"), JobStatus::completed), row(QStringLiteral("b"), JobStatus::completed)});
+        rig.model.setJobs(
+            {row(QStringLiteral("a"), JobStatus::completed), row(QStringLiteral("b"), JobStatus::completed)});
         // The service listed the read before it deleted it, and answers only after the deletion.
         StandInReply stale = StandInReply::json(200, list({{"a", "completed"}, {"b", "completed"}}));
         stale.delay = std::chrono::milliseconds(400);

@@ -131,8 +131,9 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("note");
         const std::optional<QString> none;
         const auto text = [](const char* value) { return std::optional<QString>(QString::fromUtf8(value)); };
-        QTest::newRow("failed, error trimmed") << JobStatus::failed << qint64(60) << text("  \n The file was empty \t\n")
-                                               << text("ignored") << text("The file was empty");
+        QTest::newRow("failed, error trimmed")
+            << JobStatus::failed << qint64(60) << text("  \n The file was empty \t\n") << text("ignored")
+            << text("The file was empty");
         QTest::newRow("failed, blank error hides the message")
             << JobStatus::failed << qint64(60) << text("   ") << text("Still working")
             << text("The analysis stopped before it finished.");

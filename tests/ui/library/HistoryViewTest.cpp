@@ -101,7 +101,8 @@ struct Calls
     {
         HistoryView::Actions actions;
         actions.onOpen = [this](const JobSummary& job) { log << QStringLiteral("open:") + job.jobId; };
-        actions.onResolveParticipants = [this](const JobSummary& job) { log << QStringLiteral("resolve:") + job.jobId; };
+        actions.onResolveParticipants
+            = [this](const JobSummary& job) { log << QStringLiteral("resolve:") + job.jobId; };
         actions.onStartOver = [this](const JobSummary& job) { log << QStringLiteral("startOver:") + job.jobId; };
         actions.onDelete = [this](const JobSummary& job) { log << QStringLiteral("delete:") + job.jobId; };
         actions.onReload = [this] { log << QStringLiteral("reload"); };
@@ -183,8 +184,8 @@ private Q_SLOTS:
                                 << QStringLiteral("reads") << false;
         QTest::newRow("one read") << 1 << false << false << HistoryView::State::list << QStringLiteral("1")
                                   << QStringLiteral("read") << false;
-        QTest::newRow("three reads over a failure") << 3 << false << true << HistoryView::State::list
-                                                    << QStringLiteral("3") << QStringLiteral("reads") << true;
+        QTest::newRow("three reads over a failure")
+            << 3 << false << true << HistoryView::State::list << QStringLiteral("3") << QStringLiteral("reads") << true;
         QTest::newRow("a load never hides the list") << 3 << true << false << HistoryView::State::list
                                                      << QStringLiteral("3") << QStringLiteral("reads") << false;
     }
@@ -202,9 +203,10 @@ private Q_SLOTS:
         for (int i = 0; i < jobs; ++i)
             list << make({i == 0 ? "a" : i == 1 ? "b" : "c", JobStatus::completed});
         Calls calls;
-        auto view = shown(content(list, loading, failed ? std::optional<QString>(QStringLiteral("The connection "
-                                                                                                 "dropped."))
-                                                        : std::nullopt),
+        auto view = shown(content(list, loading,
+                              failed ? std::optional<QString>(QStringLiteral("The connection "
+                                                                             "dropped."))
+                                     : std::nullopt),
             calls);
         QCOMPARE(view->state(), state);
         QCOMPARE(textOf(*view, QStringLiteral("readsStatValue")), readsValue);
@@ -227,8 +229,8 @@ private Q_SLOTS:
         snapshot(*empty, QStringLiteral("empty"));
         auto loading = shown(content({}, true), calls);
         snapshot(*loading, QStringLiteral("loading"));
-        auto failed = shown(content({}, false,
-                                QStringLiteral("Quorvel can't reach its servers. Check your connection and try again.")),
+        auto failed = shown(
+            content({}, false, QStringLiteral("Quorvel can't reach its servers. Check your connection and try again.")),
             calls);
         QCOMPARE(textOf(*failed, QStringLiteral("failureSentence")),
             QStringLiteral("Quorvel can't reach its servers. Check your connection and try again."));
@@ -291,7 +293,8 @@ private Q_SLOTS:
         QTest::mouseClick(web, Qt::LeftButton);
         QCOMPARE(calls.log,
             (QStringList {QStringLiteral("resolve:who"),
-                QStringLiteral("web:") + HistoryRules::webURL(make({"who", JobStatus::failed}))->toString(QUrl::FullyEncoded)}));
+                QStringLiteral("web:")
+                    + HistoryRules::webURL(make({"who", JobStatus::failed}))->toString(QUrl::FullyEncoded)}));
         snapshot(*view, QStringLiteral("plate-needs-you"));
     }
 
@@ -309,8 +312,8 @@ private Q_SLOTS:
     void failedReadsGetNoPlate()
     {
         Calls calls;
-        auto view = shown(
-            content({make({"f1", JobStatus::failed}), make({"f2", JobStatus::failed, 600, "Chris"})}), calls);
+        auto view
+            = shown(content({make({"f1", JobStatus::failed}), make({"f2", JobStatus::failed, 600, "Chris"})}), calls);
         QCOMPARE(view->currentRead(), std::nullopt);
         QCOMPARE(view->findChild<QWidget*>(QStringLiteral("currentPlate")), nullptr);
     }
@@ -437,7 +440,8 @@ private Q_SLOTS:
         }
         const QMimeData* data = QApplication::clipboard()->mimeData();
         QCOMPARE(data->formats(), QStringList {QStringLiteral("text/plain")});
-        QCOMPARE(data->text(), QStringLiteral("https://") + HistoryRules::webDomain() + QStringLiteral("/quorvel?job=job%207"));
+        QCOMPARE(data->text(),
+            QStringLiteral("https://") + HistoryRules::webDomain() + QStringLiteral("/quorvel?job=job%207"));
     }
 
     void deletionWaitsForConfirmation_data()

@@ -5,9 +5,9 @@
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
+#include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
-#include "core/library/HistoryModel.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/shell/AccountView.h"
 

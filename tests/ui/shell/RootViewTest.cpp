@@ -4,8 +4,8 @@
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
-#include "core/shell/AppAnalytics.h"
 #include "core/library/HistoryModel.h"
+#include "core/shell/AppAnalytics.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/library/HistoryView.h"
 #include "ui/shell/AboutDialog.h"
@@ -202,8 +202,7 @@ private Q_SLOTS:
 
     void whoIsWhoOpensTheResolveSheetForThatRead()
     {
-        Rig rig(signedIn,
-            jobs({{QStringLiteral("wait-1"), QStringLiteral("awaiting_participants")}}));
+        Rig rig(signedIn, jobs({{QStringLiteral("wait-1"), QStringLiteral("awaiting_participants")}}));
         rig.service.on("GET", QStringLiteral("/quorvel/job/wait-1"),
             StandInReply::json(200, R"({"jobId":"wait-1","status":"awaiting_participants"})"));
         QTRY_COMPARE(rig.root().history().jobs().size(), qsizetype(1));
