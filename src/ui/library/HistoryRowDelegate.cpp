@@ -220,7 +220,11 @@ HistoryRowDelegate::Geometry HistoryRowDelegate::geometry(int row, const QRect& 
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = std::max(option.rect.width(), 480);
+    // Rows span the viewport; a note wraps at the width it will be painted at.
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    width = std::max(width, 480);
     const Geometry g = geometry(index.row(), QRect(0, 0, width, 0));
     return QSize(width, int(g.height));
 }

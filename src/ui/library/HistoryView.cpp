@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -243,8 +244,18 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     m_drift->setLoopCount(-1);
     connect(m_drift, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_delegate->setDrift(value.toDouble());
-        m_list->viewport()->update();
+        // Only the rows whose bar glides are painted again.
+        const QRect visible = m_list->viewport()->rect();
+        for (int row = 0; row < m_rows->rowCount(); ++row) {
+            if (m_rows->situation(row) != Situation::running || m_rows->job(row).progressPercentage)
+                continue;
+            const QRect rect = m_list->visualRect(m_rows->index(row));
+            if (rect.intersects(visible))
+                m_list->viewport()->update(rect);
+        }
     });
+    // The painted buttons take the pointing hand like the real ones.
+    m_list->viewport()->installEventFilter(this);
 
     refreshContent();
 }
@@ -522,6 +533,18 @@ QWidget* HistoryView::makeState(State state)
         break;
     }
     return centered(content, m_stack);
+}
+
+bool HistoryView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = m_list->indexAt(at);
+        const bool onButton = index.isValid() && HistoryRowDelegate::rowAction(m_rows->situation(index.row()))
+            && rowActionRect(index.row()).contains(at);
+        m_list->viewport()->setCursor(onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRect HistoryView::rowActionRect(int row) const

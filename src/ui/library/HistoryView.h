@@ -97,6 +97,9 @@ public:
     // A row's action button (or "Working" label), in the list viewport's coordinates.
     QRect rowActionRect(int row) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildHeader();
     void refreshContent();

@@ -242,6 +242,16 @@ private Q_SLOTS:
         snapshot(*full, QStringLiteral("full-50"));
         full->list()->verticalScrollBar()->setValue(full->list()->verticalScrollBar()->maximum());
         snapshot(*full, QStringLiteral("full-50-end"));
+        // The narrowest the window gets beside the sidebar: notes wrap at the width they are painted at.
+        full->resize(700, 700);
+        QCoreApplication::processEvents();
+        const auto* delegate = static_cast<HistoryRowDelegate*>(full->list()->itemDelegate());
+        for (int row = 0; row < 50; ++row) {
+            const QModelIndex index = full->list()->model()->index(row, 0);
+            QCOMPARE(full->list()->visualRect(index).height(),
+                int(delegate->geometry(row, full->list()->visualRect(index)).height));
+        }
+        snapshot(*full, QStringLiteral("full-50-narrow"));
         auto stale = shown(content(fiftyReads().mid(0, 6), false,
                                QStringLiteral("Quorvel can't reach its servers. Check your connection and try again.")),
             calls);
