@@ -537,6 +537,9 @@ QWidget* HistoryView::makeState(State state)
 
 bool HistoryView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Unscrolled rows take the height they need at the width they now have.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && !m_scrollable)
+        fitListHeight();
     if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QModelIndex index = m_list->indexAt(at);
