@@ -212,7 +212,10 @@ private Q_SLOTS:
         QVERIFY(rig.root().resolving());
         QCOMPARE(rig.root().resolving()->jobId(), QStringLiteral("wait-1"));
         QVERIFY(rig.root().resolveSheet());
-        QTRY_VERIFY(rig.service.count("GET", QStringLiteral("/quorvel/job/wait-1")) >= 1);
+        // The sheet fetched the job once and shows what came back before it is closed.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.root().resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading, 20000);
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/job/wait-1")), 1);
         QPointer<ParticipantResolveModel> model = rig.root().resolving();
         rig.root().closeResolveSheet();
         QCOMPARE(rig.root().resolving(), nullptr);
