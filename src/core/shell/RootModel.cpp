@@ -1,8 +1,8 @@
 #include "core/shell/RootModel.h"
 
+#include "core/library/HistoryRules.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/ReadNotifier.h"
-#include "core/shell/ReadSituation.h"
 #include "core/util/Broadcasts.h"
 
 namespace qv {
@@ -21,7 +21,7 @@ QCoro::Task<void> detached(QCoro::Task<void> task)
 } // namespace
 
 RootModel::RootModel(
-    SessionStore& session, ReadHistory& history, Hooks hooks, Clock& clock, Sleeper& sleeper, QObject* parent)
+    SessionStore& session, HistoryModel& history, Hooks hooks, Clock& clock, Sleeper& sleeper, QObject* parent)
     : QObject(parent)
     , m_session(session)
     , m_history(history)
@@ -40,7 +40,7 @@ RootModel::RootModel(
             m_badge.reset();
         }
     });
-    connect(&m_history, &ReadHistory::changed, this, &RootModel::historyChanged);
+    connect(&m_history, &HistoryModel::changed, this, &RootModel::historyChanged);
     Broadcasts& broadcasts = Broadcasts::instance();
     connect(&broadcasts, &Broadcasts::sessionExpired, this, &RootModel::sessionExpired);
     connect(&broadcasts, &Broadcasts::commandReload, this, &RootModel::reload);
@@ -137,12 +137,12 @@ void RootModel::setTab(Tab tab)
 
 int RootModel::runningCount() const
 {
-    return qv::runningCount(m_history.jobs(), m_clock.now());
+    return HistoryRules::runningCount(m_history.jobs(), m_clock.now());
 }
 
 int RootModel::waitingCount() const
 {
-    return qv::waitingCount(m_history.jobs(), m_clock.now());
+    return HistoryRules::attentionCount(m_history.jobs(), m_clock.now());
 }
 
 std::optional<QString> RootModel::startOverNote() const
@@ -245,7 +245,12 @@ void RootModel::startFirstRead(bool hasAccess)
 
 void RootModel::deleteRead(const QString& jobId)
 {
-    detached(m_history.remove(jobId));
+    detached(m_history.deleteJob(jobId));
+}
+
+void RootModel::reloadHistory()
+{
+    loadHistoryDetached();
 }
 
 void RootModel::loadHistoryDetached()

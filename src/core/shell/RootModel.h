@@ -9,7 +9,7 @@
 
 #include "core/api/SessionStore.h"
 #include "core/jobs/JobSummary.h"
-#include "core/shell/ReadHistory.h"
+#include "core/library/HistoryModel.h"
 #include "core/util/Cancellation.h"
 #include "core/util/Clock.h"
 
@@ -42,7 +42,7 @@ public:
         std::function<void(std::optional<QString> signedInEmail)> loadMail;
     };
 
-    RootModel(SessionStore& session, ReadHistory& history, Hooks hooks = {}, Clock& clock = Clock::system(),
+    RootModel(SessionStore& session, HistoryModel& history, Hooks hooks = {}, Clock& clock = Clock::system(),
         Sleeper& sleeper = Sleeper::system(), QObject* parent = nullptr);
     ~RootModel() override;
 
@@ -57,7 +57,7 @@ public:
     static int shortcutNumber(Tab tab);
 
     SessionStore& session() const { return m_session; }
-    ReadHistory& history() const { return m_history; }
+    HistoryModel& history() const { return m_history; }
     Screen screen() const;
 
     Tab tab() const { return m_tab; }
@@ -87,6 +87,8 @@ public:
     void readFinished(const QString& jobId, bool fromFileTab);
     void startFirstRead(bool hasAccess);
     void deleteRead(const QString& jobId);
+    // Loads the read history in a task of its own (Command Center's reload, a resolved read).
+    void reloadHistory();
 
 Q_SIGNALS:
     void screenChanged();
@@ -104,7 +106,7 @@ private:
     void updateBadge();
 
     SessionStore& m_session;
-    ReadHistory& m_history;
+    HistoryModel& m_history;
     Hooks m_hooks;
     Clock& m_clock;
     Sleeper& m_sleeper;

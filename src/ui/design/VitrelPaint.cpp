@@ -103,9 +103,10 @@ void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFon
 
 bool hasSymbol(const QString& name)
 {
-    static const QStringList known { QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
+    static const QStringList known {QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
         QStringLiteral("arrow.down"), QStringLiteral("minus"), QStringLiteral("checkmark"), QStringLiteral("plus"),
-        QStringLiteral("xmark") };
+        QStringLiteral("xmark"), QStringLiteral("arrow.clockwise"), QStringLiteral("arrow.up.right"),
+        QStringLiteral("play.fill"), QStringLiteral("person.2"), QStringLiteral("wifi.exclamationmark")};
     return known.contains(name);
 }
 
@@ -149,6 +150,59 @@ bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& c
         path.lineTo(in.bottomRight());
         path.moveTo(in.topRight());
         path.lineTo(in.bottomLeft());
+    } else if (name == QLatin1String("arrow.clockwise")) {
+        // Three quarters of a circle, open at the top right, with the arrowhead at its end.
+        const double radius = in.width() / 2;
+        path.arcMoveTo(in, 60);
+        path.arcTo(in, 60, 300);
+        const QPointF end = path.currentPosition();
+        path.moveTo(end.x() - radius * 0.55, end.y() - radius * 0.05);
+        path.lineTo(end);
+        path.lineTo(end.x() + radius * 0.05, end.y() - radius * 0.6);
+    } else if (name == QLatin1String("arrow.up.right")) {
+        path.moveTo(in.bottomLeft());
+        path.lineTo(in.topRight());
+        path.moveTo(in.left() + in.width() * 0.3, in.top());
+        path.lineTo(in.topRight());
+        path.lineTo(in.right(), in.top() + in.height() * 0.7);
+    } else if (name == QLatin1String("play.fill")) {
+        QPainterPath triangle;
+        triangle.moveTo(in.left() + in.width() * 0.12, in.top());
+        triangle.lineTo(in.right(), c.y());
+        triangle.lineTo(in.left() + in.width() * 0.12, in.bottom());
+        triangle.closeSubpath();
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, lineWidth * 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(color);
+        p.drawPath(triangle);
+        p.restore();
+        return true;
+    } else if (name == QLatin1String("person.2")) {
+        // Two heads and shoulders, the second behind and to the right of the first.
+        const double head = in.width() * 0.26;
+        path.addEllipse(QRectF(in.left() + in.width() * 0.08, in.top(), head, head));
+        path.moveTo(in.left(), in.bottom());
+        path.arcTo(QRectF(in.left(), in.top() + in.height() * 0.42, in.width() * 0.42, in.height() * 0.9), 180, -180);
+        path.addEllipse(QRectF(in.left() + in.width() * 0.58, in.top() + in.height() * 0.05, head, head));
+        path.moveTo(in.left() + in.width() * 0.52, in.top() + in.height() * 0.62);
+        path.arcTo(
+            QRectF(in.left() + in.width() * 0.52, in.top() + in.height() * 0.46, in.width() * 0.46, in.height() * 0.9),
+            150, -150);
+    } else if (name == QLatin1String("wifi.exclamationmark")) {
+        // Two arcs of the signal, an exclamation mark beside them.
+        const QRectF outer(in.left() - in.width() * 0.1, in.top() + in.height() * 0.1, in.width() * 0.9, in.height());
+        path.arcMoveTo(outer, 45);
+        path.arcTo(outer, 45, 90);
+        const QRectF inner = outer.adjusted(
+            outer.width() * 0.22, outer.height() * 0.22, -outer.width() * 0.22, -outer.height() * 0.22);
+        path.arcMoveTo(inner, 45);
+        path.arcTo(inner, 45, 90);
+        path.addEllipse(QRectF(outer.center().x() - s * 0.05, outer.center().y() - s * 0.05, s * 0.1, s * 0.1));
+        path.moveTo(in.right(), in.top());
+        path.lineTo(in.right(), in.top() + in.height() * 0.6);
+        path.moveTo(in.right(), in.bottom());
+        path.lineTo(in.right(), in.bottom() - 0.01);
     } else { // checkmark
         path.moveTo(in.left(), c.y());
         path.lineTo(in.left() + in.width() * 0.38, in.bottom() - in.height() * 0.12);

@@ -3,8 +3,9 @@
 #include "core/api/AccountAPI.h"
 #include "core/api/QuorvelAPIError.h"
 #include "core/api/SessionStore.h"
+#include "core/library/HistoryModel.h"
+#include "core/library/HistoryRules.h"
 #include "core/shell/AutoUpdate.h"
-#include "core/shell/ReadHistory.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/BundleInfo.h"
 #include "ui/design/EmptyNote.h"
@@ -74,24 +75,9 @@ bool askDeletion(QWidget* parent)
     return box.clickedButton() == confirm;
 }
 
-QString ageText(const QDateTime& when, const QDateTime& now)
-{
-    const qint64 seconds = when.secsTo(now);
-    if (seconds < 90)
-        return QStringLiteral("just now");
-    const auto unit = [](qint64 n, const char* word) {
-        return QStringLiteral("%1 %2%3 ago").arg(n).arg(QString::fromLatin1(word)).arg(n == 1 ? "" : "s");
-    };
-    if (seconds < 3600)
-        return unit(seconds / 60, "minute");
-    if (seconds < 86400)
-        return unit(seconds / 3600, "hour");
-    return unit(seconds / 86400, "day");
-}
-
 } // namespace
 
-AccountView::AccountView(SessionStore& session, ReadHistory& history, AutoUpdate& updates, bool scrollable,
+AccountView::AccountView(SessionStore& session, HistoryModel& history, AutoUpdate& updates, bool scrollable,
     Environment environment, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
@@ -121,7 +107,7 @@ AccountView::AccountView(SessionStore& session, ReadHistory& history, AutoUpdate
         outer->addWidget(holder);
     }
     connect(&m_session, &SessionStore::stateChanged, this, &AccountView::rebuild);
-    connect(&m_history, &ReadHistory::changed, this, &AccountView::rebuild);
+    connect(&m_history, &HistoryModel::jobsChanged, this, &AccountView::rebuild);
     connect(&m_updates, &AutoUpdate::settingsChanged, this, &AccountView::rebuild);
     rebuild();
 }
@@ -209,7 +195,7 @@ void AccountView::rebuild()
                 ? QStringLiteral("On. Quorvel checks for new versions and tells you when one is out.")
                 : QStringLiteral("Off. You will need to check by hand.")},
         {QStringLiteral("Last checked"),
-            checked ? ageText(*checked, QDateTime::currentDateTime()) : QStringLiteral("Not yet")},
+            checked ? HistoryRules::age(*checked, QDateTime::currentDateTime()) : QStringLiteral("Not yet")},
         {QStringLiteral("Where reads run"),
             QStringLiteral("On our servers. Your conversation is uploaded to be analysed \u2014 none of it happens on "
                            "this computer.")},

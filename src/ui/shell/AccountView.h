@@ -19,7 +19,7 @@ namespace qv {
 
 class AutoUpdate;
 class QuorvelAPI;
-class ReadHistory;
+class HistoryModel;
 class SessionStore;
 
 namespace VitrelUI {
@@ -43,7 +43,7 @@ public:
         UrlOpener opener = systemUrlOpener();
     };
 
-    AccountView(SessionStore& session, ReadHistory& history, AutoUpdate& updates, bool scrollable,
+    AccountView(SessionStore& session, HistoryModel& history, AutoUpdate& updates, bool scrollable,
         Environment environment, QWidget* parent = nullptr);
 
     const std::optional<Busy>& busy() const { return m_busy; }
@@ -65,7 +65,7 @@ private:
     void rebuild();
 
     SessionStore& m_session;
-    ReadHistory& m_history;
+    HistoryModel& m_history;
     AutoUpdate& m_updates;
     Environment m_env;
     std::optional<Busy> m_busy;

@@ -1,11 +1,16 @@
 #include "ui/shell/RootView.h"
 
+#include "core/analysis/ParticipantResolveModel.h"
 #include "core/api/AuthAPI.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
+#include "core/library/HistoryModel.h"
+#include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
-#include "core/shell/ReadHistory.h"
+#include "ui/analysis/ParticipantResolveSheet.h"
+#include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
+#include "ui/library/HistoryView.h"
 #include "ui/shell/AccountView.h"
 #include "ui/shell/PlaceholderPage.h"
 #include "ui/shell/ReportWindow.h"
@@ -23,7 +28,7 @@ namespace {
 
 // Keeps the models alive until the start-up sequence has finished with them.
 QCoro::Task<void> startKeepingAlive(
-    std::shared_ptr<SessionStore> session, std::shared_ptr<ReadHistory> history, std::shared_ptr<RootModel> model)
+    std::shared_ptr<SessionStore> session, std::shared_ptr<HistoryModel> history, std::shared_ptr<RootModel> model)
 {
     try {
         QCoro::Task<void> start = model->start();
@@ -56,10 +61,10 @@ RootView::RootView(QWidget* parent)
 
 RootView::RootView(Environment environment, QWidget* parent)
     : QWidget(parent)
+    , m_api(environment.api ? environment.api : &QuorvelAPI::shared())
 {
-    QuorvelAPI& api = environment.api ? *environment.api : QuorvelAPI::shared();
-    m_session = std::make_shared<SessionStore>(AuthAPI(api));
-    m_history = std::make_shared<ReadHistory>(&api);
+    m_session = std::make_shared<SessionStore>(AuthAPI(*m_api));
+    m_history = std::make_shared<HistoryModel>(m_api, environment.clock ? *environment.clock : Clock::system());
     m_model = std::make_shared<RootModel>(*m_session, *m_history, environment.hooks,
         environment.clock ? *environment.clock : Clock::system(),
         environment.sleeper ? *environment.sleeper : Sleeper::system());
@@ -90,24 +95,23 @@ RootView::RootView(Environment environment, QWidget* parent)
     split->addWidget(m_detail, 1);
     m_screens->addWidget(m_signedIn);
 
-    setTabPage(RootModel::Tab::conversations,
-        new PlaceholderPage(
-            QStringLiteral("Messages"), QStringLiteral("Your Messages conversations will be listed here.")));
-    setTabPage(RootModel::Tab::mail,
-        new PlaceholderPage(
-            QStringLiteral("Email"), QStringLiteral("The people you write to in Mail will be listed here.")));
-    setTabPage(RootModel::Tab::file,
-        new PlaceholderPage(QStringLiteral("Upload a file"),
-            QStringLiteral("Export files from other messaging apps will be read from here.")));
-    setTabPage(RootModel::Tab::reads,
-        new PlaceholderPage(
-            QStringLiteral("Command Center"), QStringLiteral("Your running and finished reads will be listed here.")));
-    setTabPage(RootModel::Tab::sample, new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId)));
-    AccountView::Environment accountEnvironment;
-    accountEnvironment.api = &api;
-    auto* account = new AccountView(*m_session, *m_history, AutoUpdate::shared(), true, accountEnvironment);
-    connect(account, &AccountView::signOutRequested, m_model.get(), &RootModel::signOut);
-    setTabPage(RootModel::Tab::account, account);
+    // Pages still to come stand as placeholders until their views are plugged in here.
+    m_factories.insert(RootModel::Tab::conversations, [] {
+        return new PlaceholderPage(
+            QStringLiteral("Messages"), QStringLiteral("Your Messages conversations will be listed here."));
+    });
+    m_factories.insert(RootModel::Tab::mail, [] {
+        return new PlaceholderPage(
+            QStringLiteral("Email"), QStringLiteral("The people you write to in Mail will be listed here."));
+    });
+    m_factories.insert(RootModel::Tab::file, [] {
+        return new PlaceholderPage(QStringLiteral("Upload a file"),
+            QStringLiteral("Export files from other messaging apps will be read from here."));
+    });
+    m_factories.insert(RootModel::Tab::reads, [this] { return makeHistoryView(); });
+    m_factories.insert(
+        RootModel::Tab::sample, [] { return new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId)); });
+    m_factories.insert(RootModel::Tab::account, [this] { return makeAccountView(); });
 
     connect(m_model.get(), &RootModel::screenChanged, this, &RootView::route);
     connect(m_model.get(), &RootModel::tabChanged, this, &RootView::showSelectedTab);
@@ -116,17 +120,88 @@ RootView::RootView(Environment environment, QWidget* parent)
     showSelectedTab();
 }
 
-RootView::~RootView() = default;
-
-void RootView::setTabPage(RootModel::Tab tab, QWidget* page)
+RootView::~RootView()
 {
-    if (QWidget* old = m_pages.value(tab)) {
-        m_detail->removeWidget(old);
-        old->deleteLater();
+    closeResolveSheet();
+}
+
+void RootView::setTabPageFactory(RootModel::Tab tab, PageFactory factory)
+{
+    m_factories.insert(tab, std::move(factory));
+    if (m_model->tab() == tab) {
+        m_pageTab.reset();
+        showSelectedTab();
     }
-    m_pages.insert(tab, page);
-    m_detail->addWidget(page);
-    showSelectedTab();
+}
+
+QWidget* RootView::tabPage(RootModel::Tab tab) const
+{
+    return m_pageTab == tab ? m_page.data() : nullptr;
+}
+
+QWidget* RootView::makeAccountView()
+{
+    AccountView::Environment accountEnvironment;
+    accountEnvironment.api = m_api;
+    auto* account = new AccountView(*m_session, *m_history, AutoUpdate::shared(), true, accountEnvironment);
+    connect(account, &AccountView::signOutRequested, m_model.get(), &RootModel::signOut);
+    return account;
+}
+
+HistoryView* RootView::makeHistoryView()
+{
+    HistoryModel& history = *m_history;
+    const auto content = [&history] {
+        return HistoryView::Content {
+            .jobs = history.jobs(),
+            .isLoading = history.isLoading(),
+            .failure = history.failure(),
+            .loadedAt = history.loadedAt(),
+            .now = QDateTime::currentDateTime(),
+        };
+    };
+    RootModel* model = m_model.get();
+    HistoryView::Actions actions;
+    actions.onOpen = [this](const JobSummary& job) { Q_EMIT openReportWindow(job.jobId); };
+    actions.onResolveParticipants = [this](const JobSummary& job) { resolveParticipants(job.jobId); };
+    actions.onStartOver = [model](const JobSummary& job) { model->startOverWith(job); };
+    actions.onDelete = [model](const JobSummary& job) { model->deleteRead(job.jobId); };
+    actions.onReload = [model] { model->reloadHistory(); };
+    actions.onStartFirstRead = [this, model] { model->startFirstRead(m_hasAccess && m_hasAccess()); };
+    auto* view = new HistoryView(content(), std::move(actions), true);
+    connect(&history, &HistoryModel::changed, view, [view, content] { view->setContent(content()); });
+    return view;
+}
+
+void RootView::resolveParticipants(const QString& jobId)
+{
+    closeResolveSheet();
+    const ParticipantResolveModel::TrackEvent track = [](const QString& event) {
+        if (const std::optional<AppAnalytics::Milestone> milestone = AppAnalytics::milestoneFromName(event))
+            AppAnalytics::track(*milestone);
+    };
+    auto* model = new ParticipantResolveModel(jobId, *m_api, track, this);
+    m_resolving = model;
+    RootModel* root = m_model.get();
+    auto* sheet = new ParticipantResolveSheet(
+        *model, [this] { closeResolveSheet(); }, [root] { root->reloadHistory(); });
+    m_resolveHost = VitrelUI::SheetHost::present(this, sheet,
+        QSize(ParticipantResolveSheet::sheetWidth, ParticipantResolveSheet::sheetHeight),
+        [this] { closeResolveSheet(); });
+}
+
+void RootView::closeResolveSheet()
+{
+    // Both go later: this may run inside one of the sheet's own buttons. The sheet goes first, as it
+    // shows the model.
+    if (m_resolveHost) {
+        m_resolveHost->close();
+        m_resolveHost = nullptr;
+    }
+    if (m_resolving) {
+        m_resolving->deleteLater();
+        m_resolving = nullptr;
+    }
 }
 
 QWidget* RootView::currentScreen() const
@@ -165,8 +240,23 @@ void RootView::route()
 
 void RootView::showSelectedTab()
 {
-    if (QWidget* page = m_pages.value(m_model->tab()))
-        m_detail->setCurrentWidget(page);
+    const RootModel::Tab tab = m_model->tab();
+    if (m_page && m_pageTab == tab)
+        return;
+    if (m_page) {
+        // Later: the click that changed the tab may still be running inside the old page.
+        m_detail->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = nullptr;
+    m_pageTab = tab;
+    const PageFactory factory = m_factories.value(tab);
+    if (!factory)
+        return;
+    m_page = factory();
+    m_detail->addWidget(m_page);
+    m_detail->setCurrentWidget(m_page);
 }
 
 } // namespace qv

@@ -50,7 +50,7 @@ struct Rig
     ManualClock clock;
     FakeSleeper sleeper {&clock};
     SessionStore session {AuthAPI(api)};
-    ReadHistory history {&api, clock};
+    HistoryModel history {&api, clock};
     QStringList calls;
     RootModel model {session, history,
         RootModel::Hooks {

@@ -5,9 +5,9 @@
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
+#include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
-#include "core/shell/ReadHistory.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/shell/AccountView.h"
 
@@ -28,7 +28,7 @@ struct Rig
     StandInService service;
     QuorvelAPI api {service.baseUrl()};
     SessionStore session {AuthAPI(api)};
-    ReadHistory history {&api};
+    HistoryModel history {&api};
     AutoUpdate updates;
     QTemporaryDir dir;
     std::optional<QString> savePath;

@@ -4,9 +4,10 @@
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
+#include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
-#include "core/shell/ReadHistory.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/library/HistoryView.h"
 #include "ui/shell/AboutDialog.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -18,6 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -135,6 +139,87 @@ private Q_SLOTS:
         QCOMPARE(account->toolTip(), QStringLiteral("Account  Ctrl+6"));
         account->click();
         QCOMPARE(rig.root().model().tab(), RootModel::Tab::account);
+    }
+
+    void aTabIsBuiltAfreshEachTimeItIsSelected()
+    {
+        Rig rig(signedIn);
+        QTRY_VERIFY(rig.root().history().loadedAt().has_value());
+        rig.root().model().setTab(RootModel::Tab::reads);
+        QPointer<QWidget> first = rig.root().tabPage(RootModel::Tab::reads);
+        QVERIFY(qobject_cast<HistoryView*>(first.data()));
+        rig.root().model().setTab(RootModel::Tab::account);
+        QCOMPARE(rig.root().tabPage(RootModel::Tab::reads), nullptr);
+        QVERIFY(rig.root().tabPage(RootModel::Tab::account)->isVisible());
+        rig.root().model().setTab(RootModel::Tab::reads);
+        QWidget* second = rig.root().tabPage(RootModel::Tab::reads);
+        QVERIFY(second && second != first);
+        QTRY_VERIFY(first.isNull());
+    }
+
+    void aPlugInFactoryReplacesAPlaceholder()
+    {
+        Rig rig(signedIn);
+        QTRY_VERIFY(rig.root().history().loadedAt().has_value());
+        QVERIFY(qobject_cast<PlaceholderPage*>(rig.root().tabPage(RootModel::Tab::conversations)));
+        int built = 0;
+        rig.root().setTabPageFactory(RootModel::Tab::conversations, [&built] {
+            ++built;
+            return new QLabel(QStringLiteral("Library"));
+        });
+        QCOMPARE(built, 1); // the shown tab is rebuilt at once
+        rig.root().model().setTab(RootModel::Tab::mail);
+        rig.root().model().setTab(RootModel::Tab::conversations);
+        QCOMPARE(built, 2);
+        QCOMPARE(qobject_cast<QLabel*>(rig.root().tabPage(RootModel::Tab::conversations))->text(),
+            QStringLiteral("Library"));
+    }
+
+    void commandCenterFollowsTheHistoryAndStartsAFirstRead()
+    {
+        Rig rig(signedIn);
+        QTRY_VERIFY(rig.root().history().loadedAt().has_value());
+        rig.root().model().setTab(RootModel::Tab::reads);
+        auto* view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads));
+        QCOMPARE(view->state(), HistoryView::State::empty);
+        QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("startFirstRead")), Qt::LeftButton);
+        QCOMPARE(rig.root().model().tab(), RootModel::Tab::file);
+        rig.root().setHasAccess([] { return true; });
+        rig.root().model().setTab(RootModel::Tab::reads);
+        view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads));
+        QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("startFirstRead")), Qt::LeftButton);
+        QCOMPARE(rig.root().model().tab(), RootModel::Tab::conversations);
+        // The page shows a changed history without being rebuilt.
+        rig.root().model().setTab(RootModel::Tab::reads);
+        view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads));
+        JobSummary ready;
+        ready.jobId = QStringLiteral("r");
+        ready.status = JobStatus::completed;
+        rig.root().history().setJobs({ready});
+        QCOMPARE(view->state(), HistoryView::State::list);
+        QCOMPARE(view->list()->model()->rowCount(), 1);
+    }
+
+    void whoIsWhoOpensTheResolveSheetForThatRead()
+    {
+        Rig rig(signedIn, jobs({{QStringLiteral("wait-1"), QStringLiteral("awaiting_participants")}}));
+        rig.service.on("GET", QStringLiteral("/quorvel/job/wait-1"),
+            StandInReply::json(200, R"({"jobId":"wait-1","status":"awaiting_participants"})"));
+        QTRY_COMPARE(rig.root().history().jobs().size(), qsizetype(1));
+        rig.root().model().setTab(RootModel::Tab::reads);
+        auto* view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads));
+        QTest::mouseClick(view->findChild<QWidget*>(QStringLiteral("currentAction")), Qt::LeftButton);
+        QVERIFY(rig.root().resolving());
+        QCOMPARE(rig.root().resolving()->jobId(), QStringLiteral("wait-1"));
+        QVERIFY(rig.root().resolveSheet());
+        // The sheet fetched the job once and shows what came back before it is closed.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.root().resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading, 20000);
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/job/wait-1")), 1);
+        QPointer<ParticipantResolveModel> model = rig.root().resolving();
+        rig.root().closeResolveSheet();
+        QCOMPARE(rig.root().resolving(), nullptr);
+        QTRY_VERIFY(model.isNull());
     }
 
     void reportAndSampleWindowsAndAbout()
