@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "core/sources/ChatDatabase.h"
-#include "fixtures/SourceFixtures.h"
+#include "SourceFixtures.h"
 #include "fixtures/Unprivileged.h"
 
 #include <ctime>

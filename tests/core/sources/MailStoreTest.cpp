@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "core/sources/MailStore.h"
-#include "fixtures/SourceFixtures.h"
+#include "SourceFixtures.h"
 
 #include <ctime>
 

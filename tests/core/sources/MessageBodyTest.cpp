@@ -3,7 +3,7 @@
 #include "core/sources/ChatDatabase.h"
 #include "core/sources/KeyedArchive.h"
 #include "core/sources/MessageBody.h"
-#include "fixtures/SourceFixtures.h"
+#include "SourceFixtures.h"
 
 #include <QTest>
 
