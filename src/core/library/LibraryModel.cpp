@@ -19,10 +19,10 @@ struct LoadOutcome
     std::optional<QString> failure;
 };
 
-LoadOutcome readConversations(const ChatDatabase& db)
+LoadOutcome readConversations(const LibraryModel::Sources& sources)
 {
     try {
-        return {db.conversations(), std::nullopt};
+        return {sources.read ? sources.read(sources.db) : sources.db.conversations(), std::nullopt};
     } catch (const ChatDatabase::ReadError& error) {
         return {{}, error.errorDescription()};
     } catch (const std::exception& error) {
@@ -65,8 +65,6 @@ void LibraryModel::refreshAccess()
 {
     const bool granted = m_sources.probe && m_sources.probe();
     const bool previous = m_hasAccess;
-    // Both decisions read the state as it was before either load starts.
-    const bool wantsEmptyLoad = m_conversations.isEmpty() && !m_isLoading;
     if (!granted) {
         m_sawDenied = true;
         setHasAccess(false);
@@ -75,9 +73,9 @@ void LibraryModel::refreshAccess()
     if (!previous)
         setJustGranted(m_sawDenied);
     setHasAccess(true);
-    if (!previous)
-        startLoad();
-    if (wantsEmptyLoad)
+    // Newly on, or on with nothing listed yet: one load either way. A load already running
+    // delivers the list, so none starts beside it.
+    if (!previous || (m_conversations.isEmpty() && !m_isLoading))
         startLoad();
 }
 
@@ -95,8 +93,7 @@ QCoro::Task<void> LibraryModel::load()
 
     // The model may go away while the worker reads; the outcome is then dropped with it.
     QPointer<LibraryModel> self(this);
-    const ChatDatabase db = m_sources.db;
-    QFuture<LoadOutcome> work = QtConcurrent::run([db] { return readConversations(db); });
+    QFuture<LoadOutcome> work = QtConcurrent::run([sources = m_sources] { return readConversations(sources); });
     LoadOutcome outcome = co_await work;
     if (!self)
         co_return;

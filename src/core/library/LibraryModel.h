@@ -31,6 +31,8 @@ public:
         ChatDatabase db;
         std::function<bool()> probe = &FullDiskAccess::isGranted;
         std::function<void()> prime = &FullDiskAccess::primeAppearanceInSettingsList;
+        // Runs on the worker thread in place of db.conversations() when set.
+        std::function<QList<ChatDatabase::Conversation>(const ChatDatabase&)> read;
     };
 
     // The user's database and the real access probe.

@@ -5,6 +5,7 @@
 #include "core/library/LibraryModel.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,19 +20,35 @@ constexpr qint64 base = 700000000; // database seconds
 const QString permissionSentence
     = QStringLiteral("Quorvel can't read Messages yet. Turn on Full Disk Access to continue.");
 
+// Holds the worker's read until the test opens it, so "a load is running" is a state the test
+// controls rather than a race it hopes to win.
+struct Gate
+{
+    QSemaphore open;
+    std::function<QList<ChatDatabase::Conversation>(const ChatDatabase&)> read()
+    {
+        return [this](const ChatDatabase& db) {
+            open.acquire();
+            return db.conversations();
+        };
+    }
+};
+
 // A probe the test switches, and the database the model reads.
 struct Fixture
 {
     QTemporaryDir dir;
     bool granted = false;
     int primes = 0;
+    Gate gate;
+    bool gated = false;
 
     QString path() const { return dir.filePath(QStringLiteral("chat.db")); }
 
-    LibraryModel::Sources sources(const QString& at = {})
+    LibraryModel::Sources sources()
     {
-        return {ChatDatabase(QUrl::fromLocalFile(at.isEmpty() ? path() : at)), [this] { return granted; },
-            [this] { ++primes; }};
+        return {ChatDatabase(QUrl::fromLocalFile(path())), [this] { return granted; }, [this] { ++primes; },
+            gated ? gate.read() : nullptr};
     }
 
     // Two chats: Ann (2 messages) and a group (1 message, newest).
@@ -101,6 +118,7 @@ private Q_SLOTS:
         Fixture f;
         f.writeDatabase();
         f.granted = true;
+        f.gated = true;
         LibraryModel model(f.sources());
         QSignalSpy loading(&model, &LibraryModel::isLoadingChanged);
         QSignalSpy lists(&model, &LibraryModel::conversationsChanged);
@@ -109,6 +127,8 @@ private Q_SLOTS:
         QVERIFY(model.hasAccess());
         QVERIFY(model.isLoading()); // the load started before refreshAccess returned
         QCOMPARE(access.count(), 1);
+        model.refreshAccess(); // still empty, but a load runs: none starts beside it
+        f.gate.open.release(2);
         waitForLoad(model);
         QVERIFY(!model.justGranted());
         QCOMPARE(names(model.conversations()), (QStringList {QStringLiteral("Family"), QStringLiteral("Ann")}));
@@ -242,6 +262,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.writeDatabase();
+        f.gated = true;
         LibraryModel model(f.sources());
         QSignalSpy lists(&model, &LibraryModel::conversationsChanged);
         QCoro::Task<void> first = model.load();
@@ -249,6 +270,7 @@ private Q_SLOTS:
         QCoro::Task<void> second = model.load();
         QVERIFY(second.isReady());
         QVERIFY(model.isLoading());
+        f.gate.open.release(2);
         runTask(std::move(first));
         QVERIFY(!model.isLoading());
         QCOMPARE(lists.count(), 1);
@@ -269,9 +291,11 @@ private Q_SLOTS:
     {
         Fixture f;
         f.writeDatabase();
+        f.gated = true;
         auto* model = new LibraryModel(f.sources());
         QCoro::Task<void> load = model->load();
         delete model;
+        f.gate.open.release();
         runTask(std::move(load));
     }
 
