@@ -8,6 +8,9 @@
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
+#include "ui/library/LibraryGlyphs.h"
+
+#include <algorithm>
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -116,14 +119,11 @@ QWidget* ConversationDetail::buildEmpty()
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto* hint = new QLabel(emptyHint, page);
     hint->setTextFormat(Qt::PlainText);
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignCenter);
     hint->setFont(Vitrel::Typography::body(12.5));
-    hint->setMaximumWidth(300);
     QPalette palette = hint->palette();
     palette.setColor(QPalette::WindowText, Vitrel::Palette::textQuaternary);
     hint->setPalette(palette);
-    column->addWidget(hint, 0, Qt::AlignHCenter);
+    column->addLayout(LibraryGlyphs::centredWrapping(hint, 300));
     column->addStretch(1);
     return page;
 }
@@ -202,6 +202,8 @@ QWidget* ConversationDetail::buildConversation(const ChatDatabase::Conversation&
     m_button = new VitrelUI::PrimaryButton(
         QStringLiteral("Analyze this conversation"), QStringLiteral("arrow.right"), false, true, page);
     m_button->setMaximumWidth(320);
+    // The hint gives way first in a narrow pane; the button keeps its whole title.
+    m_button->setMinimumWidth(std::min(320, m_button->sizeHint().width()));
     bar->addWidget(m_button, 1);
     bar->addWidget(
         line(QStringLiteral("or press Ctrl ↵"), Vitrel::Typography::body(11.5), Vitrel::Palette::textQuaternary, page));

@@ -134,12 +134,9 @@ ConversationList::ConversationList(ConversationFilterModel& rows, QWidget* paren
     auto* noteColumn = new QVBoxLayout(notePage);
     noteColumn->setContentsMargins(18, 0, 18, 0);
     auto* note = plainLabel(Vitrel::Typography::body(12.5), Vitrel::Palette::textTertiary, notePage);
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignCenter);
-    note->setMaximumWidth(260);
     note->setObjectName(QStringLiteral("note"));
     noteColumn->addStretch(1);
-    noteColumn->addWidget(note, 0, Qt::AlignCenter);
+    noteColumn->addLayout(LibraryGlyphs::centredWrapping(note, 260));
     noteColumn->addStretch(1);
     m_stack->addWidget(notePage);
 

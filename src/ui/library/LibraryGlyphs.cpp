@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -95,6 +97,20 @@ void draw(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color)
     }
     }
     p.restore();
+}
+
+QBoxLayout* centredWrapping(QLabel* label, int maxWidth)
+{
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setMaximumWidth(maxWidth);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    row->addWidget(label, 1);
+    row->addStretch(0);
+    return row;
 }
 
 GlyphButton::GlyphButton(Glyph glyph, double glyphSize, const QColor& color, QWidget* parent)

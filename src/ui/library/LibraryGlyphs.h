@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QBoxLayout;
+class QLabel;
 class QPainter;
 
 namespace qv::LibraryGlyphs {
@@ -18,6 +20,10 @@ namespace qv::LibraryGlyphs {
 enum class Glyph { person, people, magnifier, clearCircle, checkCircle, cross };
 
 void draw(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color);
+
+// A row that centres a word-wrapping label at most `maxWidth` wide and lets it be as tall as its
+// lines need (an aligned label would be held to its one-line size hint and cut).
+QBoxLayout* centredWrapping(QLabel* label, int maxWidth);
 
 // A borderless button showing one glyph, with a tooltip.
 class GlyphButton : public QAbstractButton
