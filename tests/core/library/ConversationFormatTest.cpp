@@ -61,8 +61,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("range") << std::optional(local(2021, 3, 4)) << std::optional(local(2024, 1, 2))
                                << "Mar 2021 \u2013 Jan 2024";
-        QTest::newRow("one month prints both")
-            << std::optional(local(2024, 3, 1)) << std::optional(local(2024, 3, 9)) << "Mar 2024 \u2013 Mar 2024";
+        QTest::newRow("one month prints both") << std::optional(local(2024, 3, 1)) << std::optional(local(2024, 3, 9))
+                                               << "Mar 2024 \u2013 Mar 2024";
         QTest::newRow("missing") << std::optional<QDateTime>() << std::optional(local(2024, 3, 9)) << "\u2014";
     }
 
