@@ -12,7 +12,10 @@
 
 #include <utility>
 
+#include <algorithm>
+
 #include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
@@ -62,6 +65,7 @@ LibraryView::LibraryView(LibraryModel& model, FinishAction onFinished, Action on
     column->setSpacing(0);
 
     m_banner = new QWidget(this);
+    m_banner->setObjectName(QStringLiteral("banner"));
     m_banner->setAutoFillBackground(true);
     QPalette bannerPalette = m_banner->palette();
     bannerPalette.setColor(QPalette::Window, Vitrel::Palette::shell);
@@ -104,6 +108,24 @@ LibraryView::LibraryView(LibraryModel& model, FinishAction onFinished, Action on
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({340, 10000});
     column->addWidget(m_split, 1);
+
+    // Leaving, the banner folds up and fades with the selection spring.
+    auto* fade = new QGraphicsOpacityEffect(m_banner);
+    fade->setOpacity(1);
+    m_banner->setGraphicsEffect(fade);
+    m_bannerExit.setMotion(Vitrel::Motion::selection());
+    m_bannerExit.setStartValue(0.0);
+    m_bannerExit.setEndValue(1.0);
+    connect(&m_bannerExit, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+        const double gone = std::clamp(value.toDouble(), 0.0, 1.0);
+        m_banner->setMaximumHeight(int(m_banner->sizeHint().height() * (1 - gone)));
+        fade->setOpacity(1 - gone);
+    });
+    connect(&m_bannerExit, &QAbstractAnimation::finished, this, [this, fade] {
+        m_banner->hide();
+        m_banner->setMaximumHeight(QWIDGETSIZE_MAX);
+        fade->setOpacity(1);
+    });
 
     m_bannerTimer.setSingleShot(true);
     m_bannerTimer.setInterval(bannerSeconds * 1000);
@@ -214,7 +236,7 @@ void LibraryView::finishSheet(const QString& jobId)
 
 bool LibraryView::isBannerShown() const
 {
-    return !m_banner->isHidden();
+    return m_bannerShown;
 }
 
 QString LibraryView::bannerText() const
@@ -230,13 +252,30 @@ void LibraryView::refreshBanner()
             + QLocale().toString(qint64(m_model->conversations().size()))
             + QStringLiteral(" conversations found on this computer. Nothing has been uploaded."));
     }
-    if (show == isBannerShown())
+    if (show == m_bannerShown)
         return;
-    m_banner->setVisible(show);
-    if (show && isVisible())
-        m_bannerTimer.start();
-    if (!show)
+    m_bannerShown = show;
+    if (show) {
+        // It arrives at once; only its leaving is animated.
+        m_bannerExit.stop();
+        m_banner->setMaximumHeight(QWIDGETSIZE_MAX);
+        static_cast<QGraphicsOpacityEffect*>(m_banner->graphicsEffect())->setOpacity(1);
+        m_banner->show();
+        if (isVisible())
+            m_bannerTimer.start();
+    } else {
         m_bannerTimer.stop();
+        slideBannerAway();
+    }
+}
+
+void LibraryView::slideBannerAway()
+{
+    if (!isVisible()) {
+        m_banner->hide();
+        return;
+    }
+    m_bannerExit.start();
 }
 
 void LibraryView::dismissBanner()

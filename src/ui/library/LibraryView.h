@@ -7,6 +7,7 @@
 
 #include "core/library/ConversationListModel.h"
 #include "core/sources/ChatDatabase.h"
+#include "ui/design/VitrelMotion.h"
 
 #include <functional>
 #include <optional>
@@ -76,6 +77,7 @@ private:
     void refreshDetail();
     void refreshBanner();
     void dismissBanner();
+    void slideBannerAway();
 
     QPointer<LibraryModel> m_model;
     FinishAction m_onFinished;
@@ -88,7 +90,9 @@ private:
 
     QWidget* m_banner = nullptr;
     QLabel* m_bannerText = nullptr;
+    bool m_bannerShown = false;
     QTimer m_bannerTimer;
+    SpringAnimation m_bannerExit;
     ConversationList* m_list = nullptr;
     ConversationDetail* m_detail = nullptr;
     QSplitter* m_split = nullptr;

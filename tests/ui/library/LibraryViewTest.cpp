@@ -160,6 +160,7 @@ private Q_SLOTS:
 
         view.findChild<QAbstractButton*>(QStringLiteral("dismiss"))->click();
         QVERIFY(!view.isBannerShown());
+        QTRY_VERIFY(view.findChild<QWidget*>(QStringLiteral("banner"))->isHidden()); // after sliding away
         QVERIFY(!lib.model->justGranted());
         QVERIFY(!view.bannerTimer().isActive());
         view.bannerTimedOut(); // a late timer changes nothing
