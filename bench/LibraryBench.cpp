@@ -1,89 +1,87 @@
-#include "core/library/HistoryRules.h"
-#include "ui/library/HistoryView.h"
+#include "core/library/ConversationListModel.h"
+#include "core/library/ConversationSearch.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QImage>
-#include <QListView>
-#include <QPainter>
-#include <QScrollBar>
+#include <QDateTime>
+#include <QStringList>
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
+using qv::ChatDatabase;
 
-// A full history: 50 reads in every situation, with names, counts, scores and long failure notes.
-QList<qv::JobSummary> fiftyReads()
+// A Messages library as large as people's get: named chats, bare phone numbers and groups.
+QList<ChatDatabase::Conversation> library(int count)
 {
-    QList<qv::JobSummary> jobs;
-    for (int i = 0; i < 50; ++i) {
-        qv::JobSummary job;
-        job.jobId = QStringLiteral("job-%1").arg(i);
-        job.fileName = QStringLiteral("WhatsApp Chat with Person %1.zip").arg(i);
-        job.createdAt = now.addSecs(-qint64(i) * 5400 - 300);
-        job.messageCount = 1200 + i * 3571;
-        const qv::JobStatus statuses[] = {qv::JobStatus::completed, qv::JobStatus::processing,
-            qv::JobStatus::awaitingParticipants, qv::JobStatus::failed, qv::JobStatus::uploadingChunks};
-        job.status = statuses[i % 5];
-        if (job.status == qv::JobStatus::completed)
-            job.healthScore = 0.4 + i * 0.01;
-        if (job.status == qv::JobStatus::failed)
-            job.error = QStringLiteral("The export had no messages we could read. It may be an empty chat, or a "
-                                       "format we do not read yet. Try exporting it again with media left out.");
-        jobs.append(job);
+    static const char* const firstNames[] = {"Ann", "Bilal", "Chiara", "Dmitri", "Esther", "Farouk", "Greta", "Hiro",
+        "Ines", "Jonas", "Kemi", "Lars", "Maya", "Noor", "Oskar", "Priya"};
+    static const char* const lastNames[]
+        = {"Lee", "Okafor", "Rossi", "Ivanov", "Cohen", "Haddad", "Berg", "Sato", "Silva", "Weber"};
+    QList<ChatDatabase::Conversation> out;
+    out.reserve(count);
+    const QDateTime now(QDate(2025, 11, 20), QTime(18, 30));
+    for (int i = 0; i < count; ++i) {
+        ChatDatabase::Conversation c;
+        c.id = i + 1;
+        c.handles << QStringLiteral("+1555%1").arg(1000000 + i);
+        if (i % 3 == 0) {
+            c.displayName = c.handles.first();
+        } else {
+            c.displayName = QString::fromLatin1(firstNames[i % 16]) + QLatin1Char(' ')
+                + QString::fromLatin1(lastNames[(i / 16) % 10]);
+        }
+        if (i % 7 == 3) {
+            for (int h = 0; h < 5; ++h)
+                c.handles << QStringLiteral("friend%1.%2@example.com").arg(i).arg(h);
+        }
+        c.messageCount = (i * 7919) % 60000 + 1;
+        c.lastMessage = now.addSecs(-qint64(i) * 3600);
+        c.firstMessage = c.lastMessage->addDays(-((i * 37) % 1500) - 1);
+        out << c;
     }
-    return jobs;
+    return out;
 }
 
-void BM_HistoryOrder50(benchmark::State& state)
+// Typing "oskar w" one character at a time: each keystroke filters the whole library again.
+const QString typed = QStringLiteral("oskar w");
+
+void BM_LibrarySearchAsTyped(benchmark::State& state)
 {
-    const QList<qv::JobSummary> jobs = fiftyReads();
+    const QList<ChatDatabase::Conversation> conversations = library(int(state.range(0)));
     for (auto _ : state) {
-        QList<qv::JobSummary> ordered = qv::HistoryRules::ordered(jobs, now);
-        benchmark::DoNotOptimize(ordered);
-        benchmark::DoNotOptimize(qv::HistoryRules::attentionCount(jobs, now));
+        for (qsizetype n = 1; n <= typed.size(); ++n)
+            benchmark::DoNotOptimize(qv::ConversationSearch::filter(conversations, typed.left(n)));
     }
+    state.SetItemsProcessed(state.iterations() * typed.size() * conversations.size());
 }
-BENCHMARK(BM_HistoryOrder50);
+BENCHMARK(BM_LibrarySearchAsTyped)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// One frame of Command Center's list while it scrolls: the viewport painted after a 40-pixel step.
-void BM_CommandCenterScrollFrame50(benchmark::State& state)
+// The same keystrokes through the list view's filter model, as the search field drives it.
+void BM_LibraryFilterModelAsTyped(benchmark::State& state)
 {
-    qv::HistoryView view(qv::HistoryView::Content {fiftyReads(), false, std::nullopt, now, now}, {});
-    view.resize(1000, 760);
-    view.show();
-    QListView* list = view.list();
-    QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    int step = 40;
+    qv::ConversationListModel rows;
+    rows.setConversations(library(int(state.range(0))));
+    qv::ConversationFilterModel filtered(rows);
     for (auto _ : state) {
-        QScrollBar* bar = list->verticalScrollBar();
-        if (bar->value() + step > bar->maximum() || bar->value() + step < 0)
-            step = -step;
-        bar->setValue(bar->value() + step);
-        QPainter painter(&image);
-        list->viewport()->render(&painter);
+        for (qsizetype n = 1; n <= typed.size(); ++n)
+            filtered.setSearch(typed.left(n));
+        benchmark::DoNotOptimize(filtered.rowCount());
+        filtered.setSearch({});
     }
+    state.SetItemsProcessed(state.iterations() * (typed.size() + 1) * rows.rowCount());
 }
-BENCHMARK(BM_CommandCenterScrollFrame50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryFilterModelAsTyped)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// A redraw of the whole page after the history changed (the header and plate are rebuilt).
-void BM_CommandCenterUpdate50(benchmark::State& state)
+// A fresh list of 5,000: the row texts are worked out once here, not while painting.
+void BM_LibraryListModelLoad(benchmark::State& state)
 {
-    const QList<qv::JobSummary> jobs = fiftyReads();
-    qv::HistoryView view(qv::HistoryView::Content {jobs, false, std::nullopt, now, now}, {});
-    view.resize(1000, 760);
-    view.show();
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-    bool loading = false;
+    const QList<ChatDatabase::Conversation> conversations = library(int(state.range(0)));
     for (auto _ : state) {
-        loading = !loading;
-        view.setContent(qv::HistoryView::Content {jobs, loading, std::nullopt, now, now});
-        QPainter painter(&image);
-        view.render(&painter);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qv::ConversationListModel rows;
+        rows.setConversations(conversations);
+        benchmark::DoNotOptimize(rows.rowCount());
     }
 }
-BENCHMARK(BM_CommandCenterUpdate50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryListModelLoad)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "core/library/HistoryRules.h"
+#include "ui/library/HistoryView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
+
+// A full history: 50 reads in every situation, with names, counts, scores and long failure notes.
+QList<qv::JobSummary> fiftyReads()
+{
+    QList<qv::JobSummary> jobs;
+    for (int i = 0; i < 50; ++i) {
+        qv::JobSummary job;
+        job.jobId = QStringLiteral("job-%1").arg(i);
+        job.fileName = QStringLiteral("WhatsApp Chat with Person %1.zip").arg(i);
+        job.createdAt = now.addSecs(-qint64(i) * 5400 - 300);
+        job.messageCount = 1200 + i * 3571;
+        const qv::JobStatus statuses[] = {qv::JobStatus::completed, qv::JobStatus::processing,
+            qv::JobStatus::awaitingParticipants, qv::JobStatus::failed, qv::JobStatus::uploadingChunks};
+        job.status = statuses[i % 5];
+        if (job.status == qv::JobStatus::completed)
+            job.healthScore = 0.4 + i * 0.01;
+        if (job.status == qv::JobStatus::failed)
+            job.error = QStringLiteral("The export had no messages we could read. It may be an empty chat, or a "
+                                       "format we do not read yet. Try exporting it again with media left out.");
+        jobs.append(job);
+    }
+    return jobs;
+}
+
+void BM_HistoryOrder50(benchmark::State& state)
+{
+    const QList<qv::JobSummary> jobs = fiftyReads();
+    for (auto _ : state) {
+        QList<qv::JobSummary> ordered = qv::HistoryRules::ordered(jobs, now);
+        benchmark::DoNotOptimize(ordered);
+        benchmark::DoNotOptimize(qv::HistoryRules::attentionCount(jobs, now));
+    }
+}
+BENCHMARK(BM_HistoryOrder50);
+
+// One frame of Command Center's list while it scrolls: the viewport painted after a 40-pixel step.
+void BM_CommandCenterScrollFrame50(benchmark::State& state)
+{
+    qv::HistoryView view(qv::HistoryView::Content {fiftyReads(), false, std::nullopt, now, now}, {});
+    view.resize(1000, 760);
+    view.show();
+    QListView* list = view.list();
+    QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 40;
+    for (auto _ : state) {
+        QScrollBar* bar = list->verticalScrollBar();
+        if (bar->value() + step > bar->maximum() || bar->value() + step < 0)
+            step = -step;
+        bar->setValue(bar->value() + step);
+        QPainter painter(&image);
+        list->viewport()->render(&painter);
+    }
+}
+BENCHMARK(BM_CommandCenterScrollFrame50)->Unit(benchmark::kMillisecond);
+
+// A redraw of the whole page after the history changed (the header and plate are rebuilt).
+void BM_CommandCenterUpdate50(benchmark::State& state)
+{
+    const QList<qv::JobSummary> jobs = fiftyReads();
+    qv::HistoryView view(qv::HistoryView::Content {jobs, false, std::nullopt, now, now}, {});
+    view.resize(1000, 760);
+    view.show();
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    bool loading = false;
+    for (auto _ : state) {
+        loading = !loading;
+        view.setContent(qv::HistoryView::Content {jobs, loading, std::nullopt, now, now});
+        QPainter painter(&image);
+        view.render(&painter);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_CommandCenterUpdate50)->Unit(benchmark::kMillisecond);
+
+} // namespace
