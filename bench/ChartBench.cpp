@@ -88,7 +88,9 @@ void BM_ChartFullPaint200k(benchmark::State& state)
     }
     state.SetLabel("1600x900, 284 lines x 730 days, full paint");
 }
-BENCHMARK(BM_ChartFullPaint200k)->Unit(benchmark::kMillisecond);
+// The scene's long lines are drawn on several threads: the time is the wall clock's, and the CPU time
+// is the whole process's, every thread's included.
+BENCHMARK(BM_ChartFullPaint200k)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ChartRelayoutAfterResize(benchmark::State& state)
 {

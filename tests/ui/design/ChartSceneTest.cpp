@@ -4,11 +4,14 @@
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/ChartView.h"
 
+#include <random>
+
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 using namespace qv;
@@ -38,6 +41,35 @@ LineMark::Style style(const QColor& color = Vitrel::Palette::you)
 double day(int y, int m, int d)
 {
     return double(QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+}
+
+// Enough long, spiky lines for the scene to draw them in bands: solid and dashed, one wider, with gaps
+// and lone values, and no axes.
+void addManyLines(ChartScene& scene, bool interpolate)
+{
+    scene.yAxis().grid = false;
+    scene.yAxis().labels = false;
+    scene.xAxis().labels = false;
+    scene.xAxis().baseline = false;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(0, 1);
+    for (int label = 0; label < 40; ++label) {
+        for (int side = 0; side < 2; ++side) {
+            ChartSeries s;
+            for (int day = 0; day < 400; ++day) {
+                const double roll = noise(random);
+                const bool missing = roll > 0.95 || (day % 97 == 10 || day % 97 == 12);
+                s.append(day, missing ? gap : 2 + label % 9 + noise(random) + (roll < 0.1 ? 30 * roll * 10 : 0));
+            }
+            LineMark::Style st = style(side ? Vitrel::Palette::them : Vitrel::Palette::you);
+            st.width = label == 7 ? 1.7 : 0.9;
+            st.opacity = 0.95;
+            st.interpolateReveal = interpolate;
+            if (side)
+                st.dash = {6, 4};
+            scene.addLine(std::move(s), st);
+        }
+    }
 }
 
 } // namespace
@@ -138,6 +170,82 @@ private Q_SLOTS:
         scene.setSize(QSizeF(500, 200), 2); // twice the device pixels, twice the columns
         QVERIFY(line.polylines().points.size() > size_t(4 * 501));
         QVERIFY(line.polylines().points.size() <= size_t(4 * 1001));
+    }
+
+    void bandsPaintWhatTheLinesPaintAlone_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("reveal"); // the day shown up to; negative: all
+        QTest::addColumn<bool>("interpolate");
+        QTest::addRow("all, 1x") << 1.0 << -1.0 << false;
+        QTest::addRow("all, 2x") << 2.0 << -1.0 << false;
+        QTest::addRow("up to a value") << 1.0 << 200.0 << false;
+        QTest::addRow("between values") << 2.0 << 200.5 << false;
+        QTest::addRow("grown up to the cutoff") << 1.0 << 200.5 << true;
+    }
+
+    // Many long lines are drawn in bands of rows on several threads; the picture must be the one the
+    // lines draw one after another on this thread.
+    void bandsPaintWhatTheLinesPaintAlone()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, reveal);
+        QFETCH(bool, interpolate);
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one processor: the scene draws its lines whole");
+        ChartScene scene;
+        addManyLines(scene, interpolate);
+        scene.setSize(QSizeF(600, 300), ratio);
+        if (reveal >= 0)
+            scene.setRevealX(reveal);
+        QVERIFY(scene.plannedBands() > 1);
+
+        auto canvas = [&] {
+            QImage image((QSizeF(600, 300) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Vitrel::Palette::background);
+            return image;
+        };
+        QImage banded = canvas(), alone = canvas();
+        {
+            QPainter painter(&banded);
+            scene.paint(painter);
+        }
+        {
+            QPainter painter(&alone);
+            for (int m = 0; m < scene.markCount(); ++m)
+                scene.mark(m).paint(painter);
+        }
+        const QRgb ground = banded.pixel(0, 0);
+        int inked = 0, differing = 0, largest = 0;
+        for (int y = 0; y < banded.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(banded.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(alone.constScanLine(y));
+            for (int x = 0; x < banded.width(); ++x) {
+                inked += a[x] != ground;
+                const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                    std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                differing += d > 0;
+                largest = std::max(largest, d);
+            }
+        }
+        if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR")) {
+            const QString name
+                = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+            banded.save(qEnvironmentVariable("QV_SNAPSHOT_DIR") + QStringLiteral("/chart-bands-%1.png").arg(name));
+        }
+        QVERIFY2(inked > banded.width() * banded.height() / 10, qPrintable(QString::number(inked)));
+        // Within antialiasing rounding (the two take the same arithmetic, so in practice equal).
+        QVERIFY2(largest <= 2, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
+        // Nothing drawn right of the reveal but what reaches over from its last segment.
+        if (reveal >= 0) {
+            const int right = int(std::ceil(
+                (scene.xScale().map(reveal) + (interpolate ? 2 : scene.xScale().map(1) - scene.xScale().map(0) + 2))
+                * ratio));
+            for (int y = 0; y < banded.height(); ++y)
+                for (int x = right; x < banded.width(); ++x)
+                    QVERIFY2(banded.pixel(x, y) == ground, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
     }
 
     void revealShowsPointsUpToTheCutoff()

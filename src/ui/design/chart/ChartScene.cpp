@@ -11,7 +11,10 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
+#include <QtConcurrentMap>
 
 namespace qv {
 
@@ -22,6 +25,18 @@ QString dateLabel(double ms, bool shortSpan)
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc());
     return english.toString(at, shortSpan ? QStringLiteral("MMM d") : QStringLiteral("MMM \u2019yy"));
+}
+
+// Below this many points the long lines are drawn on the calling thread alone.
+constexpr size_t bandedPoints = 20'000;
+// Bands are at least this many device rows high.
+constexpr int minimumBandRows = 8;
+
+// The chart's own threads, so that long work queued on the application's pool never holds a frame up.
+QThreadPool& bandPool()
+{
+    static QThreadPool pool;
+    return pool;
 }
 
 void widen(std::optional<double>& lo, std::optional<double>& hi, double v)
@@ -157,6 +172,52 @@ void ChartScene::relayout()
     computeTicksAndLabels();
     for (auto& mark : marks_)
         mark->layout(layout_);
+    planBands();
+}
+
+void ChartScene::planBands()
+{
+    bandEdges_.clear();
+    std::vector<LineMark*> lines;
+    size_t points = 0;
+    for (auto& mark : marks_) {
+        auto* line = dynamic_cast<LineMark*>(mark.get());
+        if (line && line->mayPaintInBands()) {
+            lines.push_back(line);
+            points += line->polylines().points.size();
+        }
+    }
+    const int rows = qRound(size_.height() * layout_.devicePixelRatio);
+    const int threads = QThread::idealThreadCount();
+    if (points < bandedPoints || rows < 2 * minimumBandRows || threads < 2)
+        return;
+    std::vector<int> work(size_t(rows) + 1, 0);
+    for (const LineMark* line : lines)
+        line->addRowWork(work);
+    // Every row counts a little, so empty stretches still split; the threads take the bands as they
+    // come free, so two bands per thread even out what a cut cannot (more would cost more in segments
+    // set up twice where they cross from one band into the next).
+    std::vector<qint64> cumulative(size_t(rows) + 1, 0);
+    int running = 0;
+    for (int r = 0; r < rows; ++r) {
+        running += work[size_t(r)];
+        cumulative[size_t(r) + 1] = cumulative[size_t(r)] + running + 1;
+    }
+    const int wanted = std::min({2 * threads, rows / minimumBandRows, 255});
+    bandEdges_.push_back(0);
+    for (int b = 1; b < wanted; ++b) {
+        const qint64 target = cumulative.back() * b / wanted;
+        const int edge = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
+        if (edge > bandEdges_.back() && edge < rows)
+            bandEdges_.push_back(edge);
+    }
+    bandEdges_.push_back(rows);
+    const int bands = int(bandEdges_.size()) - 1;
+    std::vector<quint8> bandOfRow(size_t(rows), 0);
+    for (int b = 0; b < bands; ++b)
+        std::fill(bandOfRow.begin() + bandEdges_[size_t(b)], bandOfRow.begin() + bandEdges_[size_t(b) + 1], quint8(b));
+    for (LineMark* line : lines)
+        line->sortIntoBands(bands, bandOfRow);
 }
 
 void ChartScene::computeTicksAndLabels()
@@ -243,8 +304,57 @@ void ChartScene::paint(QPainter& painter) const
         painter.drawText(box, int(label.alignment) | Qt::TextSingleLine, label.text);
     }
     painter.restore();
-    for (const auto& mark : marks_)
-        mark->paint(painter);
+
+    // Runs of long straight lines are drawn straight into the image, in bands of rows at once; every
+    // other mark draws itself, in the same order.
+    const std::optional<LineRaster> raster = LineRaster::on(painter);
+    for (size_t m = 0; m < marks_.size();) {
+        size_t end = m;
+        while (raster && end < marks_.size()) {
+            const auto* line = dynamic_cast<const LineMark*>(marks_[end].get());
+            if (!line || !line->paintsInBands(*raster))
+                break;
+            ++end;
+        }
+        if (end > m) {
+            paintLinesInBands(*raster, m, end);
+            m = end;
+        } else {
+            marks_[m++]->paint(painter);
+        }
+    }
+}
+
+void ChartScene::paintLinesInBands(const LineRaster& raster, size_t from, size_t to) const
+{
+    std::vector<const LineMark*> lines;
+    std::vector<LineRaster::Pen> pens;
+    for (size_t m = from; m < to; ++m) {
+        const auto* line = static_cast<const LineMark*>(marks_[m].get());
+        lines.push_back(line);
+        pens.push_back(line->rasterPen(raster));
+    }
+    // The planned bands when the image has the rows they were planned for; otherwise one band, the
+    // whole image, on this thread.
+    const bool planned = !bandEdges_.empty() && bandEdges_.back() == raster.height();
+    const int bands = planned ? int(bandEdges_.size()) - 1 : 1;
+    auto paintBand = [&](int band) {
+        LineRaster part = planned ? raster.band(bandEdges_[size_t(band)], bandEdges_[size_t(band) + 1]) : raster;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            part.setPen(pens[i]);
+            lines[i]->paintRaster(part, planned ? band : -1);
+        }
+    };
+    if (bands == 1) {
+        paintBand(0);
+        return;
+    }
+    QThreadPool& pool = bandPool();
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    std::vector<int> order(size_t(bands), 0);
+    for (int b = 0; b < bands; ++b)
+        order[size_t(b)] = b;
+    QtConcurrent::blockingMap(&pool, order, [&](const int& band) { paintBand(band); });
 }
 
 std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const

@@ -43,6 +43,7 @@ void LineMark::layout(const ChartLayout& layout)
     lines_.clear();
     const double column = 1.0 / std::max(1.0, layout.devicePixelRatio);
     SeriesReducer::reduce(mapped_.data(), n, column, lines_);
+    layoutDevicePoints();
 
     curves_.clear();
     if (!style_.smoothed)
@@ -71,6 +72,37 @@ void LineMark::layout(const ChartLayout& layout)
             }
         }
         curves_.push_back(path);
+    }
+}
+
+void LineMark::layoutDevicePoints()
+{
+    const double ratio = layout_.devicePixelRatio;
+    device_.resize(lines_.points.size());
+    for (size_t i = 0; i < device_.size(); ++i)
+        device_[i] = {float(lines_.points[i].x() * ratio), float(lines_.points[i].y() * ratio)};
+    runEnds_.assign(device_.size(), 0);
+    for (int s = 0; s < lines_.segmentCount(); ++s) {
+        const int start = lines_.starts[size_t(s)];
+        runEnds_[size_t(start)] |= 1;
+        runEnds_[size_t(start + lines_.segmentSize(s) - 1)] |= 2;
+    }
+    bandStarts_.clear();
+    bandEntries_.clear();
+    distances_.clear();
+    if (style_.dash.isEmpty())
+        return;
+    distances_.resize(device_.size());
+    for (int s = 0; s < lines_.segmentCount(); ++s) {
+        const int start = lines_.starts[size_t(s)], end = start + lines_.segmentSize(s);
+        double along = 0;
+        distances_[size_t(start)] = 0;
+        for (int k = start + 1; k < end; ++k) {
+            const double dx = double(device_[size_t(k)].x) - device_[size_t(k) - 1].x;
+            const double dy = double(device_[size_t(k)].y) - device_[size_t(k) - 1].y;
+            along += std::sqrt(dx * dx + dy * dy);
+            distances_[size_t(k)] = along;
+        }
     }
 }
 
@@ -139,6 +171,23 @@ struct RasterDraw
     void line(const QPointF& a, const QPointF& b) { raster.drawLine(a, b); }
 };
 
+// The raster fed with the points laid out in device pixels (the walk hands out logical points of the
+// same polylines, whose index finds them).
+struct DeviceDraw
+{
+    LineRaster& raster;
+    const QPointF* logical;
+    const LineRaster::DevicePoint* device;
+    const double* distances; // null for a solid line
+    void dot(const QPointF& p) { raster.drawDeviceDot(device[&p - logical]); }
+    void polyline(const QPointF* p, int n)
+    {
+        const auto at = p - logical;
+        raster.drawDevicePolyline(device + at, n, distances ? distances + at : nullptr);
+    }
+    void line(const QPointF& a, const QPointF& b) { raster.drawLine(a, b); }
+};
+
 } // namespace
 
 void LineMark::paintStraight(QPainter& painter, const QPen& pen, double limit) const
@@ -148,6 +197,165 @@ void LineMark::paintStraight(QPainter& painter, const QPen& pen, double limit) c
     walkStraight(lines_, limit, style_.interpolateReveal, draw);
 }
 
+QColor LineMark::strokeColor() const
+{
+    QColor color = withOpacity(style_.color, style_.opacity);
+    // Qt strokes a translucent pen through its general path rasteriser, which for a long, spiky series
+    // costs seconds instead of milliseconds. Long lines are therefore drawn opaque in their colour mixed
+    // over the chart's background: the same look except where lines cross.
+    if (color.alpha() < 255 && lines_.points.size() > premixThreshold && layout_.background.isValid())
+        color = mixedOver(color, layout_.background);
+    return color;
+}
+
+bool LineMark::usesRaster() const
+{
+    // Long opaque lines (the premixed ones) are blended straight into the image: the same thin
+    // antialiased line without building a stroke outline per polyline.
+    return curves_.empty() && lines_.points.size() > premixThreshold && strokeColor().alpha() == 255;
+}
+
+bool LineMark::paintsInBands(const LineRaster& raster) const
+{
+    if (!isVisible() || lines_.segmentCount() == 0 || style_.glow || style_.head || style_.endDot)
+        return false;
+    return usesRaster() && raster.takesDevicePointsAt(layout_.devicePixelRatio);
+}
+
+LineRaster::Pen LineMark::rasterPen(const LineRaster& raster) const
+{
+    return raster.makePen(strokeColor().rgba(), style_.width, style_.dash, style_.cap != Qt::FlatCap);
+}
+
+bool LineMark::mayPaintInBands() const
+{
+    return curves_.empty() && lines_.points.size() > premixThreshold;
+}
+
+void LineMark::addRowWork(std::vector<int>& rowWork) const
+{
+    const int rows = int(rowWork.size()) - 1;
+    if (rows <= 0)
+        return;
+    auto rowOf = [&](float y) { return std::clamp(int(y), 0, rows - 1); };
+    for (size_t k = 0; k < device_.size(); ++k) {
+        if (runEnds_[k] & 2)
+            continue;
+        const float a = device_[k].y, b = device_[k + 1].y;
+        if (!(std::max(a, b) >= 0 && std::min(a, b) < rows))
+            continue;
+        // A row of the walk for every row the segment crosses, and its setting up, worth a few rows.
+        const int top = rowOf(std::min(a, b)), bottom = rowOf(std::max(a, b));
+        rowWork[size_t(top)] += 4;
+        rowWork[size_t(top) + 1] -= 3;
+        rowWork[size_t(bottom) + 1] -= 1;
+    }
+}
+
+void LineMark::sortIntoBands(int bandCount, const std::vector<quint8>& bandOfRow)
+{
+    bandStarts_.assign(size_t(bandCount) + 1, 0);
+    bandEntries_.clear();
+    const int rows = int(bandOfRow.size());
+    if (bandCount <= 0 || rows == 0)
+        return;
+    bandReach_ = float(std::max(style_.width, 0.0) * layout_.devicePixelRatio + 2);
+    // Bands [first, last] that entry k (a segment, or a lone value) reaches into; false when none.
+    auto bandsOf = [&](size_t k, int& first, int& last) {
+        float top = device_[k].y, bottom = top;
+        if (!(runEnds_[k] & 2)) {
+            top = std::min(top, device_[k + 1].y);
+            bottom = std::max(bottom, device_[k + 1].y);
+        }
+        top -= bandReach_;
+        bottom += bandReach_;
+        if (!(bottom >= 0 && top < rows))
+            return false;
+        first = bandOfRow[size_t(std::max(0, int(top)))];
+        last = bandOfRow[size_t(std::min(rows - 1, int(bottom)))];
+        return true;
+    };
+    auto isEntry = [&](size_t k) { return (runEnds_[k] & 2) == 0 || runEnds_[k] == 3; };
+    int first = 0, last = 0;
+    for (size_t k = 0; k < device_.size(); ++k)
+        if (isEntry(k) && bandsOf(k, first, last))
+            for (int b = first; b <= last; ++b)
+                ++bandStarts_[size_t(b) + 1];
+    for (int b = 0; b < bandCount; ++b)
+        bandStarts_[size_t(b) + 1] += bandStarts_[size_t(b)];
+    bandEntries_.resize(size_t(bandStarts_.back()));
+    std::vector<int> fill(bandStarts_.begin(), bandStarts_.end() - 1);
+    for (size_t k = 0; k < device_.size(); ++k)
+        if (isEntry(k) && bandsOf(k, first, last))
+            for (int b = first; b <= last; ++b)
+                bandEntries_[size_t(fill[size_t(b)]++)] = int(k);
+}
+
+void LineMark::paintBandEntries(LineRaster& raster, int band, double limit) const
+{
+    // The same drawing as walkStraight's, one segment at a time: a point is shown up to the reveal, a
+    // polyline is capped where its shown part ends, and a run showing a single point is a dot.
+    const bool all = std::isinf(limit) && limit > 0;
+    const QPointF* logical = lines_.points.data();
+    const size_t count = lines_.points.size();
+    auto shown = [&](size_t i) { return all || logical[i].x() <= limit; };
+    const bool dashed = !style_.dash.isEmpty();
+    for (int e = bandStarts_[size_t(band)]; e < bandStarts_[size_t(band) + 1]; ++e) {
+        const auto k = size_t(bandEntries_[size_t(e)]);
+        if (!shown(k))
+            continue;
+        const quint8 ends = runEnds_[k];
+        if (ends & 2) { // a lone value
+            raster.drawDeviceDot(device_[k]);
+            continue;
+        }
+        if (!shown(k + 1)) {
+            if ((ends & 1) && !style_.interpolateReveal)
+                raster.drawDeviceDot(device_[k]);
+            continue;
+        }
+        const bool last = (runEnds_[k + 1] & 2) || (k + 2 < count && !shown(k + 2));
+        raster.drawDeviceSegment(device_[k], device_[k + 1], ends & 1, last, dashed ? distances_[k] : 0);
+    }
+    if (all || !style_.interpolateReveal)
+        return;
+    // The part of a segment grown up to the reveal comes last, as a polyline of its own.
+    for (int s = 0; s < lines_.segmentCount(); ++s) {
+        const QPointF* p = lines_.segment(s);
+        const int m = lines_.segmentSize(s);
+        const int n = int(std::upper_bound(p, p + m, limit, [](double v, const QPointF& q) { return v < q.x(); }) - p);
+        if (n == 0)
+            return;
+        if (n < m) {
+            const QPointF a = p[n - 1], b = p[n];
+            const double f = b.x() == a.x() ? 0 : (limit - a.x()) / (b.x() - a.x());
+            raster.drawLine(a, a + f * (b - a));
+            return;
+        }
+    }
+}
+
+void LineMark::paintRaster(LineRaster& raster, int band) const
+{
+    const double limit = revealPixel(layout_);
+    if (limit < layout_.plot.left() - 1 && !std::isinf(limit))
+        return;
+    const bool sorted = band >= 0 && band + 1 < int(bandStarts_.size()) && raster.reach() <= bandReach_
+        && (style_.dash.isEmpty() || distances_.size() == device_.size());
+    if (sorted && raster.takesDevicePointsAt(layout_.devicePixelRatio)) {
+        paintBandEntries(raster, band, limit);
+        return;
+    }
+    if (raster.takesDevicePointsAt(layout_.devicePixelRatio) && device_.size() == lines_.points.size()) {
+        const bool dashed = !style_.dash.isEmpty() && distances_.size() == device_.size();
+        DeviceDraw draw {raster, lines_.points.data(), device_.data(), dashed ? distances_.data() : nullptr};
+        walkStraight(lines_, limit, style_.interpolateReveal, draw);
+    } else {
+        RasterDraw draw {raster};
+        walkStraight(lines_, limit, style_.interpolateReveal, draw);
+    }
+}
+
 void LineMark::paint(QPainter& painter) const
 {
     if (!isVisible() || lines_.segmentCount() == 0)
@@ -155,12 +363,7 @@ void LineMark::paint(QPainter& painter) const
     const double limit = revealPixel(layout_);
     if (limit < layout_.plot.left() - 1 && !std::isinf(limit))
         return;
-    QColor color = withOpacity(style_.color, style_.opacity);
-    // Qt strokes a translucent pen through its general path rasteriser, which for a long, spiky series
-    // costs seconds instead of milliseconds. Long lines are therefore drawn opaque in their colour mixed
-    // over the chart's background: the same look except where lines cross.
-    if (color.alpha() < 255 && lines_.points.size() > premixThreshold && layout_.background.isValid())
-        color = mixedOver(color, layout_.background);
+    const QColor color = strokeColor();
     QPen pen(color, style_.width, Qt::SolidLine, style_.cap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     if (!style_.dash.isEmpty())
@@ -195,15 +398,13 @@ void LineMark::paint(QPainter& painter) const
             halo.setAlphaF(0.12f);
             paintStraight(painter, QPen(halo, style_.width + 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), limit);
         }
-        // Long opaque lines (the premixed ones) are blended straight into the image: the same thin
-        // antialiased line without building a stroke outline per polyline.
         std::optional<LineRaster> raster;
-        if (color.alpha() == 255 && lines_.points.size() > premixThreshold)
+        if (usesRaster())
             raster = LineRaster::on(painter);
         if (raster) {
-            raster->setPen(color.rgba(), style_.width, style_.dash, style_.cap != Qt::FlatCap);
-            RasterDraw draw { *raster };
-            walkStraight(lines_, limit, style_.interpolateReveal, draw);
+            const LineRaster::Pen rasterPen = this->rasterPen(*raster);
+            raster->setPen(rasterPen);
+            paintRaster(*raster);
         } else {
             paintStraight(painter, pen, limit);
         }

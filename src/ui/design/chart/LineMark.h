@@ -8,6 +8,7 @@
 #include "core/design/SeriesReducer.h"
 #include "core/design/VitrelChartMath.h"
 #include "ui/design/chart/ChartMark.h"
+#include "ui/design/chart/LineRaster.h"
 
 #include <optional>
 
@@ -55,8 +56,29 @@ public:
     // The last point drawn at the current reveal, in pixels.
     std::optional<QPointF> lastRevealedPoint() const;
 
+    // A long straight line with nothing around it is drawn by the raster alone, so the scene may split
+    // it (with its neighbours of the same kind) into bands of rows drawn at once on several threads:
+    // whether that holds for this raster, the pen to draw with, and the drawing of one band.
+    bool paintsInBands(const LineRaster& raster) const;
+    LineRaster::Pen rasterPen(const LineRaster& raster) const;
+    // `band` is the band of the scene's plan whose rows `raster` writes; -1 (or a plan that no longer
+    // fits the pen) passes over every segment instead.
+    void paintRaster(LineRaster& raster, int band = -1) const;
+
+    // For the scene's plan of bands, after layout: whether the line may paint in bands at all, its work
+    // per device row added to `rowWork` as differences (rows [0, rowWork.size() - 1)), and the sorting of
+    // its segments into the plan's bands (`bandOfRow` maps each device row to its band).
+    bool mayPaintInBands() const;
+    void addRowWork(std::vector<int>& rowWork) const;
+    void sortIntoBands(int bandCount, const std::vector<quint8>& bandOfRow);
+
 private:
+    // The colour the line is stroked in; long translucent lines are mixed over the background.
+    QColor strokeColor() const;
+    bool usesRaster() const;
+    void layoutDevicePoints();
     void paintStraight(QPainter& painter, const QPen& pen, double limit) const;
+    void paintBandEntries(LineRaster& raster, int band, double limit) const;
 
     ChartSeries series_;
     Style style_;
@@ -64,6 +86,16 @@ private:
     ChartLayout layout_;
     std::vector<QPointF> mapped_; // scratch kept to avoid reallocating on every layout
     Polylines lines_;
+    // The same points in device pixels, and (for a dashed line) the length along its run up to each.
+    std::vector<LineRaster::DevicePoint> device_;
+    std::vector<double> distances_;
+    // Per point: whether it starts (1) or ends (2) a run.
+    std::vector<quint8> runEnds_;
+    // The segments (by their first point; a lone value by itself) that touch each band of rows, in order:
+    // band i holds bandEntries_[bandStarts_[i]] up to bandEntries_[bandStarts_[i + 1]].
+    std::vector<int> bandStarts_;
+    std::vector<int> bandEntries_;
+    float bandReach_ = 0; // how far past a band its segments were sorted in, in device pixels
     std::vector<QPainterPath> curves_;
 };
 

@@ -6,6 +6,10 @@
 // blends the exact area a line of the pen's width covers in every pixel of a row (or column). Round caps
 // (and the joins of pens wider than a device pixel) are approximated by extending a piece by half the
 // width; dashes follow the length along the line and restart with every polyline, as the painter's do.
+//
+// A raster may be narrowed to a band of rows: several bands of one image can then be drawn at once on
+// different threads, each writing only its own rows. Every row is computed from the whole segment, so a
+// picture drawn in bands is the same, pixel for pixel, as one drawn whole.
 
 #include <array>
 #include <optional>
@@ -22,42 +26,86 @@ namespace qv {
 class LineRaster
 {
 public:
+    // A point already in the image's device pixels (what a line's layout prepares for its pixel ratio).
+    struct DevicePoint
+    {
+        float x, y;
+    };
+
+    // The pen's premultiplied colour at each 8-bit coverage and what it leaves of the pixel beneath, its
+    // width and dashes in device pixels. Made once per frame and shared by the bands that draw with it.
+    struct Pen
+    {
+        std::array<quint32, 256> source {};
+        std::array<quint8, 256> keep {};
+        float width = 1;
+        float extension = 0; // how far a piece reaches past its ends (the cap)
+        QList<double> dash; // on, off, ... ; empty is solid
+        double dashPeriod = 0;
+    };
+
     // A raster for the image under `painter`, or nothing when the painter does not draw on a plain
     // premultiplied image without clipping, opacity, composition modes or a transform beyond a scale and
     // a shift (the caller then strokes with the painter).
     static std::optional<LineRaster> on(QPainter& painter);
 
-    // `color` is blended source-over with its alpha; `width` and `dash` (on, off, ... lengths; empty is
-    // solid) are in the painter's logical units.
+    // The same raster writing only rows [first, end) of the image (clamped to it).
+    LineRaster band(int first, int end) const;
+    int height() const { return height_; }
+    // Whether device points prepared for pixel ratio `ratio` land where they belong.
+    bool takesDevicePointsAt(double ratio) const { return scale_ == ratio && dx_ == 0 && dy_ == 0; }
+
+    // A pen: `color` is blended source-over with its alpha; `width` and `dash` (on, off, ... lengths;
+    // empty is solid) are in the painter's logical units.
+    Pen makePen(QRgb color, double width, const QList<qreal>& dash, bool capped) const;
+    // Draws with a pen made by makePen() that outlives the drawing.
+    void setPen(const Pen& pen) { sharedPen_ = &pen; }
     void setPen(QRgb color, double width, const QList<qreal>& dash, bool capped);
 
+    // In logical units.
     void drawPolyline(const QPointF* points, int count);
     void drawLine(const QPointF& from, const QPointF& to);
     // A lone value: a round dot as wide as the pen.
     void drawDot(const QPointF& at);
 
+    // One polyline in device pixels. `distances` (needed for a dashed pen only) holds the length along
+    // the polyline up to each point, so the dash phase of a part skipped outside the rows is known.
+    void drawDevicePolyline(const DevicePoint* points, int count, const double* distances);
+    void drawDeviceDot(DevicePoint at);
+    // One segment of a polyline in device pixels, capped where the polyline starts or ends; `distance`
+    // (dashed pens only) is how far along the polyline a lies.
+    void drawDeviceSegment(DevicePoint a, DevicePoint b, bool starts, bool ends, double distance);
+    // How far outside the rows written a segment may lie and still touch them, with this pen.
+    float reach() const { return pen().width + 2; }
+
 private:
     explicit LineRaster(QImage& image);
 
     QPointF toDevice(const QPointF& p) const { return { p.x() * scale_ + dx_, p.y() * scale_ + dy_ }; }
-    // The part [t0, t1] of a to b (device pixels) that can touch the image; false when none.
+    // The part [t0, t1] of a to b (device pixels) that can touch the image; false when none. It does not
+    // depend on the band, so every band cuts a segment at the same place.
     bool clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const;
+    void restartDash();
     void advanceDash(double distance);
+    // The dash state `distance` along the polyline from its start, from that distance alone.
+    void dashFrom(double distance);
+    // Whether a to b (device pixels) lies wholly above or below the rows written, pen included.
+    bool missesRows(const QPointF& a, const QPointF& b) const;
     // Reaches extend the piece past a and b: half the width for a cap, none or half at a join.
-    void drawPiece(QPointF a, QPointF b, double reachA, double reachB);
+    void drawPiece(QPointF a, QPointF b, double reachA, double reachB) const;
+    // One segment of a polyline, dash state already at its start.
+    void drawSegment(const QPointF& a, const QPointF& b, bool starts, bool ends);
 
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     int width_ = 0, height_ = 0;
+    int firstRow_ = 0, endRow_ = 0; // the rows this raster writes
     double scale_ = 1, dx_ = 0, dy_ = 0;
 
-    // The pen's premultiplied colour at each 8-bit coverage, and what it leaves of the pixel beneath.
-    std::array<quint32, 256> source_ {};
-    std::array<quint8, 256> keep_ {};
-    double penWidth_ = 1; // device pixels
-    double extension_ = 0; // how far a piece reaches past its ends (the cap)
-    QList<double> dash_; // device pixels
-    double dashPeriod_ = 0;
+    const Pen& pen() const { return sharedPen_ ? *sharedPen_ : ownPen_; }
+
+    Pen ownPen_;
+    const Pen* sharedPen_ = nullptr;
     // Where in the dash pattern the current polyline is.
     int dashIndex_ = 0;
     double dashLeft_ = 0;
