@@ -5,6 +5,7 @@
 // the model's state and never starts a scan; the window that hosts it does. Rows are painted by a
 // delegate over a list model, so thousands of correspondents scroll smoothly.
 
+#include "core/analysis/AnalyzeModel.h"
 #include "core/sources/MailStore.h"
 
 #include <functional>
@@ -22,7 +23,6 @@ class QToolButton;
 
 namespace qv {
 
-class AnalyzeModel;
 class MailListModel;
 class MailModel;
 class MailRowDelegate;

@@ -5,14 +5,19 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
+#include "core/library/LibraryModel.h"
+#include "core/library/MailModel.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
+#include "ui/analysis/FileImportView.h"
 #include "ui/analysis/ParticipantResolveSheet.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/HistoryView.h"
+#include "ui/library/LibraryView.h"
+#include "ui/library/MailView.h"
+#include "ui/library/PermissionView.h"
 #include "ui/shell/AccountView.h"
-#include "ui/shell/PlaceholderPage.h"
 #include "ui/shell/ReportWindow.h"
 #include "ui/shell/ShellStyle.h"
 #include "ui/shell/SidebarView.h"
@@ -65,7 +70,17 @@ RootView::RootView(Environment environment, QWidget* parent)
 {
     m_session = std::make_shared<SessionStore>(AuthAPI(*m_api));
     m_history = std::make_shared<HistoryModel>(m_api, environment.clock ? *environment.clock : Clock::system());
-    m_model = std::make_shared<RootModel>(*m_session, *m_history, environment.hooks,
+    m_library = std::make_shared<LibraryModel>();
+    m_mail = std::make_shared<MailModel>();
+    // The library lists are this view's own unless a test stands in for them.
+    RootModel::Hooks hooks = environment.hooks;
+    if (!hooks.refreshAccess)
+        hooks.refreshAccess = [library = m_library] { library->refreshAccess(); };
+    if (!hooks.loadLibrary)
+        hooks.loadLibrary = [library = m_library] { library->load(); };
+    if (!hooks.loadMail)
+        hooks.loadMail = [mail = m_mail](std::optional<QString> email) { mail->load(std::move(email)); };
+    m_model = std::make_shared<RootModel>(*m_session, *m_history, hooks,
         environment.clock ? *environment.clock : Clock::system(),
         environment.sleeper ? *environment.sleeper : Sleeper::system());
 
@@ -95,24 +110,18 @@ RootView::RootView(Environment environment, QWidget* parent)
     split->addWidget(m_detail, 1);
     m_screens->addWidget(m_signedIn);
 
-    // Pages still to come stand as placeholders until their views are plugged in here.
-    m_factories.insert(RootModel::Tab::conversations, [] {
-        return new PlaceholderPage(
-            QStringLiteral("Messages"), QStringLiteral("Your Messages conversations will be listed here."));
-    });
-    m_factories.insert(RootModel::Tab::mail, [] {
-        return new PlaceholderPage(
-            QStringLiteral("Email"), QStringLiteral("The people you write to in Mail will be listed here."));
-    });
-    m_factories.insert(RootModel::Tab::file, [] {
-        return new PlaceholderPage(QStringLiteral("Upload a file"),
-            QStringLiteral("Export files from other messaging apps will be read from here."));
-    });
+    m_factories.insert(RootModel::Tab::conversations, [this] { return makeMessagesPage(); });
+    m_factories.insert(RootModel::Tab::mail, [this] { return makeMailPage(); });
+    m_factories.insert(RootModel::Tab::file, [this] { return makeFileImportPage(); });
     m_factories.insert(RootModel::Tab::reads, [this] { return makeHistoryView(); });
     m_factories.insert(
         RootModel::Tab::sample, [] { return new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId)); });
     m_factories.insert(RootModel::Tab::account, [this] { return makeAccountView(); });
 
+    m_hasAccess = [library = m_library] { return library->hasAccess(); };
+    // A permission granted in the system settings swaps the access page for the library at once.
+    connect(m_library.get(), &LibraryModel::hasAccessChanged, this,
+        [this] { rebuildTab(RootModel::Tab::conversations); });
     connect(m_model.get(), &RootModel::screenChanged, this, &RootView::route);
     connect(m_model.get(), &RootModel::tabChanged, this, &RootView::showSelectedTab);
     connect(m_model.get(), &RootModel::openReportWindow, this, &RootView::openReportWindow);
@@ -146,6 +155,44 @@ QWidget* RootView::makeAccountView()
     auto* account = new AccountView(*m_session, *m_history, AutoUpdate::shared(), true, accountEnvironment);
     connect(account, &AccountView::signOutRequested, m_model.get(), &RootModel::signOut);
     return account;
+}
+
+QWidget* RootView::makeMessagesPage()
+{
+    if (!m_library->hasAccess())
+        return new PermissionView(*m_library);
+    RootModel* model = m_model.get();
+    return new LibraryView(
+        *m_library, [model](const QString& jobId) { model->readFinished(jobId, false); },
+        [model] { model->showReads(); });
+}
+
+QWidget* RootView::makeMailPage()
+{
+    RootModel* model = m_model.get();
+    auto* view = new MailView(
+        *m_mail, [model](const QString& jobId) { model->readFinished(jobId, false); },
+        [model] { model->showReads(); });
+    // The first look at the tab scans Mail; a list already scanned stays until Reload.
+    if (m_mail->correspondents().isEmpty() && m_model->screen() == RootModel::Screen::signedIn)
+        m_mail->load(m_session->email());
+    return view;
+}
+
+QWidget* RootView::makeFileImportPage()
+{
+    RootModel* model = m_model.get();
+    return new FileImportView(
+        model->startOverNote(), [model](const QString& jobId) { model->readFinished(jobId, true); },
+        [model] { model->showReads(); }, false, std::nullopt);
+}
+
+void RootView::rebuildTab(RootModel::Tab tab)
+{
+    if (m_model->tab() != tab)
+        return;
+    m_pageTab.reset();
+    showSelectedTab();
 }
 
 HistoryView* RootView::makeHistoryView()

@@ -27,6 +27,8 @@ namespace qv {
 
 class AccountView;
 class HistoryModel;
+class LibraryModel;
+class MailModel;
 class HistoryView;
 class QuorvelAPI;
 class SessionStore;
@@ -56,6 +58,8 @@ public:
     RootModel& model() const { return *m_model; }
     SessionStore& session() const { return *m_session; }
     HistoryModel& history() const { return *m_history; }
+    LibraryModel& library() const { return *m_library; }
+    MailModel& mail() const { return *m_mail; }
     QuorvelAPI& api() const { return *m_api; }
 
     // Sets how a tab's page is built; when the tab is shown, its page is rebuilt at once.
@@ -93,11 +97,18 @@ private:
     void route();
     void showSelectedTab();
     QWidget* makeAccountView();
+    QWidget* makeMessagesPage();
+    QWidget* makeMailPage();
+    QWidget* makeFileImportPage();
+    // Builds the page of the selected tab again, when it is `tab`.
+    void rebuildTab(RootModel::Tab tab);
 
     QuorvelAPI* m_api;
     // Shared with the start-up task, which may still be waiting on the service when the window goes.
     std::shared_ptr<SessionStore> m_session;
     std::shared_ptr<HistoryModel> m_history;
+    std::shared_ptr<LibraryModel> m_library;
+    std::shared_ptr<MailModel> m_mail;
     std::shared_ptr<RootModel> m_model;
     QStackedWidget* m_screens;
     QWidget* m_progress;

@@ -10,7 +10,7 @@
 #include "ui/library/HistoryView.h"
 #include "ui/shell/AboutDialog.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/PlaceholderPage.h"
+#include "ui/library/PermissionView.h"
 #include "ui/shell/ReportWindow.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/SignInView.h"
@@ -157,11 +157,12 @@ private Q_SLOTS:
         QTRY_VERIFY(first.isNull());
     }
 
-    void aPlugInFactoryReplacesAPlaceholder()
+    void aPlugInFactoryReplacesTheTabsPage()
     {
         Rig rig(signedIn);
         QTRY_VERIFY(rig.root().history().loadedAt().has_value());
-        QVERIFY(qobject_cast<PlaceholderPage*>(rig.root().tabPage(RootModel::Tab::conversations)));
+        // Without a readable Messages database the tab explains the permission.
+        QVERIFY(qobject_cast<PermissionView*>(rig.root().tabPage(RootModel::Tab::conversations)));
         int built = 0;
         rig.root().setTabPageFactory(RootModel::Tab::conversations, [&built] {
             ++built;
