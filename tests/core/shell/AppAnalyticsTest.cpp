@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace qv;
@@ -37,7 +38,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QTest::qWait(50);
+        // A sent event's reply may still be on its way on a busy machine; the client goes only once
+        // it has arrived, so the detached send finishes instead of waiting on a reply that is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(api->findChildren<QNetworkReply*>().isEmpty(), 10000);
+        QTest::qWait(20);
         AppAnalytics::setClientForTesting(nullptr);
         api.reset();
     }
