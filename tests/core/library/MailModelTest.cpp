@@ -195,9 +195,9 @@ private Q_SLOTS:
         MailModel model;
         QCoro::Task<void> first = model.load(QStringLiteral("me@example.com"));
         QVERIFY(model.isLoading());
-        // The second call has finished by the time it returns.
-        runTask(model.load(QStringLiteral("other@example.com")));
-        QVERIFY(model.isLoading());
+        // The second call has finished by the time it returns, without waiting on the first.
+        QCoro::Task<void> second = model.load(QStringLiteral("other@example.com"));
+        QVERIFY(second.isReady());
         QCOMPARE(model.myAddresses(), QSet<QString> {QStringLiteral("me@example.com")});
         runTask(std::move(first));
         QVERIFY(!model.isLoading());
