@@ -83,18 +83,6 @@ Landing landingOf(const std::exception_ptr& error)
     }
 }
 
-// The service refuses a who-is-who answer until the extraction notice has been acknowledged.
-bool isReviewRequired(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuorvelAPIError& apiError) {
-        return apiError.kind() == QuorvelAPIError::Kind::badRequest
-            && apiError.code() == ExtractionNotice::reviewRequiredCode;
-    } catch (...) {
-        return false;
-    }
-}
 
 ChatDatabase databaseAt(const QString& path)
 {
@@ -587,7 +575,7 @@ QCoro::Task<void> AnalyzeModel::submitParticipants(QString jobId, QString me, QS
     }
     if (!run.model())
         co_return;
-    if (isReviewRequired(error)) {
+    if (ExtractionNotice::isReviewRequired(error)) {
         // The service wants the extraction notice seen first: its next question carries it, and
         // this job already counts as answered, so the user is asked.
         QCoro::Task<void> again = uploader->follow(jobId, JobFollower::defaultTimeout, forward, token);

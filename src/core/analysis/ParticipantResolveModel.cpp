@@ -12,18 +12,6 @@ namespace qv {
 
 namespace {
 
-// The service refuses a confirmation until the extraction notice has been shown and acknowledged.
-bool isReviewRequired(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuorvelAPIError& apiError) {
-        return apiError.kind() == QuorvelAPIError::Kind::badRequest
-            && apiError.code() == ExtractionNotice::reviewRequiredCode;
-    } catch (...) {
-        return false;
-    }
-}
 
 } // namespace
 
@@ -131,7 +119,7 @@ QCoro::Task<void> ParticipantResolveModel::confirm()
         setPhase(Phase::of(Phase::Kind::done));
         co_return;
     }
-    if (isReviewRequired(error)) {
+    if (ExtractionNotice::isReviewRequired(error)) {
         // The reload brings the notice in, so the next confirmation carries the acknowledgement.
         QCoro::Task<void> reload = load();
         co_await reload;

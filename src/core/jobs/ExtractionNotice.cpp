@@ -1,5 +1,6 @@
 #include "core/jobs/ExtractionNotice.h"
 
+#include "core/api/QuorvelAPIError.h"
 #include "core/jobs/StrictJsonObject.h"
 
 namespace qv {
@@ -27,6 +28,17 @@ std::optional<ExtractionNotice> ExtractionNotice::fromJson(const QJsonValue& val
     if (!json.ok())
         return std::nullopt;
     return notice;
+}
+
+bool ExtractionNotice::isReviewRequired(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuorvelAPIError& apiError) {
+        return apiError.kind() == QuorvelAPIError::Kind::badRequest && apiError.code() == reviewRequiredCode;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 // The service's note that fewer messages were found than the file suggests, and whether the user
 // must acknowledge that before the read runs. Read strictly.
 
+#include <exception>
 #include <optional>
 
 #include <QJsonValue>
@@ -31,6 +32,8 @@ struct ExtractionNotice
     bool needsAcknowledgement() const;
 
     static std::optional<ExtractionNotice> fromJson(const QJsonValue& value);
+    // Whether a failed who-is-who answer was refused because the notice was not yet acknowledged.
+    static bool isReviewRequired(const std::exception_ptr& error);
 };
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "ui/design/Vitrel.h"
 #include "ui/library/ConversationRowDelegate.h"
 #include "ui/library/LibraryGlyphs.h"
+#include "ui/library/LibraryText.h"
 
 #include <algorithm>
 
@@ -26,16 +27,7 @@ namespace qv {
 
 namespace {
 
-QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
+using LibraryText::plainLabel;
 
 // Paints a glyph at a fixed size; decoration only.
 class GlyphLabel : public QWidget

@@ -14,6 +14,7 @@
 #include "ui/library/MailGlyphs.h"
 #include "ui/library/MailListModel.h"
 #include "ui/library/MailRowDelegate.h"
+#include "ui/library/LibraryText.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -48,16 +49,7 @@ void fill(QWidget* widget, const QColor& color)
     widget->setAutoFillBackground(true);
 }
 
-QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
+using LibraryText::plainLabel;
 
 // Wrapping text centred in a row: the label takes the width it may, and the row passes the height
 // its lines need at that width up to the column (an alignment flag would size it by its hint and
