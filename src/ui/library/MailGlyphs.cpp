@@ -41,42 +41,4 @@ void envelope(QPainter& p, const QRectF& box, const QColor& color)
     p.restore();
 }
 
-void magnifyingGlass(QPainter& p, const QRectF& box, const QColor& color)
-{
-    const QRectF s = square(box);
-    const double w = std::max(1.2, s.width() * 0.13);
-    const QRectF ring(s.left() + w / 2, s.top() + w / 2, s.width() * 0.66, s.height() * 0.66);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, w, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring);
-    const double r = ring.width() / 2;
-    const QPointF from = ring.center() + QPointF(r * 0.72, r * 0.72);
-    p.drawLine(from, QPointF(s.right() - w / 2, s.bottom() - w / 2));
-    p.restore();
-}
-
-void clearMark(QPainter& p, const QRectF& box, const QColor& color)
-{
-    const QRectF s = square(box);
-    QPainterPath disc;
-    disc.addEllipse(s);
-    QPainterPath cross;
-    const QRectF in = s.adjusted(s.width() * 0.32, s.height() * 0.32, -s.width() * 0.32, -s.height() * 0.32);
-    cross.moveTo(in.topLeft());
-    cross.lineTo(in.bottomRight());
-    cross.moveTo(in.topRight());
-    cross.lineTo(in.bottomLeft());
-    QPainterPathStroker stroker;
-    stroker.setWidth(std::max(1.0, s.width() * 0.12));
-    stroker.setCapStyle(Qt::RoundCap);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(disc.subtracted(stroker.createStroke(cross)));
-    p.restore();
-}
-
 } // namespace qv::MailGlyphs

@@ -1,7 +1,7 @@
 #pragma once
 
-// The few symbols the Email tab draws, as painter paths so no icon theme is needed: the envelope of
-// a correspondent's row, the magnifying glass of the search field and its clear mark.
+// The symbol only the Email tab draws, as a painter path so no icon theme is needed: the envelope of
+// a correspondent's row. The search field's glyphs are the library's own (LibraryGlyphs).
 
 #include <QColor>
 #include <QRectF>
@@ -12,9 +12,5 @@ namespace qv::MailGlyphs {
 
 // "envelope.fill": a filled envelope whose flap is cut out of the fill.
 void envelope(QPainter& p, const QRectF& box, const QColor& color);
-// "magnifyingglass": a ring with a handle towards the lower right.
-void magnifyingGlass(QPainter& p, const QRectF& box, const QColor& color);
-// "xmark.circle.fill": a filled disc with a cross cut out of it.
-void clearMark(QPainter& p, const QRectF& box, const QColor& color);
 
 } // namespace qv::MailGlyphs

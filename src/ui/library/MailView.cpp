@@ -11,10 +11,10 @@
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
-#include "ui/library/MailGlyphs.h"
+#include "ui/library/LibraryGlyphs.h"
+#include "ui/library/LibraryText.h"
 #include "ui/library/MailListModel.h"
 #include "ui/library/MailRowDelegate.h"
-#include "ui/library/LibraryText.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -84,7 +84,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        MailGlyphs::magnifyingGlass(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), P::textQuaternary);
+        LibraryGlyphs::draw(
+            p, LibraryGlyphs::Glyph::magnifier, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), P::textQuaternary);
     }
 };
 
@@ -105,7 +106,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        MailGlyphs::clearMark(p, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), P::textQuaternary);
+        LibraryGlyphs::draw(
+            p, LibraryGlyphs::Glyph::clearCircle, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), P::textQuaternary);
     }
 };
 
