@@ -112,3 +112,19 @@ function(qv_require_source_fixtures)
   target_include_directories(qv_source_fixtures PUBLIC "${PROJECT_SOURCE_DIR}/tests/support")
   target_link_libraries(qv_source_fixtures PUBLIC Qt6::Core PRIVATE SQLite::SQLite3)
 endfunction()
+
+# Helpers of the tests that upload (tests/support/JobsFixtures, UploadServiceScript): files with known
+# bytes, a recorder of upload phases, event-stream frames and a scripted chunked-upload service, shared
+# by the job-protocol tests and the analysis tests that run a read through them.
+function(qv_require_jobs_fixtures)
+  if(TARGET qv_jobs_fixtures)
+    return()
+  endif()
+  qv_require_standin()
+  set(dir "${PROJECT_SOURCE_DIR}/tests/support")
+  add_library(qv_jobs_fixtures STATIC "${dir}/JobsFixtures.cpp" "${dir}/JobsFixtures.h"
+                                      "${dir}/UploadServiceScript.cpp" "${dir}/UploadServiceScript.h")
+  qv_target_defaults(qv_jobs_fixtures)
+  target_include_directories(qv_jobs_fixtures PUBLIC "${dir}")
+  target_link_libraries(qv_jobs_fixtures PUBLIC qv_standin quorvel_core Qt6::Core)
+endfunction()

@@ -20,7 +20,6 @@
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QStackedWidget>
 
 namespace qv {
@@ -28,32 +27,6 @@ namespace qv {
 namespace {
 
 using LibraryText::plainLabel;
-
-// Paints a glyph at a fixed size; decoration only.
-class GlyphLabel : public QWidget
-{
-public:
-    GlyphLabel(LibraryGlyphs::Glyph glyph, double size, const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_glyph(glyph)
-        , m_size(size)
-        , m_color(color)
-    {
-        setFixedSize(int(size) + 2, int(size) + 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        LibraryGlyphs::draw(p, m_glyph, QRectF(1, 1, m_size, m_size), m_color);
-    }
-
-private:
-    LibraryGlyphs::Glyph m_glyph;
-    double m_size;
-    QColor m_color;
-};
 
 // The search row: symbol, field and clear button in one chrome. The chrome follows the field's
 // focus, since the field is not the chrome's direct content.
@@ -66,7 +39,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        row->addWidget(new GlyphLabel(LibraryGlyphs::Glyph::magnifier, 11, Vitrel::Palette::textQuaternary, this));
+        row->addWidget(
+            new LibraryGlyphs::GlyphLabel(LibraryGlyphs::Glyph::magnifier, 11, Vitrel::Palette::textQuaternary, this));
         row->addWidget(field, 1);
         row->addWidget(clear);
     }

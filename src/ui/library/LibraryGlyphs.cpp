@@ -104,13 +104,31 @@ QBoxLayout* centredWrapping(QLabel* label, int maxWidth)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setMaximumWidth(maxWidth);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A wrapping label asks for its height by width; a fresh policy would drop that until its next text.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(0);
     row->addWidget(label, 1);
     row->addStretch(0);
     return row;
+}
+
+GlyphLabel::GlyphLabel(Glyph glyph, double glyphSize, const QColor& color, QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(glyph)
+    , m_size(glyphSize)
+    , m_color(color)
+{
+    setFixedSize(int(glyphSize) + 2, int(glyphSize) + 2);
+}
+
+void GlyphLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    draw(p, m_glyph, QRectF(1, 1, m_size, m_size), m_color);
 }
 
 GlyphButton::GlyphButton(Glyph glyph, double glyphSize, const QColor& color, QWidget* parent)
@@ -141,9 +159,13 @@ Spinner::Spinner(const QColor& color, QWidget* parent)
     : QWidget(parent)
     , m_color(color)
 {
-    m_timer.setInterval(80);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % 12;
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_turn.setStartValue(0.0);
+    m_turn.setEndValue(360.0);
+    m_turn.setDuration(1000);
+    m_turn.setLoopCount(-1);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_angle = value.toDouble();
         update();
     });
 }
@@ -158,19 +180,20 @@ void Spinner::paintEvent(QPaintEvent*)
     track.setAlphaF(0.18f);
     p.setPen(QPen(track, 2.2));
     p.drawEllipse(box);
+    // A hundred degrees of arc, from twelve o'clock at the start of a turn.
     p.setPen(QPen(m_color, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(box, -m_step * 30 * 16, 100 * 16);
+    p.drawArc(box, int((90 - m_angle) * 16), -100 * 16);
 }
 
 void Spinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_timer.start();
+    m_turn.start();
 }
 
 void Spinner::hideEvent(QHideEvent* event)
 {
-    m_timer.stop();
+    m_turn.stop();
     QWidget::hideEvent(event);
 }
 

@@ -19,33 +19,10 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QShowEvent>
 #include <QSplitter>
 
 namespace qv {
-
-namespace {
-
-// A glyph that only decorates.
-class BannerMark : public QWidget
-{
-public:
-    explicit BannerMark(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(14, 14);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        LibraryGlyphs::draw(p, LibraryGlyphs::Glyph::checkCircle, QRectF(1, 1, 12, 12), Vitrel::Palette::positive);
-    }
-};
-
-} // namespace
 
 LibraryView::LibraryView(LibraryModel& model, FinishAction onFinished, Action onShowReads, QWidget* parent)
     : QWidget(parent)
@@ -76,7 +53,8 @@ LibraryView::LibraryView(LibraryModel& model, FinishAction onFinished, Action on
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(18, 9, 18, 9);
     bannerRow->setSpacing(10);
-    bannerRow->addWidget(new BannerMark(m_banner));
+    bannerRow->addWidget(
+        new LibraryGlyphs::GlyphLabel(LibraryGlyphs::Glyph::checkCircle, 12, Vitrel::Palette::positive, m_banner));
     m_bannerText = new QLabel(m_banner);
     m_bannerText->setTextFormat(Qt::PlainText);
     m_bannerText->setWordWrap(true);

@@ -28,11 +28,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QToolButton>
-#include <QVariantAnimation>
 
 namespace qv {
 
@@ -50,103 +47,6 @@ void fill(QWidget* widget, const QColor& color)
 }
 
 using LibraryText::plainLabel;
-
-// Wrapping text centred in a row: the label takes the width it may, and the row passes the height
-// its lines need at that width up to the column (an alignment flag would size it by its hint and
-// cut the second line).
-QWidget* centredRow(QLabel* label, int maximumWidth, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    label->setParent(row);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setMaximumWidth(maximumWidth);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    layout->addWidget(label, 100);
-    layout->addStretch(1);
-    return row;
-}
-
-// A glyph drawn in a fixed box: the magnifying glass before the search text.
-class GlyphBox : public QWidget
-{
-public:
-    explicit GlyphBox(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(12, 12);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        LibraryGlyphs::draw(
-            p, LibraryGlyphs::Glyph::magnifier, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), P::textQuaternary);
-    }
-};
-
-// The clear mark at the end of the search field.
-class ClearButton : public QToolButton
-{
-public:
-    explicit ClearButton(QWidget* parent)
-        : QToolButton(parent)
-    {
-        setFixedSize(14, 14);
-        setCursor(Qt::ArrowCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(QStringLiteral("Clear"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        LibraryGlyphs::draw(
-            p, LibraryGlyphs::Glyph::clearCircle, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), P::textQuaternary);
-    }
-};
-
-// An indeterminate progress ring in the cool accent, turning only while it is on screen.
-class ActivityRing : public QWidget
-{
-public:
-    explicit ActivityRing(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(22, 22);
-        m_turn.setStartValue(0.0);
-        m_turn.setEndValue(360.0);
-        m_turn.setDuration(1000);
-        m_turn.setLoopCount(-1);
-        connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_angle = value.toDouble();
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_turn.start(); }
-    void hideEvent(QHideEvent*) override { m_turn.stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
-        p.setPen(QPen(withOpacity(P::cool, 0.18), 2.2));
-        p.drawEllipse(ring);
-        p.setPen(QPen(P::cool, 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(ring, int((90 - m_angle) * 16), int(-100 * 16));
-    }
-
-private:
-    QVariantAnimation m_turn;
-    double m_angle = 0;
-};
 
 } // namespace
 
@@ -206,7 +106,8 @@ QWidget* MailView::buildHeader()
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(8);
-    rowLayout->addWidget(new GlyphBox(row), 0, Qt::AlignVCenter);
+    rowLayout->addWidget(new LibraryGlyphs::GlyphLabel(LibraryGlyphs::Glyph::magnifier, 11, P::textQuaternary, row), 0,
+        Qt::AlignVCenter);
     m_searchEdit = new QLineEdit(row);
     m_searchEdit->setPlaceholderText(QStringLiteral("Search people or addresses"));
     m_searchEdit->setFont(T::body(13));
@@ -217,7 +118,9 @@ QWidget* MailView::buildHeader()
     palette.setColor(QPalette::PlaceholderText, P::textQuaternary);
     m_searchEdit->setPalette(palette);
     rowLayout->addWidget(m_searchEdit, 1);
-    m_clear = new ClearButton(row);
+    m_clear = new LibraryGlyphs::GlyphButton(LibraryGlyphs::Glyph::clearCircle, 11, P::textQuaternary, row);
+    m_clear->setToolTip(QStringLiteral("Clear"));
+    m_clear->setAccessibleName(QStringLiteral("Clear"));
     rowLayout->addWidget(m_clear, 0, Qt::AlignVCenter);
     // The field sits 4 points lower than the column's spacing puts it; the wrapper is what hides.
     m_searchBox = new QWidget(header);
@@ -235,7 +138,7 @@ QWidget* MailView::buildHeader()
         refilter();
         refresh();
     });
-    connect(m_clear, &QToolButton::clicked, this, [this] { m_searchEdit->clear(); });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_searchEdit->clear(); });
     return header;
 }
 
@@ -248,9 +151,9 @@ QWidget* MailView::buildBody()
     message->setSpacing(9);
     message->addStretch(1);
     m_messageTitle = plainLabel(T::title(15), P::textSecondary, m_messagePage);
-    message->addWidget(centredRow(m_messageTitle, 560, m_messagePage));
+    message->addLayout(LibraryGlyphs::centredWrapping(m_messageTitle, 560));
     m_messageNote = plainLabel(T::body(12.5), P::textQuaternary, m_messagePage);
-    message->addWidget(centredRow(m_messageNote, 340, m_messagePage));
+    message->addLayout(LibraryGlyphs::centredWrapping(m_messageNote, 340));
     message->addStretch(1);
     m_stack->addWidget(m_messagePage);
 
@@ -258,7 +161,7 @@ QWidget* MailView::buildBody()
     auto* scanning = new QVBoxLayout(m_scanningPage);
     scanning->setSpacing(12);
     scanning->addStretch(1);
-    scanning->addWidget(new ActivityRing(m_scanningPage), 0, Qt::AlignHCenter);
+    scanning->addWidget(new LibraryGlyphs::Spinner(P::cool, m_scanningPage), 0, Qt::AlignHCenter);
     QLabel* scanningText = plainLabel(T::body(12.5), P::textTertiary, m_scanningPage);
     scanningText->setText(QStringLiteral("Scanning your mailboxes…"));
     scanning->addWidget(scanningText, 0, Qt::AlignHCenter);
@@ -269,7 +172,7 @@ QWidget* MailView::buildBody()
     auto* failed = new QVBoxLayout(m_failedPage);
     failed->addStretch(1);
     m_failedNote = plainLabel(T::body(12.5), P::textTertiary, m_failedPage);
-    failed->addWidget(centredRow(m_failedNote, 340, m_failedPage));
+    failed->addLayout(LibraryGlyphs::centredWrapping(m_failedNote, 340));
     failed->addStretch(1);
     m_stack->addWidget(m_failedPage);
 

@@ -19,13 +19,16 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
-class QToolButton;
 
 namespace qv {
 
 class MailListModel;
 class MailModel;
 class MailRowDelegate;
+
+namespace LibraryGlyphs {
+class GlyphButton;
+} // namespace LibraryGlyphs
 
 namespace VitrelUI {
 class FieldChrome;
@@ -109,7 +112,7 @@ private:
     VitrelUI::FieldChrome* m_searchChrome = nullptr;
     QWidget* m_searchBox = nullptr;
     QLineEdit* m_searchEdit = nullptr;
-    QToolButton* m_clear = nullptr;
+    LibraryGlyphs::GlyphButton* m_clear = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_messagePage = nullptr;
     QLabel* m_messageTitle = nullptr;

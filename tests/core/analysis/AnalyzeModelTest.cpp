@@ -1,10 +1,10 @@
-#include "../jobs/fixtures/JobsFixtures.h"
-#include "../jobs/fixtures/UploadServiceScript.h"
-#include "SourceFixtures.h"
 #include "FakeTime.h"
+#include "JobsFixtures.h"
 #include "RunTask.h"
+#include "SourceFixtures.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
+#include "UploadServiceScript.h"
 
 #include "core/analysis/AnalyzeModel.h"
 #include "core/api/QuorvelAPI.h"

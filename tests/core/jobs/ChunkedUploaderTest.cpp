@@ -1,9 +1,9 @@
 #include "FakeTime.h"
+#include "JobsFixtures.h"
 #include "RunTask.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
-#include "fixtures/JobsFixtures.h"
-#include "fixtures/UploadServiceScript.h"
+#include "UploadServiceScript.h"
 
 #include "core/api/QuorvelAPI.h"
 #include "core/api/QuorvelAPIError.h"

@@ -1,8 +1,8 @@
 #include "FakeTime.h"
+#include "JobsFixtures.h"
 #include "RunTask.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
-#include "fixtures/JobsFixtures.h"
 
 #include "core/api/QuorvelAPI.h"
 #include "core/api/QuorvelAPIError.h"

@@ -1,9 +1,9 @@
 #include "StandInReads.h"
 #include "FakeTime.h"
+#include "JobsFixtures.h"
 #include "RunTask.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
-#include "fixtures/JobsFixtures.h"
 
 #include "core/api/PreReport.h"
 #include "core/api/QuorvelAPI.h"

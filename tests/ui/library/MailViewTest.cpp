@@ -243,8 +243,20 @@ private Q_SLOTS:
         MailView view(model, {}, {});
         load(model);
         show(view);
+        // Typed into the focused field, as a person does.
+        const bool pictured = QByteArray(QTest::currentDataTag()).startsWith("anna");
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.searchField()->setFocus();
+        if (pictured)
+            show(view, QStringLiteral("search-focused"));
         QTest::keyClicks(view.searchField(), text);
         QCOMPARE(view.search(), text);
+        if (pictured) {
+            // The list lays its rows out on a posted event.
+            QCoreApplication::processEvents();
+            show(view, QStringLiteral("search-typed"));
+        }
         QCOMPARE(view.body(), body);
         QStringList sortedShown = shownIds(view);
         QStringList sortedExpected = expected;
