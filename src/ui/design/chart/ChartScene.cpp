@@ -5,16 +5,17 @@
 #include "ui/design/Vitrel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
-#include <QtConcurrentMap>
 
 namespace qv {
 
@@ -37,6 +38,27 @@ QThreadPool& bandPool()
 {
     static QThreadPool pool;
     return pool;
+}
+
+// Runs work(0) up to work(count - 1), each once, on this thread and as many of the chart's threads as
+// help; each takes the next item as it comes free. Returns when all are done.
+template <typename Work> void runBands(int count, const Work& work)
+{
+    QThreadPool& pool = bandPool();
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    std::atomic<int> next {0};
+    auto take = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    QSemaphore done;
+    for (int h = 0; h < helpers; ++h)
+        pool.start([&] {
+            take();
+            done.release();
+        });
+    take();
+    done.acquire(std::max(helpers, 0));
 }
 
 void widen(std::optional<double>& lo, std::optional<double>& hi, double v)
@@ -188,22 +210,26 @@ void ChartScene::planBands()
         }
     }
     const int rows = qRound(size_.height() * layout_.devicePixelRatio);
-    const int threads = QThread::idealThreadCount();
-    if (points < bandedPoints || rows < 2 * minimumBandRows || threads < 2)
+    const int columns = qRound(size_.width() * layout_.devicePixelRatio);
+    if (lines.empty() || rows <= 0 || columns <= 0)
         return;
+    const int threads = QThread::idealThreadCount();
+    int wanted = 1;
+    if (points >= bandedPoints && threads > 1)
+        wanted = std::min({2 * threads, rows / minimumBandRows, 255});
     std::vector<int> work(size_t(rows) + 1, 0);
-    for (const LineMark* line : lines)
-        line->addRowWork(work);
+    if (wanted > 1)
+        for (const LineMark* line : lines)
+            line->addRowWork(work);
     // Every row counts a little, so empty stretches still split; the threads take the bands as they
-    // come free, so two bands per thread even out what a cut cannot (more would cost more in segments
-    // set up twice where they cross from one band into the next).
+    // come free, so two bands per thread even out what a cut cannot (more would copy more pieces into
+    // two bands where they cross from one into the next).
     std::vector<qint64> cumulative(size_t(rows) + 1, 0);
     int running = 0;
     for (int r = 0; r < rows; ++r) {
         running += work[size_t(r)];
         cumulative[size_t(r) + 1] = cumulative[size_t(r)] + running + 1;
     }
-    const int wanted = std::min({2 * threads, rows / minimumBandRows, 255});
     bandEdges_.push_back(0);
     for (int b = 1; b < wanted; ++b) {
         const qint64 target = cumulative.back() * b / wanted;
@@ -216,8 +242,14 @@ void ChartScene::planBands()
     std::vector<quint8> bandOfRow(size_t(rows), 0);
     for (int b = 0; b < bands; ++b)
         std::fill(bandOfRow.begin() + bandEdges_[size_t(b)], bandOfRow.begin() + bandEdges_[size_t(b) + 1], quint8(b));
-    for (LineMark* line : lines)
-        line->sortIntoBands(bands, bandOfRow);
+    // Each line sets its pieces up on its own; long scenes share that out among the threads.
+    const QSize deviceSize(columns, rows);
+    auto sort = [&](int i) { lines[size_t(i)]->sortIntoBands(deviceSize, bands, bandOfRow); };
+    if (points >= bandedPoints)
+        runBands(int(lines.size()), sort);
+    else
+        for (int i = 0; i < int(lines.size()); ++i)
+            sort(i);
 }
 
 void ChartScene::computeTicksAndLabels()
@@ -349,12 +381,7 @@ void ChartScene::paintLinesInBands(const LineRaster& raster, size_t from, size_t
         paintBand(0);
         return;
     }
-    QThreadPool& pool = bandPool();
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    std::vector<int> order(size_t(bands), 0);
-    for (int b = 0; b < bands; ++b)
-        order[size_t(b)] = b;
-    QtConcurrent::blockingMap(&pool, order, [&](const int& band) { paintBand(band); });
+    runBands(bands, paintBand);
 }
 
 std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const

@@ -66,11 +66,12 @@ public:
     void paintRaster(LineRaster& raster, int band = -1) const;
 
     // For the scene's plan of bands, after layout: whether the line may paint in bands at all, its work
-    // per device row added to `rowWork` as differences (rows [0, rowWork.size() - 1)), and the sorting of
-    // its segments into the plan's bands (`bandOfRow` maps each device row to its band).
+    // per device row added to `rowWork` as differences (rows [0, rowWork.size() - 1)), and the setting up
+    // of its pieces for an image of `deviceSize` pixels, sorted into the plan's bands (`bandOfRow` maps
+    // each device row to its band), so that a frame only walks them.
     bool mayPaintInBands() const;
     void addRowWork(std::vector<int>& rowWork) const;
-    void sortIntoBands(int bandCount, const std::vector<quint8>& bandOfRow);
+    void sortIntoBands(QSize deviceSize, int bandCount, const std::vector<quint8>& bandOfRow);
 
 private:
     // The colour the line is stroked in; long translucent lines are mixed over the background.
@@ -78,7 +79,8 @@ private:
     bool usesRaster() const;
     void layoutDevicePoints();
     void paintStraight(QPainter& painter, const QPen& pen, double limit) const;
-    void paintBandEntries(LineRaster& raster, int band, double limit) const;
+    bool piecesFit(const LineRaster& raster) const;
+    void paintBandPieces(LineRaster& raster, int band, double limit) const;
 
     ChartSeries series_;
     Style style_;
@@ -91,11 +93,17 @@ private:
     std::vector<double> distances_;
     // Per point: whether it starts (1) or ends (2) a run.
     std::vector<quint8> runEnds_;
-    // The segments (by their first point; a lone value by itself) that touch each band of rows, in order:
-    // band i holds bandEntries_[bandStarts_[i]] up to bandEntries_[bandStarts_[i + 1]].
+    // The pieces of the fully revealed line, set up for an image of preparedSize_ with a pen
+    // preparedWidth_ wide and sorted into the scene's bands of rows: band i draws bandPieces_[bandStarts_[i]]
+    // up to bandPieces_[bandStarts_[i + 1]] (a piece reaching into several bands is in each), and
+    // bandPieceEntries_ holds the point each piece's segment (or lone value) starts at.
+    std::vector<LineRaster::Piece> bandPieces_;
+    std::vector<int> bandPieceEntries_;
     std::vector<int> bandStarts_;
-    std::vector<int> bandEntries_;
-    float bandReach_ = 0; // how far past a band its segments were sorted in, in device pixels
+    QSize preparedSize_;
+    float preparedWidth_ = -1;
+    QList<qreal> preparedDash_;
+    bool preparedCapped_ = false;
     std::vector<QPainterPath> curves_;
 };
 

@@ -13,10 +13,12 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <QList>
 #include <QPointF>
 #include <QRgb>
+#include <QSize>
 
 class QImage;
 class QPainter;
@@ -32,12 +34,15 @@ public:
         float x, y;
     };
 
-    // The pen's premultiplied colour at each 8-bit coverage and what it leaves of the pixel beneath, its
-    // width and dashes in device pixels. Made once per frame and shared by the bands that draw with it.
+    // The pen's premultiplied colour, and at each coverage (in 256ths of a pixel) that colour scaled by
+    // it and what it leaves of the pixel beneath; its width and dashes in device pixels. Made once per
+    // frame and shared by the bands that draw with it.
     struct Pen
     {
-        std::array<quint32, 256> source {};
-        std::array<quint8, 256> keep {};
+        quint32 color = 0;
+        bool opaque = false;
+        std::array<quint32, 257> source {};
+        std::array<quint16, 257> keep {};
         float width = 1;
         float extension = 0; // how far a piece reaches past its ends (the cap)
         QList<double> dash; // on, off, ... ; empty is solid
@@ -78,7 +83,37 @@ public:
     // How far outside the rows written a segment may lie and still touch them, with this pen.
     float reach() const { return pen().width + 2; }
 
+    // A piece of a line (a segment, one of its dashes or a dot, caps included) set up for drawing: the
+    // axis u it is walked along (y when steep), the u it covers inside the image, and its cross-section
+    // across u in 16.16 fixed point. Long lines prepare their pieces once per layout, so a band of rows
+    // (or a frame) only walks them.
+    struct Piece
+    {
+        qint32 from = 0, to = -1; // first and last u walked
+        qint32 v = 0; // where the cross-section starts at u = from
+        qint32 step = 0; // its change from one u to the next
+        qint32 span = 0; // its width
+        quint16 coverFrom = 256, coverTo = 256; // how much of the first and last u the piece covers (0 to 256)
+        bool steep = false;
+    };
+    // A raster that only prepares pieces for an image of `size` device pixels with a painter scaled by
+    // `ratio`; it has nothing to draw on.
+    static LineRaster planner(QSize size, double ratio);
+    QSize size() const { return {width_, height_}; }
+    // The pieces of a segment (or a lone value's dot) that can touch the image, with the current pen,
+    // appended to `out`: what drawDeviceSegment() and drawDeviceDot() draw, in the same order.
+    void prepareDeviceSegment(
+        DevicePoint a, DevicePoint b, bool starts, bool ends, double distance, std::vector<Piece>& out);
+    void prepareDeviceDot(DevicePoint at, std::vector<Piece>& out);
+    // Draws pieces prepared for an image of this size with a pen of the same width.
+    void drawPieces(const Piece* pieces, int count) const;
+
+    // Whether rows are mixed with 256-bit vectors where the processor has them (the picture is the same
+    // either way); returns whether they are used from now on.
+    static bool useWideVectors(bool wanted);
+
 private:
+    LineRaster() = default;
     explicit LineRaster(QImage& image);
 
     QPointF toDevice(const QPointF& p) const { return { p.x() * scale_ + dx_, p.y() * scale_ + dy_ }; }
@@ -91,9 +126,13 @@ private:
     void dashFrom(double distance);
     // Whether a to b (device pixels) lies wholly above or below the rows written, pen included.
     bool missesRows(const QPointF& a, const QPointF& b) const;
-    // Reaches extend the piece past a and b: half the width for a cap, none or half at a join.
+    // Reaches extend the piece past a and b: half the width for a cap, none or half at a join. False
+    // when nothing of it lies on the image.
+    bool preparePiece(QPointF a, QPointF b, double reachA, double reachB, Piece& piece) const;
     void drawPiece(QPointF a, QPointF b, double reachA, double reachB) const;
-    // One segment of a polyline, dash state already at its start.
+    // One segment of a polyline, dash state already at its start, handed to `take` piece by piece
+    // (a, b, reachA, reachB).
+    template <typename Emit> void forEachPiece(const QPointF& a, const QPointF& b, bool starts, bool ends, Emit&& take);
     void drawSegment(const QPointF& a, const QPointF& b, bool starts, bool ends);
 
     uchar* bits_ = nullptr;
