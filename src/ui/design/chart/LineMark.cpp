@@ -234,34 +234,33 @@ bool LineMark::mayPaintInBands() const
     return curves_.empty() && lines_.points.size() > premixThreshold;
 }
 
-void LineMark::addRowWork(std::vector<int>& rowWork) const
+void LineMark::addColumnWork(std::vector<int>& columnWork) const
 {
-    const int rows = int(rowWork.size()) - 1;
-    if (rows <= 0)
+    const int columns = int(columnWork.size()) - 1;
+    if (columns <= 0)
         return;
-    auto rowOf = [&](float y) { return std::clamp(int(y), 0, rows - 1); };
     for (size_t k = 0; k < device_.size(); ++k) {
         if (runEnds_[k] & 2)
             continue;
-        const float a = device_[k].y, b = device_[k + 1].y;
-        if (!(std::max(a, b) >= 0 && std::min(a, b) < rows))
+        const float a = device_[k].x, b = device_[k + 1].x;
+        if (!(std::max(a, b) >= 0 && std::min(a, b) < columns))
             continue;
-        // A row of the walk for every row the segment crosses, and its setting up, worth a few rows.
-        const int top = rowOf(std::min(a, b)), bottom = rowOf(std::max(a, b));
-        rowWork[size_t(top)] += 4;
-        rowWork[size_t(top) + 1] -= 3;
-        rowWork[size_t(bottom) + 1] -= 1;
+        // A segment costs its setting up, worth a few rows, and a row for every row it crosses.
+        const int column = std::clamp(int(a), 0, columns - 1);
+        const int work = 4 + int(std::min(std::abs(device_[k + 1].y - device_[k].y), 10'000.0f));
+        columnWork[size_t(column)] += work;
+        columnWork[size_t(column) + 1] -= work;
     }
 }
 
-void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<quint8>& bandOfRow)
+void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<quint8>& bandOfColumn)
 {
     bandStarts_.assign(size_t(std::max(bandCount, 0)) + 1, 0);
     bandPieces_.clear();
     bandPieceEntries_.clear();
     preparedSize_ = QSize();
-    const int rows = int(bandOfRow.size());
-    if (bandCount <= 0 || rows == 0)
+    const int columns = int(bandOfColumn.size());
+    if (bandCount <= 0 || columns == 0)
         return;
     LineRaster planner = LineRaster::planner(deviceSize, layout_.devicePixelRatio);
     // The colour does not change where the pieces lie.
@@ -279,18 +278,18 @@ void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<
                 device_[k], device_[k + 1], ends & 1, runEnds_[k + 1] & 2, dashed ? distances_[k] : 0, pieces);
         entries.resize(pieces.size(), int(k));
     }
-    // The bands [first, last] a piece writes rows of.
+    // The strips [first, last] a piece writes columns of.
     auto bandsOf = [&](const LineRaster::Piece& p, int& first, int& last) {
-        int top = p.from, bottom = p.to;
-        if (!p.steep) {
+        int left = p.from, right = p.to;
+        if (p.steep) {
             const qint64 a = p.v, b = p.v + qint64(p.to - p.from) * p.step;
-            top = int(std::min(a, b) >> 16);
-            bottom = int((std::max(a, b) + p.span) >> 16);
+            left = int(std::min(a, b) >> 16);
+            right = int((std::max(a, b) + (qint64(p.span) << 8)) >> 16);
         }
-        if (bottom < 0 || top >= rows)
+        if (right < 0 || left >= columns)
             return false;
-        first = bandOfRow[size_t(std::max(top, 0))];
-        last = bandOfRow[size_t(std::min(bottom, rows - 1))];
+        first = bandOfColumn[size_t(std::max(left, 0))];
+        last = bandOfColumn[size_t(std::min(right, columns - 1))];
         return true;
     };
     int first = 0, last = 0;

@@ -46,6 +46,8 @@ std::optional<LineRaster> LineRaster::on(QPainter& painter)
     auto* image = static_cast<QImage*>(device);
     if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
         return std::nullopt;
+    if (image->width() > largestSide || image->height() > largestSide)
+        return std::nullopt;
     if (painter.hasClipping() || painter.opacity() != 1
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
@@ -66,15 +68,14 @@ LineRaster::LineRaster(QImage& image)
     , stride_(image.bytesPerLine())
     , width_(image.width())
     , height_(image.height())
-    , endRow_(image.height())
+    , area_(0, 0, image.width(), image.height())
 {
 }
 
-LineRaster LineRaster::band(int first, int end) const
+LineRaster LineRaster::within(const QRect& area) const
 {
     LineRaster narrowed = *this;
-    narrowed.firstRow_ = std::clamp(first, 0, height_);
-    narrowed.endRow_ = std::clamp(end, narrowed.firstRow_, height_);
+    narrowed.area_ = area.intersected(QRect(0, 0, width_, height_));
     return narrowed;
 }
 
@@ -84,9 +85,13 @@ LineRaster::Pen LineRaster::makePen(QRgb color, double width, const QList<qreal>
     pen.color = qPremultiply(color);
     pen.opaque = qAlpha(color) == 255;
     // An opaque pen mixes its colour in directly; a translucent one looks up what each coverage adds.
-    for (quint32 c = 0; c <= 256 && !pen.opaque; ++c) {
-        pen.source[c] = scaleChannels(pen.color, c);
-        pen.keep[c] = quint16(256 - ((qAlpha(color) * c + 128) >> 8));
+    if (!pen.opaque) {
+        pen.source.resize(257);
+        pen.keep.resize(257);
+        for (quint32 c = 0; c <= 256; ++c) {
+            pen.source[c] = scaleChannels(pen.color, c);
+            pen.keep[c] = quint16(256 - ((qAlpha(color) * c + 128) >> 8));
+        }
     }
     pen.width = float(std::max(width * scale_, 0.0));
     pen.extension = capped ? pen.width / 2 : 0;
@@ -110,14 +115,15 @@ void LineRaster::setPen(QRgb color, double width, const QList<qreal>& dash, bool
 
 namespace {
 
-// Everything a piece needs to blend: the image, the rows it may write and the pen's colour (for a
-// translucent pen, its colour scaled by each coverage and what it leaves of the pixel under it).
+// Everything a piece needs to blend: the image, the pixels it may write (columns [x0, x1) of rows
+// [y0, y1)) and the pen's colour (for a translucent pen, its colour scaled by each coverage and what it
+// leaves of the pixel under it).
 struct Target
 {
     uchar* bits;
     qsizetype stride;
-    int width;
-    int firstRow, endRow;
+    int width, height;
+    int x0, x1, y0, y1;
     bool opaque;
     quint32 color;
     const quint32* source;
@@ -145,13 +151,13 @@ inline int coverage(qint32 l, qint32 r, int i)
     return std::max(0, std::min(r, (i + 1) << 8) - std::max(l, i << 8));
 }
 
-// One row (or column) of a piece: the cross-section starting at vl (16.16) and `span` wide, each pixel
-// of `line` inside [vLo, vHi) blended with its coverage times `scale` / 256. `pitch` steps from one pixel
-// across the piece to the next.
+// One row (or column) of a piece: the cross-section starting at vl (16.16) and `span` 256ths of a pixel
+// wide, each pixel of `line` inside [vLo, vHi) blended with its coverage times `scale` / 256. `pitch`
+// steps from one pixel across the piece to the next.
 inline void blendAcross(
     const Target& t, quint32* line, qsizetype pitch, int vLo, int vHi, qint32 vl, qint32 span, int scale)
 {
-    const qint32 l = vl >> 8, r = l + (span >> 8);
+    const qint32 l = vl >> 8, r = l + span;
     if (r <= l)
         return;
     const int i0 = std::max(vLo, l >> 8), i1 = std::min(vHi - 1, (r - 1) >> 8);
@@ -192,32 +198,33 @@ bool setUpPiece(int uEnd, float penWidth, float reachA, float reachB, QPointF a,
         const float part = std::min(u1, j + 1.0f) - std::max(u0, float(j));
         return quint16(std::clamp(int(part * 256 + 0.5f), 0, 256));
     };
-    piece.from = start;
-    piece.to = end;
+    piece.from = qint16(start);
+    piece.to = qint16(end);
     piece.v = toFixed(av + (start + 0.5f - au) * slope - half);
     piece.step = toFixed(slope);
-    piece.span = toFixed(2 * half);
+    piece.span = quint16(std::clamp(toFixed(2 * half) >> 8, 0, 65535));
     piece.coverFrom = cover(start);
     piece.coverTo = cover(end);
     piece.steep = Steep;
     return true;
 }
 
-// A piece across rows [firstRow, endRow) of the target; only its pixels in those rows are written, each
-// exactly as a walk over the whole image would write it.
+// A piece over the pixels the target writes; only those are written, each exactly as a walk over the
+// whole image would write it.
 template <bool Steep> void walkPiece(const Target& t, const LineRaster::Piece& p)
 {
-    int j0 = p.from, j1 = p.to;
-    qint32 vl = p.v;
-    if constexpr (Steep) {
-        j0 = std::max(j0, t.firstRow);
-        j1 = std::min(j1, t.endRow - 1);
-        if (j0 > j1)
-            return;
-        vl += (j0 - p.from) * p.step;
-    } else if (p.step != 0) {
-        // Only the columns whose cross-section can reach the rows written (a pixel to spare either way).
-        const qint64 top = (qint64(t.firstRow) - 1) * 65536 - p.span, bottom = (qint64(t.endRow) + 1) * 65536;
+    // u along the piece, v across it.
+    const int uLo = Steep ? t.y0 : t.x0, uHi = Steep ? t.y1 : t.x1;
+    const int vLo = Steep ? t.x0 : t.y0, vHi = Steep ? t.x1 : t.y1;
+    int j0 = std::max(int(p.from), uLo), j1 = std::min(int(p.to), uHi - 1);
+    if (j0 > j1)
+        return;
+    qint32 vl = p.v + (j0 - p.from) * p.step;
+    const qint32 vFirst = vl, vLast = vl + (j1 - j0) * p.step;
+    const qint32 span = p.span;
+    if (p.step != 0 && ((std::min(vFirst, vLast) >> 16) < vLo || ((std::max(vFirst, vLast) + (span << 8)) >> 16) >= vHi)) {
+        // Only the u whose cross-section can reach the pixels written (one to spare either way).
+        const qint64 top = (qint64(vLo) - 1) * 65536 - (qint64(span) << 8), bottom = (qint64(vHi) + 1) * 65536;
         qint64 lo = (p.step > 0 ? top : bottom) - p.v, hi = (p.step > 0 ? bottom : top) - p.v;
         lo = lo / p.step - 1;
         hi = hi / p.step + 1;
@@ -225,22 +232,20 @@ template <bool Steep> void walkPiece(const Target& t, const LineRaster::Piece& p
         j1 = int(std::min<qint64>(j1, p.from + hi));
         if (j0 > j1)
             return;
-        vl += (j0 - p.from) * p.step;
+        vl = p.v + (j0 - p.from) * p.step;
     }
-    const qint32 step = p.step, span = p.span;
-    const int vLo = Steep ? 0 : t.firstRow, vHi = Steep ? t.width : t.endRow;
+    const qint32 step = p.step;
     const qsizetype pitch = Steep ? 1 : t.stride / 4;
     auto lineAt = [&](int j) {
         return Steep ? reinterpret_cast<quint32*>(t.bits + j * t.stride) : reinterpret_cast<quint32*>(t.bits) + j;
     };
     auto scaleAt = [&](int j) { return j == p.from ? p.coverFrom : j == p.to ? p.coverTo : 256; };
     if constexpr (!Steep) {
-        // A thin flat piece well inside the rows written, as nearly all are, with an opaque pen: its (at
+        // A thin flat piece well inside the pixels written, as nearly all are, with an opaque pen: its (at
         // most three) pixels a column, the same arithmetic as blendAcross's without the bounds.
         const qint32 vEnd = vl + (j1 - j0) * step;
-        if (t.opaque && span <= 2 * 65536 && (std::min(vl, vEnd) >> 16) >= vLo
-            && (std::max(vl, vEnd) >> 16) + 3 < vHi) {
-            const qint32 width = span >> 8;
+        if (t.opaque && span <= 512 && (std::min(vl, vEnd) >> 16) >= vLo && (std::max(vl, vEnd) >> 16) + 3 < vHi) {
+            const qint32 width = span;
             for (int j = j0; j <= j1; ++j, vl += step) {
                 const int scale = scaleAt(j);
                 const qint32 l = vl >> 8, r = l + width;
@@ -284,15 +289,16 @@ struct SteepRows
 // False when the piece is not one for the vector rows (it is then walked pixel by pixel).
 inline bool steepRowsOf(const Target& t, const LineRaster::Piece& p, SteepRows& r)
 {
-    if (!p.steep || !t.opaque || p.span > 2 * 65536)
+    if (!p.steep || !t.opaque || p.span > 512)
         return false;
-    const int j0 = std::max(p.from, t.firstRow), j1 = std::min(p.to, t.endRow - 1);
+    const int j0 = std::max(int(p.from), t.y0), j1 = std::min(int(p.to), t.y1 - 1);
     r.count = j1 - j0 + 1;
     if (r.count <= 0)
         return true;
     r.vl = p.v + (j0 - p.from) * p.step;
     const qint32 vEnd = r.vl + (j1 - j0) * p.step;
-    if ((std::min(r.vl, vEnd) >> 16) < 0 || (std::max(r.vl, vEnd) >> 16) + 3 >= t.width)
+    // All four pixels a row reads and writes back lie in the columns written.
+    if ((std::min(r.vl, vEnd) >> 16) < t.x0 || (std::max(r.vl, vEnd) >> 16) + 3 >= t.x1)
         return false;
     r.row = t.bits + j0 * t.stride;
     r.firstScale = j0 == p.from ? p.coverFrom : j0 == p.to ? p.coverTo : 256; // a single row may be the last
@@ -323,7 +329,7 @@ void drawPiecesSse2(const Target& t, const LineRaster::Piece* pieces, int count)
             walk(t, p);
             continue;
         }
-        const __m128i span = _mm_set1_epi16(short(p.span >> 8));
+        const __m128i span = _mm_set1_epi16(short(p.span));
         const __m128i step = _mm_set1_epi16(short(p.step & 0xffff));
         __m128i frac = _mm_set1_epi16(short(r.vl & 0xffff));
         uchar* line = r.row;
@@ -368,7 +374,7 @@ __attribute__((target("avx2"))) void drawPiecesAvx2(const Target& t, const LineR
             walk(t, p);
             continue;
         }
-        const __m256i span = _mm256_set1_epi16(short(p.span >> 8));
+        const __m256i span = _mm256_set1_epi16(short(p.span));
         const __m256i step = _mm256_set1_epi16(short(p.step & 0xffff));
         __m256i frac = _mm256_set1_epi16(short(r.vl & 0xffff));
         uchar* line = r.row;
@@ -427,8 +433,8 @@ bool LineRaster::useWideVectors(bool wanted)
 void LineRaster::drawPieces(const Piece* pieces, int count) const
 {
     const Pen& p = pen();
-    const Target target {
-        bits_, stride_, width_, firstRow_, endRow_, p.opaque, p.color, p.source.data(), p.keep.data()};
+    const Target target {bits_, stride_, width_, height_, area_.left(), area_.right() + 1, area_.top(),
+        area_.bottom() + 1, p.opaque, p.color, p.source.data(), p.keep.data()};
     if (wideRows.load(std::memory_order_relaxed))
         drawPiecesAvx2(target, pieces, count);
     else
@@ -504,11 +510,13 @@ void LineRaster::advanceDash(double distance)
     dashLeft_ -= distance;
 }
 
-bool LineRaster::missesRows(const QPointF& a, const QPointF& b) const
+bool LineRaster::missesArea(const QPointF& a, const QPointF& b) const
 {
     const double margin = reach();
-    return (a.y() < firstRow_ - margin && b.y() < firstRow_ - margin)
-        || (a.y() > endRow_ + margin && b.y() > endRow_ + margin);
+    const double left = area_.left() - margin, right = area_.right() + 1 + margin;
+    const double top = area_.top() - margin, bottom = area_.bottom() + 1 + margin;
+    return (a.y() < top && b.y() < top) || (a.y() > bottom && b.y() > bottom) || (a.x() < left && b.x() < left)
+        || (a.x() > right && b.x() > right);
 }
 
 template <typename Emit>
@@ -541,7 +549,7 @@ void LineRaster::forEachPiece(const QPointF& a, const QPointF& b, bool starts, b
         // A dash begun on an earlier segment meets it at a join; one running on to the next does too.
         if (dashIndex_ % 2 == 0 && step > 0) {
             const QPointF from = a + d * (t / length), to = a + d * ((t + step) / length);
-            if (!missesRows(from, to))
+            if (!missesArea(from, to))
                 take(from, to, dashLeft_ < p.dash[dashIndex_] - 1e-9 ? join : extension,
                     step < dashLeft_ && !ends ? join : extension);
         }
@@ -564,8 +572,9 @@ void LineRaster::drawSegment(const QPointF& a, const QPointF& b, bool starts, bo
 LineRaster LineRaster::planner(QSize size, double ratio)
 {
     LineRaster raster;
-    raster.width_ = std::max(size.width(), 0);
-    raster.height_ = raster.endRow_ = std::max(size.height(), 0);
+    raster.width_ = std::clamp(size.width(), 0, largestSide);
+    raster.height_ = std::clamp(size.height(), 0, largestSide);
+    raster.area_ = QRect(0, 0, raster.width_, raster.height_);
     raster.scale_ = ratio;
     return raster;
 }
@@ -612,13 +621,11 @@ void LineRaster::drawDevicePolyline(const DevicePoint* points, int count, const 
     const Pen& p = pen();
     const bool dashed = !p.dash.isEmpty();
     restartDash();
-    // Segments wholly above or below the rows written are passed over. A dashed segment takes its phase
-    // from the distance along the polyline, so every band, whatever it passed over, dashes alike.
-    const float margin = reach();
-    const float top = float(firstRow_) - margin, bottom = float(endRow_) + margin;
+    // Segments wholly beside the pixels written are passed over. A dashed segment takes its phase from
+    // the distance along the polyline, so every part, whatever it passed over, dashes alike.
     for (int k = 1; k < count; ++k) {
         const DevicePoint a = points[k - 1], b = points[k];
-        if ((a.y < top && b.y < top) || (a.y > bottom && b.y > bottom)) {
+        if (missesArea(QPointF(a.x, a.y), QPointF(b.x, b.y))) {
             if (dashed && !distances)
                 advanceDash(std::hypot(double(b.x - a.x), double(b.y - a.y)));
             continue;

@@ -7,16 +7,16 @@
 // (and the joins of pens wider than a device pixel) are approximated by extending a piece by half the
 // width; dashes follow the length along the line and restart with every polyline, as the painter's do.
 //
-// A raster may be narrowed to a band of rows: several bands of one image can then be drawn at once on
-// different threads, each writing only its own rows. Every row is computed from the whole segment, so a
-// picture drawn in bands is the same, pixel for pixel, as one drawn whole.
+// A raster may be narrowed to a part of the image: several parts of one image can then be drawn at once
+// on different threads, each writing only its own pixels. Every pixel is computed from the whole
+// segment, so a picture drawn in parts is the same, pixel for pixel, as one drawn whole.
 
-#include <array>
 #include <optional>
 #include <vector>
 
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 
@@ -41,8 +41,8 @@ public:
     {
         quint32 color = 0;
         bool opaque = false;
-        std::array<quint32, 257> source {};
-        std::array<quint16, 257> keep {};
+        std::vector<quint32> source; // empty for an opaque pen
+        std::vector<quint16> keep;
         float width = 1;
         float extension = 0; // how far a piece reaches past its ends (the cap)
         QList<double> dash; // on, off, ... ; empty is solid
@@ -54,9 +54,8 @@ public:
     // a shift (the caller then strokes with the painter).
     static std::optional<LineRaster> on(QPainter& painter);
 
-    // The same raster writing only rows [first, end) of the image (clamped to it).
-    LineRaster band(int first, int end) const;
-    int height() const { return height_; }
+    // The same raster writing only the pixels inside `area` (clamped to the image).
+    LineRaster within(const QRect& area) const;
     // Whether device points prepared for pixel ratio `ratio` land where they belong.
     bool takesDevicePointsAt(double ratio) const { return scale_ == ratio && dx_ == 0 && dy_ == 0; }
 
@@ -80,22 +79,24 @@ public:
     // One segment of a polyline in device pixels, capped where the polyline starts or ends; `distance`
     // (dashed pens only) is how far along the polyline a lies.
     void drawDeviceSegment(DevicePoint a, DevicePoint b, bool starts, bool ends, double distance);
-    // How far outside the rows written a segment may lie and still touch them, with this pen.
+    // How far outside the pixels written a segment may lie and still touch them, with this pen.
     float reach() const { return pen().width + 2; }
 
     // A piece of a line (a segment, one of its dashes or a dot, caps included) set up for drawing: the
     // axis u it is walked along (y when steep), the u it covers inside the image, and its cross-section
-    // across u in 16.16 fixed point. Long lines prepare their pieces once per layout, so a band of rows
-    // (or a frame) only walks them.
+    // across u. Long lines prepare their pieces once per layout, so a frame (or a part of it) only walks
+    // them.
     struct Piece
     {
-        qint32 from = 0, to = -1; // first and last u walked
-        qint32 v = 0; // where the cross-section starts at u = from
+        qint32 v = 0; // where the cross-section starts at u = from, in 16.16 fixed point
         qint32 step = 0; // its change from one u to the next
-        qint32 span = 0; // its width
+        qint16 from = 0, to = -1; // first and last u walked
+        quint16 span = 0; // the cross-section's width, in 256ths of a pixel
         quint16 coverFrom = 256, coverTo = 256; // how much of the first and last u the piece covers (0 to 256)
         bool steep = false;
     };
+    // The largest image a raster draws on (pieces keep their rows and columns in 16 bits).
+    static constexpr int largestSide = 32767;
     // A raster that only prepares pieces for an image of `size` device pixels with a painter scaled by
     // `ratio`; it has nothing to draw on.
     static LineRaster planner(QSize size, double ratio);
@@ -124,8 +125,8 @@ private:
     void advanceDash(double distance);
     // The dash state `distance` along the polyline from its start, from that distance alone.
     void dashFrom(double distance);
-    // Whether a to b (device pixels) lies wholly above or below the rows written, pen included.
-    bool missesRows(const QPointF& a, const QPointF& b) const;
+    // Whether a to b (device pixels) lies wholly on one side of the pixels written, pen included.
+    bool missesArea(const QPointF& a, const QPointF& b) const;
     // Reaches extend the piece past a and b: half the width for a cap, none or half at a join. False
     // when nothing of it lies on the image.
     bool preparePiece(QPointF a, QPointF b, double reachA, double reachB, Piece& piece) const;
@@ -138,7 +139,7 @@ private:
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     int width_ = 0, height_ = 0;
-    int firstRow_ = 0, endRow_ = 0; // the rows this raster writes
+    QRect area_; // the pixels this raster writes
     double scale_ = 1, dx_ = 0, dy_ = 0;
 
     const Pen& pen() const { return sharedPen_ ? *sharedPen_ : ownPen_; }
