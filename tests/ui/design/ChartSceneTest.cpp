@@ -248,6 +248,31 @@ private Q_SLOTS:
         }
     }
 
+    // Rows are mixed with 256-bit vectors where the processor has them and 128-bit ones otherwise; the
+    // picture must not depend on which.
+    void vectorWidthDoesNotChangeThePicture()
+    {
+        ChartScene scene;
+        addManyLines(scene, false);
+        scene.setSize(QSizeF(600, 300), 2);
+        auto paint = [&] {
+            QImage image(1200, 600, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Vitrel::Palette::background);
+            QPainter painter(&image);
+            scene.paint(painter);
+            return image;
+        };
+        const bool wide = LineRaster::useWideVectors(true);
+        const QImage wideImage = paint();
+        LineRaster::useWideVectors(false);
+        const QImage narrowImage = paint();
+        LineRaster::useWideVectors(true);
+        if (!wide)
+            QSKIP("this processor has no 256-bit vectors");
+        QVERIFY(wideImage == narrowImage);
+    }
+
     void revealShowsPointsUpToTheCutoff()
     {
         ChartScene scene;

@@ -5,16 +5,17 @@
 #include "ui/design/Vitrel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
-#include <QtConcurrentMap>
 
 namespace qv {
 
@@ -29,14 +30,36 @@ QString dateLabel(double ms, bool shortSpan)
 
 // Below this many points the long lines are drawn on the calling thread alone.
 constexpr size_t bandedPoints = 20'000;
-// Bands are at least this many device rows high.
-constexpr int minimumBandRows = 8;
+// Strips are at least this many device columns wide.
+constexpr int minimumBandColumns = 16;
+
 
 // The chart's own threads, so that long work queued on the application's pool never holds a frame up.
 QThreadPool& bandPool()
 {
     static QThreadPool pool;
     return pool;
+}
+
+// Runs work(0) up to work(count - 1), each once, on this thread and as many of the chart's threads as
+// help; each takes the next item as it comes free. Returns when all are done.
+template <typename Work> void runBands(int count, const Work& work)
+{
+    QThreadPool& pool = bandPool();
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    std::atomic<int> next {0};
+    auto take = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    QSemaphore done;
+    for (int h = 0; h < helpers; ++h)
+        pool.start([&] {
+            take();
+            done.release();
+        });
+    take();
+    done.acquire(std::max(helpers, 0));
 }
 
 void widen(std::optional<double>& lo, std::optional<double>& hi, double v)
@@ -188,36 +211,47 @@ void ChartScene::planBands()
         }
     }
     const int rows = qRound(size_.height() * layout_.devicePixelRatio);
-    const int threads = QThread::idealThreadCount();
-    if (points < bandedPoints || rows < 2 * minimumBandRows || threads < 2)
+    const int columns = qRound(size_.width() * layout_.devicePixelRatio);
+    if (lines.empty() || rows <= 0 || columns <= 0)
         return;
-    std::vector<int> work(size_t(rows) + 1, 0);
-    for (const LineMark* line : lines)
-        line->addRowWork(work);
-    // Every row counts a little, so empty stretches still split; the threads take the bands as they
-    // come free, so two bands per thread even out what a cut cannot (more would cost more in segments
-    // set up twice where they cross from one band into the next).
-    std::vector<qint64> cumulative(size_t(rows) + 1, 0);
+    // Strips of columns, so that each line crosses from one into the next just once.
+    const int threads = QThread::idealThreadCount();
+    int wanted = 1;
+    if (points >= bandedPoints && threads > 1)
+        wanted = std::min({2 * threads, columns / minimumBandColumns, 255});
+    std::vector<int> work(size_t(columns) + 1, 0);
+    if (wanted > 1)
+        for (const LineMark* line : lines)
+            line->addColumnWork(work);
+    // Every column counts a little, so empty stretches still split; the threads take the strips as they
+    // come free, so two strips per thread even out what a cut cannot.
+    std::vector<qint64> cumulative(size_t(columns) + 1, 0);
     int running = 0;
-    for (int r = 0; r < rows; ++r) {
-        running += work[size_t(r)];
-        cumulative[size_t(r) + 1] = cumulative[size_t(r)] + running + 1;
+    for (int c = 0; c < columns; ++c) {
+        running += work[size_t(c)];
+        cumulative[size_t(c) + 1] = cumulative[size_t(c)] + running + 1;
     }
-    const int wanted = std::min({2 * threads, rows / minimumBandRows, 255});
     bandEdges_.push_back(0);
     for (int b = 1; b < wanted; ++b) {
         const qint64 target = cumulative.back() * b / wanted;
         const int edge = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
-        if (edge > bandEdges_.back() && edge < rows)
+        if (edge > bandEdges_.back() && edge < columns)
             bandEdges_.push_back(edge);
     }
-    bandEdges_.push_back(rows);
+    bandEdges_.push_back(columns);
     const int bands = int(bandEdges_.size()) - 1;
-    std::vector<quint8> bandOfRow(size_t(rows), 0);
+    std::vector<quint8> bandOfColumn(size_t(columns), 0);
     for (int b = 0; b < bands; ++b)
-        std::fill(bandOfRow.begin() + bandEdges_[size_t(b)], bandOfRow.begin() + bandEdges_[size_t(b) + 1], quint8(b));
-    for (LineMark* line : lines)
-        line->sortIntoBands(bands, bandOfRow);
+        std::fill(bandOfColumn.begin() + bandEdges_[size_t(b)], bandOfColumn.begin() + bandEdges_[size_t(b) + 1],
+            quint8(b));
+    // Each line sets its pieces up on its own; long scenes share that out among the threads.
+    const QSize deviceSize(columns, rows);
+    auto sort = [&](int i) { lines[size_t(i)]->sortIntoBands(deviceSize, bands, bandOfColumn); };
+    if (points >= bandedPoints)
+        runBands(int(lines.size()), sort);
+    else
+        for (int i = 0; i < int(lines.size()); ++i)
+            sort(i);
 }
 
 void ChartScene::computeTicksAndLabels()
@@ -305,7 +339,7 @@ void ChartScene::paint(QPainter& painter) const
     }
     painter.restore();
 
-    // Runs of long straight lines are drawn straight into the image, in bands of rows at once; every
+    // Runs of long straight lines are drawn straight into the image, in strips of columns at once; every
     // other mark draws itself, in the same order.
     const std::optional<LineRaster> raster = LineRaster::on(painter);
     for (size_t m = 0; m < marks_.size();) {
@@ -334,12 +368,14 @@ void ChartScene::paintLinesInBands(const LineRaster& raster, size_t from, size_t
         lines.push_back(line);
         pens.push_back(line->rasterPen(raster));
     }
-    // The planned bands when the image has the rows they were planned for; otherwise one band, the
+    // The planned strips when the image has the columns they were planned for; otherwise one, the
     // whole image, on this thread.
-    const bool planned = !bandEdges_.empty() && bandEdges_.back() == raster.height();
+    const bool planned = !bandEdges_.empty() && bandEdges_.back() == raster.size().width();
     const int bands = planned ? int(bandEdges_.size()) - 1 : 1;
     auto paintBand = [&](int band) {
-        LineRaster part = planned ? raster.band(bandEdges_[size_t(band)], bandEdges_[size_t(band) + 1]) : raster;
+        LineRaster part = planned ? raster.within(QRect(bandEdges_[size_t(band)], 0,
+                                        bandEdges_[size_t(band) + 1] - bandEdges_[size_t(band)], raster.size().height()))
+                                  : raster;
         for (size_t i = 0; i < lines.size(); ++i) {
             part.setPen(pens[i]);
             lines[i]->paintRaster(part, planned ? band : -1);
@@ -349,12 +385,7 @@ void ChartScene::paintLinesInBands(const LineRaster& raster, size_t from, size_t
         paintBand(0);
         return;
     }
-    QThreadPool& pool = bandPool();
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    std::vector<int> order(size_t(bands), 0);
-    for (int b = 0; b < bands; ++b)
-        order[size_t(b)] = b;
-    QtConcurrent::blockingMap(&pool, order, [&](const int& band) { paintBand(band); });
+    runBands(bands, paintBand);
 }
 
 std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const

@@ -103,7 +103,7 @@ public:
     const std::vector<double>& xTicks() const { return xTicks_; }
     const std::vector<double>& yTicks() const { return yTicks_; }
     const std::vector<ChartLabel>& labels() const { return labels_; }
-    // How many bands of device rows the long lines are drawn in at once (0: none planned, drawn whole).
+    // How many strips of device columns the long lines are drawn in, several at once (0: none planned).
     int plannedBands() const { return bandEdges_.empty() ? 0 : int(bandEdges_.size()) - 1; }
 
     // The x value under a pixel column, held inside the domain.
@@ -115,10 +115,10 @@ public:
 private:
     void computeDomains(double& x0, double& x1, double& y0, double& y1);
     void computeTicksAndLabels();
-    // Splits the device rows into bands of about equal drawing for the long lines and sorts their
-    // segments into them, so that each band draws only what touches it.
+    // Splits the device columns into strips of about equal drawing for the long lines and sorts their
+    // pieces into them, so that each strip draws only what touches it.
     void planBands();
-    // Marks [from, to) are lines that paint in bands; several bands are drawn at once.
+    // Marks [from, to) are lines that paint in strips; several strips are drawn at once.
     void paintLinesInBands(const LineRaster& raster, size_t from, size_t to) const;
 
     ChartAxis xAxis_;
@@ -131,7 +131,7 @@ private:
     double yStep_ = 0; // the value axis step when its top was rounded up to a tick
     std::vector<ChartLabel> labels_;
     QFont xFont_, yFont_;
-    std::vector<int> bandEdges_; // band i is device rows [bandEdges_[i], bandEdges_[i + 1])
+    std::vector<int> bandEdges_; // strip i is device columns [bandEdges_[i], bandEdges_[i + 1])
 };
 
 } // namespace qv

@@ -88,7 +88,9 @@ void LineMark::layoutDevicePoints()
         runEnds_[size_t(start + lines_.segmentSize(s) - 1)] |= 2;
     }
     bandStarts_.clear();
-    bandEntries_.clear();
+    bandPieces_.clear();
+    bandPieceEntries_.clear();
+    preparedSize_ = QSize();
     distances_.clear();
     if (style_.dash.isEmpty())
         return;
@@ -232,106 +234,149 @@ bool LineMark::mayPaintInBands() const
     return curves_.empty() && lines_.points.size() > premixThreshold;
 }
 
-void LineMark::addRowWork(std::vector<int>& rowWork) const
+void LineMark::addColumnWork(std::vector<int>& columnWork) const
 {
-    const int rows = int(rowWork.size()) - 1;
-    if (rows <= 0)
+    const int columns = int(columnWork.size()) - 1;
+    if (columns <= 0)
         return;
-    auto rowOf = [&](float y) { return std::clamp(int(y), 0, rows - 1); };
     for (size_t k = 0; k < device_.size(); ++k) {
         if (runEnds_[k] & 2)
             continue;
-        const float a = device_[k].y, b = device_[k + 1].y;
-        if (!(std::max(a, b) >= 0 && std::min(a, b) < rows))
+        const float a = device_[k].x, b = device_[k + 1].x;
+        if (!(std::max(a, b) >= 0 && std::min(a, b) < columns))
             continue;
-        // A row of the walk for every row the segment crosses, and its setting up, worth a few rows.
-        const int top = rowOf(std::min(a, b)), bottom = rowOf(std::max(a, b));
-        rowWork[size_t(top)] += 4;
-        rowWork[size_t(top) + 1] -= 3;
-        rowWork[size_t(bottom) + 1] -= 1;
+        // A segment costs its setting up, worth a few rows, and a row for every row it crosses.
+        const int column = std::clamp(int(a), 0, columns - 1);
+        const int work = 4 + int(std::min(std::abs(device_[k + 1].y - device_[k].y), 10'000.0f));
+        columnWork[size_t(column)] += work;
+        columnWork[size_t(column) + 1] -= work;
     }
 }
 
-void LineMark::sortIntoBands(int bandCount, const std::vector<quint8>& bandOfRow)
+void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<quint8>& bandOfColumn)
 {
-    bandStarts_.assign(size_t(bandCount) + 1, 0);
-    bandEntries_.clear();
-    const int rows = int(bandOfRow.size());
-    if (bandCount <= 0 || rows == 0)
+    bandStarts_.assign(size_t(std::max(bandCount, 0)) + 1, 0);
+    bandPieces_.clear();
+    bandPieceEntries_.clear();
+    preparedSize_ = QSize();
+    const int columns = int(bandOfColumn.size());
+    if (bandCount <= 0 || columns == 0)
         return;
-    bandReach_ = float(std::max(style_.width, 0.0) * layout_.devicePixelRatio + 2);
-    // Bands [first, last] that entry k (a segment, or a lone value) reaches into; false when none.
-    auto bandsOf = [&](size_t k, int& first, int& last) {
-        float top = device_[k].y, bottom = top;
-        if (!(runEnds_[k] & 2)) {
-            top = std::min(top, device_[k + 1].y);
-            bottom = std::max(bottom, device_[k + 1].y);
+    LineRaster planner = LineRaster::planner(deviceSize, layout_.devicePixelRatio);
+    // The colour does not change where the pieces lie.
+    planner.setPen(0xff000000, style_.width, style_.dash, style_.cap != Qt::FlatCap);
+    const bool dashed = !style_.dash.isEmpty() && distances_.size() == device_.size();
+    std::vector<LineRaster::Piece> pieces;
+    std::vector<int> entries;
+    pieces.reserve(device_.size() * (dashed ? 3 : 1));
+    for (size_t k = 0; k < device_.size(); ++k) {
+        const quint8 ends = runEnds_[k];
+        if (ends == 3)
+            planner.prepareDeviceDot(device_[k], pieces);
+        else if (!(ends & 2))
+            planner.prepareDeviceSegment(
+                device_[k], device_[k + 1], ends & 1, runEnds_[k + 1] & 2, dashed ? distances_[k] : 0, pieces);
+        entries.resize(pieces.size(), int(k));
+    }
+    // The strips [first, last] a piece writes columns of.
+    auto bandsOf = [&](const LineRaster::Piece& p, int& first, int& last) {
+        int left = p.from, right = p.to;
+        if (p.steep) {
+            const qint64 a = p.v, b = p.v + qint64(p.to - p.from) * p.step;
+            left = int(std::min(a, b) >> 16);
+            right = int((std::max(a, b) + (qint64(p.span) << 8)) >> 16);
         }
-        top -= bandReach_;
-        bottom += bandReach_;
-        if (!(bottom >= 0 && top < rows))
+        if (right < 0 || left >= columns)
             return false;
-        first = bandOfRow[size_t(std::max(0, int(top)))];
-        last = bandOfRow[size_t(std::min(rows - 1, int(bottom)))];
+        first = bandOfColumn[size_t(std::max(left, 0))];
+        last = bandOfColumn[size_t(std::min(right, columns - 1))];
         return true;
     };
-    auto isEntry = [&](size_t k) { return (runEnds_[k] & 2) == 0 || runEnds_[k] == 3; };
     int first = 0, last = 0;
-    for (size_t k = 0; k < device_.size(); ++k)
-        if (isEntry(k) && bandsOf(k, first, last))
+    for (const LineRaster::Piece& p : pieces)
+        if (bandsOf(p, first, last))
             for (int b = first; b <= last; ++b)
                 ++bandStarts_[size_t(b) + 1];
     for (int b = 0; b < bandCount; ++b)
         bandStarts_[size_t(b) + 1] += bandStarts_[size_t(b)];
-    bandEntries_.resize(size_t(bandStarts_.back()));
+    bandPieces_.resize(size_t(bandStarts_.back()));
+    bandPieceEntries_.resize(size_t(bandStarts_.back()));
     std::vector<int> fill(bandStarts_.begin(), bandStarts_.end() - 1);
-    for (size_t k = 0; k < device_.size(); ++k)
-        if (isEntry(k) && bandsOf(k, first, last))
-            for (int b = first; b <= last; ++b)
-                bandEntries_[size_t(fill[size_t(b)]++)] = int(k);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (bandsOf(pieces[i], first, last))
+            for (int b = first; b <= last; ++b) {
+                const auto at = size_t(fill[size_t(b)]++);
+                bandPieces_[at] = pieces[i];
+                bandPieceEntries_[at] = entries[i];
+            }
+    preparedSize_ = deviceSize;
+    preparedWidth_ = planner.reach();
+    preparedDash_ = style_.dash;
+    preparedCapped_ = style_.cap != Qt::FlatCap;
 }
 
-void LineMark::paintBandEntries(LineRaster& raster, int band, double limit) const
+bool LineMark::piecesFit(const LineRaster& raster) const
 {
-    // The same drawing as walkStraight's, one segment at a time: a point is shown up to the reveal, a
-    // polyline is capped where its shown part ends, and a run showing a single point is a dot.
-    const bool all = std::isinf(limit) && limit > 0;
+    return preparedSize_ == raster.size() && preparedWidth_ == raster.reach() && preparedDash_ == style_.dash
+        && preparedCapped_ == (style_.cap != Qt::FlatCap) && raster.takesDevicePointsAt(layout_.devicePixelRatio);
+}
+
+void LineMark::paintBandPieces(LineRaster& raster, int band, double limit) const
+{
+    const LineRaster::Piece* pieces = bandPieces_.data();
+    const int from = bandStarts_[size_t(band)], to = bandStarts_[size_t(band) + 1];
+    if (std::isinf(limit) && limit > 0) {
+        raster.drawPieces(pieces + from, to - from);
+        return;
+    }
+    // The same drawing as walkStraight's: a point is shown up to the reveal, a polyline is capped where
+    // its shown part ends, and a run showing a single point is a dot. The pieces were set up for the
+    // whole line, so the one segment the reveal cuts short (it ends in a cap, not a join) and a run's
+    // first point shown alone are drawn afresh.
     const QPointF* logical = lines_.points.data();
     const size_t count = lines_.points.size();
-    auto shown = [&](size_t i) { return all || logical[i].x() <= limit; };
-    const bool dashed = !style_.dash.isEmpty();
-    for (int e = bandStarts_[size_t(band)]; e < bandStarts_[size_t(band) + 1]; ++e) {
-        const auto k = size_t(bandEntries_[size_t(e)]);
-        if (!shown(k))
-            continue;
-        const quint8 ends = runEnds_[k];
-        if (ends & 2) { // a lone value
-            raster.drawDeviceDot(device_[k]);
-            continue;
+    auto shown = [&](size_t i) { return logical[i].x() <= limit; };
+    int run = from; // pieces [run, i) are drawn together
+    for (int i = from; i < to; ++i) {
+        const auto k = size_t(bandPieceEntries_[size_t(i)]);
+        bool draw;
+        if (runEnds_[k] == 3) {
+            draw = shown(k);
+        } else {
+            const bool runEnds = runEnds_[k + 1] & 2;
+            draw = shown(k + 1) && (runEnds || k + 2 >= count || shown(k + 2));
         }
-        if (!shown(k + 1)) {
-            if ((ends & 1) && !style_.interpolateReveal)
-                raster.drawDeviceDot(device_[k]);
-            continue;
+        if (!draw) {
+            raster.drawPieces(pieces + run, i - run);
+            run = i + 1;
         }
-        const bool last = (runEnds_[k + 1] & 2) || (k + 2 < count && !shown(k + 2));
-        raster.drawDeviceSegment(device_[k], device_[k + 1], ends & 1, last, dashed ? distances_[k] : 0);
     }
-    if (all || !style_.interpolateReveal)
-        return;
-    // The part of a segment grown up to the reveal comes last, as a polyline of its own.
+    raster.drawPieces(pieces + run, to - run);
+
+    const bool dashed = !style_.dash.isEmpty() && distances_.size() == device_.size();
     for (int s = 0; s < lines_.segmentCount(); ++s) {
         const QPointF* p = lines_.segment(s);
         const int m = lines_.segmentSize(s);
         const int n = int(std::upper_bound(p, p + m, limit, [](double v, const QPointF& q) { return v < q.x(); }) - p);
-        if (n == 0)
-            return;
-        if (n < m) {
+        if (n == 0 || n == m) {
+            if (n == 0)
+                return; // later runs lie further right
+            continue;
+        }
+        const auto start = size_t(lines_.starts[size_t(s)]);
+        if (n >= 2) {
+            const size_t k = start + size_t(n) - 2;
+            raster.drawDeviceSegment(device_[k], device_[k + 1], n == 2, true, dashed ? distances_[k] : 0);
+        } else if (!style_.interpolateReveal) {
+            raster.drawDeviceDot(device_[start]);
+        }
+        if (style_.interpolateReveal) {
+            // The part of a segment grown up to the reveal comes last, as a polyline of its own.
             const QPointF a = p[n - 1], b = p[n];
             const double f = b.x() == a.x() ? 0 : (limit - a.x()) / (b.x() - a.x());
             raster.drawLine(a, a + f * (b - a));
-            return;
         }
+        return;
     }
 }
 
@@ -340,10 +385,8 @@ void LineMark::paintRaster(LineRaster& raster, int band) const
     const double limit = revealPixel(layout_);
     if (limit < layout_.plot.left() - 1 && !std::isinf(limit))
         return;
-    const bool sorted = band >= 0 && band + 1 < int(bandStarts_.size()) && raster.reach() <= bandReach_
-        && (style_.dash.isEmpty() || distances_.size() == device_.size());
-    if (sorted && raster.takesDevicePointsAt(layout_.devicePixelRatio)) {
-        paintBandEntries(raster, band, limit);
+    if (band >= 0 && band + 1 < int(bandStarts_.size()) && piecesFit(raster)) {
+        paintBandPieces(raster, band, limit);
         return;
     }
     if (raster.takesDevicePointsAt(layout_.devicePixelRatio) && device_.size() == lines_.points.size()) {

@@ -57,20 +57,21 @@ public:
     std::optional<QPointF> lastRevealedPoint() const;
 
     // A long straight line with nothing around it is drawn by the raster alone, so the scene may split
-    // it (with its neighbours of the same kind) into bands of rows drawn at once on several threads:
-    // whether that holds for this raster, the pen to draw with, and the drawing of one band.
+    // it (with its neighbours of the same kind) into strips of columns drawn at once on several threads:
+    // whether that holds for this raster, the pen to draw with, and the drawing of one strip.
     bool paintsInBands(const LineRaster& raster) const;
     LineRaster::Pen rasterPen(const LineRaster& raster) const;
-    // `band` is the band of the scene's plan whose rows `raster` writes; -1 (or a plan that no longer
-    // fits the pen) passes over every segment instead.
+    // `band` is the strip of the scene's plan whose columns `raster` writes; -1 (or a plan that no
+    // longer fits the pen or the image) walks the whole line instead.
     void paintRaster(LineRaster& raster, int band = -1) const;
 
-    // For the scene's plan of bands, after layout: whether the line may paint in bands at all, its work
-    // per device row added to `rowWork` as differences (rows [0, rowWork.size() - 1)), and the sorting of
-    // its segments into the plan's bands (`bandOfRow` maps each device row to its band).
+    // For the scene's plan of strips, after layout: whether the line may paint in strips at all, its work
+    // per device column added to `columnWork` as differences (columns [0, columnWork.size() - 1)), and
+    // the setting up of its pieces for an image of `deviceSize` pixels, sorted into the plan's strips
+    // (`bandOfColumn` maps each device column to its strip), so that a frame only walks them.
     bool mayPaintInBands() const;
-    void addRowWork(std::vector<int>& rowWork) const;
-    void sortIntoBands(int bandCount, const std::vector<quint8>& bandOfRow);
+    void addColumnWork(std::vector<int>& columnWork) const;
+    void sortIntoBands(QSize deviceSize, int bandCount, const std::vector<quint8>& bandOfColumn);
 
 private:
     // The colour the line is stroked in; long translucent lines are mixed over the background.
@@ -78,7 +79,8 @@ private:
     bool usesRaster() const;
     void layoutDevicePoints();
     void paintStraight(QPainter& painter, const QPen& pen, double limit) const;
-    void paintBandEntries(LineRaster& raster, int band, double limit) const;
+    bool piecesFit(const LineRaster& raster) const;
+    void paintBandPieces(LineRaster& raster, int band, double limit) const;
 
     ChartSeries series_;
     Style style_;
@@ -91,11 +93,17 @@ private:
     std::vector<double> distances_;
     // Per point: whether it starts (1) or ends (2) a run.
     std::vector<quint8> runEnds_;
-    // The segments (by their first point; a lone value by itself) that touch each band of rows, in order:
-    // band i holds bandEntries_[bandStarts_[i]] up to bandEntries_[bandStarts_[i + 1]].
+    // The pieces of the fully revealed line, set up for an image of preparedSize_ with a pen
+    // preparedWidth_ wide and sorted into the scene's strips: strip i draws bandPieces_[bandStarts_[i]]
+    // up to bandPieces_[bandStarts_[i + 1]] (a piece reaching into several strips is in each), and
+    // bandPieceEntries_ holds the point each piece's segment (or lone value) starts at.
+    std::vector<LineRaster::Piece> bandPieces_;
+    std::vector<int> bandPieceEntries_;
     std::vector<int> bandStarts_;
-    std::vector<int> bandEntries_;
-    float bandReach_ = 0; // how far past a band its segments were sorted in, in device pixels
+    QSize preparedSize_;
+    float preparedWidth_ = -1;
+    QList<qreal> preparedDash_;
+    bool preparedCapped_ = false;
     std::vector<QPainterPath> curves_;
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <emmintrin.h>
+#include <atomic>
+
+#include <immintrin.h>
 
 #include <QImage>
 #include <QPaintEngine>
@@ -25,16 +27,12 @@ inline qint32 toFixed(float v)
     return floorToInt(v * 65536 + 0.5f);
 }
 
-// Each 8-bit channel of x times a / 255, rounded (the painter's own formula).
-inline quint32 byteMul(quint32 x, quint32 a)
+// Each 8-bit channel of x times a / 256 (a from 0 to 256), rounded.
+inline quint32 scaleChannels(quint32 x, quint32 a)
 {
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
+    const quint32 rb = (((x & 0xff00ff) * a + 0x800080) >> 8) & 0xff00ff;
+    const quint32 ag = (((x >> 8) & 0xff00ff) * a + 0x800080) & 0xff00ff00;
+    return rb | ag;
 }
 
 } // namespace
@@ -47,6 +45,8 @@ std::optional<LineRaster> LineRaster::on(QPainter& painter)
         return std::nullopt;
     auto* image = static_cast<QImage*>(device);
     if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+        return std::nullopt;
+    if (image->width() > largestSide || image->height() > largestSide)
         return std::nullopt;
     if (painter.hasClipping() || painter.opacity() != 1
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
@@ -68,25 +68,30 @@ LineRaster::LineRaster(QImage& image)
     , stride_(image.bytesPerLine())
     , width_(image.width())
     , height_(image.height())
-    , endRow_(image.height())
+    , area_(0, 0, image.width(), image.height())
 {
 }
 
-LineRaster LineRaster::band(int first, int end) const
+LineRaster LineRaster::within(const QRect& area) const
 {
     LineRaster narrowed = *this;
-    narrowed.firstRow_ = std::clamp(first, 0, height_);
-    narrowed.endRow_ = std::clamp(end, narrowed.firstRow_, height_);
+    narrowed.area_ = area.intersected(QRect(0, 0, width_, height_));
     return narrowed;
 }
 
 LineRaster::Pen LineRaster::makePen(QRgb color, double width, const QList<qreal>& dash, bool capped) const
 {
     Pen pen;
-    const quint32 premultiplied = qPremultiply(color);
-    for (quint32 c = 0; c < 256; ++c) {
-        pen.source[c] = byteMul(premultiplied, c);
-        pen.keep[c] = quint8(255 - (pen.source[c] >> 24));
+    pen.color = qPremultiply(color);
+    pen.opaque = qAlpha(color) == 255;
+    // An opaque pen mixes its colour in directly; a translucent one looks up what each coverage adds.
+    if (!pen.opaque) {
+        pen.source.resize(257);
+        pen.keep.resize(257);
+        for (quint32 c = 0; c <= 256; ++c) {
+            pen.source[c] = scaleChannels(pen.color, c);
+            pen.keep[c] = quint16(256 - ((qAlpha(color) * c + 128) >> 8));
+        }
     }
     pen.width = float(std::max(width * scale_, 0.0));
     pen.extension = capped ? pen.width / 2 : 0;
@@ -110,74 +115,68 @@ void LineRaster::setPen(QRgb color, double width, const QList<qreal>& dash, bool
 
 namespace {
 
-// Everything a piece needs to blend: the image, the rows it may write and, for each 8-bit coverage, the
-// pen's colour scaled by it and what is left of the pixel under it.
+// Everything a piece needs to blend: the image, the pixels it may write (columns [x0, x1) of rows
+// [y0, y1)) and the pen's colour (for a translucent pen, its colour scaled by each coverage and what it
+// leaves of the pixel under it).
 struct Target
 {
     uchar* bits;
     qsizetype stride;
-    int width;
-    int firstRow, endRow;
+    int width, height;
+    int x0, x1, y0, y1;
+    bool opaque;
+    quint32 color;
     const quint32* source;
-    const quint8* keep;
+    const quint16* keep;
 };
 
-inline void blendPixel(const Target& t, quint32* pixel, int coverage)
+// A pixel covered `c` 256ths. An opaque pen mixes its colour in by the coverage, channel by channel
+// (the SIMD rows below take the very same arithmetic).
+inline void blendPixel(const Target& t, quint32* pixel, int c)
 {
-    *pixel = t.source[coverage] + byteMul(*pixel, t.keep[coverage]);
+    const quint32 d = *pixel;
+    if (t.opaque) {
+        const quint32 k = 256 - quint32(c), s = t.color;
+        const quint32 rb = (((d & 0xff00ff) * k + (s & 0xff00ff) * quint32(c) + 0x800080) >> 8) & 0xff00ff;
+        const quint32 ag = (((d >> 8) & 0xff00ff) * k + ((s >> 8) & 0xff00ff) * quint32(c) + 0x800080) & 0xff00ff00;
+        *pixel = rb | ag;
+    } else {
+        *pixel = t.source[c] + scaleChannels(d, t.keep[c]);
+    }
 }
 
-// Up to three pixels of a row from pixel[0] on, blended with coverages w0, w1 and w2 (0 to 255) at once,
-// with the same arithmetic as blendPixel; pixel[3] is read and written back unchanged.
-inline void blendFour(const Target& t, quint32* pixel, int w0, int w1, int w2)
+// Coverages in 256ths of a pixel: the cross-section [l, r) (24.8 fixed point) over pixel i.
+inline int coverage(qint32 l, qint32 r, int i)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
-    const __m128i source = _mm_set_epi32(0, int(t.source[w2]), int(t.source[w1]), int(t.source[w0]));
-    const __m128i keepLow = _mm_cvtsi32_si128(int(t.keep[w0]) | int(t.keep[w1]) << 16);
-    const __m128i keepHigh = _mm_cvtsi32_si128(int(t.keep[w2]) | int(t.keep[0]) << 16);
-    const __m128i kl = _mm_unpacklo_epi32(_mm_unpacklo_epi16(keepLow, keepLow), _mm_unpacklo_epi16(keepLow, keepLow));
-    const __m128i kh
-        = _mm_unpacklo_epi32(_mm_unpacklo_epi16(keepHigh, keepHigh), _mm_unpacklo_epi16(keepHigh, keepHigh));
-    const __m128i half = _mm_set1_epi16(0x80);
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), kl);
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), kh);
-    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), _mm_adds_epu8(_mm_packus_epi16(lo, hi), source));
+    return std::max(0, std::min(r, (i + 1) << 8) - std::max(l, i << 8));
 }
 
-// One row of a piece: the cross-section [vl, vr) in 16.16 fixed point, each pixel of `line` (the row,
-// or the column's first pixel when Steep is false) blended with its overlap times `scale` (the part of
-// the row the piece covers, 0 to 255). `pitch` steps from one pixel across the piece to the next.
-inline void blendRow(const Target& t, quint32* line, qsizetype pitch, int vLo, int vHi, qint32 vl, qint32 vr, int scale)
+// One row (or column) of a piece: the cross-section starting at vl (16.16) and `span` 256ths of a pixel
+// wide, each pixel of `line` inside [vLo, vHi) blended with its coverage times `scale` / 256. `pitch`
+// steps from one pixel across the piece to the next.
+inline void blendAcross(
+    const Target& t, quint32* line, qsizetype pitch, int vLo, int vHi, qint32 vl, qint32 span, int scale)
 {
-    const int i0 = vl >> 16, i1 = vr >> 16;
-    auto put = [&](int i, qint32 cover) { blendPixel(t, line + i * pitch, (cover * scale + 32768) >> 16); };
-    if (i0 >= vLo && i1 < vHi) {
-        if (i0 == i1) {
-            put(i0, vr - vl);
-            return;
-        }
-        put(i0, ((i0 + 1) << 16) - vl);
-        for (int i = i0 + 1; i < i1; ++i)
-            put(i, 65536);
-        put(i1, vr - (i1 << 16));
+    const qint32 l = vl >> 8, r = l + span;
+    if (r <= l)
         return;
-    }
-    // Near the edge of the rows written: the same, pixel by pixel inside them.
-    for (int i = std::max(vLo, i0); i <= std::min(vHi - 1, i1); ++i) {
-        const qint32 cover = std::min(vr, (i + 1) << 16) - std::max(vl, i << 16);
-        if (cover > 0)
-            put(i, cover);
+    const int i0 = std::max(vLo, l >> 8), i1 = std::min(vHi - 1, (r - 1) >> 8);
+    for (int i = i0; i <= i1; ++i) {
+        int c = coverage(l, r, i);
+        if (scale != 256)
+            c = (c * scale + 128) >> 8;
+        if (c > 0)
+            blendPixel(t, line + i * pitch, c);
     }
 }
 
-// One piece along its longer axis u (y when Steep) one pixel row at a time; across it the line covers the
-// interval of its cross-section, whose overlap with each pixel is that pixel's coverage. The interval
-// steps along the line in 16.16 fixed point; the first and last rows count only the part the piece (with
-// its cap) reaches into. `reachA` and `reachB` extend the piece past a and b along u.
-template <bool Steep> void walkPiece(const Target& t, float penWidth, float reachA, float reachB, QPointF a, QPointF b)
+// A piece from a to b along its longer axis u (y when Steep): across it the line covers the interval of
+// its cross-section, whose overlap with each pixel of a row is that pixel's coverage. The interval steps
+// along the line in 16.16 fixed point; the first and last rows count only the part the piece (with its
+// cap) reaches into. `reachA` and `reachB` extend the piece past a and b along u; `uEnd` is the image's
+// extent along u.
+template <bool Steep>
+bool setUpPiece(int uEnd, float penWidth, float reachA, float reachB, QPointF a, QPointF b, LineRaster::Piece& piece)
 {
     float au = float(Steep ? a.y() : a.x()), av = float(Steep ? a.x() : a.y());
     float bu = float(Steep ? b.y() : b.x()), bv = float(Steep ? b.x() : b.y());
@@ -188,89 +187,258 @@ template <bool Steep> void walkPiece(const Target& t, float penWidth, float reac
     }
     const float u0 = au - reachA, u1 = bu + reachB;
     const int first = floorToInt(u0), last = floorToInt(u1);
-    // The walk starts where it would on the whole image, so a band computes its rows exactly as the
-    // whole picture does.
     const int start = std::max(0, first);
-    const int j0 = std::max(Steep ? t.firstRow : 0, first);
-    const int j1 = std::min((Steep ? t.endRow : t.width) - 1, last);
-    if (j0 > j1)
-        return;
+    const int end = std::min(uEnd - 1, last);
+    if (start > end)
+        return false;
     const float du = bu - au, dv = bv - av;
     const float slope = du > 0 ? dv / du : 0;
     const float half = (du > 0 ? penWidth * std::sqrt(du * du + dv * dv) / du : penWidth) / 2;
-    auto rowScale = [&](int j) {
-        const float cover = std::min(u1, j + 1.0f) - std::max(u0, float(j));
-        return std::clamp(int(cover * 255 + 0.5f), 0, 255);
+    auto cover = [&](int j) {
+        const float part = std::min(u1, j + 1.0f) - std::max(u0, float(j));
+        return quint16(std::clamp(int(part * 256 + 0.5f), 0, 256));
     };
-    const qint32 span = toFixed(2 * half);
-    const qint32 step = toFixed(slope);
-    qint32 vl = toFixed(av + (start + 0.5f - au) * slope - half) + (j0 - start) * step;
-    const int vLo = Steep ? 0 : t.firstRow, vHi = Steep ? t.width : t.endRow;
+    piece.from = qint16(start);
+    piece.to = qint16(end);
+    piece.v = toFixed(av + (start + 0.5f - au) * slope - half);
+    piece.step = toFixed(slope);
+    piece.span = quint16(std::clamp(toFixed(2 * half) >> 8, 0, 65535));
+    piece.coverFrom = cover(start);
+    piece.coverTo = cover(end);
+    piece.steep = Steep;
+    return true;
+}
+
+// A piece over the pixels the target writes; only those are written, each exactly as a walk over the
+// whole image would write it.
+template <bool Steep> void walkPiece(const Target& t, const LineRaster::Piece& p)
+{
+    // u along the piece, v across it.
+    const int uLo = Steep ? t.y0 : t.x0, uHi = Steep ? t.y1 : t.x1;
+    const int vLo = Steep ? t.x0 : t.y0, vHi = Steep ? t.x1 : t.y1;
+    int j0 = std::max(int(p.from), uLo), j1 = std::min(int(p.to), uHi - 1);
+    if (j0 > j1)
+        return;
+    qint32 vl = p.v + (j0 - p.from) * p.step;
+    const qint32 vFirst = vl, vLast = vl + (j1 - j0) * p.step;
+    const qint32 span = p.span;
+    if (p.step != 0 && ((std::min(vFirst, vLast) >> 16) < vLo || ((std::max(vFirst, vLast) + (span << 8)) >> 16) >= vHi)) {
+        // Only the u whose cross-section can reach the pixels written (one to spare either way).
+        const qint64 top = (qint64(vLo) - 1) * 65536 - (qint64(span) << 8), bottom = (qint64(vHi) + 1) * 65536;
+        qint64 lo = (p.step > 0 ? top : bottom) - p.v, hi = (p.step > 0 ? bottom : top) - p.v;
+        lo = lo / p.step - 1;
+        hi = hi / p.step + 1;
+        j0 = int(std::max<qint64>(j0, p.from + lo));
+        j1 = int(std::min<qint64>(j1, p.from + hi));
+        if (j0 > j1)
+            return;
+        vl = p.v + (j0 - p.from) * p.step;
+    }
+    const qint32 step = p.step;
     const qsizetype pitch = Steep ? 1 : t.stride / 4;
     auto lineAt = [&](int j) {
         return Steep ? reinterpret_cast<quint32*>(t.bits + j * t.stride) : reinterpret_cast<quint32*>(t.bits) + j;
     };
-    int j = j0;
-    if constexpr (Steep) {
-        // A thin steep piece well inside the image, as nearly all are: the (at most three) pixels across
-        // each row lie side by side and are blended together, with no bounds to check.
+    auto scaleAt = [&](int j) { return j == p.from ? p.coverFrom : j == p.to ? p.coverTo : 256; };
+    if constexpr (!Steep) {
+        // A thin flat piece well inside the pixels written, as nearly all are, with an opaque pen: its (at
+        // most three) pixels a column, the same arithmetic as blendAcross's without the bounds.
         const qint32 vEnd = vl + (j1 - j0) * step;
-        if (span <= 2 * 65536 && (std::min(vl, vEnd) >> 16) >= vLo && (std::max(vl, vEnd) >> 16) + 3 < vHi) {
-            for (; j <= j1; ++j, vl += step) {
-                const int scale = j == first || j == last ? rowScale(j) : 255;
-                auto weight = [scale](qint32 cover) { return (std::max(cover, 0) * scale + 32768) >> 16; };
-                const qint32 c0 = std::min(65536 - (vl & 0xffff), span);
-                const qint32 rest = span - c0;
-                const qint32 c1 = std::min(rest, 65536);
-                blendFour(t, lineAt(j) + (vl >> 16), weight(c0), weight(c1), weight(rest - c1));
+        if (t.opaque && span <= 512 && (std::min(vl, vEnd) >> 16) >= vLo && (std::max(vl, vEnd) >> 16) + 3 < vHi) {
+            const qint32 width = span;
+            for (int j = j0; j <= j1; ++j, vl += step) {
+                const int scale = scaleAt(j);
+                const qint32 l = vl >> 8, r = l + width;
+                quint32* pixel = lineAt(j) + (l >> 8) * pitch;
+                const qint32 edge = (l | 0xff) + 1; // the next pixel's top
+                int c[3] = {std::min(r, edge) - l, std::clamp(r - edge, 0, 256), std::max(r - edge - 256, 0)};
+                for (int k = 0; k < 3; ++k) {
+                    if (scale != 256)
+                        c[k] = (c[k] * scale + 128) >> 8;
+                    if (c[k] > 0)
+                        blendPixel(t, pixel + k * pitch, c[k]);
+                }
             }
             return;
         }
     }
-    // The first and last rows are covered in part; the rows between fully.
-    if (j == first) {
-        blendRow(t, lineAt(j), pitch, vLo, vHi, vl, vl + span, rowScale(j));
-        ++j;
-        vl += step;
-    }
-    const int inner = std::min(j1, last - 1);
-    if (j <= inner) {
-        const qint32 vFirst = vl, vLast = vl + (inner - j) * step;
-        // A thin piece well inside the rows written, as nearly all are: at most three pixels a row and
-        // no bounds to check.
-        const bool inside = (std::min(vFirst, vLast) >> 16) >= vLo;
-        if (span <= 2 * 65536 && inside && ((std::max(vFirst, vLast) + span) >> 16) < vHi) {
-            for (; j <= inner; ++j, vl += step) {
-                quint32* pixel = lineAt(j) + (vl >> 16) * pitch;
-                const qint32 c0 = std::min(65536 - (vl & 0xffff), span);
-                const qint32 rest = span - c0;
-                blendPixel(t, pixel, (c0 * 255 + 32768) >> 16);
-                if (rest > 0) {
-                    const qint32 c1 = std::min(rest, 65536);
-                    blendPixel(t, pixel + pitch, (c1 * 255 + 32768) >> 16);
-                    if (rest > c1)
-                        blendPixel(t, pixel + 2 * pitch, ((rest - c1) * 255 + 32768) >> 16);
-                }
+    for (int j = j0; j <= j1; ++j, vl += step)
+        blendAcross(t, lineAt(j), pitch, vLo, vHi, vl, span, scaleAt(j));
+}
+
+inline void walk(const Target& t, const LineRaster::Piece& p)
+{
+    if (p.steep)
+        walkPiece<true>(t, p);
+    else
+        walkPiece<false>(t, p);
+}
+
+// The rows of a thin steep piece with an opaque pen, where they lie well inside the image: each row's
+// (at most three) pixels lie side by side and are mixed at once, with no bounds to check. `count` rows
+// from vl on, the first and last scaled by how much of them the piece covers; the arithmetic is
+// blendPixel's and blendAcross's, so the picture does not depend on which path drew a row.
+struct SteepRows
+{
+    uchar* row = nullptr; // the first row
+    qint32 vl = 0;
+    int count = 0;
+    int firstScale = 256, lastScale = 256; // 256: the row is covered whole
+};
+
+// False when the piece is not one for the vector rows (it is then walked pixel by pixel).
+inline bool steepRowsOf(const Target& t, const LineRaster::Piece& p, SteepRows& r)
+{
+    if (!p.steep || !t.opaque || p.span > 512)
+        return false;
+    const int j0 = std::max(int(p.from), t.y0), j1 = std::min(int(p.to), t.y1 - 1);
+    r.count = j1 - j0 + 1;
+    if (r.count <= 0)
+        return true;
+    r.vl = p.v + (j0 - p.from) * p.step;
+    const qint32 vEnd = r.vl + (j1 - j0) * p.step;
+    // All four pixels a row reads and writes back lie in the columns written.
+    if ((std::min(r.vl, vEnd) >> 16) < t.x0 || (std::max(r.vl, vEnd) >> 16) + 3 >= t.x1)
+        return false;
+    r.row = t.bits + j0 * t.stride;
+    r.firstScale = j0 == p.from ? p.coverFrom : j0 == p.to ? p.coverTo : 256; // a single row may be the last
+    r.lastScale = j1 == p.to ? p.coverTo : 256;
+    return true;
+}
+
+// How much of row n the piece covers, in 256ths; only the first and last rows may be covered in part.
+inline int rowScale(const SteepRows& r, int n)
+{
+    return n == 0 ? r.firstScale : n == r.count - 1 ? r.lastScale : 256;
+}
+
+void drawPiecesSse2(const Target& t, const LineRaster::Piece* pieces, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(t.color)), zero);
+    const __m128i full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+    // Left edges of the pixels in lanes: pixels 0 and 1, then 2 and 3, four channels each.
+    const __m128i leftA = _mm_set_epi16(256, 256, 256, 256, 0, 0, 0, 0);
+    const __m128i leftB = _mm_set_epi16(768, 768, 768, 768, 512, 512, 512, 512);
+    const __m128i rightA = _mm_add_epi16(leftA, full), rightB = _mm_add_epi16(leftB, full);
+    const qsizetype stride = t.stride;
+    for (int i = 0; i < count; ++i) {
+        const LineRaster::Piece& p = pieces[i];
+        SteepRows r;
+        if (!steepRowsOf(t, p, r)) {
+            walk(t, p);
+            continue;
+        }
+        const __m128i span = _mm_set1_epi16(short(p.span));
+        const __m128i step = _mm_set1_epi16(short(p.step & 0xffff));
+        __m128i frac = _mm_set1_epi16(short(r.vl & 0xffff));
+        uchar* line = r.row;
+        qint32 vl = r.vl;
+        const qint32 vStep = p.step;
+        for (int n = 0; n < r.count; ++n) {
+            const int scale = rowScale(r, n);
+            auto* pixel = reinterpret_cast<__m128i*>(reinterpret_cast<quint32*>(line) + (vl >> 16));
+            const __m128i l = _mm_srli_epi16(frac, 8), h = _mm_add_epi16(l, span);
+            __m128i ca = _mm_max_epi16(_mm_sub_epi16(_mm_min_epi16(h, rightA), _mm_max_epi16(l, leftA)), zero);
+            __m128i cb = _mm_max_epi16(_mm_sub_epi16(_mm_min_epi16(h, rightB), _mm_max_epi16(l, leftB)), zero);
+            if (scale != 256) {
+                const __m128i k = _mm_set1_epi16(short(scale));
+                ca = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(ca, k), half), 8);
+                cb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(cb, k), half), 8);
             }
-        } else {
-            for (; j <= inner; ++j, vl += step)
-                blendRow(t, lineAt(j), pitch, vLo, vHi, vl, vl + span, 255);
+            const __m128i d = _mm_loadu_si128(pixel);
+            const __m128i da = _mm_unpacklo_epi8(d, zero), db = _mm_unpackhi_epi8(d, zero);
+            const __m128i ta = _mm_add_epi16(_mm_mullo_epi16(da, _mm_sub_epi16(full, ca)), _mm_mullo_epi16(colour, ca));
+            const __m128i tb = _mm_add_epi16(_mm_mullo_epi16(db, _mm_sub_epi16(full, cb)), _mm_mullo_epi16(colour, cb));
+            _mm_storeu_si128(pixel,
+                _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(ta, half), 8), _mm_srli_epi16(_mm_add_epi16(tb, half), 8)));
+            frac = _mm_add_epi16(frac, step);
+            vl += vStep;
+            line += stride;
         }
     }
-    if (j <= j1)
-        blendRow(t, lineAt(j), pitch, vLo, vHi, vl, vl + span, rowScale(j));
 }
+
+__attribute__((target("avx2"))) void drawPiecesAvx2(const Target& t, const LineRaster::Piece* pieces, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(t.color)));
+    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    const __m256i left = _mm256_set_epi16(768, 768, 768, 768, 512, 512, 512, 512, 256, 256, 256, 256, 0, 0, 0, 0);
+    const __m256i right = _mm256_add_epi16(left, full);
+    const qsizetype stride = t.stride;
+    for (int i = 0; i < count; ++i) {
+        const LineRaster::Piece& p = pieces[i];
+        SteepRows r;
+        if (!steepRowsOf(t, p, r)) {
+            walk(t, p);
+            continue;
+        }
+        const __m256i span = _mm256_set1_epi16(short(p.span));
+        const __m256i step = _mm256_set1_epi16(short(p.step & 0xffff));
+        __m256i frac = _mm256_set1_epi16(short(r.vl & 0xffff));
+        uchar* line = r.row;
+        qint32 vl = r.vl;
+        const qint32 vStep = p.step;
+        for (int n = 0; n < r.count; ++n) {
+            const int scale = rowScale(r, n);
+            auto* pixel = reinterpret_cast<__m128i*>(reinterpret_cast<quint32*>(line) + (vl >> 16));
+            const __m256i l = _mm256_srli_epi16(frac, 8), h = _mm256_add_epi16(l, span);
+            __m256i c = _mm256_max_epi16(_mm256_sub_epi16(_mm256_min_epi16(h, right), _mm256_max_epi16(l, left)), zero);
+            if (scale != 256)
+                c = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c, _mm256_set1_epi16(short(scale))), half), 8);
+            const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(pixel));
+            const __m256i m
+                = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, c)), _mm256_mullo_epi16(colour, c));
+            const __m256i mixed = _mm256_srli_epi16(_mm256_add_epi16(m, half), 8);
+            _mm_storeu_si128(pixel, _mm_packus_epi16(_mm256_castsi256_si128(mixed), _mm256_extracti128_si256(mixed, 1)));
+            frac = _mm256_add_epi16(frac, step);
+            vl += vStep;
+            line += stride;
+        }
+    }
+}
+
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+std::atomic<bool> wideRows {hasAvx2()};
 
 } // namespace
 
+bool LineRaster::preparePiece(QPointF a, QPointF b, double reachA, double reachB, Piece& piece) const
+{
+    const float width = pen().width;
+    if (std::abs(b.y() - a.y()) >= std::abs(b.x() - a.x()))
+        return setUpPiece<true>(height_, width, float(reachA), float(reachB), a, b, piece);
+    return setUpPiece<false>(width_, width, float(reachA), float(reachB), a, b, piece);
+}
+
 void LineRaster::drawPiece(QPointF a, QPointF b, double reachA, double reachB) const
 {
+    Piece piece;
+    if (preparePiece(a, b, reachA, reachB, piece))
+        drawPieces(&piece, 1);
+}
+
+bool LineRaster::useWideVectors(bool wanted)
+{
+    wideRows = wanted && hasAvx2();
+    return wideRows;
+}
+
+void LineRaster::drawPieces(const Piece* pieces, int count) const
+{
     const Pen& p = pen();
-    const Target target {bits_, stride_, width_, firstRow_, endRow_, p.source.data(), p.keep.data()};
-    if (std::abs(b.y() - a.y()) >= std::abs(b.x() - a.x()))
-        walkPiece<true>(target, p.width, float(reachA), float(reachB), a, b);
+    const Target target {bits_, stride_, width_, height_, area_.left(), area_.right() + 1, area_.top(),
+        area_.bottom() + 1, p.opaque, p.color, p.source.data(), p.keep.data()};
+    if (wideRows.load(std::memory_order_relaxed))
+        drawPiecesAvx2(target, pieces, count);
     else
-        walkPiece<false>(target, p.width, float(reachA), float(reachB), a, b);
+        drawPiecesSse2(target, pieces, count);
 }
 
 bool LineRaster::clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const
@@ -342,14 +510,17 @@ void LineRaster::advanceDash(double distance)
     dashLeft_ -= distance;
 }
 
-bool LineRaster::missesRows(const QPointF& a, const QPointF& b) const
+bool LineRaster::missesArea(const QPointF& a, const QPointF& b) const
 {
     const double margin = reach();
-    return (a.y() < firstRow_ - margin && b.y() < firstRow_ - margin)
-        || (a.y() > endRow_ + margin && b.y() > endRow_ + margin);
+    const double left = area_.left() - margin, right = area_.right() + 1 + margin;
+    const double top = area_.top() - margin, bottom = area_.bottom() + 1 + margin;
+    return (a.y() < top && b.y() < top) || (a.y() > bottom && b.y() > bottom) || (a.x() < left && b.x() < left)
+        || (a.x() > right && b.x() > right);
 }
 
-void LineRaster::drawSegment(const QPointF& a, const QPointF& b, bool starts, bool ends)
+template <typename Emit>
+void LineRaster::forEachPiece(const QPointF& a, const QPointF& b, bool starts, bool ends, Emit&& take)
 {
     const Pen& p = pen();
     // A hairline (a pen up to a device pixel wide) is not extended where its pieces meet, as the
@@ -361,7 +532,7 @@ void LineRaster::drawSegment(const QPointF& a, const QPointF& b, bool starts, bo
     const bool visible = clip(a, b, t0, t1);
     if (p.dash.isEmpty()) {
         if (visible)
-            drawPiece(a + d * t0, a + d * t1, starts ? extension : join, ends ? extension : join);
+            take(a + d * t0, a + d * t1, starts ? extension : join, ends ? extension : join);
         return;
     }
     // Dashes keep their phase along the whole polyline, clipped parts included.
@@ -378,8 +549,8 @@ void LineRaster::drawSegment(const QPointF& a, const QPointF& b, bool starts, bo
         // A dash begun on an earlier segment meets it at a join; one running on to the next does too.
         if (dashIndex_ % 2 == 0 && step > 0) {
             const QPointF from = a + d * (t / length), to = a + d * ((t + step) / length);
-            if (!missesRows(from, to))
-                drawPiece(from, to, dashLeft_ < p.dash[dashIndex_] - 1e-9 ? join : extension,
+            if (!missesArea(from, to))
+                take(from, to, dashLeft_ < p.dash[dashIndex_] - 1e-9 ? join : extension,
                     step < dashLeft_ && !ends ? join : extension);
         }
         t += step;
@@ -390,6 +561,44 @@ void LineRaster::drawSegment(const QPointF& a, const QPointF& b, bool starts, bo
         }
     }
     advanceDash(length - end);
+}
+
+void LineRaster::drawSegment(const QPointF& a, const QPointF& b, bool starts, bool ends)
+{
+    forEachPiece(a, b, starts, ends,
+        [this](QPointF from, QPointF to, double reachA, double reachB) { drawPiece(from, to, reachA, reachB); });
+}
+
+LineRaster LineRaster::planner(QSize size, double ratio)
+{
+    LineRaster raster;
+    raster.width_ = std::clamp(size.width(), 0, largestSide);
+    raster.height_ = std::clamp(size.height(), 0, largestSide);
+    raster.area_ = QRect(0, 0, raster.width_, raster.height_);
+    raster.scale_ = ratio;
+    return raster;
+}
+
+void LineRaster::prepareDeviceSegment(
+    DevicePoint a, DevicePoint b, bool starts, bool ends, double distance, std::vector<Piece>& out)
+{
+    if (!pen().dash.isEmpty())
+        dashFrom(distance);
+    forEachPiece(QPointF(a.x, a.y), QPointF(b.x, b.y), starts, ends,
+        [&](QPointF from, QPointF to, double reachA, double reachB) {
+            Piece piece;
+            if (preparePiece(from, to, reachA, reachB, piece))
+                out.push_back(piece);
+        });
+}
+
+void LineRaster::prepareDeviceDot(DevicePoint at, std::vector<Piece>& out)
+{
+    const QPointF p(at.x, at.y);
+    double t0 = 0, t1 = 1;
+    Piece piece;
+    if (clip(p, p, t0, t1) && preparePiece(p, p, pen().width / 2, pen().width / 2, piece))
+        out.push_back(piece);
 }
 
 void LineRaster::drawPolyline(const QPointF* points, int count)
@@ -412,13 +621,11 @@ void LineRaster::drawDevicePolyline(const DevicePoint* points, int count, const 
     const Pen& p = pen();
     const bool dashed = !p.dash.isEmpty();
     restartDash();
-    // Segments wholly above or below the rows written are passed over. A dashed segment takes its phase
-    // from the distance along the polyline, so every band, whatever it passed over, dashes alike.
-    const float margin = reach();
-    const float top = float(firstRow_) - margin, bottom = float(endRow_) + margin;
+    // Segments wholly beside the pixels written are passed over. A dashed segment takes its phase from
+    // the distance along the polyline, so every part, whatever it passed over, dashes alike.
     for (int k = 1; k < count; ++k) {
         const DevicePoint a = points[k - 1], b = points[k];
-        if ((a.y < top && b.y < top) || (a.y > bottom && b.y > bottom)) {
+        if (missesArea(QPointF(a.x, a.y), QPointF(b.x, b.y))) {
             if (dashed && !distances)
                 advanceDash(std::hypot(double(b.x - a.x), double(b.y - a.y)));
             continue;

@@ -7,16 +7,18 @@
 // (and the joins of pens wider than a device pixel) are approximated by extending a piece by half the
 // width; dashes follow the length along the line and restart with every polyline, as the painter's do.
 //
-// A raster may be narrowed to a band of rows: several bands of one image can then be drawn at once on
-// different threads, each writing only its own rows. Every row is computed from the whole segment, so a
-// picture drawn in bands is the same, pixel for pixel, as one drawn whole.
+// A raster may be narrowed to a part of the image: several parts of one image can then be drawn at once
+// on different threads, each writing only its own pixels. Every pixel is computed from the whole
+// segment, so a picture drawn in parts is the same, pixel for pixel, as one drawn whole.
 
-#include <array>
 #include <optional>
+#include <vector>
 
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRgb>
+#include <QSize>
 
 class QImage;
 class QPainter;
@@ -32,12 +34,15 @@ public:
         float x, y;
     };
 
-    // The pen's premultiplied colour at each 8-bit coverage and what it leaves of the pixel beneath, its
-    // width and dashes in device pixels. Made once per frame and shared by the bands that draw with it.
+    // The pen's premultiplied colour, and at each coverage (in 256ths of a pixel) that colour scaled by
+    // it and what it leaves of the pixel beneath; its width and dashes in device pixels. Made once per
+    // frame and shared by the bands that draw with it.
     struct Pen
     {
-        std::array<quint32, 256> source {};
-        std::array<quint8, 256> keep {};
+        quint32 color = 0;
+        bool opaque = false;
+        std::vector<quint32> source; // empty for an opaque pen
+        std::vector<quint16> keep;
         float width = 1;
         float extension = 0; // how far a piece reaches past its ends (the cap)
         QList<double> dash; // on, off, ... ; empty is solid
@@ -49,9 +54,8 @@ public:
     // a shift (the caller then strokes with the painter).
     static std::optional<LineRaster> on(QPainter& painter);
 
-    // The same raster writing only rows [first, end) of the image (clamped to it).
-    LineRaster band(int first, int end) const;
-    int height() const { return height_; }
+    // The same raster writing only the pixels inside `area` (clamped to the image).
+    LineRaster within(const QRect& area) const;
     // Whether device points prepared for pixel ratio `ratio` land where they belong.
     bool takesDevicePointsAt(double ratio) const { return scale_ == ratio && dx_ == 0 && dy_ == 0; }
 
@@ -75,10 +79,42 @@ public:
     // One segment of a polyline in device pixels, capped where the polyline starts or ends; `distance`
     // (dashed pens only) is how far along the polyline a lies.
     void drawDeviceSegment(DevicePoint a, DevicePoint b, bool starts, bool ends, double distance);
-    // How far outside the rows written a segment may lie and still touch them, with this pen.
+    // How far outside the pixels written a segment may lie and still touch them, with this pen.
     float reach() const { return pen().width + 2; }
 
+    // A piece of a line (a segment, one of its dashes or a dot, caps included) set up for drawing: the
+    // axis u it is walked along (y when steep), the u it covers inside the image, and its cross-section
+    // across u. Long lines prepare their pieces once per layout, so a frame (or a part of it) only walks
+    // them.
+    struct Piece
+    {
+        qint32 v = 0; // where the cross-section starts at u = from, in 16.16 fixed point
+        qint32 step = 0; // its change from one u to the next
+        qint16 from = 0, to = -1; // first and last u walked
+        quint16 span = 0; // the cross-section's width, in 256ths of a pixel
+        quint16 coverFrom = 256, coverTo = 256; // how much of the first and last u the piece covers (0 to 256)
+        bool steep = false;
+    };
+    // The largest image a raster draws on (pieces keep their rows and columns in 16 bits).
+    static constexpr int largestSide = 32767;
+    // A raster that only prepares pieces for an image of `size` device pixels with a painter scaled by
+    // `ratio`; it has nothing to draw on.
+    static LineRaster planner(QSize size, double ratio);
+    QSize size() const { return {width_, height_}; }
+    // The pieces of a segment (or a lone value's dot) that can touch the image, with the current pen,
+    // appended to `out`: what drawDeviceSegment() and drawDeviceDot() draw, in the same order.
+    void prepareDeviceSegment(
+        DevicePoint a, DevicePoint b, bool starts, bool ends, double distance, std::vector<Piece>& out);
+    void prepareDeviceDot(DevicePoint at, std::vector<Piece>& out);
+    // Draws pieces prepared for an image of this size with a pen of the same width.
+    void drawPieces(const Piece* pieces, int count) const;
+
+    // Whether rows are mixed with 256-bit vectors where the processor has them (the picture is the same
+    // either way); returns whether they are used from now on.
+    static bool useWideVectors(bool wanted);
+
 private:
+    LineRaster() = default;
     explicit LineRaster(QImage& image);
 
     QPointF toDevice(const QPointF& p) const { return { p.x() * scale_ + dx_, p.y() * scale_ + dy_ }; }
@@ -89,17 +125,21 @@ private:
     void advanceDash(double distance);
     // The dash state `distance` along the polyline from its start, from that distance alone.
     void dashFrom(double distance);
-    // Whether a to b (device pixels) lies wholly above or below the rows written, pen included.
-    bool missesRows(const QPointF& a, const QPointF& b) const;
-    // Reaches extend the piece past a and b: half the width for a cap, none or half at a join.
+    // Whether a to b (device pixels) lies wholly on one side of the pixels written, pen included.
+    bool missesArea(const QPointF& a, const QPointF& b) const;
+    // Reaches extend the piece past a and b: half the width for a cap, none or half at a join. False
+    // when nothing of it lies on the image.
+    bool preparePiece(QPointF a, QPointF b, double reachA, double reachB, Piece& piece) const;
     void drawPiece(QPointF a, QPointF b, double reachA, double reachB) const;
-    // One segment of a polyline, dash state already at its start.
+    // One segment of a polyline, dash state already at its start, handed to `take` piece by piece
+    // (a, b, reachA, reachB).
+    template <typename Emit> void forEachPiece(const QPointF& a, const QPointF& b, bool starts, bool ends, Emit&& take);
     void drawSegment(const QPointF& a, const QPointF& b, bool starts, bool ends);
 
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     int width_ = 0, height_ = 0;
-    int firstRow_ = 0, endRow_ = 0; // the rows this raster writes
+    QRect area_; // the pixels this raster writes
     double scale_ = 1, dx_ = 0, dy_ = 0;
 
     const Pen& pen() const { return sharedPen_ ? *sharedPen_ : ownPen_; }
