@@ -130,6 +130,9 @@ private Q_SLOTS:
         LauncherListener listener;
         QVERIFY(listenerBus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
             QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
+        // The match rule goes to the bus without waiting; a call on the same connection returns only
+        // after the bus has taken it, so the updates sent next cannot overtake it.
+        QVERIFY(listenerBus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
         DesktopNotificationBackend backend(connect(QStringLiteral("client")), QStringLiteral("quorvel"));
         backend.setBadgeCount(3);
         backend.setBadgeCount(0);

@@ -6,6 +6,9 @@
 
 #include "core/library/MailModel.h"
 
+#include <memory>
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -192,14 +195,23 @@ private Q_SLOTS:
     void aLoadDuringALoadReturnsAtOnceAndAddsNothing()
     {
         mails(QStringLiteral("hal@example.com"), QStringLiteral("me@example.com"), 5);
-        MailModel model;
-        QCoro::Task<void> first = model.load(QStringLiteral("me@example.com"));
+        // A scan this small can be over before load() returns on a busy machine (its result is then
+        // stored at once); start again until the second call lands while the first still scans.
+        std::unique_ptr<MailModel> owner;
+        std::optional<QCoro::Task<void>> first;
+        for (int attempt = 0; attempt < 50 && !(owner && owner->isLoading()); ++attempt) {
+            if (first)
+                runTask(std::move(*first));
+            owner = std::make_unique<MailModel>();
+            first.emplace(owner->load(QStringLiteral("me@example.com")));
+        }
+        MailModel& model = *owner;
         QVERIFY(model.isLoading());
         // The second call has finished by the time it returns, without waiting on the first.
         QCoro::Task<void> second = model.load(QStringLiteral("other@example.com"));
         QVERIFY(second.isReady());
         QCOMPARE(model.myAddresses(), QSet<QString> {QStringLiteral("me@example.com")});
-        runTask(std::move(first));
+        runTask(std::move(*first));
         QVERIFY(!model.isLoading());
         QCOMPARE(model.correspondents().size(), 1);
 
