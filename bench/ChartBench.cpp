@@ -92,6 +92,26 @@ void BM_ChartFullPaint200k(benchmark::State& state)
 // is the whole process's, every thread's included.
 BENCHMARK(BM_ChartFullPaint200k)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// A frame of playback: the lines drawn up to a day that moves on every frame.
+void BM_ChartPlaybackPaint200k(benchmark::State& state)
+{
+    qv::ChartScene scene;
+    buildSignalLabScene(scene);
+    scene.setSize(QSizeF(1600, 900));
+    QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
+    const double first = scene.xScale().domainMin, last = scene.xScale().domainMax;
+    double at = 0.5;
+    for (auto _ : state) {
+        scene.setRevealX(first + (last - first) * at);
+        at = at > 0.95 ? 0.5 : at + 0.01;
+        image.fill(qv::Vitrel::Palette::background);
+        QPainter painter(&image);
+        scene.paint(painter);
+    }
+    state.SetLabel("1600x900, 284 lines x 730 days, revealed up to a day from the middle on");
+}
+BENCHMARK(BM_ChartPlaybackPaint200k)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 void BM_ChartRelayoutAfterResize(benchmark::State& state)
 {
     qv::ChartScene scene;
