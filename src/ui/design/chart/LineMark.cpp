@@ -278,6 +278,23 @@ void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<
                 device_[k], device_[k + 1], ends & 1, runEnds_[k + 1] & 2, dashed ? distances_[k] : 0, pieces);
         entries.resize(pieces.size(), int(k));
     }
+    if (bandCount == 1) {
+        bandStarts_[1] = int(pieces.size());
+        bandPieces_ = std::move(pieces);
+        bandPieceEntries_ = std::move(entries);
+    } else {
+        sortPiecesIntoBands(pieces, entries, bandCount, bandOfColumn);
+    }
+    preparedSize_ = deviceSize;
+    preparedWidth_ = planner.reach();
+    preparedDash_ = style_.dash;
+    preparedCapped_ = style_.cap != Qt::FlatCap;
+}
+
+void LineMark::sortPiecesIntoBands(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
+    int bandCount, const std::vector<quint8>& bandOfColumn)
+{
+    const int columns = int(bandOfColumn.size());
     // The strips [first, last] a piece writes columns of.
     auto bandsOf = [&](const LineRaster::Piece& p, int& first, int& last) {
         int left = p.from, right = p.to;
@@ -309,10 +326,6 @@ void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<
                 bandPieces_[at] = pieces[i];
                 bandPieceEntries_[at] = entries[i];
             }
-    preparedSize_ = deviceSize;
-    preparedWidth_ = planner.reach();
-    preparedDash_ = style_.dash;
-    preparedCapped_ = style_.cap != Qt::FlatCap;
 }
 
 bool LineMark::piecesFit(const LineRaster& raster) const

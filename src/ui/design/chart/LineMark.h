@@ -79,6 +79,8 @@ private:
     bool usesRaster() const;
     void layoutDevicePoints();
     void paintStraight(QPainter& painter, const QPen& pen, double limit) const;
+    void sortPiecesIntoBands(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
+        int bandCount, const std::vector<quint8>& bandOfColumn);
     bool piecesFit(const LineRaster& raster) const;
     void paintBandPieces(LineRaster& raster, int band, double limit) const;
 
