@@ -45,7 +45,7 @@ void buildSignalLabScene(qv::ChartScene& scene)
             style.width = 0.9;
             style.opacity = 0.95;
             if (side == 1)
-                style.dash = { 6, 4 };
+                style.dash = {6, 4};
             scene.addLine(std::move(series), style);
         }
     }

@@ -43,7 +43,7 @@ double day(int y, int m, int d)
     return double(QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch());
 }
 
-// Enough long, spiky lines for the scene to draw them in bands: solid and dashed, one wider, with gaps
+// Enough long, spiky lines for the scene to draw them in strips: solid and dashed, one wider, with gaps
 // and lone values, and no axes.
 void addManyLines(ChartScene& scene, bool interpolate)
 {
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void scalesFollowInsetsAndDomains()
     {
         ChartScene scene;
-        scene.addLine(series({ 0, 5, 11.4 }), style());
+        scene.addLine(series({0, 5, 11.4}), style());
         scene.setSize(QSizeF(462, 234));
         QCOMPARE(scene.plot(), QRectF(44, 8, 400, 200));
         QCOMPARE(scene.xScale().map(0), 44.0);
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(scene.yScale().domainMax, 12.0);
         QCOMPARE(scene.yScale().map(0), 208.0);
         QCOMPARE(scene.yScale().map(12), 8.0);
-        QCOMPARE(scene.yTicks(), (std::vector<double> { 0, 2, 4, 6, 8, 10, 12 }));
+        QCOMPARE(scene.yTicks(), (std::vector<double> {0, 2, 4, 6, 8, 10, 12}));
 
         scene.yAxis().min = 0;
         scene.yAxis().max = 20;
@@ -123,7 +123,7 @@ private Q_SLOTS:
         ChartScene scene;
         scene.xAxis().kind = ChartAxis::Kind::Date;
         scene.xAxis().intervals = 6;
-        scene.addLine(series({ 1, 2 }, from, to - from), style());
+        scene.addLine(series({1, 2}, from, to - from), style());
         scene.setSize(QSizeF(800, 300));
         QVERIFY(!scene.xTicks().empty());
         QCOMPARE(scene.xTicks().front(), from);
@@ -137,8 +137,8 @@ private Q_SLOTS:
     void gapsStayGaps()
     {
         ChartScene scene;
-        auto& line = scene.addLine(series({ 1, 2, gap, gap, 3, 4, gap, 5 }), style());
-        auto& area = scene.addArea(series({ 1, 2, gap, gap, 3, 4, gap, 5 }), AreaMark::Style { Vitrel::Palette::you });
+        auto& line = scene.addLine(series({1, 2, gap, gap, 3, 4, gap, 5}), style());
+        auto& area = scene.addArea(series({1, 2, gap, gap, 3, 4, gap, 5}), AreaMark::Style {Vitrel::Palette::you});
         scene.setSize(QSizeF(400, 200));
         QCOMPARE(line.polylines().segmentCount(), 3);
         QCOMPARE(line.polylines().segmentSize(0), 2);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         ChartScene scene;
         LineMark::Style s = style();
         s.endDot = true;
-        auto& line = scene.addLine(series({ gap, gap, gap }), s);
+        auto& line = scene.addLine(series({gap, gap, gap}), s);
         scene.setSize(QSizeF(400, 200));
         QCOMPARE(line.polylines().segmentCount(), 0);
         QVERIFY(!line.lastRevealedPoint());
@@ -163,7 +163,7 @@ private Q_SLOTS:
         for (int i = 0; i < 100'000; ++i)
             s.append(i, (i * 7919) % 101);
         ChartScene scene;
-        scene.setInsets({ 0, 0, 0, 0 });
+        scene.setInsets({0, 0, 0, 0});
         auto& line = scene.addLine(std::move(s), style());
         scene.setSize(QSizeF(500, 200));
         QVERIFY(line.polylines().points.size() <= size_t(4 * 501));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(line.polylines().points.size() <= size_t(4 * 1001));
     }
 
-    void bandsPaintWhatTheLinesPaintAlone_data()
+    void stripsPaintWhatTheLinesPaintAlone_data()
     {
         QTest::addColumn<double>("ratio");
         QTest::addColumn<double>("reveal"); // the day shown up to; negative: all
@@ -184,9 +184,9 @@ private Q_SLOTS:
         QTest::addRow("grown up to the cutoff") << 1.0 << 200.5 << true;
     }
 
-    // Many long lines are drawn in bands of rows on several threads; the picture must be the one the
+    // Many long lines are drawn in strips of columns on several threads; the picture must be the one the
     // lines draw one after another on this thread.
-    void bandsPaintWhatTheLinesPaintAlone()
+    void stripsPaintWhatTheLinesPaintAlone()
     {
         QFETCH(double, ratio);
         QFETCH(double, reveal);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         scene.setSize(QSizeF(600, 300), ratio);
         if (reveal >= 0)
             scene.setRevealX(reveal);
-        QVERIFY(scene.plannedBands() > 1);
+        QVERIFY(scene.plannedStrips() > 1);
 
         auto canvas = [&] {
             QImage image((QSizeF(600, 300) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -206,9 +206,9 @@ private Q_SLOTS:
             image.fill(Vitrel::Palette::background);
             return image;
         };
-        QImage banded = canvas(), alone = canvas();
+        QImage striped = canvas(), alone = canvas();
         {
-            QPainter painter(&banded);
+            QPainter painter(&striped);
             scene.paint(painter);
         }
         {
@@ -216,12 +216,12 @@ private Q_SLOTS:
             for (int m = 0; m < scene.markCount(); ++m)
                 scene.mark(m).paint(painter);
         }
-        const QRgb ground = banded.pixel(0, 0);
+        const QRgb ground = striped.pixel(0, 0);
         int inked = 0, differing = 0, largest = 0;
-        for (int y = 0; y < banded.height(); ++y) {
-            const auto* a = reinterpret_cast<const QRgb*>(banded.constScanLine(y));
+        for (int y = 0; y < striped.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(striped.constScanLine(y));
             const auto* b = reinterpret_cast<const QRgb*>(alone.constScanLine(y));
-            for (int x = 0; x < banded.width(); ++x) {
+            for (int x = 0; x < striped.width(); ++x) {
                 inked += a[x] != ground;
                 const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
                     std::abs(qBlue(a[x]) - qBlue(b[x]))});
@@ -232,9 +232,9 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR")) {
             const QString name
                 = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-            banded.save(qEnvironmentVariable("QV_SNAPSHOT_DIR") + QStringLiteral("/chart-bands-%1.png").arg(name));
+            striped.save(qEnvironmentVariable("QV_SNAPSHOT_DIR") + QStringLiteral("/chart-strips-%1.png").arg(name));
         }
-        QVERIFY2(inked > banded.width() * banded.height() / 10, qPrintable(QString::number(inked)));
+        QVERIFY2(inked > striped.width() * striped.height() / 10, qPrintable(QString::number(inked)));
         // Within antialiasing rounding (the two take the same arithmetic, so in practice equal).
         QVERIFY2(largest <= 2, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
         // Nothing drawn right of the reveal but what reaches over from its last segment.
@@ -242,9 +242,9 @@ private Q_SLOTS:
             const int right = int(std::ceil(
                 (scene.xScale().map(reveal) + (interpolate ? 2 : scene.xScale().map(1) - scene.xScale().map(0) + 2))
                 * ratio));
-            for (int y = 0; y < banded.height(); ++y)
-                for (int x = right; x < banded.width(); ++x)
-                    QVERIFY2(banded.pixel(x, y) == ground, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            for (int y = 0; y < striped.height(); ++y)
+                for (int x = right; x < striped.width(); ++x)
+                    QVERIFY2(striped.pixel(x, y) == ground, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
         }
     }
 
@@ -276,10 +276,10 @@ private Q_SLOTS:
     void revealShowsPointsUpToTheCutoff()
     {
         ChartScene scene;
-        auto& line = scene.addLine(series({ 1, 2, 3, 4, 5 }), style());
+        auto& line = scene.addLine(series({1, 2, 3, 4, 5}), style());
         LineMark::Style grow = style();
         grow.interpolateReveal = true;
-        auto& growing = scene.addLine(series({ 1, 2, 3, 4, 5 }), grow);
+        auto& growing = scene.addLine(series({1, 2, 3, 4, 5}), grow);
         scene.setSize(QSizeF(462, 234));
         scene.setRevealX(2);
         QCOMPARE(line.lastRevealedPoint()->x(), scene.xScale().map(2)); // a point exactly at the cutoff shows
@@ -298,7 +298,7 @@ private Q_SLOTS:
         s.smoothed = true;
         scene.yAxis().min = 0;
         scene.yAxis().max = 10;
-        auto& line = scene.addLine(series({ 8, 0.2, 0, 0.3, 9, 0, 7 }), s);
+        auto& line = scene.addLine(series({8, 0.2, 0, 0.3, 9, 0, 7}), s);
         scene.setSize(QSizeF(400, 200));
         QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -314,12 +314,12 @@ private Q_SLOTS:
     void hitsAreNearestHighestFirst()
     {
         ChartScene scene;
-        scene.addLine(series({ 1, 5, 3 }), style(), QStringLiteral("low"));
-        scene.addLine(series({ 2, 9, gap }), style(Vitrel::Palette::them), QStringLiteral("high"));
-        scene.addLine(series({ 2, 5, 3 }), style(), QStringLiteral("tied"));
-        auto& hidden = scene.addLine(series({ 100, 100, 100 }), style(), QStringLiteral("hidden"));
+        scene.addLine(series({1, 5, 3}), style(), QStringLiteral("low"));
+        scene.addLine(series({2, 9, gap}), style(Vitrel::Palette::them), QStringLiteral("high"));
+        scene.addLine(series({2, 5, 3}), style(), QStringLiteral("tied"));
+        auto& hidden = scene.addLine(series({100, 100, 100}), style(), QStringLiteral("hidden"));
         hidden.setVisible(false);
-        scene.addLine(series({ gap, gap, 4 }), style(), QStringLiteral("far"));
+        scene.addLine(series({gap, gap, 4}), style(), QStringLiteral("far"));
         scene.setSize(QSizeF(400, 200));
 
         const auto hits = scene.hitsAt(1.2, 0.5);
@@ -342,7 +342,7 @@ private Q_SLOTS:
         s.color = Vitrel::Palette::you;
         s.width = 10;
         s.grow = 0.5;
-        auto& bars = scene.addBars({ { 1, 10, 0, {} }, { 2, 4, 0, {} } }, s);
+        auto& bars = scene.addBars({{1, 10, 0, {}}, {2, 4, 0, {}}}, s);
         scene.setSize(QSizeF(462, 234));
         QCOMPARE(bars.rects().size(), size_t(2));
         QCOMPARE(bars.rects()[0].height(), 100.0); // half of the full 200-point bar
@@ -382,7 +382,7 @@ private Q_SLOTS:
     void viewReportsHover()
     {
         ChartView view;
-        view.scene().addLine(series({ 1, 2, 3 }, 0, 50), style());
+        view.scene().addLine(series({1, 2, 3}, 0, 50), style());
         view.resize(462, 234);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -29,13 +29,12 @@ QString dateLabel(double ms, bool shortSpan)
 }
 
 // Below this many points the long lines are drawn on the calling thread alone.
-constexpr size_t bandedPoints = 20'000;
+constexpr size_t stripedPoints = 20'000;
 // Strips are at least this many device columns wide.
-constexpr int minimumBandColumns = 16;
-
+constexpr int minimumStripColumns = 16;
 
 // The chart's own threads, so that long work queued on the application's pool never holds a frame up.
-QThreadPool& bandPool()
+QThreadPool& stripPool()
 {
     static QThreadPool pool;
     return pool;
@@ -43,9 +42,9 @@ QThreadPool& bandPool()
 
 // Runs work(0) up to work(count - 1), each once, on this thread and as many of the chart's threads as
 // help; each takes the next item as it comes free. Returns when all are done.
-template <typename Work> void runBands(int count, const Work& work)
+template <typename Work> void shareOut(int count, const Work& work)
 {
-    QThreadPool& pool = bandPool();
+    QThreadPool& pool = stripPool();
     const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
     std::atomic<int> next {0};
     auto take = [&] {
@@ -190,22 +189,22 @@ void ChartScene::relayout()
     const double width = std::max(size_.width() - insets_.left - insets_.right, 10.0);
     const double height = std::max(size_.height() - insets_.top - insets_.bottom, 10.0);
     layout_.plot = QRectF(insets_.left, insets_.top, width, height);
-    layout_.x = ChartScale { x0, x1, layout_.plot.left(), layout_.plot.right() };
-    layout_.y = ChartScale { y0, y1, layout_.plot.bottom(), layout_.plot.top() };
+    layout_.x = ChartScale {x0, x1, layout_.plot.left(), layout_.plot.right()};
+    layout_.y = ChartScale {y0, y1, layout_.plot.bottom(), layout_.plot.top()};
     computeTicksAndLabels();
     for (auto& mark : marks_)
         mark->layout(layout_);
-    planBands();
+    planStrips();
 }
 
-void ChartScene::planBands()
+void ChartScene::planStrips()
 {
-    bandEdges_.clear();
+    stripEdges_.clear();
     std::vector<LineMark*> lines;
     size_t points = 0;
     for (auto& mark : marks_) {
         auto* line = dynamic_cast<LineMark*>(mark.get());
-        if (line && line->mayPaintInBands()) {
+        if (line && line->mayPaintInStrips()) {
             lines.push_back(line);
             points += line->polylines().points.size();
         }
@@ -217,8 +216,8 @@ void ChartScene::planBands()
     // Strips of columns, so that each line crosses from one into the next just once.
     const int threads = QThread::idealThreadCount();
     int wanted = 1;
-    if (points >= bandedPoints && threads > 1)
-        wanted = std::min({2 * threads, columns / minimumBandColumns, 255});
+    if (points >= stripedPoints && threads > 1)
+        wanted = std::min({2 * threads, columns / minimumStripColumns, 255});
     std::vector<int> work(size_t(columns) + 1, 0);
     if (wanted > 1)
         for (const LineMark* line : lines)
@@ -231,24 +230,24 @@ void ChartScene::planBands()
         running += work[size_t(c)];
         cumulative[size_t(c) + 1] = cumulative[size_t(c)] + running + 1;
     }
-    bandEdges_.push_back(0);
+    stripEdges_.push_back(0);
     for (int b = 1; b < wanted; ++b) {
         const qint64 target = cumulative.back() * b / wanted;
         const int edge = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
-        if (edge > bandEdges_.back() && edge < columns)
-            bandEdges_.push_back(edge);
+        if (edge > stripEdges_.back() && edge < columns)
+            stripEdges_.push_back(edge);
     }
-    bandEdges_.push_back(columns);
-    const int bands = int(bandEdges_.size()) - 1;
-    std::vector<quint8> bandOfColumn(size_t(columns), 0);
-    for (int b = 0; b < bands; ++b)
-        std::fill(bandOfColumn.begin() + bandEdges_[size_t(b)], bandOfColumn.begin() + bandEdges_[size_t(b) + 1],
+    stripEdges_.push_back(columns);
+    const int strips = int(stripEdges_.size()) - 1;
+    std::vector<quint8> stripOfColumn(size_t(columns), 0);
+    for (int b = 0; b < strips; ++b)
+        std::fill(stripOfColumn.begin() + stripEdges_[size_t(b)], stripOfColumn.begin() + stripEdges_[size_t(b) + 1],
             quint8(b));
     // Each line sets its pieces up on its own; long scenes share that out among the threads.
     const QSize deviceSize(columns, rows);
-    auto sort = [&](int i) { lines[size_t(i)]->sortIntoBands(deviceSize, bands, bandOfColumn); };
-    if (points >= bandedPoints)
-        runBands(int(lines.size()), sort);
+    auto sort = [&](int i) { lines[size_t(i)]->sortIntoStrips(deviceSize, strips, stripOfColumn); };
+    if (points >= stripedPoints)
+        shareOut(int(lines.size()), sort);
     else
         for (int i = 0; i < int(lines.size()); ++i)
             sort(i);
@@ -275,7 +274,7 @@ void ChartScene::computeTicksAndLabels()
     if (yAxis_.labels) {
         for (const double v : yTicks_) {
             const QString text = yAxis_.format ? yAxis_.format(v) : Vitrel::formatNumber(v);
-            labels_.push_back({ QPointF(layout_.plot.left() - 6, ys.map(v)), text, Qt::AlignRight | Qt::AlignVCenter });
+            labels_.push_back({QPointF(layout_.plot.left() - 6, ys.map(v)), text, Qt::AlignRight | Qt::AlignVCenter});
         }
     }
     if (xAxis_.labels) {
@@ -295,7 +294,7 @@ void ChartScene::computeTicksAndLabels()
             // Labels that would crowd the previous one or hang far off the plot are left out.
             if (x - half <= last + 8 || x - half < layout_.plot.left() - 14 || x + half > layout_.plot.right() + 14)
                 continue;
-            labels_.push_back({ QPointF(x, layout_.plot.bottom() + 13), text, Qt::AlignHCenter | Qt::AlignVCenter });
+            labels_.push_back({QPointF(x, layout_.plot.bottom() + 13), text, Qt::AlignHCenter | Qt::AlignVCenter});
             last = x + half;
         }
     }
@@ -346,12 +345,12 @@ void ChartScene::paint(QPainter& painter) const
         size_t end = m;
         while (raster && end < marks_.size()) {
             const auto* line = dynamic_cast<const LineMark*>(marks_[end].get());
-            if (!line || !line->paintsInBands(*raster))
+            if (!line || !line->paintsInStrips(*raster))
                 break;
             ++end;
         }
         if (end > m) {
-            paintLinesInBands(*raster, m, end);
+            paintLinesInStrips(*raster, m, end);
             m = end;
         } else {
             marks_[m++]->paint(painter);
@@ -359,7 +358,7 @@ void ChartScene::paint(QPainter& painter) const
     }
 }
 
-void ChartScene::paintLinesInBands(const LineRaster& raster, size_t from, size_t to) const
+void ChartScene::paintLinesInStrips(const LineRaster& raster, size_t from, size_t to) const
 {
     std::vector<const LineMark*> lines;
     std::vector<LineRaster::Pen> pens;
@@ -370,22 +369,22 @@ void ChartScene::paintLinesInBands(const LineRaster& raster, size_t from, size_t
     }
     // The planned strips when the image has the columns they were planned for; otherwise one, the
     // whole image, on this thread.
-    const bool planned = !bandEdges_.empty() && bandEdges_.back() == raster.size().width();
-    const int bands = planned ? int(bandEdges_.size()) - 1 : 1;
-    auto paintBand = [&](int band) {
-        LineRaster part = planned ? raster.within(QRect(bandEdges_[size_t(band)], 0,
-                                        bandEdges_[size_t(band) + 1] - bandEdges_[size_t(band)], raster.size().height()))
+    const bool planned = !stripEdges_.empty() && stripEdges_.back() == raster.size().width();
+    const int strips = planned ? int(stripEdges_.size()) - 1 : 1;
+    auto paintStrip = [&](int strip) {
+        LineRaster part = planned ? raster.within(QRect(stripEdges_[size_t(strip)], 0,
+                              stripEdges_[size_t(strip) + 1] - stripEdges_[size_t(strip)], raster.size().height()))
                                   : raster;
         for (size_t i = 0; i < lines.size(); ++i) {
             part.setPen(pens[i]);
-            lines[i]->paintRaster(part, planned ? band : -1);
+            lines[i]->paintRaster(part, planned ? strip : -1);
         }
     };
-    if (bands == 1) {
-        paintBand(0);
+    if (strips == 1) {
+        paintStrip(0);
         return;
     }
-    runBands(bands, paintBand);
+    shareOut(strips, paintStrip);
 }
 
 std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const
@@ -401,7 +400,7 @@ std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const
         const double px = line->series().x[size_t(*index)];
         if (std::abs(px - x) >= tolerance)
             continue;
-        hits.push_back({ int(m), *index, px, line->series().y[size_t(*index)], line->label(), line->style().color });
+        hits.push_back({int(m), *index, px, line->series().y[size_t(*index)], line->label(), line->style().color});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const ChartHit& a, const ChartHit& b) { return a.y > b.y; });
     return hits;

@@ -104,7 +104,7 @@ public:
     const std::vector<double>& yTicks() const { return yTicks_; }
     const std::vector<ChartLabel>& labels() const { return labels_; }
     // How many strips of device columns the long lines are drawn in, several at once (0: none planned).
-    int plannedBands() const { return bandEdges_.empty() ? 0 : int(bandEdges_.size()) - 1; }
+    int plannedStrips() const { return stripEdges_.empty() ? 0 : int(stripEdges_.size()) - 1; }
 
     // The x value under a pixel column, held inside the domain.
     double xAtPixel(double px) const { return layout_.x.invert(px); }
@@ -117,21 +117,21 @@ private:
     void computeTicksAndLabels();
     // Splits the device columns into strips of about equal drawing for the long lines and sorts their
     // pieces into them, so that each strip draws only what touches it.
-    void planBands();
+    void planStrips();
     // Marks [from, to) are lines that paint in strips; several strips are drawn at once.
-    void paintLinesInBands(const LineRaster& raster, size_t from, size_t to) const;
+    void paintLinesInStrips(const LineRaster& raster, size_t from, size_t to) const;
 
     ChartAxis xAxis_;
     ChartAxis yAxis_;
     Insets insets_;
     std::vector<std::unique_ptr<ChartMark>> marks_;
-    QSizeF size_ { 400, 240 };
+    QSizeF size_ {400, 240};
     ChartLayout layout_;
     std::vector<double> xTicks_, yTicks_;
     double yStep_ = 0; // the value axis step when its top was rounded up to a tick
     std::vector<ChartLabel> labels_;
     QFont xFont_, yFont_;
-    std::vector<int> bandEdges_; // strip i is device columns [bandEdges_[i], bandEdges_[i + 1])
+    std::vector<int> stripEdges_; // strip i is device columns [stripEdges_[i], stripEdges_[i + 1])
 };
 
 } // namespace qv

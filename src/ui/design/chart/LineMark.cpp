@@ -87,9 +87,9 @@ void LineMark::layoutDevicePoints()
         runEnds_[size_t(start)] |= 1;
         runEnds_[size_t(start + lines_.segmentSize(s) - 1)] |= 2;
     }
-    bandStarts_.clear();
-    bandPieces_.clear();
-    bandPieceEntries_.clear();
+    stripStarts_.clear();
+    stripPieces_.clear();
+    stripPieceEntries_.clear();
     preparedSize_ = QSize();
     distances_.clear();
     if (style_.dash.isEmpty())
@@ -195,7 +195,7 @@ struct DeviceDraw
 void LineMark::paintStraight(QPainter& painter, const QPen& pen, double limit) const
 {
     painter.setPen(pen);
-    PainterDraw draw { painter };
+    PainterDraw draw {painter};
     walkStraight(lines_, limit, style_.interpolateReveal, draw);
 }
 
@@ -217,7 +217,7 @@ bool LineMark::usesRaster() const
     return curves_.empty() && lines_.points.size() > premixThreshold && strokeColor().alpha() == 255;
 }
 
-bool LineMark::paintsInBands(const LineRaster& raster) const
+bool LineMark::paintsInStrips(const LineRaster& raster) const
 {
     if (!isVisible() || lines_.segmentCount() == 0 || style_.glow || style_.head || style_.endDot)
         return false;
@@ -229,7 +229,7 @@ LineRaster::Pen LineMark::rasterPen(const LineRaster& raster) const
     return raster.makePen(strokeColor().rgba(), style_.width, style_.dash, style_.cap != Qt::FlatCap);
 }
 
-bool LineMark::mayPaintInBands() const
+bool LineMark::mayPaintInStrips() const
 {
     return curves_.empty() && lines_.points.size() > premixThreshold;
 }
@@ -253,14 +253,14 @@ void LineMark::addColumnWork(std::vector<int>& columnWork) const
     }
 }
 
-void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<quint8>& bandOfColumn)
+void LineMark::sortIntoStrips(QSize deviceSize, int stripCount, const std::vector<quint8>& stripOfColumn)
 {
-    bandStarts_.assign(size_t(std::max(bandCount, 0)) + 1, 0);
-    bandPieces_.clear();
-    bandPieceEntries_.clear();
+    stripStarts_.assign(size_t(std::max(stripCount, 0)) + 1, 0);
+    stripPieces_.clear();
+    stripPieceEntries_.clear();
     preparedSize_ = QSize();
-    const int columns = int(bandOfColumn.size());
-    if (bandCount <= 0 || columns == 0)
+    const int columns = int(stripOfColumn.size());
+    if (stripCount <= 0 || columns == 0)
         return;
     LineRaster planner = LineRaster::planner(deviceSize, layout_.devicePixelRatio);
     // The colour does not change where the pieces lie.
@@ -278,12 +278,12 @@ void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<
                 device_[k], device_[k + 1], ends & 1, runEnds_[k + 1] & 2, dashed ? distances_[k] : 0, pieces);
         entries.resize(pieces.size(), int(k));
     }
-    if (bandCount == 1) {
-        bandStarts_[1] = int(pieces.size());
-        bandPieces_ = std::move(pieces);
-        bandPieceEntries_ = std::move(entries);
+    if (stripCount == 1) {
+        stripStarts_[1] = int(pieces.size());
+        stripPieces_ = std::move(pieces);
+        stripPieceEntries_ = std::move(entries);
     } else {
-        sortPiecesIntoBands(pieces, entries, bandCount, bandOfColumn);
+        sortPiecesIntoStrips(pieces, entries, stripCount, stripOfColumn);
     }
     preparedSize_ = deviceSize;
     preparedWidth_ = planner.reach();
@@ -291,12 +291,12 @@ void LineMark::sortIntoBands(QSize deviceSize, int bandCount, const std::vector<
     preparedCapped_ = style_.cap != Qt::FlatCap;
 }
 
-void LineMark::sortPiecesIntoBands(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
-    int bandCount, const std::vector<quint8>& bandOfColumn)
+void LineMark::sortPiecesIntoStrips(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
+    int stripCount, const std::vector<quint8>& stripOfColumn)
 {
-    const int columns = int(bandOfColumn.size());
+    const int columns = int(stripOfColumn.size());
     // The strips [first, last] a piece writes columns of.
-    auto bandsOf = [&](const LineRaster::Piece& p, int& first, int& last) {
+    auto stripsOf = [&](const LineRaster::Piece& p, int& first, int& last) {
         int left = p.from, right = p.to;
         if (p.steep) {
             const qint64 a = p.v, b = p.v + qint64(p.to - p.from) * p.step;
@@ -305,26 +305,26 @@ void LineMark::sortPiecesIntoBands(const std::vector<LineRaster::Piece>& pieces,
         }
         if (right < 0 || left >= columns)
             return false;
-        first = bandOfColumn[size_t(std::max(left, 0))];
-        last = bandOfColumn[size_t(std::min(right, columns - 1))];
+        first = stripOfColumn[size_t(std::max(left, 0))];
+        last = stripOfColumn[size_t(std::min(right, columns - 1))];
         return true;
     };
     int first = 0, last = 0;
     for (const LineRaster::Piece& p : pieces)
-        if (bandsOf(p, first, last))
+        if (stripsOf(p, first, last))
             for (int b = first; b <= last; ++b)
-                ++bandStarts_[size_t(b) + 1];
-    for (int b = 0; b < bandCount; ++b)
-        bandStarts_[size_t(b) + 1] += bandStarts_[size_t(b)];
-    bandPieces_.resize(size_t(bandStarts_.back()));
-    bandPieceEntries_.resize(size_t(bandStarts_.back()));
-    std::vector<int> fill(bandStarts_.begin(), bandStarts_.end() - 1);
+                ++stripStarts_[size_t(b) + 1];
+    for (int b = 0; b < stripCount; ++b)
+        stripStarts_[size_t(b) + 1] += stripStarts_[size_t(b)];
+    stripPieces_.resize(size_t(stripStarts_.back()));
+    stripPieceEntries_.resize(size_t(stripStarts_.back()));
+    std::vector<int> fill(stripStarts_.begin(), stripStarts_.end() - 1);
     for (size_t i = 0; i < pieces.size(); ++i)
-        if (bandsOf(pieces[i], first, last))
+        if (stripsOf(pieces[i], first, last))
             for (int b = first; b <= last; ++b) {
                 const auto at = size_t(fill[size_t(b)]++);
-                bandPieces_[at] = pieces[i];
-                bandPieceEntries_[at] = entries[i];
+                stripPieces_[at] = pieces[i];
+                stripPieceEntries_[at] = entries[i];
             }
 }
 
@@ -334,10 +334,10 @@ bool LineMark::piecesFit(const LineRaster& raster) const
         && preparedCapped_ == (style_.cap != Qt::FlatCap) && raster.takesDevicePointsAt(layout_.devicePixelRatio);
 }
 
-void LineMark::paintBandPieces(LineRaster& raster, int band, double limit) const
+void LineMark::paintStripPieces(LineRaster& raster, int strip, double limit) const
 {
-    const LineRaster::Piece* pieces = bandPieces_.data();
-    const int from = bandStarts_[size_t(band)], to = bandStarts_[size_t(band) + 1];
+    const LineRaster::Piece* pieces = stripPieces_.data();
+    const int from = stripStarts_[size_t(strip)], to = stripStarts_[size_t(strip) + 1];
     if (std::isinf(limit) && limit > 0) {
         raster.drawPieces(pieces + from, to - from);
         return;
@@ -351,7 +351,7 @@ void LineMark::paintBandPieces(LineRaster& raster, int band, double limit) const
     auto shown = [&](size_t i) { return logical[i].x() <= limit; };
     int run = from; // pieces [run, i) are drawn together
     for (int i = from; i < to; ++i) {
-        const auto k = size_t(bandPieceEntries_[size_t(i)]);
+        const auto k = size_t(stripPieceEntries_[size_t(i)]);
         bool draw;
         if (runEnds_[k] == 3) {
             draw = shown(k);
@@ -393,13 +393,13 @@ void LineMark::paintBandPieces(LineRaster& raster, int band, double limit) const
     }
 }
 
-void LineMark::paintRaster(LineRaster& raster, int band) const
+void LineMark::paintRaster(LineRaster& raster, int strip) const
 {
     const double limit = revealPixel(layout_);
     if (limit < layout_.plot.left() - 1 && !std::isinf(limit))
         return;
-    if (band >= 0 && band + 1 < int(bandStarts_.size()) && piecesFit(raster)) {
-        paintBandPieces(raster, band, limit);
+    if (strip >= 0 && strip + 1 < int(stripStarts_.size()) && piecesFit(raster)) {
+        paintStripPieces(raster, strip, limit);
         return;
     }
     if (raster.takesDevicePointsAt(layout_.devicePixelRatio) && device_.size() == lines_.points.size()) {

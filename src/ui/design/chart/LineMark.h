@@ -59,19 +59,19 @@ public:
     // A long straight line with nothing around it is drawn by the raster alone, so the scene may split
     // it (with its neighbours of the same kind) into strips of columns drawn at once on several threads:
     // whether that holds for this raster, the pen to draw with, and the drawing of one strip.
-    bool paintsInBands(const LineRaster& raster) const;
+    bool paintsInStrips(const LineRaster& raster) const;
     LineRaster::Pen rasterPen(const LineRaster& raster) const;
-    // `band` is the strip of the scene's plan whose columns `raster` writes; -1 (or a plan that no
+    // `strip` is the strip of the scene's plan whose columns `raster` writes; -1 (or a plan that no
     // longer fits the pen or the image) walks the whole line instead.
-    void paintRaster(LineRaster& raster, int band = -1) const;
+    void paintRaster(LineRaster& raster, int strip = -1) const;
 
     // For the scene's plan of strips, after layout: whether the line may paint in strips at all, its work
     // per device column added to `columnWork` as differences (columns [0, columnWork.size() - 1)), and
     // the setting up of its pieces for an image of `deviceSize` pixels, sorted into the plan's strips
-    // (`bandOfColumn` maps each device column to its strip), so that a frame only walks them.
-    bool mayPaintInBands() const;
+    // (`stripOfColumn` maps each device column to its strip), so that a frame only walks them.
+    bool mayPaintInStrips() const;
     void addColumnWork(std::vector<int>& columnWork) const;
-    void sortIntoBands(QSize deviceSize, int bandCount, const std::vector<quint8>& bandOfColumn);
+    void sortIntoStrips(QSize deviceSize, int stripCount, const std::vector<quint8>& stripOfColumn);
 
 private:
     // The colour the line is stroked in; long translucent lines are mixed over the background.
@@ -79,10 +79,10 @@ private:
     bool usesRaster() const;
     void layoutDevicePoints();
     void paintStraight(QPainter& painter, const QPen& pen, double limit) const;
-    void sortPiecesIntoBands(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
-        int bandCount, const std::vector<quint8>& bandOfColumn);
+    void sortPiecesIntoStrips(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
+        int stripCount, const std::vector<quint8>& stripOfColumn);
     bool piecesFit(const LineRaster& raster) const;
-    void paintBandPieces(LineRaster& raster, int band, double limit) const;
+    void paintStripPieces(LineRaster& raster, int strip, double limit) const;
 
     ChartSeries series_;
     Style style_;
@@ -96,12 +96,12 @@ private:
     // Per point: whether it starts (1) or ends (2) a run.
     std::vector<quint8> runEnds_;
     // The pieces of the fully revealed line, set up for an image of preparedSize_ with a pen
-    // preparedWidth_ wide and sorted into the scene's strips: strip i draws bandPieces_[bandStarts_[i]]
-    // up to bandPieces_[bandStarts_[i + 1]] (a piece reaching into several strips is in each), and
-    // bandPieceEntries_ holds the point each piece's segment (or lone value) starts at.
-    std::vector<LineRaster::Piece> bandPieces_;
-    std::vector<int> bandPieceEntries_;
-    std::vector<int> bandStarts_;
+    // preparedWidth_ wide and sorted into the scene's strips: strip i draws stripPieces_[stripStarts_[i]]
+    // up to stripPieces_[stripStarts_[i + 1]] (a piece reaching into several strips is in each), and
+    // stripPieceEntries_ holds the point each piece's segment (or lone value) starts at.
+    std::vector<LineRaster::Piece> stripPieces_;
+    std::vector<int> stripPieceEntries_;
+    std::vector<int> stripStarts_;
     QSize preparedSize_;
     float preparedWidth_ = -1;
     QList<qreal> preparedDash_;

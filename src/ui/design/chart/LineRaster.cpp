@@ -222,7 +222,8 @@ template <bool Steep> void walkPiece(const Target& t, const LineRaster::Piece& p
     qint32 vl = p.v + (j0 - p.from) * p.step;
     const qint32 vFirst = vl, vLast = vl + (j1 - j0) * p.step;
     const qint32 span = p.span;
-    if (p.step != 0 && ((std::min(vFirst, vLast) >> 16) < vLo || ((std::max(vFirst, vLast) + (span << 8)) >> 16) >= vHi)) {
+    if (p.step != 0
+        && ((std::min(vFirst, vLast) >> 16) < vLo || ((std::max(vFirst, vLast) + (span << 8)) >> 16) >= vHi)) {
         // Only the u whose cross-section can reach the pixels written (one to spare either way).
         const qint64 top = (qint64(vLo) - 1) * 65536 - (qint64(span) << 8), bottom = (qint64(vHi) + 1) * 65536;
         qint64 lo = (p.step > 0 ? top : bottom) - p.v, hi = (p.step > 0 ? bottom : top) - p.v;
@@ -351,7 +352,8 @@ void drawPiecesSse2(const Target& t, const LineRaster::Piece* pieces, int count)
             const __m128i ta = _mm_add_epi16(_mm_mullo_epi16(da, _mm_sub_epi16(full, ca)), _mm_mullo_epi16(colour, ca));
             const __m128i tb = _mm_add_epi16(_mm_mullo_epi16(db, _mm_sub_epi16(full, cb)), _mm_mullo_epi16(colour, cb));
             _mm_storeu_si128(pixel,
-                _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(ta, half), 8), _mm_srli_epi16(_mm_add_epi16(tb, half), 8)));
+                _mm_packus_epi16(
+                    _mm_srli_epi16(_mm_add_epi16(ta, half), 8), _mm_srli_epi16(_mm_add_epi16(tb, half), 8)));
             frac = _mm_add_epi16(frac, step);
             vl += vStep;
             line += stride;
@@ -386,12 +388,14 @@ __attribute__((target("avx2"))) void drawPiecesAvx2(const Target& t, const LineR
             const __m256i l = _mm256_srli_epi16(frac, 8), h = _mm256_add_epi16(l, span);
             __m256i c = _mm256_max_epi16(_mm256_sub_epi16(_mm256_min_epi16(h, right), _mm256_max_epi16(l, left)), zero);
             if (scale != 256)
-                c = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c, _mm256_set1_epi16(short(scale))), half), 8);
+                c = _mm256_srli_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(c, _mm256_set1_epi16(short(scale))), half), 8);
             const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(pixel));
             const __m256i m
                 = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, c)), _mm256_mullo_epi16(colour, c));
             const __m256i mixed = _mm256_srli_epi16(_mm256_add_epi16(m, half), 8);
-            _mm_storeu_si128(pixel, _mm_packus_epi16(_mm256_castsi256_si128(mixed), _mm256_extracti128_si256(mixed, 1)));
+            _mm_storeu_si128(
+                pixel, _mm_packus_epi16(_mm256_castsi256_si128(mixed), _mm256_extracti128_si256(mixed, 1)));
             frac = _mm256_add_epi16(frac, step);
             vl += vStep;
             line += stride;
@@ -455,11 +459,11 @@ bool LineRaster::clip(const QPointF& a, const QPointF& b, double& t0, double& t1
         return true;
     if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
         return false;
-    const double d[2] = { b.x() - a.x(), b.y() - a.y() };
-    const double from[2] = { a.x(), a.y() };
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double from[2] = {a.x(), a.y()};
     for (int axis = 0; axis < 2; ++axis) {
-        const double p[2] = { -d[axis], d[axis] };
-        const double q[2] = { from[axis] + margin, hi[axis] - from[axis] };
+        const double p[2] = {-d[axis], d[axis]};
+        const double q[2] = {from[axis] + margin, hi[axis] - from[axis]};
         for (int side = 0; side < 2; ++side) {
             if (p[side] == 0) {
                 if (q[side] < 0)
@@ -645,7 +649,7 @@ void LineRaster::drawDeviceSegment(DevicePoint a, DevicePoint b, bool starts, bo
 
 void LineRaster::drawLine(const QPointF& from, const QPointF& to)
 {
-    const QPointF points[2] = { from, to };
+    const QPointF points[2] = {from, to};
     drawPolyline(points, 2);
 }
 

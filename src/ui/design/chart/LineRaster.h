@@ -36,7 +36,7 @@ public:
 
     // The pen's premultiplied colour, and at each coverage (in 256ths of a pixel) that colour scaled by
     // it and what it leaves of the pixel beneath; its width and dashes in device pixels. Made once per
-    // frame and shared by the bands that draw with it.
+    // frame and shared by the strips that draw with it.
     struct Pen
     {
         quint32 color = 0;
@@ -117,9 +117,9 @@ private:
     LineRaster() = default;
     explicit LineRaster(QImage& image);
 
-    QPointF toDevice(const QPointF& p) const { return { p.x() * scale_ + dx_, p.y() * scale_ + dy_ }; }
+    QPointF toDevice(const QPointF& p) const { return {p.x() * scale_ + dx_, p.y() * scale_ + dy_}; }
     // The part [t0, t1] of a to b (device pixels) that can touch the image; false when none. It does not
-    // depend on the band, so every band cuts a segment at the same place.
+    // depend on the part drawn, so every part cuts a segment at the same place.
     bool clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const;
     void restartDash();
     void advanceDash(double distance);
