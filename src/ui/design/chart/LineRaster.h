@@ -73,7 +73,7 @@ public:
     void drawDot(const QPointF& at);
 
     // One polyline in device pixels. `distances` (needed for a dashed pen only) holds the length along
-    // the polyline up to each point, so the dash phase of a part skipped outside the rows is known.
+    // the polyline up to each point, so the dash phase of a part skipped beside the pixels written is known.
     void drawDevicePolyline(const DevicePoint* points, int count, const double* distances);
     void drawDeviceDot(DevicePoint at);
     // One segment of a polyline in device pixels, capped where the polyline starts or ends; `distance`
