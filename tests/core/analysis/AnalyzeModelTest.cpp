@@ -1,6 +1,7 @@
 #include "FakeTime.h"
 #include "JobsFixtures.h"
 #include "RunTask.h"
+#include "ScratchHome.h"
 #include "SourceFixtures.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
@@ -399,15 +400,12 @@ private Q_SLOTS:
 
     void mailWithNothingReadableFails()
     {
-        QTemporaryDir home;
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
+        const test::ScratchHome home;
         Rig rig;
         MailStore::Correspondent correspondent;
         correspondent.id = QStringLiteral("alice@example.com");
         correspondent.displayName = QStringLiteral("Alice");
         runTask(rig.model->analyzeMail(correspondent, {QStringLiteral("me@example.com")}));
-        qputenv("HOME", oldHome);
 
         QCOMPARE(
             rig.model->stage(), Stage::failed(QStringLiteral("No readable messages found with that correspondent.")));

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "RunTask.h"
+#include "ScratchHome.h"
 #include "SourceFixtures.h"
 #include "core/library/LibraryModel.h"
 
@@ -175,21 +176,20 @@ private Q_SLOTS:
     void missingDatabaseIsNoAccess()
     {
         Fixture f;
-        qputenv("HOME", f.dir.path().toUtf8()); // no Library/Messages/chat.db there
+        const ScratchHome home; // no Library/Messages/chat.db there
         LibraryModel model;
         model.refreshAccess();
         QVERIFY(!model.hasAccess());
         QVERIFY(!model.isLoading());
         // Found later, it counts as granted after a denial.
-        QDir(f.dir.path()).mkpath(QStringLiteral("Library/Messages"));
+        QDir(home.path()).mkpath(QStringLiteral("Library/Messages"));
         f.writeDatabase();
-        QVERIFY(QFile::rename(f.path(), f.dir.filePath(QStringLiteral("Library/Messages/chat.db"))));
+        QVERIFY(QFile::rename(f.path(), home.filePath(QStringLiteral("Library/Messages/chat.db"))));
         model.refreshAccess();
         QVERIFY(model.hasAccess());
         QVERIFY(model.justGranted());
         waitForLoad(model);
         QCOMPARE(model.conversations().size(), 2);
-        qunsetenv("HOME");
     }
 
     void emptyLibraryLoadsOnEveryProbe()
@@ -314,7 +314,7 @@ private Q_SLOTS:
     void openingSettingsPrimesAndOpensTheFolder()
     {
         Fixture f;
-        qputenv("HOME", f.dir.path().toUtf8());
+        const ScratchHome home;
         LibraryModel model(f.sources());
         QList<QUrl> opened;
         const FullDiskAccess::Opener opener = [&](const QUrl& url) {
@@ -326,9 +326,8 @@ private Q_SLOTS:
         QVERIFY(model.openPermissionSettings(opener));
         QCOMPARE(f.primes, 2);
         QCOMPARE(opened.size(), 2);
-        QCOMPARE(opened.first(), QUrl::fromLocalFile(f.dir.filePath(QStringLiteral("Library/Messages"))));
+        QCOMPARE(opened.first(), QUrl::fromLocalFile(home.filePath(QStringLiteral("Library/Messages"))));
         QCOMPARE(access.count(), 0);
-        qunsetenv("HOME");
     }
 };
 

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "RunTask.h"
+#include "ScratchHome.h"
 #include "SourceFixtures.h"
 #include "Unprivileged.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -43,11 +43,10 @@ class MailModelTest : public QObject
 {
     Q_OBJECT
 
-    QByteArray m_home;
-    QTemporaryDir m_dir;
+    std::optional<ScratchHome> m_home;
     int m_next = 0;
 
-    QString inbox() const { return m_dir.filePath(QStringLiteral("Library/Mail/V10/Account/INBOX.mbox/Messages")); }
+    QString inbox() const { return m_home->filePath(QStringLiteral("Library/Mail/V10/Account/INBOX.mbox/Messages")); }
 
     // One message file, written in whatever order the test gives.
     void mail(const QString& from, const QString& to, const QDateTime& date, const QByteArray& body = "Lunch soon?")
@@ -69,11 +68,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_home = qgetenv("HOME");
-        qputenv("HOME", m_dir.path().toUtf8());
+        m_home.emplace();
     }
-    void cleanupTestCase() { qputenv("HOME", m_home); }
-    void cleanup() { QDir(m_dir.filePath(QStringLiteral("Library"))).removeRecursively(); }
+    void cleanupTestCase() { m_home.reset(); }
+    void cleanup() { m_home->clearLibrary(); }
 
     void startsEmpty()
     {
@@ -182,7 +180,7 @@ private Q_SLOTS:
 
     void noMailFolder()
     {
-        QDir().mkpath(m_dir.filePath(QStringLiteral("Library/Messages")));
+        QDir().mkpath(m_home->filePath(QStringLiteral("Library/Messages")));
         MailModel model;
         runTask(model.load(QStringLiteral("me@example.com")));
         QVERIFY(!model.isAvailable());
@@ -251,11 +249,11 @@ private Q_SLOTS:
     void anUnreadableMailFolderIsAFailure()
     {
         mails(QStringLiteral("lee@example.com"), QStringLiteral("me@example.com"), 5);
-        const QString root = m_dir.filePath(QStringLiteral("Library/Mail/V10"));
+        const QString root = m_home->filePath(QStringLiteral("Library/Mail/V10"));
         const auto traverse = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ReadOther | QFileDevice::ExeOther;
-        for (const QString& path :
-            {m_dir.path(), m_dir.filePath(QStringLiteral("Library")), m_dir.filePath(QStringLiteral("Library/Mail"))})
+        for (const QString& path : {m_home->path(), m_home->filePath(QStringLiteral("Library")),
+                 m_home->filePath(QStringLiteral("Library/Mail"))})
             QFile::setPermissions(path, traverse);
         QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const bool failed = runUnprivileged([] {

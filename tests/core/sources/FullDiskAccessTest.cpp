@@ -1,13 +1,15 @@
 #include "TestRegistry.h"
 
-#include "core/sources/FullDiskAccess.h"
+#include "ScratchHome.h"
 #include "Unprivileged.h"
+#include "core/sources/FullDiskAccess.h"
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -16,24 +18,22 @@ class FullDiskAccessTest : public QObject
 {
     Q_OBJECT
 
-    QByteArray m_home;
-    QTemporaryDir m_dir;
+    std::optional<test::ScratchHome> m_home;
 
-    QString databasePath() const { return m_dir.filePath(QStringLiteral("Library/Messages/chat.db")); }
+    QString databasePath() const { return m_home->filePath(QStringLiteral("Library/Messages/chat.db")); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_home = qgetenv("HOME");
-        qputenv("HOME", m_dir.path().toUtf8());
-        QFile::setPermissions(m_dir.path(),
+        m_home.emplace();
+        QFile::setPermissions(m_home->path(),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeOther
                 | QFileDevice::ReadOther);
     }
 
-    void cleanupTestCase() { qputenv("HOME", m_home); }
+    void cleanupTestCase() { m_home.reset(); }
 
-    void cleanup() { QDir(m_dir.filePath(QStringLiteral("Library"))).removeRecursively(); }
+    void cleanup() { m_home->clearLibrary(); }
 
     void locatesTheDatabaseInTheHomeFolder()
     {
@@ -71,7 +71,7 @@ private Q_SLOTS:
     {
         const QString folder = QFileInfo(databasePath()).absolutePath();
         QDir().mkpath(folder);
-        for (const QString& path : { m_dir.filePath(QStringLiteral("Library")), folder })
+        for (const QString& path : {m_home->filePath(QStringLiteral("Library")), folder})
             QFile::setPermissions(
                 path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeOther);
         QFile file(databasePath());
@@ -93,8 +93,8 @@ private Q_SLOTS:
             return true;
         });
         QVERIFY(accepted);
-        const QString folder = m_dir.filePath(QStringLiteral("Library/Messages"));
-        QCOMPARE(opened, QList<QUrl> { QUrl::fromLocalFile(folder) });
+        const QString folder = m_home->filePath(QStringLiteral("Library/Messages"));
+        QCOMPARE(opened, QList<QUrl> {QUrl::fromLocalFile(folder)});
         QVERIFY(QFileInfo(folder).isDir());
         struct stat info
         {

@@ -1,13 +1,14 @@
 #include "TestRegistry.h"
 
-#include "core/sources/MailStore.h"
+#include "ScratchHome.h"
 #include "SourceFixtures.h"
+#include "core/sources/MailStore.h"
 
 #include <ctime>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -15,7 +16,7 @@ using namespace qv::test;
 
 namespace {
 
-const QSet<QString> me { QStringLiteral("me@example.com") };
+const QSet<QString> me {QStringLiteral("me@example.com")};
 
 QByteArray mail(const QByteArray& headers, const QByteArray& body)
 {
@@ -37,10 +38,9 @@ class MailStoreTest : public QObject
 {
     Q_OBJECT
 
-    QByteArray m_home;
-    QTemporaryDir m_dir;
+    std::optional<ScratchHome> m_home;
 
-    QString mailFolder() const { return m_dir.filePath(QStringLiteral("Library/Mail")); }
+    QString mailFolder() const { return m_home->filePath(QStringLiteral("Library/Mail")); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -48,11 +48,10 @@ private Q_SLOTS:
         qputenv("TZ", "America/New_York");
         ::tzset();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_home = qgetenv("HOME");
-        qputenv("HOME", m_dir.path().toUtf8());
+        m_home.emplace();
     }
 
-    void cleanupTestCase() { qputenv("HOME", m_home); }
+    void cleanupTestCase() { m_home.reset(); }
 
     void cleanup() { QDir(mailFolder()).removeRecursively(); }
 
@@ -60,11 +59,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("V10 beats V9") << QStringList { "V2", "V10", "V9" } << "V10";
-        QTest::newRow("V alone") << QStringList { "V" } << "V";
-        QTest::newRow("a non-number counts as zero") << QStringList { "Vx", "V3", "Mailboxes" } << "V3";
-        QTest::newRow("a sign is read") << QStringList { "V-4", "Vx" } << "Vx";
-        QTest::newRow("small v is no version") << QStringList { "v7", "Bundles" } << "";
+        QTest::newRow("V10 beats V9") << QStringList {"V2", "V10", "V9"} << "V10";
+        QTest::newRow("V alone") << QStringList {"V"} << "V";
+        QTest::newRow("a non-number counts as zero") << QStringList {"Vx", "V3", "Mailboxes"} << "V3";
+        QTest::newRow("a sign is read") << QStringList {"V-4", "Vx"} << "Vx";
+        QTest::newRow("small v is no version") << QStringList {"v7", "Bundles"} << "";
         QTest::newRow("no folders") << QStringList {} << "";
     }
 
@@ -92,14 +91,14 @@ private Q_SLOTS:
     void listsMessageFiles()
     {
         const QString root = mailFolder() + QStringLiteral("/V10/");
-        for (const char* name : { "A/Messages/1.emlx", "A/B/C/Messages/2.partial.emlx", "A/Messages/3.EMLX",
-                 "A/Messages/.4.emlx", ".hidden/Messages/5.emlx", "A/Messages/6.emlxx" })
+        for (const char* name : {"A/Messages/1.emlx", "A/B/C/Messages/2.partial.emlx", "A/Messages/3.EMLX",
+                 "A/Messages/.4.emlx", ".hidden/Messages/5.emlx", "A/Messages/6.emlxx"})
             writeFile(root + QLatin1String(name), "x");
         QStringList names;
         for (const QString& path : MailStore::messageFiles())
             names << QFileInfo(path).fileName();
         names.sort();
-        QCOMPARE(names, (QStringList { "1.emlx", "2.partial.emlx" }));
+        QCOMPARE(names, (QStringList {"1.emlx", "2.partial.emlx"}));
         QCOMPARE(MailStore::messageFiles(1).size(), 1);
         QVERIFY(MailStore::messageFiles(0).isEmpty());
     }
@@ -245,7 +244,7 @@ private Q_SLOTS:
         QStringList texts;
         for (const auto& m : messages)
             texts << m.text;
-        QCOMPARE(texts, (QStringList { "first", "second", "third" }));
+        QCOMPARE(texts, (QStringList {"first", "second", "third"}));
         QVERIFY(messages[0].isFromMe);
         QVERIFY(!messages[1].isFromMe);
     }

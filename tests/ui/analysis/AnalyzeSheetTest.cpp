@@ -1,4 +1,6 @@
+#include "AppAppearance.h"
 #include "FakeTime.h"
+#include "Snapshot.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
 
@@ -15,14 +17,14 @@
 #include "ui/analysis/PreReportCard.h"
 #include "ui/analysis/RelationshipSetupView.h"
 #include "ui/analysis/TimestampNoticeCard.h"
-#include "ui/design/DarkAppearance.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
 
+#include <optional>
+
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -31,7 +33,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTest>
 
 using namespace qv;
@@ -153,9 +154,7 @@ struct Rig
     void snap(const QString& name)
     {
         sheet->layout()->activate();
-        const QImage image = sheet->grab().toImage();
-        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-            image.save(out + QStringLiteral("/analyze-sheet-") + name + QStringLiteral(".png"));
+        test::snapshot(*sheet, QStringLiteral("analyze-sheet-") + name);
     }
 };
 
@@ -169,19 +168,10 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        // Drawn as in the application, so the pictures show what the user sees.
-        savedStyle_ = QApplication::style()->name();
-        savedPalette_ = QApplication::palette();
-        savedFont_ = QApplication::font();
-        applyDarkAppearance(*qApp);
+        appearance_.emplace();
     }
 
-    void cleanupTestCase()
-    {
-        QApplication::setStyle(savedStyle_);
-        QApplication::setPalette(savedPalette_);
-        QApplication::setFont(savedFont_);
-    }
+    void cleanupTestCase() { appearance_.reset(); }
 
     void headerAndSetupBeforeARun()
     {
@@ -257,8 +247,7 @@ private slots:
         scroll->widget()->adjustSize();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         rig.snap(QStringLiteral("idle-veil"));
-        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-            scroll->widget()->grab().save(out + QStringLiteral("/analyze-sheet-setup-whole.png"));
+        test::snapshot(*scroll->widget(), QStringLiteral("analyze-sheet-setup-whole"));
         rig.sheet->veilBox()->click();
         QCOMPARE(rig.model.veil(), VitrelVeil::Options::off());
         QVERIFY(!warning->isVisibleTo(rig.sheet.get()));
@@ -694,9 +683,7 @@ private slots:
     }
 
 private:
-    QString savedStyle_;
-    QPalette savedPalette_;
-    QFont savedFont_;
+    std::optional<test::AppAppearance> appearance_;
 };
 
 QV_TEST_CLASS(AnalyzeSheetTest)

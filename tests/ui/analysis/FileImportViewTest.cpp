@@ -1,14 +1,16 @@
+#include "AppAppearance.h"
+#include "Snapshot.h"
 #include "TestRegistry.h"
 
 #include "core/analysis/AnalyzeModel.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
-#include "ui/design/DarkAppearance.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
 
+#include <optional>
+
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -16,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,9 +94,7 @@ struct Rig
     void snap(QWidget& widget, const QString& name)
     {
         widget.layout()->activate();
-        const QImage image = widget.grab().toImage();
-        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-            image.save(out + QStringLiteral("/file-import-") + name + QStringLiteral(".png"));
+        test::snapshot(widget, QStringLiteral("file-import-") + name);
     }
 };
 
@@ -109,19 +108,10 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        // Drawn as in the application, so the pictures show what the user sees.
-        savedStyle_ = QApplication::style()->name();
-        savedPalette_ = QApplication::palette();
-        savedFont_ = QApplication::font();
-        applyDarkAppearance(*qApp);
+        appearance_.emplace();
     }
 
-    void cleanupTestCase()
-    {
-        QApplication::setStyle(savedStyle_);
-        QApplication::setPalette(savedPalette_);
-        QApplication::setFont(savedFont_);
-    }
+    void cleanupTestCase() { appearance_.reset(); }
 
     void theRulesForAFile_data()
     {
@@ -340,9 +330,7 @@ private slots:
     }
 
 private:
-    QString savedStyle_;
-    QPalette savedPalette_;
-    QFont savedFont_;
+    std::optional<test::AppAppearance> appearance_;
 };
 
 QV_TEST_CLASS(FileImportViewTest)

@@ -1,4 +1,5 @@
 #include "RunTask.h"
+#include "Snapshot.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
 
@@ -58,12 +59,7 @@ struct Rig
     }
     // Lays the sheet out as it would be shown (positions are checked after this) and saves a picture
     // when QV_SNAPSHOT_DIR is set.
-    void snap(const QString& name)
-    {
-        const QImage image = sheet.grab().toImage();
-        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-            image.save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void snap(const QString& name) { test::snapshot(sheet, name); }
 };
 
 } // namespace

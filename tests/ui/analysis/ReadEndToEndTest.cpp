@@ -1,5 +1,6 @@
-#include "SourceFixtures.h"
 #include "FakeTime.h"
+#include "Snapshot.h"
+#include "SourceFixtures.h"
 #include "StandInReads.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
@@ -169,15 +170,15 @@ class ReadEndToEndTest : public QObject
 
     // Waits for the question of who is who, says the first sender is the user and the second the
     // other person, and confirms.
-    void answerWhoIsWho(Presented& p, const QString& pngName = {})
+    void answerWhoIsWho(Presented& p, const QString& snapshotName = {})
     {
         QTRY_VERIFY_WITH_TIMEOUT(
             p.model->stage().kind == Kind::needsParticipants || p.model->stage().kind == Kind::finished, patience);
         if (p.model->stage().kind == Kind::finished)
             return; // answered by the model itself
         QTRY_VERIFY(buttonTitled(p.sheet, QStringLiteral("You")));
-        if (!pngName.isEmpty())
-            save(p, pngName);
+        if (!snapshotName.isEmpty())
+            save(p, snapshotName);
         buttonTitled(p.sheet, QStringLiteral("You"))->click();
         // The picker draws its rows again after each choice: look the buttons up afresh.
         QTRY_COMPARE(buttonsTitled(p.sheet, QStringLiteral("Them")).size(), 2);
@@ -187,14 +188,14 @@ class ReadEndToEndTest : public QObject
         p.sheet->actionButtons().constLast()->click();
     }
 
-    void finishAndOpen(Presented& p, const QString& pngName = {})
+    void finishAndOpen(Presented& p, const QString& snapshotName = {})
     {
         QTRY_COMPARE_WITH_TIMEOUT(p.model->stage().kind, Kind::finished, patience);
         const QString jobId = p.model->stage().jobId;
         QCOMPARE(m_reads->status(jobId).value_or(QString()), QStringLiteral("completed"));
         QTRY_VERIFY(buttonTitled(p.sheet, QStringLiteral("Open report")));
-        if (!pngName.isEmpty())
-            save(p, pngName);
+        if (!snapshotName.isEmpty())
+            save(p, snapshotName);
         buttonTitled(p.sheet, QStringLiteral("Open report"))->click();
         QCOMPARE(p.finished, QStringList {jobId});
     }
@@ -202,9 +203,7 @@ class ReadEndToEndTest : public QObject
     static void save(Presented& p, const QString& name)
     {
         QTest::qWait(400); // the sheet's height springs to its new size
-        const QString dir = qEnvironmentVariable("QV_SNAPSHOT_DIR");
-        if (!dir.isEmpty())
-            p.sheet->grab().save(QDir(dir).filePath(name));
+        test::snapshot(*p.sheet, name);
     }
 
     void dismiss(std::unique_ptr<Presented>& p)
@@ -265,8 +264,8 @@ private Q_SLOTS:
     {
         auto p = presentFile(QStringLiteral("Chat with Bo.txt"));
         clickAnalyze(*p);
-        answerWhoIsWho(*p, QStringLiteral("e2e-file-who-is-who.png"));
-        finishAndOpen(*p, QStringLiteral("e2e-file-finished.png"));
+        answerWhoIsWho(*p, QStringLiteral("e2e-file-who-is-who"));
+        finishAndOpen(*p, QStringLiteral("e2e-file-finished"));
 
         const QString jobId = p->model->stage().jobId;
         QCOMPARE(m_reads->participantsAnswer(jobId).value(QStringLiteral("Ana")).toString(), QStringLiteral("YOU"));
@@ -290,7 +289,7 @@ private Q_SLOTS:
         });
         clickAnalyze(*p);
         answerWhoIsWho(*p);
-        finishAndOpen(*p, QStringLiteral("e2e-messages-finished.png"));
+        finishAndOpen(*p, QStringLiteral("e2e-messages-finished"));
 
         QVERIFY(!transcript.isEmpty());
         QVERIFY(!QFile::exists(transcript));
@@ -369,7 +368,7 @@ private Q_SLOTS:
         const QString jobId = *p->model->jobId();
         QVERIFY(QFile::exists(transcript));
         QTRY_VERIFY_WITH_TIMEOUT(p->model->preReport().has_value(), patience);
-        save(*p, QStringLiteral("e2e-messages-analyzing.png"));
+        save(*p, QStringLiteral("e2e-messages-analyzing"));
 
         // Escape on the sheet is its cancel: the presenter closes it, and with a job under way the
         // reads are offered.

@@ -1,3 +1,4 @@
+#include "Snapshot.h"
 #include "TestRegistry.h"
 
 #include "ui/analysis/RelationshipFormControls.h"
@@ -52,9 +53,7 @@ struct Rig
     {
         host.layout()->activate();
         host.resize(width, host.heightForWidth(width));
-        const QImage image = host.grab().toImage();
-        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-            image.save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+        test::snapshot(host, name);
     }
 };
 

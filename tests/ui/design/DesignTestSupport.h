@@ -3,6 +3,8 @@
 // Small helpers of the design tests: lay a widget out at a width the way a parent layout would, grab
 // it, and save the picture when QV_SNAPSHOT_DIR is set.
 
+#include "Snapshot.h"
+
 #include <QImage>
 #include <QLayout>
 #include <QWidget>
@@ -17,8 +19,7 @@ inline QImage layOutAndGrab(QWidget& widget, int width, const QString& snapshotN
     const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
     widget.resize(width, std::max(height, 1));
     const QImage image = widget.grab().toImage();
-    if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty() && !snapshotName.isEmpty())
-        image.save(out + QLatin1Char('/') + snapshotName + QStringLiteral(".png"));
+    saveSnapshot(image, snapshotName);
     return image;
 }
 

@@ -1,3 +1,4 @@
+#include "Snapshot.h"
 #include "TestRegistry.h"
 
 #include "ui/design/DarkAppearance.h"
@@ -134,8 +135,7 @@ void snapshot(QWidget& widget, const QString& name)
 {
     const QImage image = widget.grab().toImage();
     QVERIFY(!image.isNull());
-    if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-        image.save(out + QStringLiteral("/history-") + name + QStringLiteral(".png"));
+    test::saveSnapshot(image, QStringLiteral("history-") + name);
 }
 
 // A shown page at the main window's size.

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "ScratchHome.h"
+#include "Snapshot.h"
 #include "SourceFixtures.h"
 
 #include "core/analysis/AnalyzeModel.h"
@@ -10,6 +12,8 @@
 #include "ui/library/MailRowDelegate.h"
 #include "ui/library/MailView.h"
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -17,7 +21,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -57,11 +60,10 @@ class MailViewTest : public QObject
 {
     Q_OBJECT
 
-    QByteArray m_home;
-    QTemporaryDir m_dir;
+    std::optional<ScratchHome> m_home;
     int m_next = 0;
 
-    QString mailRoot() const { return m_dir.filePath(QStringLiteral("Library/Mail/V10")); }
+    QString mailRoot() const { return m_home->filePath(QStringLiteral("Library/Mail/V10")); }
 
     void mails(const QString& from, int count, int firstDay = 1)
     {
@@ -108,19 +110,18 @@ class MailViewTest : public QObject
         view.resize(width, 640);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty() && !snapshot.isEmpty())
-            view.grab().save(out + QStringLiteral("/mail-") + snapshot + QStringLiteral(".png"));
+        if (!snapshot.isEmpty())
+            saveSnapshot(view.grab().toImage(), QStringLiteral("mail-") + snapshot);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_home = qgetenv("HOME");
-        qputenv("HOME", m_dir.path().toUtf8());
+        m_home.emplace();
     }
-    void cleanupTestCase() { qputenv("HOME", m_home); }
-    void cleanup() { QDir(m_dir.filePath(QStringLiteral("Library"))).removeRecursively(); }
+    void cleanupTestCase() { m_home.reset(); }
+    void cleanup() { m_home->clearLibrary(); }
 
     void withoutMailFolder()
     {
@@ -160,7 +161,7 @@ private Q_SLOTS:
     void anUnreadableMailFolderShowsTheSentence()
     {
         // A Mail folder that is no folder cannot be opened, whoever runs the test.
-        QDir().mkpath(m_dir.filePath(QStringLiteral("Library/Mail")));
+        QDir().mkpath(m_home->filePath(QStringLiteral("Library/Mail")));
         QFile file(mailRoot());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();

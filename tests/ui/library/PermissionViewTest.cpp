@@ -1,13 +1,13 @@
 #include "TestRegistry.h"
 
 #include "LibraryTestSupport.h"
+#include "ScratchHome.h"
 #include "core/library/LibraryModel.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/WrappedText.h"
 #include "ui/library/PermissionView.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -20,8 +20,7 @@ class PermissionViewTest : public QObject
 private Q_SLOTS:
     void buttonOpensTheFolderEachTimeAndChangesNothing()
     {
-        QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
+        const ScratchHome home;
         int primes = 0;
         LibraryModel model(
             LibraryModel::Sources {ChatDatabase(QUrl::fromLocalFile(home.filePath(QStringLiteral("x.db")))),
@@ -44,7 +43,6 @@ private Q_SLOTS:
         QCOMPARE(opened.first(), QUrl::fromLocalFile(home.filePath(QStringLiteral("Library/Messages"))));
         QCOMPARE(access.count(), 0);
         QCOMPARE(page.grab().toImage(), before);
-        qunsetenv("HOME");
     }
 
     void narrowWindowWrapsWithinTheBlock_data()

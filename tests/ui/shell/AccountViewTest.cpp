@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "RunTask.h"
-#include "ShellSnapshot.h"
+#include "Snapshot.h"
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "Snapshot.h"
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "ui/design/DarkAppearance.h"
@@ -48,8 +49,7 @@ private Q_SLOTS:
         const QImage image = window.grab().toImage();
         QCOMPARE(image.size(), QSize(1100, 720));
         QVERIFY(image.pixelColor(10, 10).lightness() < 60);
-        if (const QString out = qEnvironmentVariable("QV_SNAPSHOT_DIR"); !out.isEmpty())
-            image.save(out + QStringLiteral("/main-window.png"));
+        test::saveSnapshot(image, QStringLiteral("main-window"));
         // Let the start-up finish before the window goes.
         QTRY_VERIFY(window.rootView()->model().screen() == RootModel::Screen::signIn);
     }

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "ShellSnapshot.h"
+#include "Snapshot.h"
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
