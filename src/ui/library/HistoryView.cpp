@@ -13,6 +13,7 @@
 #include "ui/library/HistoryListModel.h"
 #include "ui/library/HistoryReloadButton.h"
 #include "ui/library/HistoryRowDelegate.h"
+#include "ui/library/LibraryText.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -34,6 +35,7 @@ namespace qv {
 namespace P = Vitrel::Palette;
 namespace T = Vitrel::Typography;
 using Situation = HistoryRules::Situation;
+using LibraryText::plainLabel;
 
 namespace {
 
@@ -45,17 +47,6 @@ void fill(QWidget* widget, const QColor& color)
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 // A value over its caption: the page's counts.
