@@ -10,6 +10,7 @@
 #include "core/shell/ReadNotifier.h"
 #include "core/util/Clock.h"
 #include "core/util/FileError.h"
+#include "core/util/Offloaded.h"
 #include "core/util/OwnedTempFile.h"
 
 #include <QUrl>
@@ -19,25 +20,6 @@
 namespace qv {
 
 namespace {
-
-// The outcome of work done on a pool thread, handed back whole so that an exception of any type
-// reaches the awaiting coroutine.
-template <typename T> struct Offloaded
-{
-    T value {};
-    std::exception_ptr error;
-};
-
-template <typename T, typename Work> Offloaded<T> offload(const Work& work)
-{
-    Offloaded<T> out;
-    try {
-        out.value = work();
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-    return out;
-}
 
 // The one sentence a failed read shows for an error.
 QString sentenceOf(const std::exception_ptr& error)
@@ -82,7 +64,6 @@ Landing landingOf(const std::exception_ptr& error)
         return Landing::failed;
     }
 }
-
 
 ChatDatabase databaseAt(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "core/jobs/Sha256.h"
 #include "core/jobs/UploadError.h"
 #include "core/util/FileError.h"
+#include "core/util/Offloaded.h"
 
 #include <cmath>
 #include <exception>
@@ -19,21 +20,6 @@ namespace qv {
 
 namespace {
 
-// The outcome of work done on a pool thread, handed back whole so that an exception of any type
-// reaches the awaiting coroutine unchanged.
-template <typename T> struct Offloaded
-{
-    T value {};
-    std::exception_ptr error;
-
-    T take()
-    {
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(value);
-    }
-};
-
 // Reads `length` bytes at `offset`; fewer means the file shrank. pread leaves the file position
 // alone, so the read can run on a pool thread while the file stays owned here.
 QCoro::Task<QByteArray> readChunk(const QFile& file, qint64 offset, qint64 length)
@@ -43,8 +29,7 @@ QCoro::Task<QByteArray> readChunk(const QFile& file, qint64 offset, qint64 lengt
     // The future is made in a statement of its own: GCC 12 destroys a lambda that is a temporary of
     // a co_await expression twice.
     auto reading = QtConcurrent::run([descriptor, path, offset, length] {
-        Offloaded<QByteArray> out;
-        try {
+        return offload<QByteArray>([&] {
             QByteArray data(length, Qt::Uninitialized);
             qint64 got = 0;
             while (got < length) {
@@ -58,11 +43,8 @@ QCoro::Task<QByteArray> readChunk(const QFile& file, qint64 offset, qint64 lengt
                 got += n;
             }
             data.truncate(got);
-            out.value = std::move(data);
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-        return out;
+            return data;
+        });
     });
     auto result = co_await reading;
     co_return result.take();
@@ -89,15 +71,15 @@ QString freshRequestId()
 UploadContract::InitRequest initRequest(const QFileInfo& info, qint64 size, const QString& hash,
     const QString& requestId, const RelationshipContext& context)
 {
-    const UploadContract::InitRequest::FileDescriptor descriptor { info.fileName(), size,
-        ChunkedUploader::contentType(info.fileName()), hash };
+    const UploadContract::InitRequest::FileDescriptor descriptor {
+        info.fileName(), size, ChunkedUploader::contentType(info.fileName()), hash};
     return UploadContract::InitRequest::make(
-        { descriptor }, UploadContract::Limits::defaultChunkBytes, UploadContract::version, requestId, context);
+        {descriptor}, UploadContract::Limits::defaultChunkBytes, UploadContract::version, requestId, context);
 }
 
 ChunkedUploader::Handle handle(const QString& jobId, const QString& requestId)
 {
-    return ChunkedUploader::Handle { jobId, requestId };
+    return ChunkedUploader::Handle {jobId, requestId};
 }
 
 } // namespace
@@ -106,7 +88,8 @@ ChunkedUploader::ChunkedUploader(QuorvelAPI& api, Clock& clock, Sleeper& sleeper
     : m_api(api)
     , m_sleeper(sleeper)
     , m_follower(api, clock, sleeper)
-{ }
+{
+}
 
 std::optional<QString> ChunkedUploader::contentType(const QString& fileName)
 {
@@ -139,15 +122,8 @@ void ChunkedUploader::validate(const UploadContract::InitResponse& plan, qint64 
 
 QCoro::Task<QString> ChunkedUploader::sha256(QString filePath)
 {
-    auto hashing = QtConcurrent::run([filePath] {
-        Offloaded<QString> out;
-        try {
-            out.value = sha256HexOfFile(filePath);
-        } catch (...) {
-            out.error = std::current_exception();
-        }
-        return out;
-    });
+    auto hashing
+        = QtConcurrent::run([filePath] { return offload<QString>([&] { return sha256HexOfFile(filePath); }); });
     auto result = co_await hashing;
     co_return result.take();
 }
