@@ -12,6 +12,7 @@
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
@@ -176,10 +177,7 @@ AnalyzeSheet::AnalyzeSheet(QString title, qint64 messageCount, Run run, AnalyzeM
     , heightAnimation_(new SpringAnimation(this))
 {
     setWindowTitle(title);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::background);
-    setPalette(palette);
+    VitrelUI::fillBackground(this, Palette::background);
 
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(28, 28, 28, 28);

@@ -8,6 +8,7 @@
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/SecondaryButton.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/SystemLabel.h"
@@ -81,10 +82,7 @@ FileImportView::FileImportView(std::optional<QString> note, FinishAction onFinis
     , showsGuides_(guidesExpanded)
     , chooser_(runFileDialog)
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::background);
-    setPalette(palette);
+    VitrelUI::fillBackground(this, Palette::background);
 
     auto* column = bareColumn(this, 0);
     column->addWidget(heading());

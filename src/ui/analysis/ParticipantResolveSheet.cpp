@@ -7,6 +7,7 @@
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/Eyebrow.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/Vitrel.h"
 
@@ -60,10 +61,7 @@ ParticipantResolveSheet::ParticipantResolveSheet(
     , onClose_(std::move(onClose))
     , onResolved_(std::move(onResolved))
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Palette::background);
-    setPalette(palette);
+    VitrelUI::fillBackground(this, Palette::background);
 
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(28, 28, 28, 28);

@@ -4,6 +4,7 @@
 #include "ui/design/BrandMark.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -54,10 +55,7 @@ QWidget* divider(QWidget* parent)
     row->setContentsMargins(18, 0, 18, 0);
     auto* rule = new QWidget(holder);
     rule->setFixedSize(1, 32);
-    rule->setAutoFillBackground(true);
-    QPalette palette = rule->palette();
-    palette.setColor(QPalette::Window, Vitrel::Palette::rim);
-    rule->setPalette(palette);
+    VitrelUI::fillBackground(rule, Vitrel::Palette::rim);
     row->addWidget(rule);
     return holder;
 }

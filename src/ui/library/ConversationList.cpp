@@ -4,10 +4,10 @@
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/ConversationRowDelegate.h"
 #include "ui/library/LibraryGlyphs.h"
-#include "ui/library/LibraryText.h"
 
 #include <algorithm>
 
@@ -26,7 +26,8 @@ namespace qv {
 
 namespace {
 
-using LibraryText::plainLabel;
+using VitrelUI::fillBackground;
+using VitrelUI::plainLabel;
 
 // The search row: symbol, field and clear button in one chrome. The chrome follows the field's
 // focus, since the field is not the chrome's direct content.
@@ -52,10 +53,7 @@ ConversationList::ConversationList(ConversationFilterModel& rows, QWidget* paren
     : QWidget(parent)
     , m_rows(rows)
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Vitrel::Palette::shell);
-    setPalette(palette);
+    fillBackground(this, Vitrel::Palette::shell);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +65,7 @@ ConversationList::ConversationList(ConversationFilterModel& rows, QWidget* paren
     headerColumn->setSpacing(10);
     headerColumn->addWidget(
         new VitrelUI::Eyebrow(QStringLiteral("On this computer"), Vitrel::Palette::cool, 12, 0.04, header));
-    m_counts = plainLabel(Vitrel::Typography::body(12.5), Vitrel::Palette::textTertiary, header);
+    m_counts = plainLabel(QString(), Vitrel::Typography::body(12.5), Vitrel::Palette::textTertiary, header);
     headerColumn->addWidget(m_counts);
 
     m_field = new QLineEdit(header);
@@ -99,7 +97,7 @@ ConversationList::ConversationList(ConversationFilterModel& rows, QWidget* paren
     auto* notePage = new QWidget(m_stack);
     auto* noteColumn = new QVBoxLayout(notePage);
     noteColumn->setContentsMargins(18, 0, 18, 0);
-    auto* note = plainLabel(Vitrel::Typography::body(12.5), Vitrel::Palette::textTertiary, notePage);
+    auto* note = plainLabel(QString(), Vitrel::Typography::body(12.5), Vitrel::Palette::textTertiary, notePage);
     note->setObjectName(QStringLiteral("note"));
     noteColumn->addStretch(1);
     noteColumn->addLayout(LibraryGlyphs::centredWrapping(note, 260));

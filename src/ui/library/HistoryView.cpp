@@ -3,6 +3,7 @@
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/Ledger.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/Plate.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/SystemLabel.h"
@@ -13,7 +14,6 @@
 #include "ui/library/HistoryListModel.h"
 #include "ui/library/HistoryReloadButton.h"
 #include "ui/library/HistoryRowDelegate.h"
-#include "ui/library/LibraryText.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -35,19 +35,12 @@ namespace qv {
 namespace P = Vitrel::Palette;
 namespace T = Vitrel::Typography;
 using Situation = HistoryRules::Situation;
-using LibraryText::plainLabel;
+using VitrelUI::fillBackground;
+using VitrelUI::plainLabel;
 
 namespace {
 
 const QString untitled = QStringLiteral("Untitled read");
-
-void fill(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 // A value over its caption: the page's counts.
 QWidget* stat(const QString& value, const QString& caption, const QColor& tint, const QString& name)
@@ -170,7 +163,7 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     , m_actions(std::move(actions))
     , m_scrollable(scrollable)
 {
-    fill(this, P::background);
+    fillBackground(this, P::background);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -207,7 +200,7 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAutoFillBackground(false);
-    fill(m_list, P::background);
+    fillBackground(m_list, P::background);
     connect(m_delegate, &HistoryRowDelegate::actionClicked, this, &HistoryView::runRowAction);
     connect(m_list, &QListView::doubleClicked, this, &HistoryView::openRow);
     connect(m_list, &QWidget::customContextMenuRequested, this, &HistoryView::showContextMenu);

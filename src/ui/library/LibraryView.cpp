@@ -4,6 +4,7 @@
 #include "core/library/LibraryModel.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/ConversationDetail.h"
@@ -32,10 +33,7 @@ LibraryView::LibraryView(LibraryModel& model, FinishAction onFinished, Action on
     , m_rows(m_listModel)
     , m_analyze(new AnalyzeModel(this))
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Vitrel::Palette::background);
-    setPalette(palette);
+    VitrelUI::fillBackground(this, Vitrel::Palette::background);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -7,12 +7,12 @@
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 #include "ui/library/LibraryGlyphs.h"
-#include "ui/library/LibraryText.h"
 #include "ui/library/MailListModel.h"
 #include "ui/library/MailRowDelegate.h"
 
@@ -38,15 +38,8 @@ namespace {
 namespace P = Vitrel::Palette;
 namespace T = Vitrel::Typography;
 
-void fill(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-using LibraryText::plainLabel;
+using VitrelUI::fillBackground;
+using VitrelUI::plainLabel;
 
 } // namespace
 
@@ -57,7 +50,7 @@ MailView::MailView(MailModel& model, FinishAction onFinished, Action onShowReads
     , m_onShowReads(std::move(onShowReads))
     , m_analyze(new AnalyzeModel(this))
 {
-    fill(this, P::background);
+    fillBackground(this, P::background);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -150,9 +143,9 @@ QWidget* MailView::buildBody()
     auto* message = new QVBoxLayout(m_messagePage);
     message->setSpacing(9);
     message->addStretch(1);
-    m_messageTitle = plainLabel(T::title(15), P::textSecondary, m_messagePage);
+    m_messageTitle = plainLabel(QString(), T::title(15), P::textSecondary, m_messagePage);
     message->addLayout(LibraryGlyphs::centredWrapping(m_messageTitle, 560));
-    m_messageNote = plainLabel(T::body(12.5), P::textQuaternary, m_messagePage);
+    m_messageNote = plainLabel(QString(), T::body(12.5), P::textQuaternary, m_messagePage);
     message->addLayout(LibraryGlyphs::centredWrapping(m_messageNote, 340));
     message->addStretch(1);
     m_stack->addWidget(m_messagePage);
@@ -162,7 +155,7 @@ QWidget* MailView::buildBody()
     scanning->setSpacing(12);
     scanning->addStretch(1);
     scanning->addWidget(new LibraryGlyphs::Spinner(P::cool, m_scanningPage), 0, Qt::AlignHCenter);
-    QLabel* scanningText = plainLabel(T::body(12.5), P::textTertiary, m_scanningPage);
+    QLabel* scanningText = plainLabel(QString(), T::body(12.5), P::textTertiary, m_scanningPage);
     scanningText->setText(QStringLiteral("Scanning your mailboxes…"));
     scanning->addWidget(scanningText, 0, Qt::AlignHCenter);
     scanning->addStretch(1);
@@ -171,7 +164,7 @@ QWidget* MailView::buildBody()
     m_failedPage = new QWidget(m_stack);
     auto* failed = new QVBoxLayout(m_failedPage);
     failed->addStretch(1);
-    m_failedNote = plainLabel(T::body(12.5), P::textTertiary, m_failedPage);
+    m_failedNote = plainLabel(QString(), T::body(12.5), P::textTertiary, m_failedPage);
     failed->addLayout(LibraryGlyphs::centredWrapping(m_failedNote, 340));
     failed->addStretch(1);
     m_stack->addWidget(m_failedPage);

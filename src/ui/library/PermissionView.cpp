@@ -4,6 +4,7 @@
 #include "ui/design/BrandMark.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -43,10 +44,7 @@ PermissionView::PermissionView(LibraryModel& model, UrlOpener opener, QWidget* p
     , m_model(model)
     , m_opener(std::move(opener))
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Vitrel::Palette::background);
-    setPalette(palette);
+    VitrelUI::fillBackground(this, Vitrel::Palette::background);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
