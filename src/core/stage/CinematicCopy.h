@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -46,5 +47,33 @@ QStringList clauses(const QString& text);
 
 // User-perceived characters (grapheme clusters).
 int characterCount(QStringView text);
+
+// Black-screen copy is shown a few lines at a time: a beat holds at most four lines, 30 words and
+// 180 characters (lines joined by single spaces), and is read for 380 ms a word plus 1150 ms, held
+// between 2.6 s and 9 s.
+inline constexpr int beatMaxWords = 30;
+inline constexpr int beatMaxChars = 180;
+inline constexpr int maxLinesPerBeat = 4;
+inline constexpr double beatMsPerWord = 380;
+inline constexpr double beatBaseMs = 1150;
+inline constexpr double beatMinMs = 2600;
+inline constexpr double beatMaxMs = 9000;
+
+struct Beat
+{
+    QStringList lines; // one to four display lines
+    int words = 0; // of the lines joined by single spaces
+    double durationMs = 0;
+
+    friend bool operator==(const Beat&, const Beat&) = default;
+};
+
+// A scene's black-screen lines as beats: each line is displayed, a line too long for a beat is cut
+// into sentences, then clauses, then runs of words, and the pieces are grouped in order. Lines that
+// display as empty are left out; a single word longer than a beat stands alone.
+QList<Beat> beats(const QStringList& lines);
+
+// 380 ms a word plus 1150 ms, held between 2600 and 9000 ms; a negative count counts as none.
+double beatDuration(int words);
 
 } // namespace qv::CinematicCopy
