@@ -232,7 +232,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("chat.db"));
         {
             ChatDbBuilder db(path);
+            db.exec("BEGIN");
             fill(db);
+            db.exec("COMMIT");
         }
         for (const QString& file : {path, m_path}) {
             const QList<ChatDatabase::Conversation> expected = joinedConversations(file);

@@ -57,8 +57,9 @@ private Q_SLOTS:
         QTest::newRow("folded and encoded over two lines")
             << MimeMail::addressHeader("From", QStringLiteral("Jörg Müller"), QStringLiteral("jorg@example.com"))
             << QByteArray("From") << std::optional<QString>(QStringLiteral("Jörg Müller <jorg@example.com>"));
+        // Unfolding takes out the line break and keeps the white space after it.
         QTest::newRow("folded with a tab") << QByteArray("To: Ann Example\n\t<ann@example.com>\n") << QByteArray("To")
-                                           << std::optional<QString>(QStringLiteral("Ann Example <ann@example.com>"));
+                                           << std::optional<QString>(QStringLiteral("Ann Example\t<ann@example.com>"));
         QTest::newRow("folded date") << QByteArray("Date: Thu, 7 Mar 2024\n 21:05:03 +0000\n") << QByteArray("Date")
                                      << std::optional<QString>(QStringLiteral("Thu, 7 Mar 2024 21:05:03 +0000"));
         QTest::newRow("raw UTF-8") << QByteArray("Subject: caf\xc3\xa9\n") << QByteArray("Subject")
