@@ -4,6 +4,8 @@
 #include "core/report/ReportPayload.h"
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include <QTest>
 
@@ -169,6 +171,22 @@ private Q_SLOTS:
         QCOMPARE(xs.first(), 0.0);
         QCOMPARE(xs.last(), 234.0);
         QVERIFY(std::is_sorted(xs.cbegin(), xs.cend()));
+    }
+
+    void sameOnEveryThread()
+    {
+        // The build runs on a worker thread while the reveal prepares; its tables are made on first use.
+        using Playbacks = QList<std::optional<SceneSignalPlayback>>;
+        std::vector<Playbacks> built(4);
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < built.size(); ++i)
+            workers.emplace_back(
+                [&, i] { built[i] = SceneSignalModel::playbacks(m_job->metrics, m_job->report->scenes); });
+        for (std::thread& worker : workers)
+            worker.join();
+        const Playbacks here = SceneSignalModel::playbacks(m_job->metrics, m_job->report->scenes);
+        for (const Playbacks& there : built)
+            QVERIFY(there == here);
     }
 };
 
