@@ -196,4 +196,125 @@ QList<Line> series(const SignalLabData& data, const QStringList& selected, const
     return lines;
 }
 
+QList<Silence> silences(const QList<double>& timestamps, double minDays)
+{
+    QList<Silence> result;
+    for (qsizetype i = 1; i < timestamps.size(); ++i) {
+        const double a = timestamps[i - 1];
+        const double b = timestamps[i];
+        if (b - a >= minDays * day)
+            result.append({a + day, b, qint64(std::round((b - a) / day)) - 1});
+    }
+    return result;
+}
+
+QList<Phase> phases(const QList<double>& timestamps, const QList<SignalLabData::TurningPoint>& turns)
+{
+    if (timestamps.isEmpty())
+        return {};
+    const double lo = timestamps.front();
+    const double hi = timestamps.back() + day;
+    QList<double> bounds {lo};
+    QList<SignalLabData::TurningPoint> cuts;
+    for (const auto& turn : turns) {
+        if (lo < turn.ts && turn.ts < hi) {
+            cuts.append(turn);
+            bounds.append(turn.ts);
+        }
+    }
+    bounds.append(hi);
+
+    QList<Phase> result {{0, QStringLiteral("Early period"), bounds[0], bounds[1]}};
+    for (int k = 1; k <= int(cuts.size()); ++k) {
+        const bool recovery = cuts[k - 1].direction == SignalLabData::TurningPoint::Direction::recovery;
+        result.append({k, recovery ? QStringLiteral("Recovery") : QStringLiteral("Strain"), bounds[k], bounds[k + 1]});
+    }
+    return result;
+}
+
+QHash<QString, Sparkline> sparklines(const SignalLabData& data, int buckets)
+{
+    const qsizetype n = data.timestamps().size();
+    const qsizetype b = std::max(buckets, 0);
+    // Each side's share over the days of each bucket; one pass over the days.
+    const auto shares = [&](const QList<qint64>& counts, const QList<qint64>& messages) {
+        QList<double> values(b, 0.0);
+        for (qsizetype j = 0; j < b; ++j) {
+            const qsizetype from = n * j / b;
+            const qsizetype to = n * (j + 1) / b;
+            double count = 0;
+            double sent = 0;
+            for (qsizetype k = from; k < to; ++k) {
+                count += double(counts[k]);
+                sent += double(messages[k]);
+            }
+            values[j] = to > from && sent >= 1 ? count / sent : 0.0;
+        }
+        return values;
+    };
+
+    QHash<QString, Sparkline> result;
+    result.reserve(data.library().size());
+    for (const auto& signal : data.library()) {
+        const auto source = data.sources().constFind(signal.label);
+        if (source == data.sources().cend())
+            continue;
+        Sparkline line {shares(source->countsYou, data.messagesYou()), shares(source->countsThem, data.messagesThem()),
+            0, source->total};
+        for (const QList<double>* side : {&line.you, &line.them}) {
+            for (const double value : *side)
+                line.peak = std::max(line.peak, value);
+        }
+        result.insert(signal.label, std::move(line));
+    }
+    return result;
+}
+
+QList<double> volumeStrip(const SignalLabData& data, int buckets)
+{
+    const QList<double>& timestamps = data.timestamps();
+    const qsizetype b = std::max(buckets, 0);
+    QList<double> values(b, 0.0);
+    if (timestamps.isEmpty() || b == 0)
+        return values;
+    const double first = timestamps.front();
+    const double span = timestamps.back() + day - first;
+    // Days listed out of order could fall before the first day or past the last; they are kept at
+    // the ends, and a span that is not positive has nothing to spread.
+    if (!(span > 0))
+        return values;
+    for (qsizetype k = 0; k < timestamps.size(); ++k) {
+        const double position = (timestamps[k] - first) / span * double(b);
+        const double bucket = std::clamp(std::trunc(position), 0.0, double(b - 1));
+        values[qsizetype(bucket)] += double(data.messagesYou()[k]) + double(data.messagesThem()[k]);
+    }
+    const double peak = std::max(1.0, *std::max_element(values.cbegin(), values.cend()));
+    for (double& value : values)
+        value /= peak;
+    return values;
+}
+
+QString formatSpan(double ms)
+{
+    // A length that is not a number reads as none at all.
+    const double days = std::isnan(ms) ? 0.0 : std::round(ms / day);
+    if (days < 2)
+        return QStringLiteral("1 day");
+    if (days < 14)
+        return QString::number(qint64(days)) + QStringLiteral(" days");
+    if (days < 70)
+        return QString::number(qint64(std::round(days / 7))) + QStringLiteral(" weeks");
+    if (days < 730)
+        return QString::number(qint64(std::round(days / 30.44))) + QStringLiteral(" months");
+    return QString::asprintf("%.1f", days / 365.25).replace(QStringLiteral(".0"), QString()) + QStringLiteral(" years");
+}
+
+double easeInOut(double x)
+{
+    if (x < 0.5)
+        return 4 * x * x * x;
+    const double y = 2 - 2 * x;
+    return 1 - y * y * y / 2;
+}
+
 } // namespace qv::SignalLabMath

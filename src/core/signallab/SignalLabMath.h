@@ -117,4 +117,57 @@ QList<Line> series(const SignalLabData& data, const QStringList& selected, const
 // short at both ends; none where those denominators add up to less than 1.
 QList<std::optional<double>> rollingRate(const QList<qint64>& counts, const QList<qint64>& denominators, int radius);
 
+// A stretch without any listed day: from the start of the first silent day to the start of the next
+// day of data, identified by its start.
+struct Silence
+{
+    double start = 0;
+    double end = 0;
+    qint64 days = 0;
+
+    friend bool operator==(const Silence&, const Silence&) = default;
+};
+
+// A stretch of the relationship between two turning points, identified by its index (0 first).
+struct Phase
+{
+    int index = 0;
+    // "Early period", then "Recovery" or "Strain" after the turning point that opens it.
+    QString name;
+    double start = 0;
+    double end = 0;
+
+    friend bool operator==(const Phase&, const Phase&) = default;
+};
+
+// A signal's small two-sided trend for the finder: one ratio per bucket of listed days.
+struct Sparkline
+{
+    QList<double> you;
+    QList<double> them;
+    // The largest value of both lists, 0 when all are 0.
+    double peak = 0;
+    // The signal's total count over the whole data set.
+    qint64 total = 0;
+
+    friend bool operator==(const Sparkline&, const Sparkline&) = default;
+};
+
+// The gaps of at least `minDays` between consecutive listed days, in time order. Listed days without
+// messages are not silent.
+QList<Silence> silences(const QList<double>& timestamps, double minDays);
+// The relationship cut at the turning points strictly inside it, taken in list order (not sorted).
+// Without turning points: one "Early period" over the whole span.
+QList<Phase> phases(const QList<double>& timestamps, const QList<SignalLabData::TurningPoint>& turns);
+// For every library signal, per bucket of listed days (by position, not by date), each side's count
+// over its messages; 0 where a bucket has no day or no message.
+QHash<QString, Sparkline> sparklines(const SignalLabData& data, int buckets = 28);
+// Both people's messages in buckets spread over time from the first day to the end of the last,
+// scaled so that the busiest bucket is 1; a silence shows as empty buckets.
+QList<double> volumeStrip(const SignalLabData& data, int buckets = 120);
+// A length of time in words: "1 day", "5 days", "3 weeks", "24 months", "2.7 years".
+QString formatSpan(double ms);
+// The replay's ease: cubic in and out, 0 at 0, 0.5 at 0.5, 1 at 1.
+double easeInOut(double x);
+
 } // namespace qv::SignalLabMath

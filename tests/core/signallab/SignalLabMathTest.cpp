@@ -12,6 +12,9 @@ using SignalLabMath::Side;
 
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(qv::SignalLabMath::Side)
+Q_DECLARE_METATYPE(QList<qv::SignalLabMath::Silence>)
+Q_DECLARE_METATYPE(QList<qv::SignalLabMath::Phase>)
+Q_DECLARE_METATYPE(QList<qv::SignalLabData::TurningPoint>)
 
 namespace {
 
@@ -312,6 +315,201 @@ private Q_SLOTS:
     {
         const SignalLabData data = firstDayOnly(3);
         QVERIFY(SignalLabMath::series(data, {kApology}, {Side::you}, {}, true).isEmpty());
+    }
+
+    void silences_data()
+    {
+        QTest::addColumn<QList<QDate>>("days");
+        QTest::addColumn<QList<SignalLabMath::Silence>>("expected");
+        QTest::newRow("fourteen days apart")
+            << QList<QDate> {QDate(2024, 3, 1), QDate(2024, 3, 15)}
+            << QList<SignalLabMath::Silence> {{utcMs(QDate(2024, 3, 2)), utcMs(QDate(2024, 3, 15)), 13}};
+        QTest::newRow("thirteen days apart")
+            << QList<QDate> {QDate(2024, 3, 1), QDate(2024, 3, 14)} << QList<SignalLabMath::Silence> {};
+        QTest::newRow("every day listed") << consecutiveDays(QDate(2024, 1, 1), 60) << QList<SignalLabMath::Silence> {};
+        QTest::newRow("two gaps in time order")
+            << QList<QDate> {QDate(2024, 1, 1), QDate(2024, 2, 1), QDate(2024, 2, 2), QDate(2024, 3, 1)}
+            << QList<SignalLabMath::Silence> {{utcMs(QDate(2024, 1, 2)), utcMs(QDate(2024, 2, 1)), 30},
+                   {utcMs(QDate(2024, 2, 3)), utcMs(QDate(2024, 3, 1)), 27}};
+        QTest::newRow("one day") << QList<QDate> {QDate(2024, 1, 1)} << QList<SignalLabMath::Silence> {};
+    }
+
+    void silences()
+    {
+        QFETCH(QList<QDate>, days);
+        QFETCH(QList<SignalLabMath::Silence>, expected);
+        QList<double> timestamps;
+        for (const QDate& d : days)
+            timestamps.append(utcMs(d));
+        QCOMPARE(SignalLabMath::silences(timestamps, 14), expected);
+    }
+
+    void silentDaysWithListedDaysDoNotCount()
+    {
+        // Days listed with no messages at all are still days of data.
+        const SignalLabData data = labData(consecutiveDays(QDate(2024, 1, 1), 30), repeated(0, 30), repeated(0, 30),
+            {{kApology, {repeated(0, 30), repeated(0, 30)}}});
+        QVERIFY(SignalLabMath::silences(data.timestamps(), 14).isEmpty());
+    }
+
+    void phases_data()
+    {
+        using Direction = SignalLabData::TurningPoint::Direction;
+        QTest::addColumn<QList<SignalLabData::TurningPoint>>("turns");
+        QTest::addColumn<QList<SignalLabMath::Phase>>("expected");
+        // Ten days from 1 March: the span ends at the start of 11 March.
+        const double lo = utcMs(QDate(2024, 3, 1));
+        const double hi = utcMs(QDate(2024, 3, 11));
+        const double mar4 = utcMs(QDate(2024, 3, 4));
+        const double mar8 = utcMs(QDate(2024, 3, 8));
+        QTest::newRow("none") << QList<SignalLabData::TurningPoint> {}
+                              << QList<SignalLabMath::Phase> {{0, "Early period", lo, hi}};
+        QTest::newRow("one strain") << QList<SignalLabData::TurningPoint> {{mar4,
+            Direction::strain}} << QList<SignalLabMath::Phase> {{0, "Early period", lo, mar4}, {1, "Strain", mar4, hi}};
+        QTest::newRow("strain then recovery")
+            << QList<SignalLabData::TurningPoint> {{mar4, Direction::strain}, {mar8, Direction::recovery}}
+            << QList<SignalLabMath::Phase> {
+                   {0, "Early period", lo, mar4}, {1, "Strain", mar4, mar8}, {2, "Recovery", mar8, hi}};
+        QTest::newRow("at the first day's start, or at the end, ignored") << QList<SignalLabData::TurningPoint> {
+            {lo, Direction::strain}, {hi, Direction::recovery},
+            {hi + 1, Direction::strain}} << QList<SignalLabMath::Phase> {{0, "Early period", lo, hi}};
+        QTest::newRow("out of time order: a phase runs backwards")
+            << QList<SignalLabData::TurningPoint> {{mar8, Direction::recovery}, {mar4, Direction::strain}}
+            << QList<SignalLabMath::Phase> {
+                   {0, "Early period", lo, mar8}, {1, "Recovery", mar8, mar4}, {2, "Strain", mar4, hi}};
+    }
+
+    void phases()
+    {
+        QFETCH(QList<SignalLabData::TurningPoint>, turns);
+        QFETCH(QList<SignalLabMath::Phase>, expected);
+        QList<double> timestamps;
+        for (const QDate& d : consecutiveDays(QDate(2024, 3, 1), 10))
+            timestamps.append(utcMs(d));
+        QCOMPARE(SignalLabMath::phases(timestamps, turns), expected);
+    }
+
+    void sparklines()
+    {
+        // Ten days in 28 buckets: bucket j covers days floor(10j/28) up to floor(10(j+1)/28).
+        QList<qint64> countsYou {1, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+        QList<qint64> messagesYou {4, 1, 1, 1, 1, 1, 1, 1, 1, 4};
+        QList<qint64> messagesThem {0, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+        const SignalLabData data = labData(consecutiveDays(QDate(2024, 3, 1), 10), messagesYou, messagesThem,
+            {{kApology, {countsYou, {5, 1, 0, 0, 0, 0, 0, 0, 0, 0}}},
+                {kAffection, {repeated(0, 10), repeated(0, 10)}}});
+        const QHash<QString, SignalLabMath::Sparkline> lines = SignalLabMath::sparklines(data);
+        QCOMPARE(lines.size(), 2);
+        const SignalLabMath::Sparkline& apology = lines.value(kApology);
+        QCOMPARE(apology.you.size(), 28);
+        QCOMPARE(apology.them.size(), 28);
+        // The first two buckets cover no day; the third covers the first day.
+        QCOMPARE(apology.you[0], 0.0);
+        QCOMPARE(apology.you[1], 0.0);
+        QCOMPARE(apology.you[2], 0.25);
+        // The other person sent nothing on the first day, so that bucket holds 0 for them.
+        QCOMPARE(apology.them[2], 0.0);
+        QCOMPARE(apology.them[5], 0.5);
+        QCOMPARE(apology.you[27], 0.5);
+        QCOMPARE(apology.peak, 0.5);
+        QCOMPARE(apology.total, 9);
+        QCOMPARE(lines.value(kAffection).peak, 0.0);
+        QCOMPARE(lines.value(kAffection).total, 0);
+
+        const auto wide = SignalLabMath::sparklines(data, 2);
+        QCOMPARE(wide.value(kApology).you, QList<double>({1.0 / 8, 2.0 / 8}));
+        QCOMPARE(wide.value(kApology).them, QList<double>({6.0 / 8, 0.0}));
+        QVERIFY(SignalLabMath::sparklines(data, 0).value(kApology).you.isEmpty());
+    }
+
+    void volumeStrip()
+    {
+        // Four days spread over 8 days of time: 1, 2, 3 and 8 March.
+        const SignalLabData data = labData({QDate(2024, 3, 1), QDate(2024, 3, 2), QDate(2024, 3, 3), QDate(2024, 3, 8)},
+            {1, 2, 0, 3}, {1, 0, 0, 5}, {{kApology, {repeated(0, 4), repeated(0, 4)}}});
+        QCOMPARE(SignalLabMath::volumeStrip(data, 4), QList<double>({0.5, 0.0, 0.0, 1.0}));
+        QCOMPARE(SignalLabMath::volumeStrip(data, 8), QList<double>({0.25, 0.25, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0}));
+        QCOMPARE(SignalLabMath::volumeStrip(data).size(), 120);
+        QVERIFY(SignalLabMath::volumeStrip(data, 0).isEmpty());
+    }
+
+    void volumeStripOfOneDay_data()
+    {
+        QTest::addColumn<qint64>("messages");
+        QTest::addColumn<double>("first");
+        QTest::newRow("with messages") << qint64(3) << 1.0;
+        QTest::newRow("without messages") << qint64(0) << 0.0;
+    }
+
+    void volumeStripOfOneDay()
+    {
+        QFETCH(qint64, messages);
+        QFETCH(double, first);
+        const SignalLabData data = labData({QDate(2024, 3, 1)}, {messages}, {0}, {{kApology, {{0}, {0}}}});
+        const QList<double> strip = SignalLabMath::volumeStrip(data);
+        QCOMPARE(strip[0], first);
+        QCOMPARE(std::count(strip.cbegin(), strip.cend(), 0.0), qsizetype(first > 0 ? 119 : 120));
+    }
+
+    void volumeStripKeepsDaysOutOfOrderAtTheEnds()
+    {
+        // A day before the first one would fall into a negative bucket; it is kept in the first.
+        const SignalLabData before = labData({QDate(2024, 3, 5), QDate(2024, 3, 1), QDate(2024, 3, 6)}, {1, 2, 4},
+            {0, 0, 0}, {{kApology, {repeated(0, 3), repeated(0, 3)}}});
+        QCOMPARE(SignalLabMath::volumeStrip(before, 2), QList<double>({0.75, 1.0}));
+        // The last day listed first: the span is not positive, so nothing can be spread.
+        const SignalLabData backwards = labData(
+            {QDate(2024, 3, 9), QDate(2024, 3, 1)}, {1, 2}, {0, 0}, {{kApology, {repeated(0, 2), repeated(0, 2)}}});
+        QCOMPARE(SignalLabMath::volumeStrip(backwards, 3), QList<double>({0.0, 0.0, 0.0}));
+    }
+
+    void formatSpan_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0.0 << "1 day";
+        QTest::newRow("negative") << -3.0 << "1 day";
+        QTest::newRow("one") << 1.0 << "1 day";
+        QTest::newRow("1.4 rounds to one") << 1.4 << "1 day";
+        QTest::newRow("1.5 rounds to two") << 1.5 << "2 days";
+        QTest::newRow("five") << 5.0 << "5 days";
+        QTest::newRow("thirteen") << 13.0 << "13 days";
+        QTest::newRow("13.6 rounds to fourteen") << 13.6 << "2 weeks";
+        QTest::newRow("seventeen") << 17.0 << "2 weeks";
+        QTest::newRow("eighteen") << 18.0 << "3 weeks";
+        QTest::newRow("69") << 69.0 << "10 weeks";
+        QTest::newRow("seventy") << 70.0 << "2 months";
+        QTest::newRow("729") << 729.0 << "24 months";
+        QTest::newRow("730") << 730.0 << "2 years";
+        QTest::newRow("1000") << 1000.0 << "2.7 years";
+        QTest::newRow("3652") << 3652.0 << "10 years";
+        QTest::newRow("not a number") << qQNaN() << "1 day";
+    }
+
+    void formatSpan()
+    {
+        QFETCH(double, days);
+        QFETCH(QString, text);
+        QCOMPARE(SignalLabMath::formatSpan(days * SignalLabMath::day), text);
+    }
+
+    void easeInOut_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("eased");
+        QTest::newRow("start") << 0.0 << 0.0;
+        QTest::newRow("quarter") << 0.25 << 0.0625;
+        QTest::newRow("middle") << 0.5 << 0.5;
+        QTest::newRow("three quarters") << 0.75 << 0.9375;
+        QTest::newRow("end") << 1.0 << 1.0;
+    }
+
+    void easeInOut()
+    {
+        QFETCH(double, x);
+        QFETCH(double, eased);
+        QCOMPARE(SignalLabMath::easeInOut(x), eased);
+        QCOMPARE(SignalLabMath::easeInOut(1 - x), 1 - eased);
     }
 };
 
