@@ -107,7 +107,7 @@ QuorvelAPI::QuorvelAPI(QUrl baseURL, std::shared_ptr<CookieStore> cookieStore, Q
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
     , m_session(new QNetworkAccessManager(this))
-    , m_jar(new SessionCookieJar(std::move(cookieStore)))
+    , m_jar(new SessionCookieJar(m_baseURL.host(), std::move(cookieStore)))
 {
     m_session->setCookieJar(m_jar); // the manager takes ownership
     m_session->setCache(nullptr);
