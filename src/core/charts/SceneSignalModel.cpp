@@ -2,6 +2,7 @@
 
 #include "core/charts/FlowPoint.h"
 #include "core/sources/SourceText.h"
+#include "core/stage/CinematicCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,11 +237,10 @@ bool endsSentence(const QString& text)
     return last == u'.' || last == u'!' || last == u'?' || last == u'…';
 }
 
-// Report copy closed as a sentence; nothing when it is blank. The copy is only trimmed here: the stage's display
-// cleaning (participant tokens, typography) is not in the core library yet.
+// Report copy cleaned for display and closed as a sentence; nothing when cleaning leaves nothing.
 std::optional<QString> sentence(const QString& copy)
 {
-    QString text = copy.trimmed();
+    QString text = CinematicCopy::display(copy);
     if (text.isEmpty())
         return std::nullopt;
     if (!endsSentence(text))
