@@ -7,12 +7,10 @@
 //
 // Points are plain values, read once and measured many times: key lookups go through a fixed slot per
 // known signal key and the label families are resolved when the point is read, so a measure costs a few
-// bit tests rather than string hashing.
+// array lookups rather than string hashing.
 
 #include <array>
 #include <cstdint>
-
-#include <QtGlobal>
 #include <initializer_list>
 #include <optional>
 
@@ -23,6 +21,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <QtGlobal>
 
 namespace qv {
 
