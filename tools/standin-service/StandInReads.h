@@ -4,7 +4,9 @@
 // chunks checked by their SHA-256, progress, completion), the job that follows it (queued, a few
 // steps of progress, the question of who is who with the transcript's own senders, a few more
 // steps, finished), its event stream and snapshots, the quick pre-report figures, the conversation
-// choice, the lists of an owner's reads and their deletion, and the finished read's report.
+// choice, the lists of an owner's reads and their deletion, the finished read's report, and its
+// report tabs (measured answers, the report chat, the streamed deep analysis and the memory lane,
+// all built from the read's own messages by StandInInsights).
 //
 // A job moves on by itself as time passes, one step every `Timings::step`; nothing runs between
 // requests, each request first brings the job up to date. Tests install the routes on their own
@@ -13,6 +15,7 @@
 // takes the lock.
 
 #include "StandInService.h"
+#include "StandInTranscript.h"
 
 #include <chrono>
 #include <functional>
@@ -44,6 +47,8 @@ public:
         // Progress steps before the question of who is who, and after the answer.
         int stepsBeforeParticipants = 3;
         int stepsAfterParticipants = 3;
+        // How far apart the pieces of a deep analysis are streamed.
+        std::chrono::milliseconds analysisPiece {std::chrono::milliseconds(45)};
 
         // A second per step and a quick stream: fast enough for tests, each step still seen.
         static Timings fast();
@@ -79,6 +84,11 @@ public:
     // The job asks which conversation is meant (these threads) before who is who.
     void askForConversation(QJsonArray threads);
 
+    // The next deep analysis is refused with this HTTP status.
+    void refuseNextAnalysis(int status);
+    // The next deep analysis stops part-way with an error line in its text.
+    void breakNextAnalysis();
+
     // Jobs stop moving on once they reach `stage`, until released.
     void holdAt(Stage stage);
     void release();
@@ -98,22 +108,8 @@ public:
     static QString guest() { return QStringLiteral("guest"); }
 
 private:
-    struct Sender
-    {
-        QString name;
-        qint64 messages = 0;
-        QStringList samples;
-    };
-
-    struct Transcript
-    {
-        QList<Sender> senders; // most messages first
-        qint64 messages = 0;
-        std::optional<qint64> firstMs;
-        std::optional<qint64> lastMs;
-        std::optional<double> longestSilenceHours;
-        std::optional<qint64> silenceStartMs;
-    };
+    using Sender = StandInTranscript::Sender;
+    using Transcript = StandInTranscript;
 
     enum class State {
         uploading,
@@ -161,6 +157,12 @@ private:
     test::StandInReply preReport(const QString& owner, const test::StandInRequest& request);
     test::StandInReply list(const QString& owner, bool activeOnly);
     test::StandInReply remove(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply ask(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply reportChat(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply analyze(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply memoryLane(const QString& owner, const test::StandInRequest& request);
+    // Under the lock: the owner's finished job, or the refusal to send instead.
+    const Job* finishedJobOf(const QString& owner, const QString& jobId, test::StandInReply& refusal);
 
     // Under the lock: the owner's job named by the request path's fourth segment, brought up to date.
     Job* jobOf(const QString& owner, const QString& jobId);
@@ -172,7 +174,6 @@ private:
     static QString statusOf(State state);
     static bool settles(State state);
     double progressOf(const Job& job) const;
-    static Transcript readTranscript(const QByteArray& bytes);
 
     mutable QMutex m_lock;
     QByteArray m_sampleReport;
@@ -185,6 +186,9 @@ private:
     std::optional<QJsonArray> m_threadsToOffer;
     std::optional<Stage> m_holdAt;
     int m_hashMismatches = 0;
+    std::optional<int> m_refuseAnalysis;
+    bool m_breakAnalysis = false;
+    qint64 m_nextConversation = 1;
 };
 
 } // namespace qv::standin
