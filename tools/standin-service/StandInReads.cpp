@@ -144,6 +144,7 @@ void StandInReads::install(test::StandInService& service, OwnerOf ownerOf)
     service.onMatch("GET", pattern("/quorvel/job/[^/]+/pre-report"), route(&StandInReads::preReport));
     service.onMatch("POST", pattern("/quorvel/job/[^/]+/participants"), route(&StandInReads::participants));
     service.onMatch("POST", pattern("/quorvel/job/[^/]+/conversation"), route(&StandInReads::conversation));
+    service.onMatch("POST", pattern("/quorvel/job/[^/]+/run-heavy"), route(&StandInReads::runHeavy));
     service.onMatch("POST", pattern("/quorvel/job/[^/]+/ask"), route(&StandInReads::ask));
     service.on("POST", QStringLiteral("/quorvel/report-chat"), route(&StandInReads::reportChat));
     service.on("POST", QStringLiteral("/quorvel/analyze-with-llm"), route(&StandInReads::analyze));
@@ -233,6 +234,18 @@ void StandInReads::askForConversation(QJsonArray threads)
     m_threadsToOffer = std::move(threads);
 }
 
+void StandInReads::withholdInsights(int fetches)
+{
+    QMutexLocker lock(&m_lock);
+    m_insightsWithheld = std::max(0, fetches);
+}
+
+void StandInReads::failHeavyOnce()
+{
+    QMutexLocker lock(&m_lock);
+    m_failHeavy = true;
+}
+
 void StandInReads::holdAt(Stage stage)
 {
     QMutexLocker lock(&m_lock);
@@ -289,6 +302,12 @@ int StandInReads::hashMismatches() const
 {
     QMutexLocker lock(&m_lock);
     return m_hashMismatches;
+}
+
+QList<QStringList> StandInReads::heavyRequests(const QString& jobId) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_jobs.value(jobId).heavyRequests;
 }
 
 StandInReads::Job* StandInReads::jobOf(const QString& owner, const QString& jobId)
@@ -622,14 +641,81 @@ StandInReply StandInReads::snapshot(const QString& owner, const StandInRequest& 
     Job* job = jobOf(owner, jobIdOf(request));
     if (!job)
         return noSuchRead();
-    if (job->state == State::completed) {
-        // Every finished read answers with the sample report under its own id.
-        QJsonObject report = QJsonDocument::fromJson(m_sampleReport).object();
-        report.insert(QStringLiteral("jobId"), job->id);
-        report.insert(QStringLiteral("completedAt"), job->completedAt);
-        return json(200, report);
+    if (job->state == State::completed && m_insightsWithheld > 0) {
+        --m_insightsWithheld;
+        // Finished, but the insights are still being written: no results yet.
+        QJsonObject reply = snapshotJson(*job);
+        reply.insert(QStringLiteral("resultsAvailable"), false);
+        reply.insert(QStringLiteral("progressMessage"), QStringLiteral("Writing your insights"));
+        return json(200, reply);
     }
+    if (job->state == State::completed)
+        return json(200, reportJson(*job));
     return json(200, snapshotJson(*job));
+}
+
+QJsonObject StandInReads::reportJson(const Job& job) const
+{
+    // Every finished read answers with the sample report under its own id, with the heavy analyses
+    // that were run for it.
+    QJsonObject report = QJsonDocument::fromJson(m_sampleReport).object();
+    report.insert(QStringLiteral("jobId"), job.id);
+    report.insert(QStringLiteral("completedAt"), job.completedAt);
+    if (job.heavyRan.isEmpty())
+        return report;
+    QJsonObject results = report.value(QStringLiteral("results")).toObject();
+    QJsonObject metrics = results.value(QStringLiteral("metrics")).toObject();
+    QJsonObject statuses;
+    for (const QString& name : job.heavyRan) {
+        statuses.insert(name, QStringLiteral("completed"));
+        if (name == QLatin1String("love_language")) {
+            metrics.insert(name,
+                QJsonObject {{QStringLiteral("success"), true}, {QStringLiteral("confidence"), 0.64},
+                    {QStringLiteral("data"),
+                        QJsonObject {{QStringLiteral("user"),
+                                         QJsonObject {{QStringLiteral("primary"), QStringLiteral("quality_time")}}},
+                            {QStringLiteral("contact"),
+                                QJsonObject {{QStringLiteral("primary"), QStringLiteral("words_of_affirmation")}}},
+                            {QStringLiteral("summary"),
+                                QStringLiteral("You ask for time together; they answer in words.")}}}});
+        }
+    }
+    results.insert(QStringLiteral("metrics"), metrics);
+    results.insert(QStringLiteral("heavyStatus"), statuses);
+    report.insert(QStringLiteral("results"), results);
+    return report;
+}
+
+StandInReply StandInReads::runHeavy(const QString& owner, const StandInRequest& request)
+{
+    const QJsonValue names = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("metrics"));
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    if (std::exchange(m_failHeavy, false))
+        return failure(503, QStringLiteral("The service is busy. Try again."));
+    if (job->state != State::completed)
+        return failure(409, QStringLiteral("This read has not finished."), QStringLiteral("NOT_COMPLETED"));
+    if (!names.isArray() || names.toArray().isEmpty())
+        return failure(400, QStringLiteral("Name the analyses to run."), QStringLiteral("INVALID_METRICS"));
+    QStringList requested;
+    for (const QJsonValue& name : names.toArray()) {
+        if (!name.isString())
+            return failure(400, QStringLiteral("Name the analyses to run."), QStringLiteral("INVALID_METRICS"));
+        requested.append(name.toString());
+    }
+    job->heavyRequests.append(requested);
+    QJsonArray queued;
+    for (const QString& name : std::as_const(requested)) {
+        // Only the analyses the service runs on request are run; they finish at once here.
+        if (name != QLatin1String("love_language"))
+            continue;
+        if (!job->heavyRan.contains(name))
+            job->heavyRan.append(name);
+        queued.append(name);
+    }
+    return json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("queued"), queued}});
 }
 
 StandInReply StandInReads::stream(const QString& owner, const StandInRequest& request)

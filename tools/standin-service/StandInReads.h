@@ -4,9 +4,10 @@
 // chunks checked by their SHA-256, progress, completion), the job that follows it (queued, a few
 // steps of progress, the question of who is who with the transcript's own senders, a few more
 // steps, finished), its event stream and snapshots, the quick pre-report figures, the conversation
-// choice, the lists of an owner's reads and their deletion, the finished read's report, and its
+// choice, the lists of an owner's reads and their deletion, the finished read's report, its
 // report tabs (measured answers, the report chat, the streamed deep analysis and the memory lane,
-// all built from the read's own messages by StandInInsights).
+// all built from the read's own messages by StandInInsights) and the request to run the heavy
+// analyses it lacks ("love_language", which the report then carries).
 //
 // A job moves on by itself as time passes, one step every `Timings::step`; nothing runs between
 // requests, each request first brings the job up to date. Tests install the routes on their own
@@ -84,6 +85,11 @@ public:
     // The job asks which conversation is meant (these threads) before who is who.
     void askForConversation(QJsonArray threads);
 
+    // The next `fetches` report fetches of finished reads answer "completed" without the insights,
+    // as the service does while it is still writing them.
+    void withholdInsights(int fetches);
+    // The next request to run heavy analyses fails with 503.
+    void failHeavyOnce();
     // The next deep analysis is refused with this HTTP status.
     void refuseNextAnalysis(int status);
     // The next deep analysis stops part-way with an error line in its text.
@@ -104,6 +110,8 @@ public:
     QJsonObject participantsAnswer(const QString& jobId) const;
     // Chunk requests refused because their bytes did not match their hash.
     int hashMismatches() const;
+    // The analyses named by each request to run heavy analyses for a job, in order.
+    QList<QStringList> heavyRequests(const QString& jobId) const;
 
     static QString guest() { return QStringLiteral("guest"); }
 
@@ -144,6 +152,9 @@ private:
         bool streamGone = false;
         // A read listed but never uploaded here (seeded): its figures are made up.
         qint64 listedMessages = 0;
+        QList<QStringList> heavyRequests;
+        // Heavy analyses that ran, and that the report now carries.
+        QStringList heavyRan;
     };
 
     test::StandInReply init(const QString& owner, const test::StandInRequest& request);
@@ -155,6 +166,7 @@ private:
     test::StandInReply participants(const QString& owner, const test::StandInRequest& request);
     test::StandInReply conversation(const QString& owner, const test::StandInRequest& request);
     test::StandInReply preReport(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply runHeavy(const QString& owner, const test::StandInRequest& request);
     test::StandInReply list(const QString& owner, bool activeOnly);
     test::StandInReply remove(const QString& owner, const test::StandInRequest& request);
     test::StandInReply ask(const QString& owner, const test::StandInRequest& request);
@@ -171,6 +183,7 @@ private:
     // The next stream event of a job, or nothing when it has not changed since `last`.
     QJsonObject snapshotJson(const Job& job) const;
     QJsonObject summaryJson(const Job& job) const;
+    QJsonObject reportJson(const Job& job) const;
     static QString statusOf(State state);
     static bool settles(State state);
     double progressOf(const Job& job) const;
@@ -186,6 +199,8 @@ private:
     std::optional<QJsonArray> m_threadsToOffer;
     std::optional<Stage> m_holdAt;
     int m_hashMismatches = 0;
+    int m_insightsWithheld = 0;
+    bool m_failHeavy = false;
     std::optional<int> m_refuseAnalysis;
     bool m_breakAnalysis = false;
     qint64 m_nextConversation = 1;
