@@ -2,13 +2,17 @@
 
 #include "core/util/BundleInfo.h"
 #include "core/util/Settings.h"
+
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace qv {
 
@@ -17,6 +21,8 @@ namespace {
 const QString automaticChecksKey = QStringLiteral("updates/automaticChecks");
 const QString automaticDownloadsKey = QStringLiteral("updates/automaticDownloads");
 const QString lastCheckedKey = QStringLiteral("updates/lastChecked");
+constexpr qint64 manifestCap = 65536;
+constexpr std::chrono::seconds checkDeadline {30};
 
 bool isAcceptableSource(const QUrl& url)
 {
@@ -109,13 +115,26 @@ void SiteUpdateBackend::check(bool byUser)
     }
     QNetworkRequest request(m_manifestUrl);
     request.setTransferTimeout(15000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The manifest comes from the product site itself: a redirect to any other origin is refused.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, byUser] {
+    // A manifest is a few dozen bytes: a longer body, or a site that never finishes, is not one.
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        body->append(reply->read(manifestCap + 1 - body->size()));
+        if (body->size() > manifestCap)
+            reply->abort();
+    });
+    QTimer::singleShot(checkDeadline, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, byUser] {
         reply->deleteLater();
+        body->append(reply->read(manifestCap + 1 - body->size()));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const std::optional<Manifest> manifest
-            = reply->error() == QNetworkReply::NoError && status == 200 ? readManifest(reply->readAll()) : std::nullopt;
+        const bool answered = reply->error() == QNetworkReply::NoError && status == 200 && body->size() <= manifestCap;
+        const std::optional<Manifest> manifest = answered ? readManifest(*body) : std::nullopt;
         if (!manifest) {
             if (byUser)
                 Q_EMIT userCheckFinished(

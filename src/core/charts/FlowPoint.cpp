@@ -4,7 +4,6 @@
 #include "core/sources/SourceText.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include <QHash>
@@ -62,7 +61,6 @@ enum Key : int {
     repair_readiness,
     keyCount
 };
-static_assert(keyCount <= 64, "a source marks its known keys in one 64-bit word");
 
 constexpr std::array<const char16_t*, keyCount> kKeyNames {u"flirtingIntensity", u"flirting_intensity",
     u"intimacy_openness", u"communication_openness", u"affectionateMomentum", u"affectionate_momentum",
@@ -308,19 +306,43 @@ double raisedBy(double value, std::optional<double> familySignal)
     return familySignal && *familySignal > value ? *familySignal : value;
 }
 
-bool isNumberJson(const QJsonValue& value)
+// Most texts have nothing to trim; they are then used as they are, without a copy.
+QString trimmed(const QString& text)
 {
-    return value.type() == QJsonValue::Double;
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return SourceText::trimmedSpacesAndTabs(text);
 }
 
-// An array whose every element is an object; nothing otherwise.
-std::optional<QJsonArray> objectList(const QJsonValue& value)
+// The number rule over a parsed value or a reference into its container, so reading a source entry
+// makes no copy of it.
+template <typename Value> std::optional<double> numberOf(const Value& value)
 {
-    if (!value.isArray())
+    std::optional<double> reading;
+    switch (value.type()) {
+    case QJsonValue::Double:
+        reading = value.toDouble();
+        break;
+    case QJsonValue::String:
+        reading = numericReading(trimmed(value.toString()));
+        break;
+    default:
         return std::nullopt;
-    QJsonArray array = value.toArray();
-    for (const QJsonValue& element : array) {
-        if (!element.isObject())
+    }
+    if (std::isfinite(*reading))
+        return reading;
+    return std::nullopt;
+}
+
+// The member under `key` when it is an array whose every element is an object.
+std::optional<QJsonArray> objectList(const QJsonObject& object, QLatin1StringView key)
+{
+    const auto found = object.constFind(key);
+    if (found == object.constEnd() || !found->isArray())
+        return std::nullopt;
+    QJsonArray array = found.value().toArray();
+    for (auto it = array.cbegin(); it != array.cend(); ++it) {
+        if (!it->isObject())
             return std::nullopt;
     }
     return array;
@@ -353,47 +375,55 @@ std::optional<FlowPoint::Role> roleNamed(const QString& text)
 
 // Source
 
-void FlowPoint::Source::insert(const QString& key, double value)
+FlowPoint::Source::Source(QJsonObject object)
+    : m_object(std::move(object))
 {
-    const int index = slotOf(key);
-    if (index < 0) {
-        m_others.append({key, value});
-        return;
+    static_assert(keyCount == knownKeyCount);
+    m_positions.fill(-1);
+    for (auto it = m_object.constBegin(); it != m_object.constEnd(); ++it) {
+        const std::optional<double> reading = numberOf(it.value());
+        if (!reading)
+            continue;
+        const int index = slotOf(it.key());
+        if (index < 0)
+            continue;
+        qint8& position = m_positions[size_t(index)];
+        if (position >= 0) {
+            m_values[position] = *reading;
+            continue;
+        }
+        position = qint8(m_values.size());
+        m_values.append(*reading);
     }
-    const std::uint64_t bit = std::uint64_t(1) << index;
-    const qsizetype position = std::popcount(m_present & (bit - 1));
-    if (m_present & bit) {
-        m_values[position] = value;
-        return;
-    }
-    m_values.insert(position, value);
-    m_present |= bit;
-}
-
-std::optional<double> FlowPoint::Source::slot(int index) const
-{
-    const std::uint64_t bit = std::uint64_t(1) << index;
-    if (!(m_present & bit))
-        return std::nullopt;
-    return m_values[std::popcount(m_present & (bit - 1))];
 }
 
 std::optional<double> FlowPoint::Source::value(QStringView key) const
 {
-    const QString text = key.toString();
-    const int index = slotOf(text);
+    const int index = slotOf(key.toString());
     if (index >= 0)
         return slot(index);
-    for (const auto& [name, number] : m_others) {
-        if (name == text)
-            return number;
-    }
-    return std::nullopt;
+    const auto found = m_object.constFind(key);
+    return found == m_object.constEnd() ? std::nullopt : numberOf(found.value());
 }
 
 qsizetype FlowPoint::Source::size() const
 {
-    return m_values.size() + m_others.size();
+    qsizetype count = 0;
+    for (auto it = m_object.constBegin(); it != m_object.constEnd(); ++it)
+        count += numberOf(it.value()) ? 1 : 0;
+    return count;
+}
+
+bool operator==(const FlowPoint::Source& a, const FlowPoint::Source& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.m_object.constBegin(); it != a.m_object.constEnd(); ++it) {
+        const std::optional<double> reading = numberOf(it.value());
+        if (reading && b.value(it.key()) != reading)
+            return false;
+    }
+    return true;
 }
 
 // Reading
@@ -411,39 +441,36 @@ FlowPoint::FlowPoint(const QJsonObject& object)
 
     for (QLatin1StringView key : {QLatin1StringView("direction"), QLatin1StringView("participant_role"),
              QLatin1StringView("participantRole"), QLatin1StringView("sender_role"), QLatin1StringView("senderRole")}) {
-        const QJsonValue value = object.value(key);
-        if (value.isString()) {
-            role = roleNamed(value.toString());
+        const auto found = object.constFind(key);
+        if (found != object.constEnd() && found->isString()) {
+            role = roleNamed(found->toString());
             break;
         }
     }
 
+    m_sources.reserve(3);
     for (QLatin1StringView key :
         {QLatin1StringView("metrics"), QLatin1StringView("families_smoothed"), QLatin1StringView("families")}) {
-        const QJsonValue value = object.value(key);
-        if (!value.isObject())
+        const auto found = object.constFind(key);
+        if (found == object.constEnd() || !found->isObject())
             continue;
-        const QJsonObject entries = value.toObject();
-        Source source;
-        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-            if (const std::optional<double> reading = number(it.value()))
-                source.insert(it.key(), *reading);
-        }
-        m_sources.append(std::move(source));
+        m_sources.append(Source(found.value().toObject()));
     }
 
-    std::optional<QJsonArray> labels = objectList(object.value(QLatin1StringView("top_labels")));
+    std::optional<QJsonArray> labels = objectList(object, QLatin1StringView("top_labels"));
     if (!labels)
-        labels = objectList(object.value(QLatin1StringView("topLabels")));
+        labels = objectList(object, QLatin1StringView("topLabels"));
     if (labels) {
+        m_topLabels.reserve(labels->size());
         const QHash<QString, std::uint32_t>& bits = labelFamilyBits();
-        for (const QJsonValue& element : *labels) {
-            const QJsonObject item = element.toObject();
-            const QJsonValue labelValue = item.value(QLatin1StringView("label"));
-            if (!labelValue.isString())
+        for (auto it = labels->cbegin(); it != labels->cend(); ++it) {
+            const QJsonObject item = it->toObject();
+            const auto labelValue = item.constFind(QLatin1StringView("label"));
+            const auto scoreValue = item.constFind(QLatin1StringView("score"));
+            if (labelValue == item.constEnd() || !labelValue->isString() || scoreValue == item.constEnd())
                 continue;
-            const QString label = SourceText::trimmedSpacesAndTabs(labelValue.toString());
-            const std::optional<double> score = number(item.value(QLatin1StringView("score")));
+            const QString label = trimmed(labelValue->toString());
+            const std::optional<double> score = numberOf(scoreValue.value());
             if (label.isEmpty() || !score)
                 continue;
             const double held = clamp01(*score);
@@ -463,14 +490,7 @@ FlowPoint::FlowPoint(const QJsonObject& object)
 
 std::optional<double> FlowPoint::number(const QJsonValue& value)
 {
-    std::optional<double> reading;
-    if (isNumberJson(value))
-        reading = value.toDouble();
-    else if (value.isString())
-        reading = numericReading(SourceText::trimmedSpacesAndTabs(value.toString()));
-    if (reading && std::isfinite(*reading))
-        return reading;
-    return std::nullopt;
+    return numberOf(value);
 }
 
 std::optional<double> FlowPoint::timestampMs(const QJsonValue& value)

@@ -7,7 +7,7 @@
 //
 // Points are plain values, read once and measured many times: key lookups go through a fixed slot per
 // known signal key and the label families are resolved when the point is read, so a measure costs a few
-// bit tests rather than string hashing.
+// array lookups rather than string hashing.
 
 #include <array>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <QtGlobal>
 
 namespace qv {
 
@@ -37,24 +38,35 @@ public:
         friend bool operator==(const TopLabel&, const TopLabel&) = default;
     };
 
-    // One numeric source of the point ("metrics", "families_smoothed" or "families").
+    // One numeric source of the point ("metrics", "families_smoothed" or "families"). The entries that
+    // measures read by name sit in fixed slots; any other entry is read from the source object when
+    // asked for, so nothing of it is lost and nothing is copied up front.
     class Source
     {
     public:
-        // The entry under exactly `key`, as read (not clamped).
+        // The numeric entry under exactly `key`, as read (not clamped).
         std::optional<double> value(QStringView key) const;
+        // The number of numeric entries.
         qsizetype size() const;
 
-        friend bool operator==(const Source&, const Source&) = default;
+        // Equal when both hold the same numeric entries.
+        friend bool operator==(const Source& a, const Source& b);
 
     private:
         friend class FlowPoint;
-        void insert(const QString& key, double value);
-        std::optional<double> slot(int index) const;
+        // Every signal key some measure reads by name has a slot of its own.
+        static constexpr int knownKeyCount = 44;
 
-        std::uint64_t m_present = 0; // bit i: the known key i has a value, stored in slot order
+        explicit Source(QJsonObject object);
+        std::optional<double> slot(int index) const
+        {
+            const int position = m_positions[size_t(index)];
+            return position < 0 ? std::nullopt : std::optional<double>(m_values[position]);
+        }
+
+        QJsonObject m_object;
+        std::array<qint8, knownKeyCount> m_positions; // index into m_values, -1 when absent
         QVarLengthArray<double, 12> m_values;
-        QList<std::pair<QString, double>> m_others; // keys that no measure names
     };
 
     // The fourteen measures with rules of their own; any other name reads its own signal.

@@ -2,10 +2,12 @@
 
 #include "core/charts/FlowPoint.h"
 #include "core/sources/SourceText.h"
+#include "core/stage/CinematicCopy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -53,16 +55,95 @@ struct Sides
     Series them;
 };
 
+// What the series need of one flow point once its measures are taken.
+struct Moment
+{
+    std::optional<FlowPoint::Role> role;
+    std::optional<double> tsMs;
+};
+
+// Every point's sender and time, and per point the readings (0 to 100) of the opening scene's two pairs and of
+// each measure a scene draws from the point's signals. Points are measured as they are read, so no point outlives
+// its reading.
+struct Readings
+{
+    QList<Moment> moments;
+    QList<double> honeymoon;
+    QList<double> rupture;
+    QHash<QString, QList<double>> byMeasure;
+};
+
+bool isTimingMeasure(const QString& key)
+{
+    return key == u"initiationLoad" || key == u"responseGapLoad";
+}
+
+// The flow points under "taxonomy_142" (or its "data"), read and measured; none unless every element is an object.
+Readings readPoints(const MetricsBag& metrics)
+{
+    const QJsonValue taxonomy = metrics.raw().value(QLatin1StringView("taxonomy_142"));
+    if (!taxonomy.isObject())
+        return {};
+    QJsonObject container = taxonomy.toObject();
+    const QJsonValue data = container.value(QLatin1StringView("data"));
+    if (data.isObject())
+        container = data.toObject();
+    const QJsonValue list = container.value(QLatin1StringView("neon_flow_points"));
+    if (!list.isArray())
+        return {};
+    const QJsonArray array = list.toArray();
+    for (auto it = array.cbegin(); it != array.cend(); ++it) {
+        if (!it->isObject())
+            return {};
+    }
+
+    struct Drawn
+    {
+        QString key;
+        std::optional<FlowPoint::Measure> measure;
+        QList<double>* readings;
+    };
+    Readings readings;
+    const qsizetype n = array.size();
+    readings.moments.reserve(n);
+    readings.honeymoon.reserve(n);
+    readings.rupture.reserve(n);
+    std::vector<Drawn> drawn;
+    for (const SceneSignalModel::Spec& spec : SceneSignalModel::specs()) {
+        for (const SceneSignalModel::Spec::Metric& metric : spec.metrics) {
+            if (isTimingMeasure(metric.key) || readings.byMeasure.contains(metric.key))
+                continue;
+            readings.byMeasure[metric.key].reserve(n);
+        }
+    }
+    for (auto it = readings.byMeasure.begin(); it != readings.byMeasure.end(); ++it)
+        drawn.push_back({it.key(), FlowPoint::measureNamed(it.key()), &it.value()});
+
+    using M = FlowPoint::Measure;
+    for (auto it = array.cbegin(); it != array.cend(); ++it) {
+        const FlowPoint point(it->toObject());
+        readings.moments.append({point.role, point.tsMs});
+        readings.honeymoon.append(
+            scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
+        readings.rupture.append(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
+        for (const Drawn& measure : drawn) {
+            const double x = measure.measure ? point.metric(*measure.measure) : point.metric(measure.key);
+            measure.readings->append(std::clamp(std::round(x * 10000) / 100, 0.0, 100.0));
+        }
+    }
+    return readings;
+}
+
 // Each side keeps its last reading; a point of unknown sender gives its reading to both.
-Sides twoSided(const QList<FlowPoint>& points, const QList<double>& readings)
+Sides twoSided(const QList<Moment>& moments, const QList<double>& readings)
 {
     Sides sides;
-    sides.you.reserve(points.size());
-    sides.them.reserve(points.size());
+    sides.you.reserve(moments.size());
+    sides.them.reserve(moments.size());
     std::optional<double> you;
     std::optional<double> them;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const std::optional<FlowPoint::Role>& role = points[i].role;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const std::optional<FlowPoint::Role>& role = moments[i].role;
         if (!role || *role == FlowPoint::Role::you)
             you = readings[i];
         if (!role || *role == FlowPoint::Role::partner)
@@ -74,19 +155,21 @@ Sides twoSided(const QList<FlowPoint>& points, const QList<double>& readings)
 }
 
 // Who restarts the conversation: the share of starts after long silences, from the first start of a known sender on.
-Sides startsAfterGaps(const QList<FlowPoint>& points)
+Sides startsAfterGaps(const QList<Moment>& moments)
 {
     Sides sides;
+    sides.you.reserve(moments.size());
+    sides.them.reserve(moments.size());
     double youStarts = 0;
     double themStarts = 0;
     std::optional<double> you;
     std::optional<double> them;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const FlowPoint& point = points[i];
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment& point = moments[i];
         bool start = i == 0;
-        if (i > 0 && point.tsMs && points[i - 1].tsMs && (*point.tsMs - *points[i - 1].tsMs) / 60000 >= 360)
+        if (i > 0 && point.tsMs && moments[i - 1].tsMs && (*point.tsMs - *moments[i - 1].tsMs) / 60000 >= 360)
             start = true;
-        if (i == 1 && point.role && points[0].role && *point.role != *points[0].role)
+        if (i == 1 && point.role && moments[0].role && *point.role != *moments[0].role)
             start = true;
         if (start && point.role)
             (*point.role == FlowPoint::Role::you ? youStarts : themStarts) += 1;
@@ -102,15 +185,17 @@ Sides startsAfterGaps(const QList<FlowPoint>& points)
 }
 
 // How long the silence was that each message ended, on a log scale up to a week.
-Sides replyGapLoad(const QList<FlowPoint>& points)
+Sides replyGapLoad(const QList<Moment>& moments)
 {
     Sides sides;
+    sides.you.reserve(moments.size());
+    sides.them.reserve(moments.size());
     std::optional<double> you;
     std::optional<double> them;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const FlowPoint& point = points[i];
-        if (i > 0 && point.tsMs && points[i - 1].tsMs) {
-            const double gap = (*point.tsMs - *points[i - 1].tsMs) / 60000;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment& point = moments[i];
+        if (i > 0 && point.tsMs && moments[i - 1].tsMs) {
+            const double gap = (*point.tsMs - *moments[i - 1].tsMs) / 60000;
             if (gap > 0) {
                 const double reading = scaled(std::log1p(gap) / kWeekGapLog);
                 if (!point.role || *point.role == FlowPoint::Role::you)
@@ -125,20 +210,13 @@ Sides replyGapLoad(const QList<FlowPoint>& points)
     return sides;
 }
 
-Sides measured(const QList<FlowPoint>& points, const QString& key)
+Sides measured(const Readings& readings, const QString& key)
 {
     if (key == u"initiationLoad")
-        return startsAfterGaps(points);
+        return startsAfterGaps(readings.moments);
     if (key == u"responseGapLoad")
-        return replyGapLoad(points);
-    const std::optional<FlowPoint::Measure> measure = FlowPoint::measureNamed(key);
-    QList<double> readings;
-    readings.reserve(points.size());
-    for (const FlowPoint& point : points) {
-        const double x = measure ? point.metric(*measure) : point.metric(key);
-        readings.append(std::clamp(std::round(x * 10000) / 100, 0.0, 100.0));
-    }
-    return twoSided(points, readings);
+        return replyGapLoad(readings.moments);
+    return twoSided(readings.moments, readings.byMeasure.value(key));
 }
 
 // Spreads the opening scene's pooled readings over 5 … 95, so the crossing of its two pairs shows.
@@ -166,19 +244,10 @@ void stretch(QList<SignalRibbon>& ribbons)
     }
 }
 
-QList<SignalRibbon> hookRibbons(const QList<FlowPoint>& points)
+QList<SignalRibbon> hookRibbons(const Readings& readings)
 {
-    QList<double> honeymoon;
-    QList<double> rupture;
-    honeymoon.reserve(points.size());
-    rupture.reserve(points.size());
-    for (const FlowPoint& point : points) {
-        using M = FlowPoint::Measure;
-        honeymoon.append(scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
-        rupture.append(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
-    }
-    Sides warm = twoSided(points, honeymoon);
-    Sides hurt = twoSided(points, rupture);
+    Sides warm = twoSided(readings.moments, readings.honeymoon);
+    Sides hurt = twoSided(readings.moments, readings.rupture);
     const QString warmth = QStringLiteral("Flirting + warmth");
     const QString pressure = QStringLiteral("Hurt + conflict");
     QList<SignalRibbon> ribbons {
@@ -191,35 +260,11 @@ QList<SignalRibbon> hookRibbons(const QList<FlowPoint>& points)
     return ribbons;
 }
 
-// The flow points under "taxonomy_142" (or its "data"); none unless every element is an object.
-QList<FlowPoint> readPoints(const MetricsBag& metrics)
-{
-    const QJsonValue taxonomy = metrics.raw().value(QLatin1StringView("taxonomy_142"));
-    if (!taxonomy.isObject())
-        return {};
-    QJsonObject container = taxonomy.toObject();
-    const QJsonValue data = container.value(QLatin1StringView("data"));
-    if (data.isObject())
-        container = data.toObject();
-    const QJsonValue list = container.value(QLatin1StringView("neon_flow_points"));
-    if (!list.isArray())
-        return {};
-    const QJsonArray array = list.toArray();
-    QList<FlowPoint> points;
-    points.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        if (!element.isObject())
-            return {};
-        points.append(FlowPoint(element.toObject()));
-    }
-    return points;
-}
-
-Timestamps timestampsOf(const QList<FlowPoint>& points)
+Timestamps timestampsOf(const QList<Moment>& moments)
 {
     Timestamps timestamps;
-    timestamps.reserve(points.size());
-    for (const FlowPoint& point : points) {
+    timestamps.reserve(moments.size());
+    for (const Moment& point : moments) {
         if (point.tsMs && std::abs(*point.tsMs) <= kLatestMs)
             timestamps.append(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*point.tsMs)), Qt::UTC));
         else
@@ -236,11 +281,10 @@ bool endsSentence(const QString& text)
     return last == u'.' || last == u'!' || last == u'?' || last == u'…';
 }
 
-// Report copy closed as a sentence; nothing when it is blank. The copy is only trimmed here: the stage's display
-// cleaning (participant tokens, typography) is not in the core library yet.
+// Report copy cleaned for display and closed as a sentence; nothing when cleaning leaves nothing.
 std::optional<QString> sentence(const QString& copy)
 {
-    QString text = copy.trimmed();
+    QString text = CinematicCopy::display(copy);
     if (text.isEmpty())
         return std::nullopt;
     if (!endsSentence(text))
@@ -427,7 +471,14 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
         return ribbon;
     const qsizetype r = n < 48 ? 3 : n < 120 ? 4 : n < 240 ? 5 : n < 420 ? 6 : 7;
 
+    // Weights r + 1 − |k − j| for k − j from −r to r.
+    std::vector<double> weight(size_t(2 * r + 1));
+    for (qsizetype d = -r; d <= r; ++d)
+        weight[size_t(d + r)] = double(r + 1 - (d < 0 ? -d : d));
+
     SignalRibbon result = ribbon;
+    std::optional<double>* out = result.values.data();
+    std::vector<double> run;
     qsizetype a = 0;
     while (a < n) {
         if (!values[a]) {
@@ -439,15 +490,19 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
             ++b;
         const qsizetype length = b - a;
         if (length >= shortest) {
+            run.resize(size_t(length));
+            for (qsizetype k = 0; k < length; ++k)
+                run[size_t(k)] = *values[a + k];
             for (qsizetype j = 1; j < length - 1; ++j) {
                 double sum = 0;
                 double weights = 0;
-                for (qsizetype k = std::max<qsizetype>(0, j - r); k <= std::min(j + r, length - 1); ++k) {
-                    const double weight = double(r + 1 - std::abs(k - j));
-                    sum += weight * *values[a + k];
-                    weights += weight;
+                const qsizetype last = std::min(j + r, length - 1);
+                for (qsizetype k = std::max<qsizetype>(0, j - r); k <= last; ++k) {
+                    const double w = weight[size_t(k - j + r)];
+                    sum += w * run[size_t(k)];
+                    weights += w;
                 }
-                result.values[a + j] = hundredths(0.24 * *values[a + j] + 0.76 * (sum / weights));
+                out[a + j] = hundredths(0.24 * run[size_t(j)] + 0.76 * (sum / weights));
             }
         }
         a = b;
@@ -527,14 +582,14 @@ QList<std::optional<SceneSignalPlayback>> SceneSignalModel::playbacks(
     QList<std::optional<SceneSignalPlayback>> result(scenes.size());
     if (scenes.isEmpty())
         return result;
-    const QList<FlowPoint> points = readPoints(metrics);
-    if (points.size() < 2)
+    const Readings readings = readPoints(metrics);
+    if (readings.moments.size() < 2)
         return result;
 
-    const Timestamps timestamps = timestampsOf(points);
+    const Timestamps timestamps = timestampsOf(readings.moments);
 
     QHash<QString, QList<SignalRibbon>> ribbonsByScene;
-    QList<SignalRibbon> hook = hookRibbons(points);
+    QList<SignalRibbon> hook = hookRibbons(readings);
     for (SignalRibbon& ribbon : hook)
         ribbon = smoothed(ribbon);
     ribbonsByScene.insert(kHook, hook);
@@ -543,7 +598,7 @@ QList<std::optional<SceneSignalPlayback>> SceneSignalModel::playbacks(
         QList<SignalRibbon> ribbons;
         for (qsizetype i = 0; i < spec.metrics.size(); ++i) {
             const Spec::Metric& measure = spec.metrics[i];
-            Sides sides = measured(points, measure.key);
+            Sides sides = measured(readings, measure.key);
             ribbons.append(
                 {QStringLiteral("you-") + measure.slug, Owner::you, measure.label, int(i), std::move(sides.you)});
             ribbons.append(

@@ -143,6 +143,7 @@ QList<Line> series(const SignalLabData& data, const QStringList& selected, const
     const QList<double>& timestamps = data.timestamps();
 
     QList<Line> lines;
+    lines.reserve(selected.size() * sides.size());
     for (int slot = 0; slot < int(selected.size()); ++slot) {
         const QString& label = selected[slot];
         const auto signal = data.signal(label);
@@ -166,18 +167,16 @@ QList<Line> series(const SignalLabData& data, const QStringList& selected, const
                 line.denominators.append(allMessages[index]);
             }
 
-            QList<std::optional<double>> rates;
-            if (smoothed) {
-                rates = rollingRate(line.counts, line.denominators, radius);
-            } else {
-                rates.reserve(n);
-                for (int j = 0; j < n; ++j) {
-                    rates.append(line.denominators[j] >= 1
-                            ? std::optional(double(line.counts[j]) / double(line.denominators[j]))
-                            : std::nullopt);
-                }
-            }
-            const auto percent = [&](int j) { return rates[j] ? std::optional(*rates[j] * 100) : std::nullopt; };
+            // Raw rates are read straight from the two lists; only smoothing needs a list of its own.
+            const QList<std::optional<double>> smoothedRates
+                = smoothed ? rollingRate(line.counts, line.denominators, radius) : QList<std::optional<double>> {};
+            const auto percent = [&](int j) -> std::optional<double> {
+                if (smoothed)
+                    return smoothedRates[j] ? std::optional(*smoothedRates[j] * 100) : std::nullopt;
+                if (line.denominators[j] < 1)
+                    return std::nullopt;
+                return double(line.counts[j]) / double(line.denominators[j]) * 100;
+            };
 
             line.points.reserve(n / stride + 2);
             for (int j = 0; j < n; j += stride) {

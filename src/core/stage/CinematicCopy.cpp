@@ -33,10 +33,131 @@ QString wrapToken(const QString& words)
         + QStringLiteral("\\s*>|%\\s*") + group + QStringLiteral("\\s*%)");
 }
 
+// Cheap scans that rule a pattern out before the expression runs; each answers true whenever the
+// pattern could match, so skipping on false never changes a result. Most copy needs only a few of
+// the rewrites, and display() runs over every line of a report.
+
+// Every character \\s matches with Unicode properties on: the separators, tab to carriage return,
+// next line, and the Mongolian vowel separator that \\h still counts.
+bool isSpaceLike(QChar c)
+{
+    return c.unicode() == u' ' || (c.unicode() > 0x7f ? c.isSpace() || c.unicode() == 0x180E : c.isSpace());
+}
+
+template <typename Test> bool anyAt(QStringView text, Test test)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (test(text[i].unicode(), i + 1 < text.size() ? text[i + 1] : QChar()))
+            return true;
+    }
+    return false;
+}
+
+bool hasTokenWrapper(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar) { return c == u'(' || c == u'{' || c == u'[' || c == u'<' || c == u'%'; });
+}
+
+bool hasBrace(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar) { return c == u'{'; });
+}
+
+bool hasPercent(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar) { return c == u'%'; });
+}
+
+// "you" or "they" in any letter case; no other character folds to these letters.
+bool hasSubject(QStringView text)
+{
+    const auto at
+        = [text](qsizetype i, char16_t lower) { return i < text.size() && (text[i].unicode() | 0x20) == lower; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode() | 0x20;
+        if (c == u'y' && at(i + 1, u'o') && at(i + 2, u'u'))
+            return true;
+        if (c == u't' && at(i + 1, u'h') && at(i + 2, u'e') && at(i + 3, u'y'))
+            return true;
+    }
+    return false;
+}
+
+bool hasCurlyDouble(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar) { return c >= 0x201C && c <= 0x201F; });
+}
+
+bool hasCurlySingle(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar) { return c >= 0x2018 && c <= 0x201B; });
+}
+
+bool hasDoubleRun(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar next) { return c == u'"' && next == u'"'; });
+}
+
+bool hasSingleRun(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar next) { return c == u'\'' && next == u'\''; });
+}
+
+// Anything but single plain spaces between words.
+bool hasUnevenSpace(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar next) {
+        return isSpaceLike(QChar(c)) && (c != u' ' || (!next.isNull() && isSpaceLike(next)));
+    });
+}
+
+bool hasDots(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar next) { return c == u'.' && next == u'.'; });
+}
+
+bool hasRepeatedMark(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar next) { return (c == u'!' || c == u'?') && next == QChar(c); });
+}
+
+bool isClosingMark(QChar c)
+{
+    return c == u',' || c == u'.' || c == u';' || c == u':' || c == u'!' || c == u'?' || c == u'\u2026';
+}
+
+bool hasSpaceBeforeMark(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar next) { return isSpaceLike(QChar(c)) && isClosingMark(next); });
+}
+
+bool hasTightSeparator(QStringView text)
+{
+    return anyAt(text, [](char16_t c, QChar next) {
+        return (c == u',' || c == u';' || c == u':') && !next.isNull() && !isSpaceLike(next) && !next.isDigit();
+    });
+}
+
+bool hasCapitalSubject(QStringView text)
+{
+    return anyAt(
+        text, [](char16_t c, QChar next) { return (c == u'Y' && next == u'o') || (c == u'T' && next == u'h'); });
+}
+
+bool hasSentenceStart(QStringView text)
+{
+    if (!text.isEmpty() && text[0] >= u'a' && text[0] <= u'z')
+        return true;
+    return anyAt(text, [](char16_t c, QChar next) {
+        return (c == u'.' || c == u'!' || c == u'?' || c == u'\u2026') && !next.isNull() && isSpaceLike(next);
+    });
+}
+
 struct Rewrite
 {
     QRegularExpression pattern;
     QString replacement; // \1 stands for group 1
+    bool (*mayMatch)(QStringView) = nullptr;
 };
 
 struct Patterns
@@ -56,24 +177,24 @@ const Patterns& patterns()
         const QString userToken = wrapToken(QStringLiteral("user"));
         const QString contactToken = wrapToken(QStringLiteral("contact|partner|other"));
         const QString possessive = QStringLiteral("(['\u2019]s)");
-        const auto ci = [](const QString& pattern, const QString& replacement) {
-            return Rewrite {compiled(pattern, true), replacement};
+        const auto ci = [](const QString& pattern, const QString& replacement, bool (*mayMatch)(QStringView)) {
+            return Rewrite {compiled(pattern, true), replacement, mayMatch};
         };
         // The subject "you" or "they" followed by a singular verb; the apostrophe of the negative may
         // be straight or curly, since the copy is tidied only afterwards.
         const auto agree = [&](const QString& verb, const QString& plural) {
-            return ci(
-                QStringLiteral("\\b(you|they)\\s+") + verb + QStringLiteral("\\b"), QStringLiteral("\\1 ") + plural);
+            return ci(QStringLiteral("\\b(you|they)\\s+") + verb + QStringLiteral("\\b"),
+                QStringLiteral("\\1 ") + plural, nullptr);
         };
         return Patterns {
             .tokens = {
-                ci(userToken + possessive, QStringLiteral("your")),
-                ci(contactToken + possessive, QStringLiteral("their")),
-                ci(userToken, QStringLiteral("you")),
-                ci(contactToken, QStringLiteral("they")),
-                ci(QStringLiteral("\\{\\{?\\s*[a-z0-9_.-]+\\s*\\}?\\}"), QString()),
+                ci(userToken + possessive, QStringLiteral("your"), hasTokenWrapper),
+                ci(contactToken + possessive, QStringLiteral("their"), hasTokenWrapper),
+                ci(userToken, QStringLiteral("you"), hasTokenWrapper),
+                ci(contactToken, QStringLiteral("they"), hasTokenWrapper),
+                ci(QStringLiteral("\\{\\{?\\s*[a-z0-9_.-]+\\s*\\}?\\}"), QString(), hasBrace),
                 // A placeholder name starts with a letter or "_", so "40%-60%" keeps its numbers.
-                ci(QStringLiteral("%[a-z_][a-z0-9_.-]*%"), QString()),
+                ci(QStringLiteral("%[a-z_][a-z0-9_.-]*%"), QString(), hasPercent),
             },
             .agreement = {
                 agree(QStringLiteral("was"), QStringLiteral("were")),
@@ -85,15 +206,15 @@ const Patterns& patterns()
                 agree(QStringLiteral("hasn['\u2019]t"), QStringLiteral("haven't")),
             },
             .typography = {
-                ci(QStringLiteral("[\u201C\u201D\u201E\u201F]"), QStringLiteral("\"")),
-                ci(QStringLiteral("[\u2018\u2019\u201A\u201B]"), QStringLiteral("'")),
-                ci(QStringLiteral("\"{2,}"), QStringLiteral("\"")),
-                ci(QStringLiteral("'{2,}"), QStringLiteral("'")),
-                ci(QStringLiteral("\\s+"), QStringLiteral(" ")),
-                ci(QStringLiteral("\\.{3,}"), QStringLiteral("\u2026")),
-                ci(QStringLiteral("([!?])\\1+"), QStringLiteral("\\1")),
-                ci(QStringLiteral("\\s+([,.;:!?\u2026])"), QStringLiteral("\\1")),
-                ci(QStringLiteral("([,;:])(?=[^\\s\\d])"), QStringLiteral("\\1 ")),
+                ci(QStringLiteral("[\u201C\u201D\u201E\u201F]"), QStringLiteral("\""), hasCurlyDouble),
+                ci(QStringLiteral("[\u2018\u2019\u201A\u201B]"), QStringLiteral("'"), hasCurlySingle),
+                ci(QStringLiteral("\"{2,}"), QStringLiteral("\""), hasDoubleRun),
+                ci(QStringLiteral("'{2,}"), QStringLiteral("'"), hasSingleRun),
+                ci(QStringLiteral("\\s+"), QStringLiteral(" "), hasUnevenSpace),
+                ci(QStringLiteral("\\.{3,}"), QStringLiteral("\u2026"), hasDots),
+                ci(QStringLiteral("([!?])\\1+"), QStringLiteral("\\1"), hasRepeatedMark),
+                ci(QStringLiteral("\\s+([,.;:!?\u2026])"), QStringLiteral("\\1"), hasSpaceBeforeMark),
+                ci(QStringLiteral("([,;:])(?=[^\\s\\d])"), QStringLiteral("\\1 "), hasTightSeparator),
             },
             .midSentenceCapital
             = compiled(QStringLiteral("([a-z0-9,;:)\"'\u2019]\\s+)(You|They)\\b"), false),
@@ -109,7 +230,8 @@ const Patterns& patterns()
 
 void apply(QString& text, const Rewrite& rewrite)
 {
-    text.replace(rewrite.pattern, rewrite.replacement);
+    if (!rewrite.mayMatch || rewrite.mayMatch(text))
+        text.replace(rewrite.pattern, rewrite.replacement);
 }
 
 // Group 1 kept, group 2 recased; every match is found on the text as it was before the step.
@@ -161,8 +283,11 @@ QString resolveParticipantTokens(const QString& text)
     QString result = text;
     for (const Rewrite& rewrite : all.tokens)
         apply(result, rewrite);
-    for (const Rewrite& rewrite : all.agreement)
-        apply(result, rewrite);
+    // Agreement only ever rewrites the verb, so one look for a subject serves every row.
+    if (hasSubject(result)) {
+        for (const Rewrite& rewrite : all.agreement)
+            apply(result, rewrite);
+    }
     return result;
 }
 
@@ -176,8 +301,10 @@ QString normalize(const QString& text)
     // A lone double quote would open a quotation that never closes.
     if (result.count(u'"') % 2 != 0)
         result.remove(u'"');
-    result = recaseGroupTwo(result, all.midSentenceCapital, false);
-    result = recaseGroupTwo(result, all.sentenceStart, true);
+    if (hasCapitalSubject(result))
+        result = recaseGroupTwo(result, all.midSentenceCapital, false);
+    if (hasSentenceStart(result))
+        result = recaseGroupTwo(result, all.sentenceStart, true);
     return result.trimmed();
 }
 

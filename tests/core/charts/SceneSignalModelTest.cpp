@@ -499,8 +499,11 @@ private Q_SLOTS:
         QTest::newRow("summary ending in a question")
             << QByteArray(R"({"summary_line": "Who reached out first?"})") << QByteArray() << QStringList {} << true
             << "Who reached out first?";
-        QTest::newRow("summary ending in an ellipsis") << QByteArray(R"({"summaryLine": "It kept going…"})")
+        QTest::newRow("summary ending in an ellipsis") << QByteArray(R"({"summaryLine": "It kept going..."})")
                                                        << QByteArray() << QStringList {} << false << "It kept going…";
+        QTest::newRow("summary cleaned for display")
+            << QByteArray(R"({"summaryLine": "{{user}} sent more ,then waited"})") << QByteArray() << QStringList {}
+            << false << "You sent more, then waited.";
         QTest::newRow("summary trimmed") << QByteArray(R"({"summaryLine": " Sam waited \t"})") << QByteArray()
                                          << QStringList {} << false << "Sam waited.";
         QTest::newRow("blank summary is none")
@@ -509,7 +512,7 @@ private Q_SLOTS:
                "to the latest one.";
         QTest::newRow("turning point")
             << QByteArray(R"({"summaryLine": "The rupture: Sam sent 71% of 257 messages."})")
-            << QByteArray(R"({"windowLabel": "3 to 5 May", "verdict": "The loop at full strength"})")
+            << QByteArray(R"({"windowLabel": "3 to 5 May", "verdict": "the loop at full strength"})")
             << QStringList {"emotional_momentum"} << true
             << "The rupture: Sam sent 71% of 257 messages. Turning point window: 3 "
                "to 5 May. The loop at full "

@@ -55,6 +55,8 @@ private Q_SLOTS:
                                           << "Really?!";
         QTest::newRow("line breaks and tabs") << "  one\n\ttwo \r\n three  "
                                               << "One two three";
+        QTest::newRow("other white space") << "one\u00A0two\u2028three ,four\u3000."
+                                           << "One two three, four.";
         QTest::newRow("unbalanced quote dropped") << "she said \u201Cno"
                                                   << "She said no";
         QTest::newRow("balanced quotes straightened") << "\u201CQuoted\u201D \u2018single\u2019"
