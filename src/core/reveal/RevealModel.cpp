@@ -3,6 +3,7 @@
 #include "core/api/QuorvelAPIError.h"
 #include "core/api/ReportInsightsAPI.h"
 #include "core/exhibits/TaxonomyModel.h"
+#include "core/stage/CinematicPacing.h"
 #include "core/util/Offloaded.h"
 
 #include <algorithm>
@@ -326,7 +327,7 @@ QCoro::Task<void> RevealModel::build(JSONValue results, CancellationToken cancel
             const std::optional<QJsonObject> progression = TaxonomyModel::rawProgression(results);
             if (!progression)
                 return std::nullopt;
-            return RevealParts::signalLab(*progression, names.you, names.partner);
+            return SignalLabData::fromProgression(*progression, names.you, names.partner, {});
         });
     });
     Offloaded<std::optional<SignalLabData>> lab = co_await labWork;

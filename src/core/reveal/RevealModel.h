@@ -18,6 +18,8 @@
 // Lives on the GUI thread. Work that resumes after the model is gone, or after a newer load
 // superseded it, stops quietly.
 
+#include "core/charts/SceneSignalPlayback.h"
+#include "core/charts/SceneVisual.h"
 #include "core/exhibits/CinematicExhibits.h"
 #include "core/report/CinematicReport.h"
 #include "core/report/JSONValue.h"
@@ -25,8 +27,11 @@
 #include "core/report/MetricsBag.h"
 #include "core/report/ReportAPI.h"
 #include "core/report/TimelineSeries.h"
-#include "core/reveal/RevealParts.h"
 #include "core/reveal/RevealPresentation.h"
+#include "core/signallab/SignalLabData.h"
+#include "core/stage/BlackoutEnvelope.h"
+#include "core/stage/CinematicCopy.h"
+#include "core/stage/FindingFrame.h"
 #include "core/util/Cancellation.h"
 #include "core/util/Clock.h"
 #include "core/util/Settings.h"

@@ -1,5 +1,8 @@
 #include "core/reveal/RevealPresentation.h"
 
+#include "core/charts/SceneSignalModel.h"
+#include "core/stage/BlackoutScript.h"
+
 #include <QSet>
 
 namespace qv {

@@ -5,9 +5,11 @@
 // A pure computation over values, done in one pass on the GUI thread when a report is presented;
 // the exhibits and the signal lab's data are built elsewhere, in the background.
 
+#include "core/charts/SceneSignalPlayback.h"
 #include "core/report/CinematicReport.h"
 #include "core/report/MetricsBag.h"
-#include "core/reveal/RevealParts.h"
+#include "core/stage/CinematicCopy.h"
+#include "core/stage/FindingFrame.h"
 
 #include <optional>
 

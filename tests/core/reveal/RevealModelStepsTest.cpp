@@ -356,6 +356,9 @@ private Q_SLOTS:
             << QList<SceneShape> {{1, 500, false}} << "" << 2200.0 << 2800.0 << 8200.0;
         QTest::newRow("a short later beat is not")
             << QList<SceneShape> {{2, 500, false}} << "a" << 400.0 << 1400.0 << 4800.0;
+        // "Your share" and "You wrote more.": five words, 3050 ms.
+        QTest::newRow("a finding card reads its caption and insight")
+            << QList<SceneShape> {{2, 3000, true}} << "" << 2200.0 << 2800.0 << 10550.0;
         QTest::newRow("no beats reads the shortest beat")
             << QList<SceneShape> {{0, 0, false}} << "" << 2200.0 << 2800.0 << 10100.0;
     }
@@ -374,6 +377,28 @@ private Q_SLOTS:
         QCOMPARE(timing.fadeIn, fadeIn);
         QCOMPARE(timing.total, total);
         QCOMPARE(model->autoplayDuration(), total / 1000);
+    }
+
+    void envelopes()
+    {
+        std::unique_ptr<RevealModel> model = presented(threeScenes);
+        const QDateTime start = m_clock->now();
+        // Silent for the first 2.2 s of a scene's first beat.
+        QCOMPARE(model->blackoutEnvelope(start.addMSecs(1000), false).visibility, 0.0);
+        QCOMPARE(model->blackoutEnvelope(start.addMSecs(1000), false).translateY, 28.0);
+        QCOMPARE(model->blackoutEnvelope(start.addMSecs(1000), true), BlackoutEnvelope::shown);
+        QCOMPARE(model->blackoutEnvelope(start.addMSecs(6000), false), BlackoutEnvelope::shown);
+        // A beat that is not advanced on its own never fades out; under autoplay it does.
+        QCOMPARE(model->blackoutEnvelope(start.addSecs(20), false), BlackoutEnvelope::shown);
+        model->setAutoplay(true);
+        QCOMPARE(model->blackoutEnvelope(start.addSecs(20), false).visibility, 0.0);
+
+        // The closing lines stay up however long they are read.
+        walk(*model, QStringLiteral("j2 s a"));
+        const QDateTime closing = m_clock->now();
+        QCOMPARE(model->finaleEnvelope(closing.addMSecs(1000), false).visibility, 0.0);
+        QCOMPARE(model->finaleEnvelope(closing.addSecs(60), false), BlackoutEnvelope::shown);
+        QCOMPARE(model->finaleEnvelope(closing, true), BlackoutEnvelope::shown);
     }
 
     void readingTimeOfEachMovement()

@@ -11,6 +11,7 @@
 #include "core/reveal/RevealModel.h"
 #include "core/util/Settings.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QCoreApplication>
@@ -348,6 +349,8 @@ private Q_SLOTS:
         QCOMPARE(model->windowTitle(), QStringLiteral("Quorvel · ") + partner);
         QCOMPARE(title.count(), 1);
         QVERIFY(model->currentExhibit().has_value());
+        QVERIFY(model->signalLab().has_value());
+        QCOMPARE(model->signalLab()->themLabel(), partner);
     }
 
     void aNewerPresentationSupersedesTheBuild()
@@ -357,13 +360,23 @@ private Q_SLOTS:
         QSignalSpy exhibits(model.get(), &RevealModel::exhibitsChanged);
         QSignalSpy lab(model.get(), &RevealModel::signalLabChanged);
         model->present(sample, RevealPresentation::prepare(*sample.report, sample.metrics), 0);
+        QTRY_COMPARE(lab.count(), 1);
+        QVERIFY(model->signalLab().has_value());
+
+        exhibits.clear();
+        lab.clear();
+        model->present(sample, RevealPresentation::prepare(*sample.report, sample.metrics), 0);
         model->present(sample, RevealPresentation::prepare(*sample.report, sample.metrics), 0);
         QCOMPARE(exhibits.count(), 2); // emptied by each presentation
         QVERIFY(model->exhibits().scenes.empty());
+        // The earlier data set stays until a build writes the new one.
+        QVERIFY(model->signalLab().has_value());
+        QCOMPARE(lab.count(), 0);
         QTRY_COMPARE(lab.count(), 1);
         settleBackgroundWork();
-        QCOMPARE(exhibits.count(), 3); // only the second build wrote
+        QCOMPARE(exhibits.count(), 3); // only the last build wrote
         QCOMPARE(lab.count(), 1);
+        QVERIFY(model->signalLab().has_value());
     }
 
     void aStepThroughTheSampleKeepsTheResumePoint()
@@ -380,6 +393,11 @@ private Q_SLOTS:
             const bool finding = model->findings().at(i).has_value();
             expectedSteps += (finding ? 1 : std::max<qsizetype>(1, model->blackoutBeats().at(i).size())) + 2;
         }
+        // The walk meets both kinds of black screen: a finding card, and beats one after another.
+        QVERIFY(std::any_of(model->findings().cbegin(), model->findings().cend(),
+            [](const std::optional<FindingFrame>& finding) { return finding.has_value(); }));
+        QVERIFY(std::any_of(model->blackoutBeats().cbegin(), model->blackoutBeats().cend(),
+            [](const QList<CinematicCopy::Beat>& beats) { return beats.size() > 1; }));
         std::optional<qint64> resume;
         while (model->phase().kind == Kind::playing) {
             const int index = model->index();
@@ -413,6 +431,12 @@ private Q_SLOTS:
             }
             QCOMPARE(m_settings->resumeScene(ReportAPI::sampleJobId), resume);
             QVERIFY(steps <= expectedSteps);
+            if (model->index() > 0 && model->phase().kind == Kind::playing) {
+                const int before = model->index() - 1;
+                QCOMPARE(model->previousVisual(),
+                    SceneVisual::resolve(
+                        model->scenes().at(before), model->timeline(), model->metrics(), std::nullopt, before));
+            }
         }
         QCOMPARE(steps, expectedSteps);
         QCOMPARE(model->phase().kind, Kind::finished);

@@ -9,6 +9,18 @@ using namespace qv;
 
 Q_DECLARE_METATYPE(QList<QStringList>)
 
+namespace {
+
+QStringList linesOf(const QList<CinematicCopy::Beat>& beats)
+{
+    QStringList lines;
+    for (const CinematicCopy::Beat& beat : beats)
+        lines += beat.lines;
+    return lines;
+}
+
+} // namespace
+
 // What the reveal prepares before it plays: one entry per scene in every list, and black-screen
 // lines that earlier scenes already showed left out.
 class RevealPresentationTest : public QObject
@@ -53,6 +65,46 @@ private Q_SLOTS:
         QCOMPARE(presentation.findings.size(), scenes);
         QCOMPARE(presentation.blackoutBeats.size(), scenes);
         QCOMPARE(presentation.signalPlaybacks.size(), scenes);
+    }
+
+    void aLaterSceneLeavesOutWhatTheOpeningShowed()
+    {
+        CinematicReport report;
+        report.storyArc = QStringLiteral("It started fast.");
+        report.hardTruth = QStringLiteral("They pulled away first.");
+        report.projection = QStringLiteral("It can still turn.");
+        CinematicScene opening;
+        opening.id = QStringLiteral("hook");
+        CinematicScene later;
+        later.id = QStringLiteral("trajectory");
+        later.insight = QStringLiteral("they pulled away first.");
+        later.whyItMatters = QStringLiteral("Distance grew.");
+        CinematicScene repeat;
+        repeat.id = QStringLiteral("next_move");
+        repeat.insight = QStringLiteral("Distance grew.");
+        report.scenes = {opening, later, repeat};
+
+        const RevealPresentation presentation = RevealPresentation::prepare(report, MetricsBag());
+        QCOMPARE(presentation.blackoutBeats.size(), 3);
+        QCOMPARE(linesOf(presentation.blackoutBeats.at(0)),
+            (QStringList {"It started fast.", "They pulled away first.", "It can still turn."}));
+        QCOMPARE(linesOf(presentation.blackoutBeats.at(1)), QStringList {"Distance grew."});
+        // Nothing new left: the scene shows its own lines again rather than going blank.
+        QCOMPARE(linesOf(presentation.blackoutBeats.at(2)), QStringList {"Distance grew."});
+    }
+
+    void oneSceneClosesWithItsOwnLine()
+    {
+        CinematicReport report;
+        CinematicScene only;
+        only.id = QStringLiteral("hook");
+        only.headline = QStringLiteral("One scene.");
+        only.whyItMatters = QStringLiteral("It mattered.");
+        report.scenes = {only};
+        const RevealPresentation presentation = RevealPresentation::prepare(report, MetricsBag());
+        QCOMPARE(presentation.finaleLines, QStringList {"It mattered."});
+        QCOMPARE(presentation.findings, (QList<std::optional<FindingFrame>> {std::nullopt}));
+        QCOMPARE(presentation.signalPlaybacks.size(), 1);
     }
 
     void aReportWithoutScenesPreparesNothing()
