@@ -224,6 +224,26 @@ QString QuorvelAPIError::errorDescription() const
     return {};
 }
 
+bool QuorvelAPIError::hasBlankServiceWords() const
+{
+    switch (m_kind) {
+    case Kind::badRequest:
+        if (m_guidance && !isBlank(m_guidance->message))
+            return false;
+        for (const FieldError& detail : m_details)
+            if (!isBlank(detail.message))
+                return false;
+        return isBlank(m_message);
+    case Kind::forbidden:
+    case Kind::notFound:
+    case Kind::conflict:
+    case Kind::payloadTooLarge:
+        return isBlank(m_message);
+    default:
+        return false;
+    }
+}
+
 bool QuorvelAPIError::isRetryable() const
 {
     switch (m_kind) {

@@ -199,8 +199,9 @@ DeepAnalysisModel::State DeepAnalysisModel::state(const QuorvelAPIError& error)
     default:
         break;
     }
-    const QString sentence = error.errorDescription();
-    return State::failed(sentence.isEmpty() ? QString::fromLatin1(couldNotRunSentence) : sentence);
+    if (error.hasBlankServiceWords())
+        return State::failed(QString::fromLatin1(couldNotRunSentence));
+    return State::failed(error.errorDescription());
 }
 
 } // namespace qv

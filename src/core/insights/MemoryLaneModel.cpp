@@ -72,8 +72,8 @@ QCoro::Task<void> MemoryLaneModel::load(QString jobId, bool force)
     } catch (const QuorvelAPIError& error) {
         if (lifetime.isCancelled() || number != m_loads)
             co_return;
-        const QString sentence = error.errorDescription();
-        setState(State::failed(sentence.isEmpty() ? QString::fromLatin1(fallbackSentence) : sentence));
+        setState(State::failed(
+            error.hasBlankServiceWords() ? QString::fromLatin1(fallbackSentence) : error.errorDescription()));
     } catch (const std::exception& error) {
         if (lifetime.isCancelled() || number != m_loads)
             co_return;

@@ -223,8 +223,7 @@ QString RevealModel::failureSentence(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const QuorvelAPIError& apiError) {
-        const QString sentence = apiError.errorDescription();
-        return sentence.isEmpty() ? couldNotLoadSentence : sentence;
+        return apiError.hasBlankServiceWords() ? couldNotLoadSentence : apiError.errorDescription();
     } catch (...) {
         // Only failures outside the service client land here; what they would say is no sentence
         // for a reader.

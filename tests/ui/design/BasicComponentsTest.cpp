@@ -6,6 +6,7 @@
 #include "core/design/MotionSettings.h"
 #include "ui/design/BrandMark.h"
 #include "ui/design/Chip.h"
+#include "ui/design/DateRangeRule.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/Mono.h"
@@ -37,6 +38,40 @@ private Q_SLOTS:
         const QImage image = test::layOutAndGrab(mono, mono.sizeHint().width());
         QCOMPARE(image.size(), mono.sizeHint());
         QVERIFY(test::hasInk(image));
+    }
+
+    void dateRangeRule_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("two dates") << "Mar 2024"
+                                   << "Nov 2025"
+                                   << "Analysis dates: Mar 2024 to Nov 2025";
+        QTest::newRow("empty end") << "Mar 2024"
+                                   << ""
+                                   << "Analysis dates: Mar 2024 to ";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Analysis dates:  to ";
+    }
+    void dateRangeRule()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, spoken);
+        DateRangeRule rule(start, end);
+        QCOMPARE(rule.accessibleName(), spoken);
+        QCOMPARE(rule.start(), start);
+        const QImage image = test::layOutAndGrab(rule, 320, QStringLiteral("date-range-rule"));
+        // The rule is drawn whatever the labels say: the accent tick sits at its leading end, the
+        // stroke runs on to the end label.
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        bool accent = false;
+        for (int y = 0; y < argb.height() && !accent; ++y)
+            for (int x = 0; x < argb.width() && !accent; ++x)
+                accent = QColor(argb.pixel(x, y)) == Vitrel::Palette::accent.toRgb();
+        QVERIFY(accent);
     }
 
     void primarySymbolPlacement_data()
