@@ -59,7 +59,7 @@ LineMark::Style themLine()
     s.color = Vitrel::Palette::them;
     s.width = VitrelChart::pairWidth;
     s.opacity = VitrelChart::themOpacity;
-    s.dash = { VitrelChart::partnerDash[0], VitrelChart::partnerDash[1] };
+    s.dash = {VitrelChart::partnerDash[0], VitrelChart::partnerDash[1]};
     return s;
 }
 
@@ -68,7 +68,7 @@ LineMark::Style themLine()
 std::vector<Sample> chartSamples()
 {
     std::vector<Sample> out;
-    out.push_back({ QStringLiteral("chart-lines-gaps"),
+    out.push_back({QStringLiteral("chart-lines-gaps"),
         [] {
             auto* view = dateChart();
             view->scene().addLine(dailySeries(60, 12, 5, 1, 24, 6), youLine(), QStringLiteral("You"));
@@ -76,8 +76,8 @@ std::vector<Sample> chartSamples()
             view->relayout();
             return view;
         },
-        640 });
-    out.push_back({ QStringLiteral("chart-area-glow-head"),
+        640});
+    out.push_back({QStringLiteral("chart-area-glow-head"),
         [] {
             auto* view = dateChart();
             const ChartSeries you = dailySeries(120, 14, 6, 3);
@@ -105,15 +105,15 @@ std::vector<Sample> chartSamples()
             view->setRevealX(at);
             return view;
         },
-        640 });
-    out.push_back({ QStringLiteral("chart-bars-rules-bands"),
+        640});
+    out.push_back({QStringLiteral("chart-bars-rules-bands"),
         [] {
             auto* view = new ChartView;
             view->setFixedHeight(220);
             std::vector<BarMark::Bar> bars;
             for (int i = 0; i < 16; ++i)
-                bars.push_back({ double(i), 20 + 30 * std::abs(std::sin(i * 0.7)) + (i % 3) * 6, 0,
-                    i % 2 ? Vitrel::Palette::them : QColor() });
+                bars.push_back({double(i), 20 + 30 * std::abs(std::sin(i * 0.7)) + (i % 3) * 6, 0,
+                    i % 2 ? Vitrel::Palette::them : QColor()});
             BandMark::Style band;
             band.fill = colorFromLabHex(0xF4F3F1, 0.04);
             band.label = QStringLiteral("PHASE 2  DRIFT");
@@ -127,7 +127,7 @@ std::vector<Sample> chartSamples()
             view->scene().addBars(bars, style);
             RuleMark::Style threshold;
             threshold.color = withOpacity(Vitrel::Palette::caution, 0.7);
-            threshold.dash = { 2, 4 };
+            threshold.dash = {2, 4};
             view->scene().addRule(RuleMark::Orientation::Horizontal, 45, threshold);
             RuleMark::Style marker;
             marker.color = withOpacity(Vitrel::Palette::cool, 0.8);
@@ -139,8 +139,8 @@ std::vector<Sample> chartSamples()
             view->relayout();
             return view;
         },
-        640 });
-    out.push_back({ QStringLiteral("chart-hover-readout"),
+        640});
+    out.push_back({QStringLiteral("chart-hover-readout"),
         [] {
             auto* box = new QWidget;
             auto* column = new QVBoxLayout(box);
@@ -174,8 +174,8 @@ std::vector<Sample> chartSamples()
             column->addWidget(readout);
             return box;
         },
-        640 });
-    out.push_back({ QStringLiteral("chart-signal-lab-200k"),
+        640});
+    out.push_back({QStringLiteral("chart-signal-lab-200k"),
         [] {
             auto* view = dateChart();
             view->setFixedHeight(450);
@@ -191,7 +191,7 @@ std::vector<Sample> chartSamples()
             view->relayout();
             return view;
         },
-        800 });
+        800});
     return out;
 }
 

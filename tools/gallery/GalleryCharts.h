@@ -2,21 +2,9 @@
 
 // The chart scenes of the gallery: each mark alone and together, with realistic report data.
 
-#include <functional>
-#include <vector>
-
-#include <QString>
-
-class QWidget;
+#include "Gallery.h"
 
 namespace qv::gallery {
-
-struct Sample
-{
-    QString name;
-    std::function<QWidget*()> make;
-    int width;
-};
 
 std::vector<Sample> chartSamples();
 
