@@ -137,7 +137,9 @@ private Q_SLOTS:
         const QString stream = "/quorvel/job/" + handle.jobId + "/stream";
         // Dropped, then gone; a slow run may look at the stream once more while it polls.
         QVERIFY(m_service->count("GET", stream) >= 2);
-        QVERIFY(m_service->count("GET", "/quorvel/job/" + handle.jobId) >= 2); // polls
+        // At least one poll; how many depends on how far the read moved on before the stream broke
+        // (on a busy machine it may already be waiting for its answer).
+        QVERIFY(m_service->count("GET", "/quorvel/job/" + handle.jobId) >= 1);
     }
 
     void heldJobStaysActiveUntilReleased()
