@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QStringView>
 
