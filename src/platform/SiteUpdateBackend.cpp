@@ -1,6 +1,7 @@
 #include "platform/SiteUpdateBackend.h"
 
 #include "core/util/BundleInfo.h"
+#include "core/util/Settings.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QTimer>
 
 namespace qv {
@@ -77,18 +77,18 @@ void SiteUpdateBackend::start(UpdateReady onReady)
 
 bool SiteUpdateBackend::automaticChecks() const
 {
-    return QSettings().value(automaticChecksKey, true).toBool();
+    return Settings::shared().boolean(automaticChecksKey, true);
 }
 
 void SiteUpdateBackend::setAutomaticChecks(bool on)
 {
-    QSettings().setValue(automaticChecksKey, on);
+    Settings::shared().setBoolean(automaticChecksKey, on);
 }
 
 void SiteUpdateBackend::setAutomaticDownloads(bool on)
 {
     // Nothing is ever downloaded here; the switch is kept so it reads back as set.
-    QSettings().setValue(automaticDownloadsKey, on);
+    Settings::shared().setBoolean(automaticDownloadsKey, on);
 }
 
 void SiteUpdateBackend::checkInBackground()
@@ -103,8 +103,7 @@ void SiteUpdateBackend::checkByUser()
 
 std::optional<QDateTime> SiteUpdateBackend::lastChecked() const
 {
-    const QDateTime when = QSettings().value(lastCheckedKey).toDateTime();
-    return when.isValid() ? std::optional(when) : std::nullopt;
+    return Settings::shared().dateTime(lastCheckedKey);
 }
 
 void SiteUpdateBackend::check(bool byUser)
@@ -142,7 +141,7 @@ void SiteUpdateBackend::check(bool byUser)
                     QStringLiteral("Quorvel couldn't reach its update page. Check your connection and try again."));
             return;
         }
-        QSettings().setValue(lastCheckedKey, QDateTime::currentDateTime());
+        Settings::shared().setDateTime(lastCheckedKey, QDateTime::currentDateTime());
         if (manifest->build > AutoUpdate::installedBuild() && m_onReady) {
             m_onReady(manifest->version, [] { QDesktopServices::openUrl(downloadPageUrl()); });
         } else if (byUser) {

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "ScratchSettings.h"
 #include "StandInService.h"
 #include "platform/SiteUpdateBackend.h"
 
@@ -133,6 +134,9 @@ private Q_SLOTS:
         backend.setAutomaticChecks(true);
         QVERIFY(backend.automaticChecks());
     }
+
+private:
+    ScratchSettings settings_;
 };
 
 QV_TEST_CLASS(SiteUpdateBackendTest)

@@ -169,6 +169,12 @@ struct StandInService::Impl
         }
         if (!pause(reply->delay))
             return;
+        if (reply->live || !reply->chunks.isEmpty()) {
+            // The server would deflate a text body that the client accepts compressed, and its
+            // compressor holds small pieces back: a streamed reply goes out plain, piece by piece.
+            // The request is the server's own mutable object, handed to handlers as const.
+            const_cast<httplib::Request&>(raw).headers.erase("Accept-Encoding");
+        }
         respond(*reply, response);
     }
 

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DesignTestSupport.h"
+#include "ScratchSettings.h"
 
 #include "core/design/MotionSettings.h"
 #include "ui/design/BrandMark.h"
@@ -11,9 +12,7 @@
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SecondaryButton.h"
 
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -24,8 +23,6 @@ class BasicComponentsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path()); }
-
     void eyebrowAndMonoTracking()
     {
         Eyebrow eyebrow(QStringLiteral("CONVERSATION"));
@@ -154,7 +151,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir dir_;
+    test::ScratchSettings settings_;
 };
 
 QV_TEST_CLASS(BasicComponentsTest)
