@@ -1,5 +1,6 @@
 #include "QuorvelApp.h"
 #include "core/api/QuorvelAPI.h"
+#include "core/sources/ThreadExporter.h"
 #include "core/util/BundleInfo.h"
 #include "platform/KeyringCookieStore.h"
 #include "ui/design/DarkAppearance.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -37,6 +39,9 @@ int main(int argc, char* argv[])
     qv::applyDarkAppearance(app);
     // The signed-in session outlives a restart only in the desktop keyring.
     qv::QuorvelAPI::setSharedCookieStore(std::make_shared<qv::KeyringCookieStore>());
+    // A run that was killed or crashed during a read left its transcript, a whole conversation,
+    // behind; reads still running in another instance of the application keep theirs.
+    (void)QtConcurrent::run(&qv::ThreadExporter::removeUnusedTranscripts);
 
     qv::QuorvelApp quorvel;
     quorvel.showMainWindow();
