@@ -144,8 +144,8 @@ const QList<FileImportView::Guide>& FileImportView::guides()
             QStringLiteral("Telegram Desktop \u2192 open the chat \u2192 \u22EF \u2192 Export chat history \u2192 "
                            "Machine-readable JSON.")},
         {QStringLiteral("iPhone Messages"),
-            QStringLiteral("Already on this computer if Messages in iCloud is on \u2014 use the Messages tab instead "
-                           "of a file.")},
+            QStringLiteral("Already here if a Mac with Messages in iCloud on had its Library folder copied into your "
+                           "home folder \u2014 use the Messages tab instead of a file.")},
     };
     return table;
 }

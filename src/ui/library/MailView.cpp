@@ -201,7 +201,7 @@ QString MailView::headerLine() const
 {
     const QList<MailStore::Correspondent>& all = m_model.correspondents();
     if (all.isEmpty())
-        return QStringLiteral("Apple Mail is read with the same permission you already granted — no extra step.");
+        return QStringLiteral("Mail is read from the Library folder copied into your home folder — no extra step.");
     return QString::number(all.size()) + QStringLiteral(" correspondents · ") + QLocale().toString(m_model.scanned())
         + QStringLiteral(" messages");
 }
@@ -237,7 +237,8 @@ void MailView::refresh()
     if (!m_model.isAvailable()) {
         m_body = Body::notSetUp;
         showMessage(QStringLiteral("Apple Mail isn't set up on this computer."),
-            QStringLiteral("Quorvel reads mail from Mail.app. Add an account there and it will appear here."));
+            QStringLiteral("Quorvel reads the Mail folder of a Mac's Library copied into your home folder. Put it at "
+                           "~/Library/Mail and it will appear here."));
     } else if (m_model.isLoading()) {
         m_body = Body::scanning;
         m_stack->setCurrentWidget(m_scanningPage);
