@@ -2,6 +2,7 @@
 
 #include "core/analysis/AnalyzeModel.h"
 #include "core/jobs/UploadContract.h"
+#include "platform/DialogFolders.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FlowGlyph.h"
@@ -40,14 +41,12 @@ const QString supportedList = QStringLiteral(".txt \u00B7 .csv \u00B7 .json \u00
 // The dialog's own choice of a file.
 std::optional<QString> runFileDialog(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Choose a message export to analyse"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(FileImportView::nameFilters());
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Analyze"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = FileImportView::makeFileDialog(parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog->selectedFiles().constFirst();
+    DialogFolders::remember(FileImportView::dialogPurpose, chosen);
+    return chosen;
 }
 
 // The first dropped item as a local file, if it is one.
@@ -114,6 +113,17 @@ const QSet<QString>& FileImportView::acceptedExtensions()
     static const QSet<QString> extensions {QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("json"),
         QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("zip"), QStringLiteral("gz")};
     return extensions;
+}
+
+std::unique_ptr<QFileDialog> FileImportView::makeFileDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Choose a message export to analyse"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilters(nameFilters());
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Analyze"));
+    dialog->setDirectory(DialogFolders::start(dialogPurpose));
+    return dialog;
 }
 
 QStringList FileImportView::nameFilters()
@@ -278,10 +288,13 @@ void FileImportView::setTargeted(bool targeted)
 void FileImportView::setProblem(std::optional<QString> problem)
 {
     problem_ = std::move(problem);
-    problemLabel_->setText(problem_.value_or(QString()));
-    // A centred item gets its size hint from the column, not its height for the width: ask for it.
-    problemLabel_->setFixedHeight(problemLabel_->heightForWidth(problemLabel_->width()));
-    problemLabel_->setVisible(problem_.has_value());
+    const QString text = problem_.value_or(QString());
+    problemLabel_->setText(text);
+    // A centred item gets its size hint from the column, not its height for the width: ask for it. An
+    // empty label has no height for any width (the answer is -1), and takes no room.
+    problemLabel_->setFixedHeight(
+        text.isEmpty() ? 0 : std::max(0, problemLabel_->heightForWidth(problemLabel_->width())));
+    problemLabel_->setVisible(!text.isEmpty());
 }
 
 bool FileImportView::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include "core/shell/AutoUpdate.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/BundleInfo.h"
+#include "platform/DialogFolders.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/LegalLinks.h"
@@ -49,14 +50,12 @@ QString sentenceFor(const std::exception& error, const char* fallback)
 
 std::optional<QString> askExportPath(QWidget* parent)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("JSON (*.json)"));
-    dialog.setDefaultSuffix(QStringLiteral("json"));
-    dialog.selectFile(QStringLiteral("quorvel-export.json"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = AccountView::makeExportDialog(parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog->selectedFiles().constFirst();
+    DialogFolders::remember(AccountView::exportPurpose, chosen);
+    return chosen;
 }
 
 bool askDeletion(QWidget* parent)
@@ -110,6 +109,17 @@ AccountView::AccountView(SessionStore& session, HistoryModel& history, AutoUpdat
     connect(&m_history, &HistoryModel::jobsChanged, this, &AccountView::rebuild);
     connect(&m_updates, &AutoUpdate::settingsChanged, this, &AccountView::rebuild);
     rebuild();
+}
+
+std::unique_ptr<QFileDialog> AccountView::makeExportDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    dialog->setDirectory(DialogFolders::start(exportPurpose));
+    dialog->selectFile(QStringLiteral("quorvel-export.json"));
+    return dialog;
 }
 
 QUrl AccountView::accountPageUrl()
@@ -287,8 +297,9 @@ QCoro::Task<void> AccountView::exportData()
         if (!self)
             co_return;
         if (const std::optional<QString> path = m_env.chooseExportPath(this)) {
-            // Written whole or not at all: an existing file is never left truncated.
-            writeFileAtomically(*path, bytes);
+            // Written whole or not at all, and readable by the owner alone: it holds the account's
+            // personal data.
+            writeFileAtomically(*path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             note = QStringLiteral("Exported to ") + QFileInfo(*path).fileName() + QStringLiteral(".");
         }
     } catch (const std::exception& error) {

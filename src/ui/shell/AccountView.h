@@ -7,12 +7,14 @@
 #include "platform/UrlOpener.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
+class QFileDialog;
 class QVBoxLayout;
 
 namespace qv {
@@ -57,6 +59,9 @@ public:
     void requestDeletion();
 
     static QUrl accountPageUrl();
+    // The save dialog, set up to start in the home folder or the folder of the last export.
+    static std::unique_ptr<QFileDialog> makeExportDialog(QWidget* parent);
+    static inline const QString exportPurpose = QStringLiteral("export");
 
 Q_SIGNALS:
     void signOutRequested();

@@ -1,8 +1,10 @@
 #include "AppAppearance.h"
+#include "ScratchHome.h"
 #include "Snapshot.h"
 #include "TestRegistry.h"
 
 #include "core/analysis/AnalyzeModel.h"
+#include "platform/DialogFolders.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
 #include "ui/design/SheetHost.h"
@@ -16,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -194,6 +197,40 @@ private slots:
                 qPrintable(extension));
         QCOMPARE(filters.constLast(), QStringLiteral("All files (*)"));
         QCOMPARE(FileImportView::acceptedExtensions().size(), 7);
+    }
+
+    void theDialogStartsAtHomeThenWhereTheLastFileWas()
+    {
+        const test::ScratchHome home;
+        std::unique_ptr<QFileDialog> first = FileImportView::makeFileDialog(nullptr);
+        QCOMPARE(first->directory().absolutePath(), QDir(home.path()).absolutePath());
+        QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+        DialogFolders::remember(FileImportView::dialogPurpose, home.filePath(QStringLiteral("Downloads/chat.zip")));
+        std::unique_ptr<QFileDialog> next = FileImportView::makeFileDialog(nullptr);
+        QCOMPARE(next->directory().absolutePath(), home.filePath(QStringLiteral("Downloads")));
+    }
+
+    void noProblemTakesNoRoomAndWarnsOfNothing()
+    {
+        int warnings = 0;
+        static int* counter = nullptr;
+        counter = &warnings;
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                  if (text.contains(QStringLiteral("Negative sizes")))
+                      ++*counter;
+              });
+        {
+            Rig rig;
+            rig.view->accept(fileOf(rig.dir, QStringLiteral("chat.7z"), 10));
+            QVERIFY(rig.problemLabel()->height() > 0);
+            rig.view->accept(fileOf(rig.dir, QStringLiteral("chat.txt"), 10));
+            QCOMPARE(rig.problemLabel()->maximumHeight(), 0);
+            QVERIFY(!rig.problemLabel()->isVisibleTo(rig.view.get()));
+            rig.settle();
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, 0);
     }
 
     void anAcceptedFileOpensTheSheet()

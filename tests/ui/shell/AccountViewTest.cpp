@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "RunTask.h"
+#include "ScratchHome.h"
 #include "Snapshot.h"
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
@@ -8,11 +9,14 @@
 #include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
+#include "platform/DialogFolders.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/shell/AccountView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -111,6 +115,47 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), payload);
         rig.view->show();
         snapshot(*rig.view, QStringLiteral("account-exported"));
+    }
+
+    void anExportIsReadableByItsOwnerAlone_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("over a file everyone could read") << true;
+    }
+    void anExportIsReadableByItsOwnerAlone()
+    {
+        QFETCH(bool, replacing);
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, R"({"jobs":[]})"));
+        rig.savePath = rig.dir.filePath(QStringLiteral("quorvel-export.json"));
+        if (replacing) {
+            QFile old(*rig.savePath);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("{}");
+            old.close();
+            QVERIFY(old.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        runTask(rig.view->exportData());
+        QCOMPARE(rig.view->failure(), std::nullopt);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions permissions = QFile::permissions(*rig.savePath);
+        QCOMPARE(permissions & others, QFileDevice::Permissions());
+        QVERIFY(permissions.testFlag(QFileDevice::ReadOwner));
+    }
+
+    void theSaveDialogStartsAtHomeThenWhereTheLastExportWent()
+    {
+        const ScratchHome home;
+        std::unique_ptr<QFileDialog> first = AccountView::makeExportDialog(nullptr);
+        QCOMPARE(first->directory().absolutePath(), QDir(home.path()).absolutePath());
+        QDir(home.path()).mkpath(QStringLiteral("Documents"));
+        DialogFolders::remember(AccountView::exportPurpose, home.filePath(QStringLiteral("Documents/mine.json")));
+        std::unique_ptr<QFileDialog> next = AccountView::makeExportDialog(nullptr);
+        QCOMPARE(next->directory().absolutePath(), home.filePath(QStringLiteral("Documents")));
+        QCOMPARE(next->selectedFiles().value(0).section(QLatin1Char('/'), -1), QStringLiteral("quorvel-export.json"));
     }
 
     void aCancelledSaveShowsNothing()
