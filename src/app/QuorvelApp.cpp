@@ -39,6 +39,11 @@ QuorvelApp::QuorvelApp()
                                      .showAbout = [this] { showAbout(); },
                                      .checkForUpdates = [] { AutoUpdate::shared().checkNow(); },
                                      .openFullDiskAccess = [] { FullDiskAccess::openSettings(systemUrlOpener()); },
+                                     .closeWindow =
+                                         [] {
+                                             if (QWidget* window = QApplication::activeWindow())
+                                                 window->close();
+                                         },
                                      .quit = [] { QApplication::quit(); },
                                  },
         this);
