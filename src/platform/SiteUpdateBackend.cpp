@@ -1,9 +1,10 @@
 #include "platform/SiteUpdateBackend.h"
 
 #include "core/util/BundleInfo.h"
+#include "platform/UrlOpener.h"
+
 #include <cmath>
 
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -125,7 +126,10 @@ void SiteUpdateBackend::check(bool byUser)
         }
         QSettings().setValue(lastCheckedKey, QDateTime::currentDateTime());
         if (manifest->build > AutoUpdate::installedBuild() && m_onReady) {
-            m_onReady(manifest->version, [] { QDesktopServices::openUrl(downloadPageUrl()); });
+            m_onReady(manifest->version, [this] {
+                if (const QUrl page = downloadPageUrl(); !systemUrlOpener()(page))
+                    Q_EMIT downloadPageRefused(page);
+            });
         } else if (byUser) {
             Q_EMIT userCheckFinished(QStringLiteral("Quorvel is up to date."));
         }

@@ -14,6 +14,7 @@
 #include "ui/design/Hairline.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
 
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -130,12 +130,10 @@ private:
     QCheckBox* box_;
 };
 
-QPushButton* standardButton(const QString& title)
+// The quiet capsule of the design, for the footer's choices beside the primary action.
+QAbstractButton* quietButton(const QString& title)
 {
-    auto* button = new QPushButton(title);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    return new VitrelUI::RowButton(title, VitrelUI::RowButton::Kind::Quiet);
 }
 
 // Never narrower than the title needs, so a long confirm title is not cut.
@@ -606,16 +604,16 @@ void AnalyzeSheet::rebuildFooter()
     }
     actions_.clear();
 
-    auto* close = standardButton(closeTitle(shown_));
+    auto* close = quietButton(closeTitle(shown_));
     close->setObjectName(QStringLiteral("closeButton"));
-    connect(close, &QPushButton::clicked, this, &AnalyzeSheet::cancel);
+    connect(close, &QAbstractButton::clicked, this, &AnalyzeSheet::cancel);
     closeButton_ = close;
     footer_->addWidget(close);
     footer_->addStretch(1);
 
     const auto showInCommandCenter = [this] {
-        auto* button = standardButton(QStringLiteral("Show it in Command Center"));
-        connect(button, &QPushButton::clicked, this, [this] {
+        auto* button = quietButton(QStringLiteral("Show it in Command Center"));
+        connect(button, &QAbstractButton::clicked, this, [this] {
             const Action onClose = onClose_;
             const Action onShowReads = onShowReads_;
             if (onClose)
@@ -702,8 +700,8 @@ void AnalyzeSheet::rebuildFooter()
     case Kind::failed: {
         if (shown_.jobId)
             add(showInCommandCenter());
-        auto* again = standardButton(QStringLiteral("Try again"));
-        connect(again, &QPushButton::clicked, this, [model] {
+        auto* again = quietButton(QStringLiteral("Try again"));
+        connect(again, &QAbstractButton::clicked, this, [model] {
             if (model)
                 model->reset();
         });

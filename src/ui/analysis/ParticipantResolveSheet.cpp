@@ -9,11 +9,11 @@
 #include "ui/design/Eyebrow.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
 #include "ui/design/Vitrel.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -167,12 +167,9 @@ void ParticipantResolveSheet::rebuildFooter()
     }
     confirmButton_ = nullptr;
     const Kind phase = model_->phase().kind;
-    auto* closeButton = new QPushButton(phase == Kind::done ? QStringLiteral("Done") : QStringLiteral("Cancel"));
-    closeButton->setFlat(true);
-    QPalette textPalette = closeButton->palette();
-    textPalette.setColor(QPalette::ButtonText, Palette::textSecondary);
-    closeButton->setPalette(textPalette);
-    connect(closeButton, &QPushButton::clicked, this, &ParticipantResolveSheet::close);
+    auto* closeButton = new VitrelUI::RowButton(
+        phase == Kind::done ? QStringLiteral("Done") : QStringLiteral("Cancel"), VitrelUI::RowButton::Kind::Quiet);
+    connect(closeButton, &QAbstractButton::clicked, this, &ParticipantResolveSheet::close);
     closeButton_ = closeButton;
     footer_->addWidget(closeButton);
     footer_->addStretch(1);

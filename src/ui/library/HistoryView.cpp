@@ -1,8 +1,10 @@
 #include "ui/library/HistoryView.h"
 
+#include "ui/design/Alert.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/Ledger.h"
+#include "ui/design/OpenOrExplain.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Plate.h"
 #include "ui/design/RowButton.h"
@@ -21,12 +23,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
@@ -608,8 +608,8 @@ void HistoryView::showContextMenu(const QPoint& position)
 
 void HistoryView::openOnWeb(const JobSummary& job)
 {
-    if (const std::optional<QUrl> url = HistoryRules::webURL(job); url && m_actions.opener)
-        m_actions.opener(*url);
+    if (const std::optional<QUrl> url = HistoryRules::webURL(job))
+        VitrelUI::openOrExplain(m_actions.opener, *url, this);
 }
 
 void HistoryView::copyLink(const JobSummary& job)
@@ -627,20 +627,17 @@ void HistoryView::requestDeletion(const JobSummary& job)
     if (m_dialog)
         m_dialog->close();
     m_pendingDeletion = job;
-    auto* box = new QMessageBox(this);
+    auto* box = new VitrelUI::Alert(deletionTitle(m_pendingDeletion),
+        QStringLiteral("This removes the report and the uploaded conversation behind it from Quorvel's servers, and "
+                       "stops the analysis if it is still running. It cannot be undone."),
+        this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(deletionTitle(m_pendingDeletion));
-    box->setText(deletionTitle(m_pendingDeletion));
-    box->setInformativeText(QStringLiteral(
-        "This removes the report and the uploaded conversation behind it from Quorvel's servers, and stops the "
-        "analysis if it is still running. It cannot be undone."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Return and Escape both keep the read.
+    QAbstractButton* cancel = box->addButton(QStringLiteral("Cancel"), VitrelUI::Alert::Role::cancel);
+    QAbstractButton* remove = box->addButton(QStringLiteral("Delete"), VitrelUI::Alert::Role::destructive);
     box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+    connect(box, &QDialog::finished, this, [this, box, remove] {
         const std::optional<JobSummary> pending = std::exchange(m_pendingDeletion, std::nullopt);
         if (box->clickedButton() == remove && pending)
             call(m_actions.onDelete, *pending);

@@ -1,11 +1,13 @@
 #include "ui/library/PermissionView.h"
 
 #include "core/library/LibraryModel.h"
+#include "core/sources/FullDiskAccess.h"
 #include "ui/design/BrandMark.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -13,6 +15,9 @@
 #include <utility>
 
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace qv {
 
@@ -93,6 +98,24 @@ PermissionView::PermissionView(LibraryModel& model, UrlOpener opener, QWidget* p
     buttonRow->addWidget(m_button, 0, Qt::AlignLeft);
     column->addLayout(buttonRow);
 
+    // Where the file goes, always in sight and copyable: the button may find no file manager.
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(12);
+    auto* path = new VitrelUI::TextLine(folderPath(), block);
+    path->setObjectName(QStringLiteral("folderPath"));
+    path->setTextFont(Vitrel::Typography::mono(12));
+    path->setColor(Vitrel::Palette::textSecondary);
+    folderRow->addWidget(path, 1);
+    auto* copy = new VitrelUI::RowButton(QStringLiteral("Copy Path"), VitrelUI::RowButton::Kind::Quiet, {}, block);
+    copy->setObjectName(QStringLiteral("copyPath"));
+    connect(copy, &QAbstractButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(folderPath()); });
+    folderRow->addWidget(copy);
+    column->addLayout(folderRow);
+    m_refusal = new VitrelUI::WrappedText({}, Vitrel::Typography::body(12.5), Vitrel::Palette::caution, 0, block);
+    m_refusal->setObjectName(QStringLiteral("refusal"));
+    m_refusal->hide();
+    column->addWidget(m_refusal);
+
     auto* footnote = new VitrelUI::WrappedText(
         QStringLiteral("No app can put this file there for you — the copy has to be yours."),
         Vitrel::Typography::body(12), Vitrel::Palette::textQuaternary, 0, block);
@@ -107,7 +130,21 @@ PermissionView::PermissionView(LibraryModel& model, UrlOpener opener, QWidget* p
     outer->addLayout(centring);
     outer->addStretch(1);
 
-    connect(m_button, &QAbstractButton::clicked, this, [this] { m_model.openPermissionSettings(m_opener); });
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        const bool opened = m_model.openPermissionSettings(m_opener);
+        m_refusal->setText(opened ? QString() : refusedSentence(QUrl::fromLocalFile(folderPath())));
+        m_refusal->setVisible(!opened);
+    });
+}
+
+QString PermissionView::folderPath() const
+{
+    return QFileInfo(FullDiskAccess::chatDatabaseUrl().toLocalFile()).absolutePath();
+}
+
+QString PermissionView::refusal() const
+{
+    return m_refusal->text();
 }
 
 QWidget* PermissionView::step(const QString& number, const QString& title, const QString& detail, QWidget* parent)

@@ -9,9 +9,11 @@
 #include "core/util/AtomicFile.h"
 #include "core/util/BundleInfo.h"
 #include "platform/DialogFolders.h"
+#include "ui/design/Alert.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/LegalLinks.h"
+#include "ui/design/OpenOrExplain.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Section.h"
 #include "ui/design/TickedLabel.h"
@@ -24,9 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 
 namespace qv {
@@ -60,16 +60,12 @@ std::optional<QString> askExportPath(QWidget* parent)
 
 bool askDeletion(QWidget* parent)
 {
-    QMessageBox box(parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("Delete this account?"));
-    box.setInformativeText(
-        QStringLiteral("This deletes every read, every report and the account itself. There is no undo."));
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = box.addButton(QStringLiteral("Delete everything"), QMessageBox::DestructiveRole);
+    VitrelUI::Alert box(QStringLiteral("Delete this account?"),
+        QStringLiteral("This deletes every read, every report and the account itself. There is no undo."), parent);
+    QAbstractButton* cancel = box.addButton(QStringLiteral("Cancel"), VitrelUI::Alert::Role::cancel);
+    QAbstractButton* confirm = box.addButton(QStringLiteral("Delete everything"), VitrelUI::Alert::Role::destructive);
     // Return and Escape both keep the account.
     box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == confirm;
 }
@@ -230,7 +226,8 @@ void AccountView::rebuild()
     connect(check, &QAbstractButton::clicked, this, [this] { m_updates.checkNow(); });
     auto* whatsNew = new VitrelUI::RowButton(
         QStringLiteral("What's new"), VitrelUI::RowButton::Kind::Quiet, QStringLiteral("doc.text"), app);
-    connect(whatsNew, &QAbstractButton::clicked, this, [this] { m_env.opener(AutoUpdate::releaseNotesUrl()); });
+    connect(whatsNew, &QAbstractButton::clicked, this,
+        [this] { VitrelUI::openOrExplain(m_env.opener, AutoUpdate::releaseNotesUrl(), this); });
     updateRow->addWidget(check);
     updateRow->addWidget(whatsNew);
     updateRow->addStretch(1);
@@ -243,7 +240,8 @@ void AccountView::rebuild()
     connect(signOut, &QAbstractButton::clicked, this, &AccountView::signOutRequested);
     auto* web = new VitrelUI::RowButton(QStringLiteral("Open account on ") + accountPageUrl().host(),
         VitrelUI::RowButton::Kind::Quiet, QStringLiteral("arrow.up.right"), app);
-    connect(web, &QAbstractButton::clicked, this, [this] { m_env.opener(accountPageUrl()); });
+    connect(web, &QAbstractButton::clicked, this,
+        [this] { VitrelUI::openOrExplain(m_env.opener, accountPageUrl(), this); });
     accountRow->addWidget(signOut);
     accountRow->addWidget(web);
     accountRow->addStretch(1);

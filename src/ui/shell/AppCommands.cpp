@@ -4,8 +4,10 @@
 #include "core/util/Broadcasts.h"
 #include "core/util/BundleInfo.h"
 #include "ui/design/LegalLinks.h"
+#include "ui/design/OpenOrExplain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -21,7 +23,9 @@ AppCommands::AppCommands(Handlers handlers, QObject* parent)
                 f();
         };
     };
-    const auto open = [this](QUrl url) { return [this, url] { m_handlers.opener(url); }; };
+    const auto open = [this](QUrl url) {
+        return [this, url] { VitrelUI::openOrExplain(m_handlers.opener, url, QApplication::activeWindow()); };
+    };
     add(QStringLiteral("About Quorvel"), call(m_handlers.showAbout));
     add(QStringLiteral("Check for Updates\u2026"), call(m_handlers.checkForUpdates));
     add(

@@ -1,6 +1,7 @@
 #include "Snapshot.h"
 #include "TestRegistry.h"
 
+#include "ui/design/Alert.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Ledger.h"
@@ -474,9 +475,9 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(view->contextMenu(job, nullptr));
         menu->actions().last()->trigger();
         QCOMPARE(view->pendingDeletion(), std::optional<JobSummary>(job));
-        QMessageBox* dialog = view->deletionDialog();
+        VitrelUI::Alert* dialog = view->deletionDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->text(), named ? QStringLiteral("Delete Book club?") : QStringLiteral("Delete this read?"));
+        QCOMPARE(dialog->title(), named ? QStringLiteral("Delete Book club?") : QStringLiteral("Delete this read?"));
         QVERIFY(calls.log.isEmpty());
         snapshot(*dialog, QStringLiteral("delete-dialog"));
         for (QAbstractButton* button : dialog->buttons()) {

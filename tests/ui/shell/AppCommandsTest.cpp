@@ -1,12 +1,17 @@
 #include "TestRegistry.h"
 
 #include "core/util/Broadcasts.h"
+#include "ui/design/Alert.h"
 #include "ui/shell/AppCommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,6 +126,28 @@ private Q_SLOTS:
         QCOMPARE(action->shortcut(), shortcut);
         action->trigger();
         QCOMPARE(called, QStringList {handler});
+    }
+
+    void aRefusedPageIsNamedInAnAlert()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        AppCommands::Handlers handlers;
+        handlers.opener = [](const QUrl&) { return false; };
+        AppCommands commands(handlers);
+        commands.action(QStringLiteral("Methodology and Limits"))->trigger();
+        QPointer<VitrelUI::Alert> alert = window.findChild<VitrelUI::Alert*>();
+        QVERIFY(alert);
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->detail(), QStringLiteral("https://quorvel.example/quorvel/methodology"));
+        QVERIFY(alert->message().contains(alert->detail()));
+        for (QAbstractButton* button : alert->buttons()) {
+            if (button->text() == QStringLiteral("Copy Address"))
+                button->click();
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), alert->detail());
+        QTRY_VERIFY(!alert || !alert->isVisible());
     }
 };
 
