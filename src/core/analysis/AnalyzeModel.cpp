@@ -6,6 +6,7 @@
 #include "core/jobs/ChunkedUploader.h"
 #include "core/jobs/JobFollower.h"
 #include "core/jobs/UploadError.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AutoUpdate.h"
 #include "core/shell/ReadNotifier.h"
 #include "core/util/Clock.h"
@@ -204,10 +205,16 @@ AnalyzeModel::Ticket AnalyzeModel::beginRun()
     reset();
     m_startedAt = m_clock.now();
     m_reported.clear();
+    m_readTitle.reset();
     AppAnalytics::track(AppAnalytics::Milestone::analysisStarted);
     ReadNotifier::shared().requestPermissionIfNeeded();
     Q_EMIT changed();
     return ticket();
+}
+
+std::optional<QString> AnalyzeModel::titleForRead() const
+{
+    return m_displayTitle.isEmpty() ? std::nullopt : std::optional(m_displayTitle);
 }
 
 bool AnalyzeModel::reportOnce(AppAnalytics::Milestone milestone, const QString& key)
@@ -238,6 +245,7 @@ void AnalyzeModel::keepTranscript(const std::shared_ptr<OwnedTempFile>& file)
 QCoro::Task<void> AnalyzeModel::analyze(ChatDatabase::Conversation conversation)
 {
     const Ticket run = beginRun();
+    m_readTitle = titleForRead();
     setStage(Stage::reading());
     const ChatDatabase db = m_db;
     const qint64 chatId = conversation.id;
@@ -264,6 +272,7 @@ QCoro::Task<void> AnalyzeModel::analyze(ChatDatabase::Conversation conversation)
 QCoro::Task<void> AnalyzeModel::analyzeMail(MailStore::Correspondent correspondent, QSet<QString> myAddresses)
 {
     const Ticket run = beginRun();
+    m_readTitle = titleForRead();
     setStage(Stage::reading());
     const QString address = correspondent.id;
     auto reading = QtConcurrent::run([address, myAddresses] {
@@ -360,6 +369,8 @@ void AnalyzeModel::apply(const UploadPhase& phase)
     switch (phase.kind) {
     case UploadPhase::Kind::jobCreated:
         m_jobId = phase.jobId;
+        if (m_readTitle)
+            ReadTitles::shared().remember(phase.jobId, *m_readTitle);
         Q_EMIT changed();
         reportOnce(AppAnalytics::Milestone::uploadAccepted, keyed("accepted.", phase.jobId));
         watchPreReport(phase.jobId);

@@ -201,6 +201,7 @@ private:
 
     Ticket ticket() const;
     Ticket beginRun();
+    std::optional<QString> titleForRead() const;
     void setStage(const Stage& stage);
     void land(const std::exception_ptr& error);
     bool reportOnce(AppAnalytics::Milestone milestone, const QString& key);
@@ -254,6 +255,9 @@ private:
     // Shared with a submission in flight, which reads it only before its request goes out.
     std::shared_ptr<ConversationChoice> m_conversation;
     QString m_displayTitle;
+    // The title this computer keeps for the run's job: the conversation's name for a Messages or
+    // Mail read, whose upload the service knows only by its transcript's name; none for a file.
+    std::optional<QString> m_readTitle;
     VitrelVeil::Options m_veil;
     RelationshipContext m_context;
 };

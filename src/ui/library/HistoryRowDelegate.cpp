@@ -1,5 +1,6 @@
 #include "ui/library/HistoryRowDelegate.h"
 
+#include "core/library/ReadTitles.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -240,8 +241,8 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
     p->fillRect(g.tick, tint);
-    VitrelPaint::fittedText(
-        *p, g.name, job.fileName.value_or(QStringLiteral("Untitled read")), nameFont(), P::textShell, 1.0);
+    VitrelPaint::fittedText(*p, g.name, ReadTitles::shared().nameOf(job).value_or(QStringLiteral("Untitled read")),
+        nameFont(), P::textShell, 1.0);
     const QFont small = statusFont();
     VitrelPaint::fittedText(
         *p, g.status, VitrelUI::sentenceCase(HistoryRules::label(situation, job)), small, tint, 0.8);

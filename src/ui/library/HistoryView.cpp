@@ -1,5 +1,6 @@
 #include "ui/library/HistoryView.h"
 
+#include "core/library/ReadTitles.h"
 #include "ui/design/Alert.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
@@ -153,7 +154,8 @@ QString HistoryView::reloadTooltip(const std::optional<QDateTime>& loadedAt, con
 
 QString HistoryView::deletionTitle(const std::optional<JobSummary>& pending)
 {
-    const QString name = pending && pending->fileName ? *pending->fileName : QStringLiteral("this read");
+    const std::optional<QString> shown = pending ? ReadTitles::shared().nameOf(*pending) : std::nullopt;
+    const QString name = shown.value_or(QStringLiteral("this read"));
     return QStringLiteral("Delete ") + name + QStringLiteral("?");
 }
 
@@ -364,7 +366,7 @@ QWidget* HistoryView::makePlate(const JobSummary& job)
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(10);
     titleLine->addWidget(new VitrelUI::SystemLabel(QStringLiteral("Current read"), P::cool), 0, Qt::AlignBottom);
-    auto* name = new VitrelUI::TextLine(job.fileName.value_or(untitled));
+    auto* name = new VitrelUI::TextLine(ReadTitles::shared().nameOf(job).value_or(untitled));
     name->setObjectName(QStringLiteral("currentName"));
     name->setTextFont(T::title(17));
     name->setColor(P::textShell);

@@ -5,6 +5,7 @@
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
 #include "core/library/HistoryRules.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AutoUpdate.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/BundleInfo.h"
@@ -322,6 +323,8 @@ QCoro::Task<void> AccountView::deleteAccount()
         AccountAPI api(m_env.api ? *m_env.api : QuorvelAPI::shared());
         QCoro::Task<void> request = api.deleteAccount();
         co_await request;
+        // The account's reads are gone, and with them the titles this computer kept for them.
+        ReadTitles::shared().forgetAll();
         if (!self)
             co_return;
         Q_EMIT signOutRequested();

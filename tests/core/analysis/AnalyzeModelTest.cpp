@@ -10,6 +10,7 @@
 #include "core/analysis/AnalyzeModel.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/jobs/ExtractionNotice.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
 #include "core/shell/ReadNotifier.h"
@@ -752,6 +753,36 @@ private Q_SLOTS:
         QCOMPARE(rig.service.count("GET", preReportPath), fetches);
         for (const auto wait : rig.sleeper.sleeps())
             QCOMPARE(wait, std::chrono::milliseconds(10s));
+    }
+
+    void aReadFromMessagesKeepsItsTitleAFileDoesNot_data()
+    {
+        QTest::addColumn<bool>("messages");
+        QTest::newRow("Messages conversation") << true;
+        QTest::newRow("export file") << false;
+    }
+    void aReadFromMessagesKeepsItsTitleAFileDoesNot()
+    {
+        QFETCH(bool, messages);
+        ReadTitles::shared().forgetAll();
+        QTemporaryDir dbDir;
+        const QString dbPath = dbDir.filePath(QStringLiteral("chat.db"));
+        {
+            ChatDbBuilder db(dbPath);
+            const qint64 alice = db.addHandle(QStringLiteral("+15551230001"));
+            const qint64 chat = db.addChat(QStringLiteral("+15551230001"), QStringLiteral("Alice"), {alice});
+            db.addMessage(chat, QStringLiteral("hello"), 700000000, 0, alice);
+        }
+        Rig rig(dbPath);
+        rig.model->setDisplayTitle(QStringLiteral("Alice Rivera"));
+        if (messages)
+            runTask(rig.model->analyze(ChatDatabase(QUrl::fromLocalFile(dbPath)).conversations().first()));
+        else
+            rig.runFile();
+        QCOMPARE(rig.model->stage(), Stage::finished(jobId));
+        QCOMPARE(ReadTitles::shared().title(jobId),
+            messages ? std::optional(QStringLiteral("Alice Rivera")) : std::optional<QString>());
+        ReadTitles::shared().forgetAll();
     }
 
     void resetStopsThePreReportWatch()

@@ -7,6 +7,7 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
 #include "platform/DialogFolders.h"
@@ -206,6 +207,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.service.on("POST", QStringLiteral("/privacy/user-deletion"), StandInReply::json(200, "{}"));
+        ReadTitles::shared().remember(QStringLiteral("j1"), QStringLiteral("Sam"));
         bool busyWhenSignedOut = false;
         QSignalSpy signOut(rig.view.get(), &AccountView::signOutRequested);
         connect(rig.view.get(), &AccountView::signOutRequested, this,
@@ -214,6 +216,7 @@ private Q_SLOTS:
         QCOMPARE(signOut.count(), 1);
         QVERIFY(busyWhenSignedOut);
         QCOMPARE(rig.view->busy(), std::nullopt);
+        QCOMPARE(ReadTitles::shared().title(QStringLiteral("j1")), std::nullopt);
         QVERIFY(rig.service.requests("POST", QStringLiteral("/privacy/user-deletion"))
                     .front()
                     .body.contains("DELETE_MY_ACCOUNT"));
