@@ -556,6 +556,8 @@ QCoro::Task<void> AnalyzeModel::submitParticipants(QString jobId, QString me, QS
             co_return;
         self->m_extractionNotice.reset();
         Q_EMIT self->changed();
+        // Figures fetched before the answer name "You" by the service's guess; the answer may differ.
+        self->refetchPreReport(jobId);
         QCoro::Task<void> following = uploader->follow(jobId, JobFollower::defaultTimeout, forward, token);
         try {
             co_await following;
@@ -623,6 +625,26 @@ void AnalyzeModel::watchPreReport(const QString& jobId)
         return;
     m_preReportWatch = std::make_shared<CancellationSource>();
     detached(pollPreReport(ticket(), jobId, &m_api, &m_sleeper, m_preReportWatch->token()));
+}
+
+void AnalyzeModel::refetchPreReport(const QString& jobId)
+{
+    // Under the watch's token when there is one, so that reset() stops this look too.
+    const CancellationToken token = m_preReportWatch ? m_preReportWatch->token() : m_lifetime.token();
+    detached(fetchPreReportOnce(ticket(), jobId, &m_api, token));
+}
+
+QCoro::Task<void> AnalyzeModel::fetchPreReportOnce(Ticket run, QString jobId, QuorvelAPI* api, CancellationToken token)
+{
+    ReportInsightsAPI insights(*api);
+    QCoro::Task<std::optional<PreReport>> fetching = insights.preReport(jobId, token);
+    const std::optional<PreReport> report = co_await fetching;
+    if (token.isCancelled() || !report || !report->isRenderable())
+        co_return;
+    if (AnalyzeModel* self = run.model()) {
+        self->m_preReport = report;
+        Q_EMIT self->changed();
+    }
 }
 
 QCoro::Task<void> AnalyzeModel::pollPreReport(

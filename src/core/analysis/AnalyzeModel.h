@@ -208,6 +208,8 @@ private:
     void handleParticipants(const UploadPhase& phase);
     void handleConversation(const UploadPhase& phase);
     void watchPreReport(const QString& jobId);
+    // One more look at the quick figures, once the service knows who is who.
+    void refetchPreReport(const QString& jobId);
     void scheduleAutoResume(const QString& jobId);
     void keepTranscript(const std::shared_ptr<OwnedTempFile>& file);
     std::function<void(const UploadPhase&)> forwarder(const Ticket& ticket) const;
@@ -221,6 +223,7 @@ private:
         Ticket ticket, QString jobId, std::chrono::milliseconds wait, Sleeper* sleeper, CancellationToken token);
     static QCoro::Task<void> pollPreReport(
         Ticket ticket, QString jobId, QuorvelAPI* api, Sleeper* sleeper, CancellationToken token);
+    static QCoro::Task<void> fetchPreReportOnce(Ticket run, QString jobId, QuorvelAPI* api, CancellationToken token);
 
     QuorvelAPI& m_api;
     Clock& m_clock;

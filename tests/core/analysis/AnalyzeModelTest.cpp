@@ -755,6 +755,29 @@ private Q_SLOTS:
             QCOMPARE(wait, std::chrono::milliseconds(10s));
     }
 
+    void quickFiguresAreFetchedAgainOnceTheUserSaysWhoIsWho()
+    {
+        Rig rig;
+        rig.service.on("GET", snapshotPath, StandInReply::json(200, unsettledCandidates));
+        rig.service.on("POST", participantsPath, StandInReply::json(200, "{}"));
+        rig.stream({{awaitingFrame}, {completedFrame}});
+        // Before the answer the service took Alice, who wrote more, for the user; after it, Bob.
+        rig.service.onSequence("GET", preReportPath,
+            {StandInReply::json(200, R"({"preReport":{"messageCount":70,"participants":{"OWNER":{"messages":40}}}})"),
+                StandInReply::json(
+                    200, R"({"preReport":{"messageCount":70,"participants":{"OWNER":{"messages":30}}}})")});
+        rig.runFile();
+        QCOMPARE(rig.model->stage(), Stage::needsParticipants(jobId));
+        QTRY_VERIFY(rig.model->preReport());
+        QCOMPARE(rig.model->preReport()->owner()->messages, std::optional<qint64>(40));
+
+        rig.model->selection().assign(QStringLiteral("Alice"), ParticipantSelection::Role::them);
+        rig.model->selection().assign(QStringLiteral("Bob"), ParticipantSelection::Role::me);
+        runTask(rig.model->confirmSelectedParticipants(jobId));
+        QTRY_COMPARE(rig.service.count("GET", preReportPath), 2);
+        QTRY_COMPARE(rig.model->preReport()->owner()->messages, std::optional<qint64>(30));
+    }
+
     void aReadFromMessagesKeepsItsTitleAFileDoesNot_data()
     {
         QTest::addColumn<bool>("messages");
