@@ -12,9 +12,11 @@
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
+#include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
 
@@ -196,8 +198,7 @@ AnalyzeSheet::AnalyzeSheet(QString title, qint64 messageCount, Run run, AnalyzeM
     heightAnimation_->setMotion(Motion::selection());
     connect(heightAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         setFixedSize(sheetWidth, int(std::lround(value.toDouble())));
-        if (window() != this)
-            window()->resize(window()->width(), height());
+        VitrelUI::SheetHost::fitToContent(this);
     });
 
     // The notifications of this read carry its title.
@@ -306,12 +307,24 @@ void AnalyzeSheet::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool AnalyzeSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window under the sheet changed its height: the sheet keeps within it.
+    if (event->type() == QEvent::Resize && watched == owner_)
+        resizeTo(targetHeight_, false);
+    return QWidget::eventFilter(watched, event);
+}
+
 void AnalyzeSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (window() != this && window()->parentWidget() && !owner_) {
+        owner_ = window()->parentWidget()->window();
+        owner_->installEventFilter(this);
+        resizeTo(targetHeight_, false);
+    }
     // The host opens at the setup's size; a sheet shown over a run already under way fits its stage.
-    if (window() != this)
-        window()->resize(window()->width(), height());
+    VitrelUI::SheetHost::fitToContent(this);
 }
 
 void AnalyzeSheet::scheduleRefresh()
@@ -362,38 +375,37 @@ void AnalyzeSheet::rebuildMiddle(const Shown& previous)
     middle_ = nullptr;
     veilBox_ = nullptr;
 
+    QWidget* content = nullptr;
     if (kind == Kind::needsParticipants && shown_.selection) {
-        middle_ = participantsStep();
+        content = participantsStep();
     } else if (kind == Kind::needsConversation && shown_.conversation) {
-        middle_ = new QWidget;
-        auto* column = bareColumn(middle_, 0);
+        content = new QWidget;
+        auto* column = bareColumn(content, 0);
         column->addWidget(new ConversationPickerView(*shown_.conversation));
         column->addStretch(1);
     } else {
-        auto* content = new QWidget;
+        content = new QWidget;
         auto* column = bareColumn(content, 18);
         if (kind == Kind::idle)
             column->addWidget(setupSection());
         else
             column->addWidget(progressSection(!previous.preReport && hasMiddle));
         column->addStretch(1);
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("sheetScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // A slim indicator rather than a full scroll bar, in the sheet's own colours.
-        scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 3px; min-height: 32px; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-        column->setContentsMargins(0, 0, 4, 0);
-        scroll->setWidgetResizable(true);
-        scroll->viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        scroll->setWidget(content);
-        middle_ = scroll;
+        // Room for the bar beside the text, so it never lies over a line.
+        column->setContentsMargins(0, 0, VitrelUI::OverlayScrollBar::trackWidth, 0);
     }
+    // Every stage's middle scrolls: a sheet kept shorter than its stage asks for (a small window, a
+    // small screen) shows the rest by scrolling, never by cutting it off.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sheetScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VitrelUI::OverlayScrollBar::install(scroll);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    middle_ = scroll;
     middle_->setAutoFillBackground(false);
     column_->insertWidget(1, middle_, 1);
 }
@@ -716,15 +728,16 @@ void AnalyzeSheet::rebuildFooter()
     }
 }
 
-void AnalyzeSheet::resizeTo(int height)
+void AnalyzeSheet::resizeTo(int designed, bool animate)
 {
-    const int from = targetHeight_ == 0 ? height : this->height();
-    targetHeight_ = height;
+    targetHeight_ = designed;
+    const int height = std::min(designed, VitrelUI::SheetHost::availableHeight(this));
+    const int from = drawnOnce_ ? this->height() : height;
+    drawnOnce_ = true;
     heightAnimation_->stop();
-    if (!isVisible() || from == height) {
+    if (!animate || !isVisible() || from == height) {
         setFixedSize(sheetWidth, height);
-        if (window() != this)
-            window()->resize(window()->width(), height);
+        VitrelUI::SheetHost::fitToContent(this);
         return;
     }
     heightAnimation_->setStartValue(double(from));

@@ -98,7 +98,8 @@ public:
 
     // The sheet's size when presented: its width and its height before a run starts.
     static QSize preferredSheetSize();
-    // The height for what is shown; the sheet springs to it when the stage moves it.
+    // The height for what is shown; the sheet springs to it when the stage moves it, though never past
+    // the height its window or the screen offers (the middle then scrolls).
     static int heightFor(const Shown& shown);
 
     // What Escape and the window's close button do: the cancel button's action.
@@ -131,6 +132,7 @@ public:
     static QWidget* notice(const QString& text, const QColor& color);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -142,7 +144,7 @@ private:
     QWidget* progressSection(bool fadeInPreReport);
     QWidget* participantsStep();
     void rebuildFooter();
-    void resizeTo(int height);
+    void resizeTo(int designed, bool animate = true);
     void startRun();
     void openReport();
 
@@ -157,6 +159,9 @@ private:
     bool drawn_ = false;
     bool refreshPending_ = false;
     int targetHeight_ = 0;
+    bool drawnOnce_ = false;
+    // The window the sheet is shown over, whose height bounds the sheet's.
+    QPointer<QWidget> owner_;
     SpringAnimation* heightAnimation_;
 
     QVBoxLayout* column_;

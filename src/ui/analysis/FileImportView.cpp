@@ -9,6 +9,7 @@
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/SecondaryButton.h"
 #include "ui/design/SheetHost.h"
@@ -82,8 +83,12 @@ FileImportView::FileImportView(std::optional<QString> note, FinishAction onFinis
     , chooser_(runFileDialog)
 {
     VitrelUI::fillBackground(this, Palette::background);
+    // In a short window, or with the guides open, the page scrolls rather than squeezing the drop
+    // zone and the guides until their lines are cut.
+    auto* page = new QWidget;
+    bareColumn(this, 0)->addWidget(VitrelUI::pageScroll(page, this));
 
-    auto* column = bareColumn(this, 0);
+    auto* column = bareColumn(page, 0);
     column->addWidget(heading());
     if (note_)
         column->addWidget(noteRow(*note_));

@@ -339,6 +339,12 @@ bool HistoryRowDelegate::helpEvent(
         QToolTip::showText(event->globalPos(), dateTooltip(*job.createdAt), view->viewport(), g.age.toRect());
         return true;
     }
+    // A name cut short offers itself whole.
+    const QString name = ReadTitles::shared().nameOf(job).value_or(QStringLiteral("Untitled read"));
+    if (g.name.contains(event->pos()) && QFontMetricsF(nameFont()).horizontalAdvance(name) > g.name.width()) {
+        QToolTip::showText(event->globalPos(), name, view->viewport(), g.name.toRect());
+        return true;
+    }
     QToolTip::hideText();
     return true;
 }

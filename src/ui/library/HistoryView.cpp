@@ -6,6 +6,8 @@
 #include "ui/design/Hairline.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/OpenOrExplain.h"
+#include "ui/design/OverlayScrollBar.h"
+#include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Plate.h"
 #include "ui/design/RowButton.h"
@@ -166,9 +168,20 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     , m_scrollable(scrollable)
 {
     fillBackground(this, P::background);
-    auto* outer = new QVBoxLayout(this);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget;
+    fillBackground(page, P::background);
+    auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    if (m_scrollable) {
+        // In a window too short for the header and a few rows, the page keeps its height and
+        // scrolls as a whole rather than squeezing the plate's rows; otherwise only the list scrolls.
+        root->addWidget(VitrelUI::pageScroll(page, this));
+    } else {
+        root->addWidget(page);
+    }
 
     auto* headerHolder = new QWidget(this);
     m_headerHost = new QVBoxLayout(headerHolder);
@@ -184,6 +197,11 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     outer->addWidget(m_strip);
 
     m_stack = new QStackedWidget(this);
+    if (m_scrollable) {
+        // The list asks for no more than a few rows; the page gives it whatever else there is.
+        m_stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        m_stack->setMinimumHeight(listMinimumHeight);
+    }
     outer->addWidget(m_stack, 1);
 
     m_rows = new HistoryListModel(this);
@@ -197,7 +215,10 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (m_scrollable)
+        VitrelUI::OverlayScrollBar::install(m_list);
+    else
+        m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMouseTracking(true);

@@ -66,6 +66,8 @@ public:
     };
 
     enum class State { list, loading, failure, empty };
+    // What the list area keeps, at least, when the window is short: a couple of rows, or a state.
+    static constexpr int listMinimumHeight = 180;
 
     HistoryView(Content content, Actions actions, bool scrollable = true, QWidget* parent = nullptr);
     ~HistoryView() override;

@@ -5,6 +5,7 @@
 #include "ui/design/BrandMark.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
@@ -50,13 +51,18 @@ PermissionView::PermissionView(LibraryModel& model, UrlOpener opener, QWidget* p
     , m_opener(std::move(opener))
 {
     VitrelUI::fillBackground(this, Vitrel::Palette::background);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    // Centred when the window has room; in a short one the page scrolls instead of cutting lines.
+    auto* page = new QWidget;
+    root->addWidget(VitrelUI::pageScroll(page, this));
 
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addStretch(1);
 
-    auto* block = new QWidget(this);
+    auto* block = new QWidget(page);
     block->setMaximumWidth(blockWidth + 2 * insetX);
     block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(block);

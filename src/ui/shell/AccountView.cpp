@@ -15,6 +15,7 @@
 #include "ui/design/Ledger.h"
 #include "ui/design/LegalLinks.h"
 #include "ui/design/OpenOrExplain.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Section.h"
 #include "ui/design/TickedLabel.h"
@@ -92,12 +93,21 @@ AccountView::AccountView(SessionStore& session, HistoryModel& history, AutoUpdat
     ShellStyle::fillBackground(holder, P::background);
     m_host = new QVBoxLayout(holder);
     m_host->setContentsMargins(28, 30, 28, 30);
+    // The column keeps to the left at up to 820 points. A row with a trailing stretch gives it that
+    // width, and the page's height is then measured at the width the column really has (an aligned
+    // item would be measured at the full width and drawn narrower, cutting its last lines).
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->addStretch(0);
+    m_host->addLayout(m_row);
+    m_host->addStretch(1);
     if (scrollable) {
         auto* scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("accountScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(holder);
+        VitrelUI::OverlayScrollBar::install(scroll);
         outer->addWidget(scroll);
     } else {
         outer->addWidget(holder);
@@ -129,8 +139,13 @@ QUrl AccountView::accountPageUrl()
 
 void AccountView::rebuild()
 {
-    if (m_column)
+    if (m_column) {
+        // Out of the layout at once, so the page is measured from the new column alone; deleted
+        // later, since the click that led here may still be running in one of its buttons.
+        m_row->removeWidget(m_column);
+        m_column->hide();
         m_column->deleteLater();
+    }
     m_column = new QWidget;
     m_column->setMaximumWidth(820);
     auto* column = new QVBoxLayout(m_column);
@@ -251,7 +266,7 @@ void AccountView::rebuild()
 
     column->addWidget(new VitrelUI::LegalLinks(false, m_env.opener, m_column), 0, Qt::AlignLeft);
     column->addStretch(1);
-    m_host->addWidget(m_column, 1, Qt::AlignLeft);
+    m_row->insertWidget(0, m_column, 1);
 }
 
 QStringList AccountView::texts() const

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
+class QHBoxLayout;
 class QFileDialog;
 class QVBoxLayout;
 
@@ -78,6 +79,7 @@ private:
     std::optional<QString> m_failure;
     QWidget* m_column = nullptr;
     QVBoxLayout* m_host;
+    QHBoxLayout* m_row;
 };
 
 } // namespace qv

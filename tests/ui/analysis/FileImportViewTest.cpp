@@ -9,10 +9,12 @@
 #include "ui/analysis/FileImportView.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
+#include "ui/design/WrappedText.h"
 
 #include <optional>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -364,6 +366,33 @@ private slots:
         toggle->click();
         QVERIFY(!rig.view->guidesShown());
         QVERIFY(rig.view->findChild<QWidget*>(QStringLiteral("guideContent"))->isHidden());
+    }
+
+    void everythingFitsTheMinimumWindow()
+    {
+        // The page beside the sidebar in a 960 by 620 window, with a note, the guides and a refusal.
+        Rig rig(QStringLiteral("Your last read of \u201cAlex\u201d stopped during its upload. Choose the same export "
+                               "again to start it over."),
+            true, QStringLiteral("That file is 612.4 MB. The limit is 500 MB."));
+        rig.view->resize(730, 580);
+        rig.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        QApplication::processEvents();
+        for (const auto* text : rig.view->findChildren<VitrelUI::WrappedText*>()) {
+            if (text->isVisibleTo(rig.view.get()))
+                QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
+        }
+        for (const auto* line : rig.view->findChildren<VitrelUI::TextLine*>()) {
+            if (line->isVisibleTo(rig.view.get())) {
+                QVERIFY2(!line->isCut(), qPrintable(line->text()));
+                QVERIFY2(line->height() >= line->sizeHint().height(), qPrintable(line->text()));
+            }
+        }
+        auto* choose = rig.view->findChild<QAbstractButton*>(QStringLiteral("chooseButton"));
+        QVERIFY(choose);
+        QCOMPARE(choose->height(), choose->sizeHint().height());
+        QVERIFY(rig.problemLabel()->height() >= rig.problemLabel()->heightForWidth(rig.problemLabel()->width()));
+        rig.snap(*rig.view, QStringLiteral("minimum-window"));
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "core/shell/AutoUpdate.h"
 #include "platform/DialogFolders.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/WrappedText.h"
 #include "ui/shell/AccountView.h"
 
 #include <QApplication>
@@ -157,6 +158,44 @@ private Q_SLOTS:
         std::unique_ptr<QFileDialog> next = AccountView::makeExportDialog(nullptr);
         QCOMPARE(next->directory().absolutePath(), home.filePath(QStringLiteral("Documents")));
         QCOMPARE(next->selectedFiles().value(0).section(QLatin1Char('/'), -1), QStringLiteral("quorvel-export.json"));
+    }
+
+    void rowsFitTheirTextAtEveryWidthAfterARebuild_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the minimum window's page") << 730;
+        QTest::newRow("the default window's page") << 870;
+        QTest::newRow("a wide window's page") << 1370;
+    }
+    void rowsFitTheirTextAtEveryWidthAfterARebuild()
+    {
+        QFETCH(int, width);
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, "{}"));
+        rig.savePath = rig.dir.filePath(QStringLiteral("quorvel-export.json"));
+        rig.view->resize(730, 600);
+        rig.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        runTask(rig.view->exportData());
+        QVERIFY(rig.view->note());
+        rig.view->resize(width, 600);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        int checked = 0;
+        for (const auto* text : rig.view->findChildren<VitrelUI::WrappedText*>()) {
+            if (!text->isVisibleTo(rig.view.get()))
+                continue;
+            ++checked;
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                qPrintable(QStringLiteral("%1: %2 high, needs %3 at %4")
+                               .arg(text->text().left(40))
+                               .arg(text->height())
+                               .arg(text->heightForWidth(text->width()))
+                               .arg(text->width())));
+        }
+        QVERIFY(checked > 5);
+        snapshot(*rig.view, QStringLiteral("account-after-export-%1").arg(width));
     }
 
     void aCancelledSaveShowsNothing()
