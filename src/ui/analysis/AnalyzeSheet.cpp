@@ -32,6 +32,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -201,6 +202,15 @@ AnalyzeSheet::AnalyzeSheet(QString title, qint64 messageCount, Run run, AnalyzeM
         VitrelUI::SheetHost::fitToContent(this);
     });
 
+    // Return and Enter press the stage's primary button from anywhere in the sheet's window, also
+    // when the button that had the focus was just replaced by the next stage's footer. A field that
+    // takes Return for itself (a multi-line text) keeps it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &AnalyzeSheet::pressDefault);
+    }
+
     // The notifications of this read carry its title.
     model.setDisplayTitle(title);
     connect(&model, &AnalyzeModel::changed, this, &AnalyzeSheet::scheduleRefresh);
@@ -295,16 +305,16 @@ void AnalyzeSheet::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (shown_.stage.kind == Kind::idle) {
-            startRun();
-            return;
-        }
-        if (shown_.stage.kind == Kind::finished) {
-            openReport();
-            return;
-        }
+        pressDefault();
+        return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void AnalyzeSheet::pressDefault()
+{
+    if (primary_ && primary_->isActionEnabled())
+        primary_->click();
 }
 
 bool AnalyzeSheet::eventFilter(QObject* watched, QEvent* event)
@@ -615,6 +625,7 @@ void AnalyzeSheet::rebuildFooter()
         delete item;
     }
     actions_.clear();
+    primary_ = nullptr;
 
     auto* close = quietButton(closeTitle(shown_));
     close->setObjectName(QStringLiteral("closeButton"));
@@ -638,6 +649,8 @@ void AnalyzeSheet::rebuildFooter()
     const auto add = [this](QAbstractButton* button) {
         actions_ << button;
         footer_->addWidget(button);
+        if (auto* primary = qobject_cast<VitrelUI::PrimaryButton*>(button))
+            primary_ = primary;
     };
     QPointer<AnalyzeModel> model = model_;
     const AnalyzeModel::Stage& stage = shown_.stage;

@@ -113,6 +113,8 @@ public:
     QString title() const;
     QString subtitle() const;
     QAbstractButton* closeButton() const { return closeButton_; }
+    // The stage's primary button, which Return and Enter press; none in stages without one.
+    VitrelUI::PrimaryButton* defaultButton() const { return primary_; }
     QList<QAbstractButton*> actionButtons() const { return actions_; }
     QCheckBox* veilBox() const { return veilBox_; }
     int targetHeight() const { return targetHeight_; }
@@ -147,6 +149,7 @@ private:
     void resizeTo(int designed, bool animate = true);
     void startRun();
     void openReport();
+    void pressDefault();
 
     Run run_;
     QPointer<AnalyzeModel> model_;
@@ -171,6 +174,7 @@ private:
     QHBoxLayout* footer_;
     QAbstractButton* closeButton_ = nullptr;
     QList<QAbstractButton*> actions_;
+    VitrelUI::PrimaryButton* primary_ = nullptr;
     QCheckBox* veilBox_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -66,6 +68,20 @@ void SheetHost::fitToContent(QWidget* content)
     if (QLayout* layout = host->layout())
         layout->activate();
     host->resize(host->width(), content->height());
+}
+
+void SheetHost::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter that reach the dialog itself (its focus lost to a replaced button) belong to
+    // the content's default action, not to the dialog's search for a default push button.
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_content) {
+        event->accept();
+        QCoreApplication::sendEvent(m_content, event);
+        if (event->isAccepted())
+            return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SheetHost::reject()

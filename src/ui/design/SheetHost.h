@@ -33,6 +33,7 @@ public:
     static void fitToContent(QWidget* content);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 

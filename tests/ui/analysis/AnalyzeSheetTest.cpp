@@ -25,6 +25,7 @@
 #include <optional>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -410,6 +411,47 @@ private slots:
         rig.calls.clear();
         QTest::keyClick(rig.sheet.get(), Qt::Key_Escape);
         QCOMPARE(rig.calls, (QStringList {QStringLiteral("close"), QStringLiteral("showReads")}));
+    }
+
+    void returnPressesTheDefaultWhateverHadFocus_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("finished, Return") << Stage::finished(QStringLiteral("job-9")) << int(Qt::Key_Return)
+                                          << QStringList {QStringLiteral("finished:job-9")} << 0;
+        QTest::newRow("finished, keypad Enter") << Stage::finished(QStringLiteral("job-9")) << int(Qt::Key_Enter)
+                                                << QStringList {QStringLiteral("finished:job-9")} << 0;
+        QTest::newRow("idle starts the run") << Stage::idle() << int(Qt::Key_Return) << QStringList() << 1;
+        QTest::newRow("failed has no default")
+            << Stage::failed(QStringLiteral("No.")) << int(Qt::Key_Return) << QStringList() << 0;
+        QTest::newRow("who is who not yet chosen")
+            << Stage::needsParticipants(QStringLiteral("job-9")) << int(Qt::Key_Return) << QStringList() << 0;
+    }
+    void returnPressesTheDefaultWhateverHadFocus()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(int, key);
+        QFETCH(QStringList, calls);
+        QFETCH(int, runs);
+        QWidget window;
+        window.resize(1100, 720);
+        window.show();
+        Rig rig;
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        // The user had the footer's button in hand; the next stage replaces it.
+        sheet->closeButton()->setFocus();
+        sheet->showState(rig.at(Stage::reading()));
+        sheet->showState(rig.at(stage));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : host.data();
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(rig.calls, calls);
+        QCOMPARE(rig.runs, runs);
+        delete host.data();
     }
 
     void showItInCommandCenterClosesThenShowsReads()
