@@ -1,3 +1,5 @@
+#include "SourceFixtures.h"
+#include "core/library/MailModel.h"
 #include "core/sources/ChatDatabase.h"
 #include "core/sources/MailStore.h"
 #include "core/sources/ThreadExporter.h"
@@ -7,6 +9,7 @@
 #include <random>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -336,5 +339,181 @@ void BM_ParseEmlxFiles(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * paths.size());
 }
 BENCHMARK(BM_ParseEmlxFiles)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A Mail folder of 40,000 messages as they arrive in a real one: transport headers and signatures,
+// most of them quoted-printable plain text beside HTML, some with an attachment, some HTML alone.
+// 2,000 of them are with one correspondent.
+constexpr int mailFiles = 40000;
+constexpr int annFiles = 2000;
+
+QByteArray randomBase64(std::mt19937& random, int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    for (char& c : raw)
+        c = char(random());
+    return raw.toBase64();
+}
+
+QByteArray transportHeaders(std::mt19937& random, int i)
+{
+    const QByteArray id = QByteArray::number(i);
+    const QByteArray signature = randomBase64(random, 256);
+    return "Return-Path: <sender" + id
+        + "@example.com>\n"
+          "Received: from mail-sor-f41.example.com (mail-sor-f41.example.com [209.85.220.41])\n"
+          "        by mx.example.net with SMTPS id a640c23a62f3a-a44e0b0f1d2sor"
+        + id
+        + ".12.2024.03.07.13.05.03\n        for <me@example.com>\n        (Transport Security);\n"
+          "        Thu, 07 Mar 2024 13:05:03 -0800 (PST)\n"
+          "Received: by 2002:a17:906:4a4b:b0:a44:e0b0:f1d2 with SMTP id "
+        + id
+        + "; Thu, 07 Mar 2024 13:05:02 -0800 (PST)\n"
+          "ARC-Seal: i=1; a=rsa-sha256; t=1709845503; cv=none; d=example.net; s=arc-20160816;\n        b="
+        + signature.left(76) + "\n         " + signature.mid(76, 76) + "\n         " + signature.mid(152)
+        + "\nDKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=example.com; s=20230601; t=1709845503;\n"
+          "        h=to:subject:message-id:date:from:mime-version:from:to:cc:subject:date:message-id:reply-to;\n"
+          "        bh=47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=;\n        b="
+        + signature.left(76) + "\n         " + signature.mid(76, 76) + "\n         " + signature.mid(152)
+        + "\nAuthentication-Results: mx.example.net;\n       dkim=pass header.i=@example.com header.s=20230601;\n"
+          "       spf=pass (example.net: domain of sender"
+        + id
+        + "@example.com designates 209.85.220.41 as permitted sender) smtp.mailfrom=sender@example.com;\n"
+          "       dmarc=pass (p=NONE sp=QUARANTINE dis=NONE) header.from=example.com\n"
+          "X-Received: by 2002:a17:906:4a4b:b0:a44:e0b0:f1d2 with SMTP id r11mr1234567ejz.12.1709845502;\n"
+          "        Thu, 07 Mar 2024 13:05:02 -0800 (PST)\n"
+          "Message-Id: <"
+        + id + ".5F6E1C3A-1B2C-4D5E-8F90-A1B2C3D4E5F6@example.com>\nX-Mailer: Apple Mail (2.3731.700.6)\n";
+}
+
+QString mailBody(std::mt19937& random, bool reply)
+{
+    QString text = QStringLiteral("Hi,\n\n");
+    std::uniform_int_distribution<int> paragraphs(2, 4);
+    for (int p = paragraphs(random); p > 0; --p) {
+        for (int s = 0; s < 4; ++s)
+            text += sentence(random, 6, 16) + QStringLiteral(". ");
+        text += QStringLiteral("\n\n");
+    }
+    text += QStringLiteral("Talk soon\n-- \nSent from my phone\n");
+    if (reply) {
+        text += QStringLiteral("\nOn Wed, 6 Mar 2024 at 09:12, Someone <someone@example.com> wrote:\n");
+        for (int q = 0; q < 12; ++q)
+            text += QStringLiteral("> ") + sentence(random, 6, 14) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray mailFile(std::mt19937& random, int i)
+{
+    const bool ann = i % (mailFiles / annFiles) == 0;
+    const bool mine = i % 3 == 1;
+    const QByteArray them = ann
+        ? "Ann Lee <ann.lee@example.com>"
+        : "Person " + QByteArray::number(i % 900) + " <p" + QByteArray::number(i % 900) + "@example.com>";
+    const QByteArray me = "Me <me@example.com>";
+    const QByteArray headers = transportHeaders(random, i) + "From: " + (mine ? me : them)
+        + "\nTo: " + (mine ? them : me) + "\nSubject: Re: plans\nDate: Thu, 7 Mar 2024 21:05:03 +0000\n";
+    const QString text = mailBody(random, i % 5 < 2);
+    using qv::test::MailShape;
+    switch (i % 10) {
+    case 7: {
+        // An attachment Mail keeps inside the message file.
+        const QByteArray boundary = "Apple-Mail=_" + QByteArray::number(i);
+        const QByteArray body = qv::test::mailMessage(MailShape::alternative, QByteArray(), text);
+        const QByteArray pdf
+            = qv::test::MimeMail::part("Content-Disposition: attachment;\n\tfilename=Scan.pdf\nContent-Type: "
+                                       "application/pdf;\n\tname=\"Scan.pdf\"\n"
+                                       "Content-Transfer-Encoding: base64\n",
+                qv::test::MimeMail::base64(randomBase64(random, 12000)));
+        return headers + "Mime-Version: 1.0\n"
+            + qv::test::MimeMail::multipart("mixed", boundary, {body.mid(body.indexOf("Content-Type")), pdf});
+    }
+    case 8:
+        return qv::test::mailMessage(MailShape::htmlOnly, headers, text);
+    case 9:
+        return qv::test::mailMessage(i % 20 < 10 ? MailShape::plain : MailShape::base64Utf8, headers, text);
+    default:
+        return qv::test::mailMessage(MailShape::alternative, headers, text);
+    }
+}
+
+struct MailFolder
+{
+    QTemporaryDir dir;
+    qint64 bytes = 0;
+
+    MailFolder()
+    {
+        std::mt19937 random(5);
+        const QString box = dir.filePath(QStringLiteral("Library/Mail/V10/3F2A9C1E/INBOX.mbox/8E1C5A27/Data"));
+        for (int i = 0; i < mailFiles; ++i) {
+            // Mail spreads a mailbox's messages over numbered folders.
+            const QString folder = box + QStringLiteral("/%1/%2/Messages").arg(i / 10000).arg(i / 1000 % 10);
+            if (i % 1000 == 0)
+                QDir().mkpath(folder);
+            const QByteArray file = qv::test::emlx(mailFile(random, i));
+            QFile out(folder + QStringLiteral("/%1.emlx").arg(i));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(file);
+            bytes += file.size();
+        }
+    }
+};
+
+const MailFolder& mailFolder()
+{
+    static const MailFolder folder;
+    return folder;
+}
+
+// HOME at the fixture folder while a benchmark runs.
+class HomeAt
+{
+public:
+    explicit HomeAt(const QString& path)
+        : m_previous(qgetenv("HOME"))
+    {
+        qputenv("HOME", path.toUtf8());
+    }
+    ~HomeAt() { qputenv("HOME", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
+
+// The Email tab's scan: list the files, read each one, tally the correspondents. One thread.
+void BM_ScanMailFolder(benchmark::State& state)
+{
+    const MailFolder& folder = mailFolder();
+    const HomeAt home(folder.dir.path());
+    const QSet<QString> me {QStringLiteral("me@example.com")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qv::MailModel::scan(me).correspondents.size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * mailFiles);
+    state.SetBytesProcessed(int64_t(state.iterations()) * folder.bytes);
+}
+BENCHMARK(BM_ScanMailFolder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Reading one correspondent's 2,000 messages, which reads every file of the folder.
+void BM_ReadOneCorrespondent(benchmark::State& state)
+{
+    const MailFolder& folder = mailFolder();
+    const HomeAt home(folder.dir.path());
+    const QSet<QString> me {QStringLiteral("me@example.com")};
+    for (auto _ : state) {
+        const QList<qv::MailStore::MailMessage> messages
+            = qv::MailStore::messages(QStringLiteral("ann.lee@example.com"), me);
+        if (messages.size() != annFiles)
+            state.SkipWithError("the correspondent's messages were not all read");
+        benchmark::DoNotOptimize(messages.size());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * mailFiles);
+    state.SetBytesProcessed(int64_t(state.iterations()) * folder.bytes);
+}
+BENCHMARK(BM_ReadOneCorrespondent)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

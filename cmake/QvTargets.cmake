@@ -93,7 +93,9 @@ function(qv_require_standin_reads)
   qv_require_standin()
   set(dir "${PROJECT_SOURCE_DIR}/tools/standin-service")
   add_library(qv_standin_reads STATIC "${dir}/StandInAccounts.cpp" "${dir}/StandInAccounts.h"
-                                      "${dir}/StandInReads.cpp" "${dir}/StandInReads.h")
+                                      "${dir}/StandInReads.cpp" "${dir}/StandInReads.h"
+                                      "${dir}/StandInTranscript.cpp" "${dir}/StandInTranscript.h"
+                                      "${dir}/StandInInsights.cpp" "${dir}/StandInInsights.h")
   qv_target_defaults(qv_standin_reads)
   target_include_directories(qv_standin_reads PUBLIC "${dir}")
   target_link_libraries(qv_standin_reads PUBLIC qv_standin Qt6::Core)

@@ -1,15 +1,18 @@
 #include "platform/SiteUpdateBackend.h"
 
 #include "core/util/BundleInfo.h"
+#include "core/util/Settings.h"
 #include "platform/UrlOpener.h"
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSettings>
+#include <QTimer>
 
 namespace qv {
 
@@ -18,6 +21,8 @@ namespace {
 const QString automaticChecksKey = QStringLiteral("updates/automaticChecks");
 const QString automaticDownloadsKey = QStringLiteral("updates/automaticDownloads");
 const QString lastCheckedKey = QStringLiteral("updates/lastChecked");
+constexpr qint64 manifestCap = 65536;
+constexpr std::chrono::seconds checkDeadline {30};
 
 bool isAcceptableSource(const QUrl& url)
 {
@@ -72,18 +77,18 @@ void SiteUpdateBackend::start(UpdateReady onReady)
 
 bool SiteUpdateBackend::automaticChecks() const
 {
-    return QSettings().value(automaticChecksKey, true).toBool();
+    return Settings::shared().boolean(automaticChecksKey, true);
 }
 
 void SiteUpdateBackend::setAutomaticChecks(bool on)
 {
-    QSettings().setValue(automaticChecksKey, on);
+    Settings::shared().setBoolean(automaticChecksKey, on);
 }
 
 void SiteUpdateBackend::setAutomaticDownloads(bool on)
 {
     // Nothing is ever downloaded here; the switch is kept so it reads back as set.
-    QSettings().setValue(automaticDownloadsKey, on);
+    Settings::shared().setBoolean(automaticDownloadsKey, on);
 }
 
 void SiteUpdateBackend::checkInBackground()
@@ -98,8 +103,7 @@ void SiteUpdateBackend::checkByUser()
 
 std::optional<QDateTime> SiteUpdateBackend::lastChecked() const
 {
-    const QDateTime when = QSettings().value(lastCheckedKey).toDateTime();
-    return when.isValid() ? std::optional(when) : std::nullopt;
+    return Settings::shared().dateTime(lastCheckedKey);
 }
 
 void SiteUpdateBackend::check(bool byUser)
@@ -111,20 +115,33 @@ void SiteUpdateBackend::check(bool byUser)
     }
     QNetworkRequest request(m_manifestUrl);
     request.setTransferTimeout(15000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The manifest comes from the product site itself: a redirect to any other origin is refused.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, byUser] {
+    // A manifest is a few dozen bytes: a longer body, or a site that never finishes, is not one.
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        body->append(reply->read(manifestCap + 1 - body->size()));
+        if (body->size() > manifestCap)
+            reply->abort();
+    });
+    QTimer::singleShot(checkDeadline, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, byUser] {
         reply->deleteLater();
+        body->append(reply->read(manifestCap + 1 - body->size()));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const std::optional<Manifest> manifest
-            = reply->error() == QNetworkReply::NoError && status == 200 ? readManifest(reply->readAll()) : std::nullopt;
+        const bool answered = reply->error() == QNetworkReply::NoError && status == 200 && body->size() <= manifestCap;
+        const std::optional<Manifest> manifest = answered ? readManifest(*body) : std::nullopt;
         if (!manifest) {
             if (byUser)
                 Q_EMIT userCheckFinished(
                     QStringLiteral("Quorvel couldn't reach its update page. Check your connection and try again."));
             return;
         }
-        QSettings().setValue(lastCheckedKey, QDateTime::currentDateTime());
+        Settings::shared().setDateTime(lastCheckedKey, QDateTime::currentDateTime());
         if (manifest->build > AutoUpdate::installedBuild() && m_onReady) {
             m_onReady(manifest->version, [this] {
                 if (const QUrl page = downloadPageUrl(); !systemUrlOpener()(page))

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "ScratchSettings.h"
 #include "StandInService.h"
 #include "platform/SiteUpdateBackend.h"
 
@@ -82,6 +83,49 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
     }
 
+    void aManifestFromElsewhereIsNeverFetched_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("another host") << "127.0.0.2";
+        QTest::newRow("another port") << "127.0.0.1";
+    }
+
+    void aManifestFromElsewhereIsNeverFetched()
+    {
+        QFETCH(QString, host);
+        StandInService site;
+        StandInService elsewhere(host);
+        elsewhere.on("GET", QStringLiteral("/linux/latest.json"),
+            StandInReply::json(200, R"({"version":"9.0.0","build":999999})"));
+        site.on("GET", QStringLiteral("/linux/latest.json"),
+            StandInReply::redirect(302, elsewhere.url(QStringLiteral("/linux/latest.json"))));
+        SiteUpdateBackend backend(site.url(QStringLiteral("/linux/latest.json")));
+        bool offered = false;
+        backend.start([&](const QString&, std::function<void()>) { offered = true; });
+        QSignalSpy finished(&backend, &SiteUpdateBackend::userCheckFinished);
+        backend.checkByUser();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toString(),
+            QStringLiteral("Quorvel couldn't reach its update page. Check your connection and try again."));
+        QVERIFY(!offered);
+        QVERIFY(elsewhere.requests().empty());
+    }
+
+    void aManifestWithoutEndIsDropped()
+    {
+        StandInService site;
+        auto sent = std::make_shared<std::atomic<qint64>>(0);
+        site.on("GET", QStringLiteral("/linux/latest.json"), StandInReply::endless(200, QByteArray(4096, ' '), sent));
+        SiteUpdateBackend backend(site.url(QStringLiteral("/linux/latest.json")));
+        QSignalSpy finished(&backend, &SiteUpdateBackend::userCheckFinished);
+        backend.checkByUser();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toString(),
+            QStringLiteral("Quorvel couldn't reach its update page. Check your connection and try again."));
+        // Aborted near its cap; loopback socket buffers account for the rest.
+        QVERIFY2(*sent < 64 * 1024 * 1024, QByteArray::number(qint64(*sent)).constData());
+    }
+
     void automaticSwitchReadsBack()
     {
         SiteUpdateBackend backend;
@@ -90,6 +134,9 @@ private Q_SLOTS:
         backend.setAutomaticChecks(true);
         QVERIFY(backend.automaticChecks());
     }
+
+private:
+    ScratchSettings settings_;
 };
 
 QV_TEST_CLASS(SiteUpdateBackendTest)

@@ -61,6 +61,43 @@ StandInReply StandInReply::liveStream(
     return reply;
 }
 
+StandInReply StandInReply::redirect(int status, const QUrl& location)
+{
+    StandInReply reply = text(status, "", "text/plain");
+    reply.headers.append({"Location", location.toEncoded()});
+    return reply;
+}
+
+StandInReply StandInReply::endless(
+    int status, const QByteArray& piece, std::shared_ptr<std::atomic<qint64>> sent, const QByteArray& contentType)
+{
+    StandInReply reply = liveStream(
+        [piece, sent] {
+            if (sent)
+                *sent += piece.size();
+            return std::optional<QByteArray>(piece);
+        },
+        std::chrono::milliseconds(0), contentType);
+    reply.status = status;
+    return reply;
+}
+
+StandInReply StandInReply::trickle(
+    const QByteArray& body, std::chrono::milliseconds interval, bool withoutEnd, const QByteArray& contentType)
+{
+    auto next = std::make_shared<qsizetype>(0);
+    return liveStream(
+        [body, next, withoutEnd]() -> std::optional<QByteArray> {
+            if (*next >= body.size()) {
+                if (!withoutEnd || body.isEmpty())
+                    return std::nullopt;
+                return body.right(1);
+            }
+            return body.mid((*next)++, 1);
+        },
+        interval, contentType);
+}
+
 struct StandInService::Impl
 {
     struct PatternRoute
@@ -72,6 +109,7 @@ struct StandInService::Impl
 
     httplib::Server server;
     std::thread thread;
+    QString host;
     int port = 0;
 
     mutable std::mutex mutex;
@@ -84,9 +122,9 @@ struct StandInService::Impl
     // Sleeps unless the service is shutting down; false when it is.
     bool pause(std::chrono::milliseconds duration)
     {
-        if (duration.count() <= 0)
-            return true;
         std::unique_lock lock(mutex);
+        if (duration.count() <= 0)
+            return !stopping;
         return !stopped.wait_for(lock, duration, [this] { return stopping; });
     }
 
@@ -124,6 +162,12 @@ struct StandInService::Impl
             : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
         if (!pause(reply.delay))
             return;
+        if (reply.live || !reply.chunks.isEmpty()) {
+            // The server would deflate a text body that the client accepts compressed, and its
+            // compressor holds small pieces back: a streamed reply goes out plain, piece by piece.
+            // The request is the server's own mutable object, handed to handlers as const.
+            const_cast<httplib::Request&>(raw).headers.erase("Accept-Encoding");
+        }
         respond(reply, response);
     }
 
@@ -190,9 +234,10 @@ struct StandInService::Impl
     }
 };
 
-StandInService::StandInService()
+StandInService::StandInService(const QString& host)
     : d(std::make_unique<Impl>())
 {
+    d->host = host;
     const auto dispatch
         = [this](const httplib::Request& request, httplib::Response& response) { d->handle(request, response); };
     d->server.Get(".*", dispatch);
@@ -207,9 +252,9 @@ StandInService::StandInService()
     // Replies go out at once, as from a real service; Nagle and delayed ACKs would add 40 ms to each.
     d->server.set_tcp_nodelay(true);
 
-    d->port = d->server.bind_to_any_port("127.0.0.1");
+    d->port = d->server.bind_to_any_port(host.toStdString());
     if (d->port <= 0)
-        throw std::runtime_error("The stand-in service could not listen on 127.0.0.1.");
+        throw std::runtime_error("The stand-in service could not listen on " + host.toStdString() + ".");
     // bind_to_any_port already listens: connections wait in the backlog until the loop accepts them.
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     // stop() only reaches a server that already runs; a service destroyed sooner would hang.
@@ -231,7 +276,14 @@ StandInService::~StandInService()
 
 QUrl StandInService::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->port));
+    return QUrl(QStringLiteral("http://%1:%2/").arg(d->host).arg(d->port));
+}
+
+QUrl StandInService::url(const QString& path) const
+{
+    QUrl url = baseUrl();
+    url.setPath(path);
+    return url;
 }
 
 int StandInService::port() const

@@ -4,7 +4,12 @@
 // port, running in its own thread. A test scripts a reply per route (status, headers, body, a delay,
 // a streamed body, a connection dropped midway) and asserts on the log of requests it received.
 // Unscripted routes answer 404 with a JSON error.
+//
+// It can also misbehave the way a broken or hostile server does: a body without end, a body that
+// trickles, a redirect elsewhere. A second service on 127.0.0.2 (any 127.x address answers on Linux
+// loopback) stands for another host, one that must never be reached.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -62,6 +67,18 @@ struct StandInReply
         const QByteArray& contentType = "text/event-stream");
     static StandInReply liveStream(std::function<std::optional<QByteArray>()> next, std::chrono::milliseconds interval,
         const QByteArray& contentType = "text/event-stream");
+
+    // `status` with a "Location" header.
+    static StandInReply redirect(int status, const QUrl& location);
+    // A chunked body that never ends: `piece` again and again, as fast as the client takes it.
+    // `sent`, when given, counts the bytes that went out. (Like `trickle`, it goes out as it is:
+    // the server compresses JSON and text bodies, which would hold a slow body back.)
+    static StandInReply endless(int status, const QByteArray& piece, std::shared_ptr<std::atomic<qint64>> sent = {},
+        const QByteArray& contentType = "application/octet-stream");
+    // A chunked body of `body`'s bytes one at a time, `interval` apart, then (unless `withoutEnd`)
+    // its end; with `withoutEnd` the last byte repeats without end.
+    static StandInReply trickle(const QByteArray& body, std::chrono::milliseconds interval, bool withoutEnd = false,
+        const QByteArray& contentType = "application/octet-stream");
 };
 
 class StandInService
@@ -69,13 +86,16 @@ class StandInService
 public:
     using Handler = std::function<StandInReply(const StandInRequest&)>;
 
-    StandInService();
+    // Listens on `host`, a loopback address.
+    explicit StandInService(const QString& host = QStringLiteral("127.0.0.1"));
     ~StandInService();
     StandInService(const StandInService&) = delete;
     StandInService& operator=(const StandInService&) = delete;
 
-    // "http://127.0.0.1:<port>/"
+    // "http://<host>:<port>/"
     QUrl baseUrl() const;
+    // The base address with `path` (which starts with "/") as its path.
+    QUrl url(const QString& path) const;
     int port() const;
 
     // Scripts a route; a later script of the same method and path replaces an earlier one.

@@ -188,26 +188,30 @@ public:
             const QList<QDateTime> when = moments(count, start, end);
             for (int k = 0; k < count; ++k) {
                 const bool mine = k % 3 == 1;
-                const QString them = person(who) + QStringLiteral(" <") + address(who) + QLatin1Char('>');
-                const QString me = QStringLiteral("You <") + m_options.ownAddress + QLatin1Char('>');
-                const QByteArray message = email(mine ? me : them, mine ? them : me, when.at(k), mine, person(who));
+                const Party them {person(who), address(who)};
+                const Party me {QStringLiteral("You"), m_options.ownAddress};
+                const QByteArray message
+                    = email(mine ? me : them, mine ? them : me, when.at(k), mine, person(who), personShape());
                 writeFile((mine ? sent : inbox) + QStringLiteral("/%1.emlx").arg(fileId++), test::emlx(message));
                 ++written.mailFiles;
             }
         }
         // Senders under the bar: receipts, newsletters and people written to once or twice.
-        const QList<std::pair<QString, int>> light {{QStringLiteral("Corner Bakery <orders@cornerbakery.example>"), 4},
-            {QStringLiteral("The Weekly Read <newsletter@weeklyread.example>"), 3},
-            {QStringLiteral("Rail Tickets <no-reply@rail.example>"), 2},
-            {person(9000) + QStringLiteral(" <") + address(9000) + QLatin1Char('>'), 2},
-            {person(9001) + QStringLiteral(" <") + address(9001) + QLatin1Char('>'), 1},
-            {QStringLiteral("Library Notices <notices@citylibrary.example>"), 4}};
-        const QString me = QStringLiteral("You <") + m_options.ownAddress + QLatin1Char('>');
+        const QList<std::pair<Party, int>> light {
+            {{QStringLiteral("Corner Bakery"), QStringLiteral("orders@cornerbakery.example")}, 4},
+            {{QStringLiteral("The Weekly Read"), QStringLiteral("newsletter@weeklyread.example")}, 3},
+            {{QStringLiteral("Rail Tickets"), QStringLiteral("no-reply@rail.example")}, 2},
+            {{person(9000), address(9000)}, 2}, {{person(9001), address(9001)}, 1},
+            {{QStringLiteral("Library Notices"), QStringLiteral("notices@citylibrary.example")}, 4}};
+        const Party me {QStringLiteral("You"), m_options.ownAddress};
         for (const auto& [from, count] : light) {
             const QList<QDateTime> when = moments(count, m_options.now.addDays(-600), m_options.now);
+            // Shops and newsletters send HTML alone.
+            const bool isPerson = !from.address.endsWith(QLatin1String(".example"));
             for (const QDateTime& at : when) {
                 writeFile(inbox + QStringLiteral("/%1.emlx").arg(fileId++),
-                    test::emlx(email(from, me, at, false, from.section(QLatin1Char('<'), 0, 0).trimmed())));
+                    test::emlx(
+                        email(from, me, at, false, from.name, isPerson ? personShape() : test::MailShape::htmlOnly)));
                 ++written.mailFiles;
             }
         }
@@ -216,7 +220,34 @@ public:
     }
 
 private:
-    QByteArray email(const QString& from, const QString& to, const QDateTime& at, bool mine, const QString& theirName)
+    struct Party
+    {
+        QString name;
+        QString address;
+    };
+
+    // Mostly what Mail sends (quoted-printable plain text beside HTML), with attachments now and
+    // then, and the other shapes other clients write.
+    test::MailShape personShape()
+    {
+        const int roll = below(20);
+        if (roll < 11)
+            return test::MailShape::alternative;
+        if (roll < 14)
+            return test::MailShape::withAttachments;
+        if (roll < 16)
+            return test::MailShape::relatedWithNestedMixed;
+        if (roll < 17)
+            return test::MailShape::base64Utf8;
+        if (roll < 18)
+            return test::MailShape::base64Latin1;
+        if (roll < 19)
+            return test::MailShape::htmlOnly;
+        return test::MailShape::plain;
+    }
+
+    QByteArray email(const Party& from, const Party& to, const QDateTime& at, bool mine, const QString& theirName,
+        test::MailShape shape)
     {
         const QString date = QLocale::c().toString(at.toUTC(), QStringLiteral("ddd, d MMM yyyy HH:mm:ss")) + " +0000";
         QString body = (mine ? QStringLiteral("Hi %1,\n\n").arg(theirName.section(QLatin1Char(' '), 0, 0))
@@ -226,10 +257,11 @@ private:
             body += QStringLiteral("\nOn %1, someone wrote:\n> an earlier message that is quoted\n").arg(date);
         else if (below(2) == 0)
             body += QStringLiteral("-- \nSent from my phone\n");
-        const QString headers = QStringLiteral("From: %1\nTo: %2\nSubject: %3\nDate: %4\n"
-                                               "Content-Type: text/plain; charset=utf-8\nMIME-Version: 1.0")
-                                    .arg(from, to, pick(subjects), date);
-        return (headers + QStringLiteral("\n\n") + body).toUtf8();
+        // Names beyond ASCII travel as encoded words, with the address folded onto a line of its own.
+        const QByteArray headers = test::MimeMail::addressHeader("From", from.name, from.address)
+            + test::MimeMail::addressHeader("To", to.name, to.address) + "Subject: " + pick(subjects).toUtf8()
+            + "\nDate: " + date.toUtf8() + "\n";
+        return test::mailMessage(shape, headers, body);
     }
 
     static void writeFile(const QString& path, const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #include "StandInReads.h"
 
+#include "StandInInsights.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -61,23 +63,41 @@ QString jobIdOf(const StandInRequest& request)
     return request.path.section(QLatin1Char('/'), 3, 3);
 }
 
-// A transcript line's time: "[3/7/24, 9:05:03 PM]" as the application writes it, or the
-// "3/7/24, 21:05 - " of a phone's chat export.
-std::optional<qint64> lineTime(const QString& stamp)
+// Jordan (the account's owner) and Sam over the half year before `end`: a few messages on most
+// days, warm, practical, now and then cross and sorry, with one long quiet spell.
+QByteArray seededConversation(const QDateTime& end)
 {
-    static const QStringList formats {QStringLiteral("M/d/yy, h:mm:ss AP"), QStringLiteral("M/d/yy, h:mm AP"),
-        QStringLiteral("d/M/yy, H:mm"), QStringLiteral("M/d/yy, H:mm"), QStringLiteral("d.M.yy, H:mm:ss")};
-    QString text = stamp;
-    text.replace(QChar(0x202F), QLatin1Char(' '));
-    for (const QString& format : formats) {
-        QDateTime time = QDateTime::fromString(text, format);
-        if (!time.isValid())
-            continue;
-        if (time.date().year() < 1970)
-            time = time.addYears(100);
-        return time.toMSecsSinceEpoch();
+    static const QList<QPair<const char*, const char*>> exchanges {
+        {"Are you around this weekend?", "Yes! Saturday works, I'll bring the salad"},
+        {"Running about ten minutes late, sorry!", "No worries at all, grabbing us a table"},
+        {"Thank you so much for yesterday, it meant a lot", "Anytime. We should do this more often"},
+        {"Honestly I'm a bit annoyed you forgot again", "You're right, I'm sorry. My fault, it won't happen again"},
+        {"Good luck today, you've got this", "Just finished the presentation, went well I think"},
+        {"I'm so proud of you", "That means everything, thank you"},
+        {"Let me know when you're home safe", "Home! Long day, early night for me"},
+        {"Miss you already", "Miss you too. Same time next week?"},
+        {"Can we move dinner to Thursday?", "Sure, Thursday at 7"},
+        {"Happy birthday!! I love you", "I love you too, best day"},
+        {"Whatever, do what you want", "Sorry, that came out wrong. Can we talk tonight?"},
+        {"Got the tickets!", "Congratulations!! That's huge news"},
+    };
+    QByteArray lines;
+    const QDateTime start = end.addDays(-180);
+    for (int dayIndex = 0, n = 0; dayIndex < 180; ++dayIndex) {
+        if (dayIndex % 3 == 2 || (dayIndex >= 60 && dayIndex < 69))
+            continue; // quiet days, and nine days without a word
+        const QDateTime morning = start.addDays(dayIndex).addSecs(8 * 3600 + (dayIndex % 5) * 1700);
+        const auto& [opening, answer] = exchanges.at(n++ % exchanges.size());
+        const bool jordanOpens = n % 3 != 0;
+        const QDateTime reply = morning.addSecs(jordanOpens ? 540 + dayIndex * 7 : 1260 + dayIndex * 11);
+        const QByteArray first = jordanOpens ? "Jordan" : "Sam";
+        const QByteArray second = jordanOpens ? "Sam" : "Jordan";
+        lines += "[" + morning.toString(QStringLiteral("M/d/yy, h:mm:ss AP")).toUtf8() + "] " + first + ": " + opening
+            + "\n";
+        lines += "[" + reply.toString(QStringLiteral("M/d/yy, h:mm:ss AP")).toUtf8() + "] " + second + ": " + answer
+            + "\n";
     }
-    return std::nullopt;
+    return lines;
 }
 
 } // namespace
@@ -88,6 +108,7 @@ StandInReads::Timings StandInReads::Timings::fast()
     timings.step = std::chrono::milliseconds(150);
     timings.streamTick = std::chrono::milliseconds(25);
     timings.ping = std::chrono::seconds(2);
+    timings.analysisPiece = std::chrono::milliseconds(2);
     return timings;
 }
 
@@ -123,6 +144,11 @@ void StandInReads::install(test::StandInService& service, OwnerOf ownerOf)
     service.onMatch("GET", pattern("/quorvel/job/[^/]+/pre-report"), route(&StandInReads::preReport));
     service.onMatch("POST", pattern("/quorvel/job/[^/]+/participants"), route(&StandInReads::participants));
     service.onMatch("POST", pattern("/quorvel/job/[^/]+/conversation"), route(&StandInReads::conversation));
+    service.onMatch("POST", pattern("/quorvel/job/[^/]+/run-heavy"), route(&StandInReads::runHeavy));
+    service.onMatch("POST", pattern("/quorvel/job/[^/]+/ask"), route(&StandInReads::ask));
+    service.on("POST", QStringLiteral("/quorvel/report-chat"), route(&StandInReads::reportChat));
+    service.on("POST", QStringLiteral("/quorvel/analyze-with-llm"), route(&StandInReads::analyze));
+    service.on("GET", QStringLiteral("/metrics/memory-lane"), route(&StandInReads::memoryLane));
     service.onMatch("GET", pattern("/quorvel/job/[^/]+"), route(&StandInReads::snapshot));
     service.onMatch("DELETE", pattern("/quorvel/job/[^/]+"), route(&StandInReads::remove));
     service.on("GET", QStringLiteral("/quorvel/jobs"), [this, ownerOf](const StandInRequest& request) {
@@ -147,7 +173,9 @@ void StandInReads::seed(const QString& owner)
     ready.createdAt = created.addDays(-2).toString(Qt::ISODateWithMs);
     ready.completedAt = created.addDays(-2).addSecs(300).toString(Qt::ISODateWithMs);
     ready.state = State::completed;
-    ready.listedMessages = 4812;
+    ready.transcript = StandInTranscript::read(seededConversation(created.addDays(-2)));
+    ready.answer = QJsonObject {
+        {QStringLiteral("Jordan"), QStringLiteral("YOU")}, {QStringLiteral("Sam"), QStringLiteral("THEM")}};
 
     Job question;
     question.id = QStringLiteral("standin-question-") + owner;
@@ -167,6 +195,18 @@ void StandInReads::seed(const QString& owner)
         m_order.append(job->id);
         m_jobs.insert(job->id, *job);
     }
+}
+
+void StandInReads::refuseNextAnalysis(int status)
+{
+    QMutexLocker lock(&m_lock);
+    m_refuseAnalysis = status;
+}
+
+void StandInReads::breakNextAnalysis()
+{
+    QMutexLocker lock(&m_lock);
+    m_breakAnalysis = true;
 }
 
 void StandInReads::forget(const QString& owner)
@@ -192,6 +232,18 @@ void StandInReads::askForConversation(QJsonArray threads)
 {
     QMutexLocker lock(&m_lock);
     m_threadsToOffer = std::move(threads);
+}
+
+void StandInReads::withholdInsights(int fetches)
+{
+    QMutexLocker lock(&m_lock);
+    m_insightsWithheld = std::max(0, fetches);
+}
+
+void StandInReads::failHeavyOnce()
+{
+    QMutexLocker lock(&m_lock);
+    m_failHeavy = true;
 }
 
 void StandInReads::holdAt(Stage stage)
@@ -250,6 +302,12 @@ int StandInReads::hashMismatches() const
 {
     QMutexLocker lock(&m_lock);
     return m_hashMismatches;
+}
+
+QList<QStringList> StandInReads::heavyRequests(const QString& jobId) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_jobs.value(jobId).heavyRequests;
 }
 
 StandInReads::Job* StandInReads::jobOf(const QString& owner, const QString& jobId)
@@ -437,63 +495,6 @@ QJsonObject StandInReads::summaryJson(const Job& job) const
     return row;
 }
 
-StandInReads::Transcript StandInReads::readTranscript(const QByteArray& bytes)
-{
-    // "[stamp] Sender: text" as the application writes a conversation, or "stamp - Sender: text"
-    // as phones export one. Lines that match neither continue the message before them.
-    static const QRegularExpression bracketed(QStringLiteral(R"(^\[([^\]]+)\] ([^:]{1,80}): ?(.*)$)"));
-    static const QRegularExpression dashed(
-        QStringLiteral(R"(^(\d{1,2}[./]\d{1,2}[./]\d{2,4},? [^-]{3,12}) - ([^:]{1,80}): ?(.*)$)"));
-    Transcript transcript;
-    QHash<QString, qsizetype> index;
-    std::optional<qint64> previous;
-    for (const QByteArray& raw : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        QRegularExpressionMatch match = bracketed.match(line);
-        if (!match.hasMatch())
-            match = dashed.match(line);
-        if (!match.hasMatch())
-            continue;
-        const QString name = match.captured(2).trimmed();
-        if (name.isEmpty())
-            continue;
-        ++transcript.messages;
-        qsizetype at = index.value(name, -1);
-        if (at < 0) {
-            at = transcript.senders.size();
-            index.insert(name, at);
-            transcript.senders.append(Sender {name, 0, {}});
-        }
-        Sender& sender = transcript.senders[at];
-        ++sender.messages;
-        const QString text = match.captured(3).trimmed();
-        if (sender.samples.size() < 3 && !text.isEmpty())
-            sender.samples.append(text.left(120));
-        if (const std::optional<qint64> time = lineTime(match.captured(1))) {
-            if (!transcript.firstMs)
-                transcript.firstMs = time;
-            transcript.lastMs = time;
-            if (previous && *time > *previous) {
-                const double hours = double(*time - *previous) / 3600000.0;
-                if (!transcript.longestSilenceHours || hours > *transcript.longestSilenceHours) {
-                    transcript.longestSilenceHours = hours;
-                    transcript.silenceStartMs = previous;
-                }
-            }
-            previous = time;
-        }
-    }
-    std::stable_sort(transcript.senders.begin(), transcript.senders.end(),
-        [](const Sender& a, const Sender& b) { return a.messages > b.messages; });
-    if (transcript.senders.isEmpty()) {
-        // A file whose lines read as no conversation (an archive, say): two senders to choose from,
-        // so the question of who is who can still be answered.
-        transcript.senders = {{QStringLiteral("Me"), 1, {}}, {QStringLiteral("Them"), 1, {}}};
-        transcript.messages = 2;
-    }
-    return transcript;
-}
-
 StandInReply StandInReads::init(const QString& owner, const StandInRequest& request)
 {
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
@@ -623,7 +624,7 @@ StandInReply StandInReads::complete(const QString& owner, const StandInRequest& 
         whole.append(part);
     if (!job->sha256.isEmpty() && sha256Hex(whole) != job->sha256.toLower())
         return failure(422, QStringLiteral("The file arrived damaged."), QStringLiteral("FILE_HASH_MISMATCH"));
-    job->transcript = readTranscript(whole);
+    job->transcript = StandInTranscript::read(whole);
     job->chunks.clear();
     job->threads = m_threadsToOffer;
     m_threadsToOffer.reset();
@@ -640,14 +641,81 @@ StandInReply StandInReads::snapshot(const QString& owner, const StandInRequest& 
     Job* job = jobOf(owner, jobIdOf(request));
     if (!job)
         return noSuchRead();
-    if (job->state == State::completed) {
-        // Every finished read answers with the sample report under its own id.
-        QJsonObject report = QJsonDocument::fromJson(m_sampleReport).object();
-        report.insert(QStringLiteral("jobId"), job->id);
-        report.insert(QStringLiteral("completedAt"), job->completedAt);
-        return json(200, report);
+    if (job->state == State::completed && m_insightsWithheld > 0) {
+        --m_insightsWithheld;
+        // Finished, but the insights are still being written: no results yet.
+        QJsonObject reply = snapshotJson(*job);
+        reply.insert(QStringLiteral("resultsAvailable"), false);
+        reply.insert(QStringLiteral("progressMessage"), QStringLiteral("Writing your insights"));
+        return json(200, reply);
     }
+    if (job->state == State::completed)
+        return json(200, reportJson(*job));
     return json(200, snapshotJson(*job));
+}
+
+QJsonObject StandInReads::reportJson(const Job& job) const
+{
+    // Every finished read answers with the sample report under its own id, with the heavy analyses
+    // that were run for it.
+    QJsonObject report = QJsonDocument::fromJson(m_sampleReport).object();
+    report.insert(QStringLiteral("jobId"), job.id);
+    report.insert(QStringLiteral("completedAt"), job.completedAt);
+    if (job.heavyRan.isEmpty())
+        return report;
+    QJsonObject results = report.value(QStringLiteral("results")).toObject();
+    QJsonObject metrics = results.value(QStringLiteral("metrics")).toObject();
+    QJsonObject statuses;
+    for (const QString& name : job.heavyRan) {
+        statuses.insert(name, QStringLiteral("completed"));
+        if (name == QLatin1String("love_language")) {
+            metrics.insert(name,
+                QJsonObject {{QStringLiteral("success"), true}, {QStringLiteral("confidence"), 0.64},
+                    {QStringLiteral("data"),
+                        QJsonObject {{QStringLiteral("user"),
+                                         QJsonObject {{QStringLiteral("primary"), QStringLiteral("quality_time")}}},
+                            {QStringLiteral("contact"),
+                                QJsonObject {{QStringLiteral("primary"), QStringLiteral("words_of_affirmation")}}},
+                            {QStringLiteral("summary"),
+                                QStringLiteral("You ask for time together; they answer in words.")}}}});
+        }
+    }
+    results.insert(QStringLiteral("metrics"), metrics);
+    results.insert(QStringLiteral("heavyStatus"), statuses);
+    report.insert(QStringLiteral("results"), results);
+    return report;
+}
+
+StandInReply StandInReads::runHeavy(const QString& owner, const StandInRequest& request)
+{
+    const QJsonValue names = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("metrics"));
+    QMutexLocker lock(&m_lock);
+    Job* job = jobOf(owner, jobIdOf(request));
+    if (!job)
+        return noSuchRead();
+    if (std::exchange(m_failHeavy, false))
+        return failure(503, QStringLiteral("The service is busy. Try again."));
+    if (job->state != State::completed)
+        return failure(409, QStringLiteral("This read has not finished."), QStringLiteral("NOT_COMPLETED"));
+    if (!names.isArray() || names.toArray().isEmpty())
+        return failure(400, QStringLiteral("Name the analyses to run."), QStringLiteral("INVALID_METRICS"));
+    QStringList requested;
+    for (const QJsonValue& name : names.toArray()) {
+        if (!name.isString())
+            return failure(400, QStringLiteral("Name the analyses to run."), QStringLiteral("INVALID_METRICS"));
+        requested.append(name.toString());
+    }
+    job->heavyRequests.append(requested);
+    QJsonArray queued;
+    for (const QString& name : std::as_const(requested)) {
+        // Only the analyses the service runs on request are run; they finish at once here.
+        if (name != QLatin1String("love_language"))
+            continue;
+        if (!job->heavyRan.contains(name))
+            job->heavyRan.append(name);
+        queued.append(name);
+    }
+    return json(200, {{QStringLiteral("ok"), true}, {QStringLiteral("queued"), queued}});
 }
 
 StandInReply StandInReads::stream(const QString& owner, const StandInRequest& request)
@@ -838,6 +906,85 @@ StandInReply StandInReads::remove(const QString& owner, const StandInRequest& re
     m_jobs.remove(id);
     m_order.removeOne(id);
     return json(200, {{QStringLiteral("deleted"), true}});
+}
+
+const StandInReads::Job* StandInReads::finishedJobOf(const QString& owner, const QString& jobId, StandInReply& refusal)
+{
+    const Job* job = jobOf(owner, jobId);
+    if (!job) {
+        refusal = noSuchRead();
+        return nullptr;
+    }
+    if (job->state != State::completed) {
+        refusal = failure(409, QStringLiteral("This read is still being built."), QStringLiteral("JOB_NOT_READY"));
+        return nullptr;
+    }
+    return job;
+}
+
+StandInReply StandInReads::ask(const QString& owner, const StandInRequest& request)
+{
+    const QString question
+        = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("question")).toString();
+    if (question.trimmed().isEmpty())
+        return failure(400, QStringLiteral("Ask a question."), QStringLiteral("EMPTY_QUESTION"));
+    QMutexLocker lock(&m_lock);
+    StandInReply refusal;
+    const Job* job = finishedJobOf(owner, jobIdOf(request), refusal);
+    if (!job)
+        return refusal;
+    return json(200, StandInInsights(job->transcript, job->answer).measuredAnswer(job->id, question));
+}
+
+StandInReply StandInReads::reportChat(const QString& owner, const StandInRequest& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QString message = body.value(QStringLiteral("message")).toString();
+    if (message.trimmed().isEmpty())
+        return failure(400, QStringLiteral("Write a message."), QStringLiteral("EMPTY_MESSAGE"));
+    QMutexLocker lock(&m_lock);
+    StandInReply refusal;
+    const Job* job = finishedJobOf(owner, body.value(QStringLiteral("jobId")).toString(), refusal);
+    if (!job)
+        return refusal;
+    // A conversation goes on under the id the client sends back, or starts with a new one.
+    bool known = false;
+    qint64 conversation = body.value(QStringLiteral("conversationId")).toString().toLongLong(&known);
+    if (!known)
+        conversation = m_nextConversation++;
+    const int earlier = int(body.value(QStringLiteral("history")).toArray().size());
+    return json(200, StandInInsights(job->transcript, job->answer).chatReply(job->id, message, conversation, earlier));
+}
+
+StandInReply StandInReads::analyze(const QString& owner, const StandInRequest& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    QMutexLocker lock(&m_lock);
+    StandInReply refusal;
+    const Job* job = finishedJobOf(owner, body.value(QStringLiteral("jobId")).toString(), refusal);
+    if (!job)
+        return refusal;
+    if (const std::optional<int> status = std::exchange(m_refuseAnalysis, std::nullopt)) {
+        const QString message = *status == 429 ? QStringLiteral("Too many analyses at once.")
+            : *status == 413                   ? QStringLiteral("This report is too large to analyse.")
+                                               : QStringLiteral("The analysis is unavailable.");
+        return failure(*status, message);
+    }
+    const bool breaks = std::exchange(m_breakAnalysis, false);
+    const QList<QByteArray> pieces
+        = StandInInsights::streamPieces(StandInInsights(job->transcript, job->answer).analysisText(), breaks);
+    return StandInReply::stream(pieces, m_timings.analysisPiece, "text/plain; charset=utf-8");
+}
+
+StandInReply StandInReads::memoryLane(const QString& owner, const StandInRequest& request)
+{
+    const QString jobId = request.query.queryItemValue(QStringLiteral("conversation_id"), QUrl::FullyDecoded);
+    QMutexLocker lock(&m_lock);
+    StandInReply refusal;
+    const Job* job = finishedJobOf(owner, jobId, refusal);
+    if (!job)
+        return refusal;
+    return json(200, StandInInsights(job->transcript, job->answer).memoryLane());
 }
 
 } // namespace qv::standin

@@ -4,7 +4,10 @@
 // chunks checked by their SHA-256, progress, completion), the job that follows it (queued, a few
 // steps of progress, the question of who is who with the transcript's own senders, a few more
 // steps, finished), its event stream and snapshots, the quick pre-report figures, the conversation
-// choice, the lists of an owner's reads and their deletion, and the finished read's report.
+// choice, the lists of an owner's reads and their deletion, the finished read's report, its
+// report tabs (measured answers, the report chat, the streamed deep analysis and the memory lane,
+// all built from the read's own messages by StandInInsights) and the request to run the heavy
+// analyses it lacks ("love_language", which the report then carries).
 //
 // A job moves on by itself as time passes, one step every `Timings::step`; nothing runs between
 // requests, each request first brings the job up to date. Tests install the routes on their own
@@ -13,6 +16,7 @@
 // takes the lock.
 
 #include "StandInService.h"
+#include "StandInTranscript.h"
 
 #include <chrono>
 #include <functional>
@@ -44,6 +48,8 @@ public:
         // Progress steps before the question of who is who, and after the answer.
         int stepsBeforeParticipants = 3;
         int stepsAfterParticipants = 3;
+        // How far apart the pieces of a deep analysis are streamed.
+        std::chrono::milliseconds analysisPiece {std::chrono::milliseconds(45)};
 
         // A second per step and a quick stream: fast enough for tests, each step still seen.
         static Timings fast();
@@ -79,6 +85,16 @@ public:
     // The job asks which conversation is meant (these threads) before who is who.
     void askForConversation(QJsonArray threads);
 
+    // The next `fetches` report fetches of finished reads answer "completed" without the insights,
+    // as the service does while it is still writing them.
+    void withholdInsights(int fetches);
+    // The next request to run heavy analyses fails with 503.
+    void failHeavyOnce();
+    // The next deep analysis is refused with this HTTP status.
+    void refuseNextAnalysis(int status);
+    // The next deep analysis stops part-way with an error line in its text.
+    void breakNextAnalysis();
+
     // Jobs stop moving on once they reach `stage`, until released.
     void holdAt(Stage stage);
     void release();
@@ -94,26 +110,14 @@ public:
     QJsonObject participantsAnswer(const QString& jobId) const;
     // Chunk requests refused because their bytes did not match their hash.
     int hashMismatches() const;
+    // The analyses named by each request to run heavy analyses for a job, in order.
+    QList<QStringList> heavyRequests(const QString& jobId) const;
 
     static QString guest() { return QStringLiteral("guest"); }
 
 private:
-    struct Sender
-    {
-        QString name;
-        qint64 messages = 0;
-        QStringList samples;
-    };
-
-    struct Transcript
-    {
-        QList<Sender> senders; // most messages first
-        qint64 messages = 0;
-        std::optional<qint64> firstMs;
-        std::optional<qint64> lastMs;
-        std::optional<double> longestSilenceHours;
-        std::optional<qint64> silenceStartMs;
-    };
+    using Sender = StandInTranscript::Sender;
+    using Transcript = StandInTranscript;
 
     enum class State {
         uploading,
@@ -148,6 +152,9 @@ private:
         bool streamGone = false;
         // A read listed but never uploaded here (seeded): its figures are made up.
         qint64 listedMessages = 0;
+        QList<QStringList> heavyRequests;
+        // Heavy analyses that ran, and that the report now carries.
+        QStringList heavyRan;
     };
 
     test::StandInReply init(const QString& owner, const test::StandInRequest& request);
@@ -159,8 +166,15 @@ private:
     test::StandInReply participants(const QString& owner, const test::StandInRequest& request);
     test::StandInReply conversation(const QString& owner, const test::StandInRequest& request);
     test::StandInReply preReport(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply runHeavy(const QString& owner, const test::StandInRequest& request);
     test::StandInReply list(const QString& owner, bool activeOnly);
     test::StandInReply remove(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply ask(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply reportChat(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply analyze(const QString& owner, const test::StandInRequest& request);
+    test::StandInReply memoryLane(const QString& owner, const test::StandInRequest& request);
+    // Under the lock: the owner's finished job, or the refusal to send instead.
+    const Job* finishedJobOf(const QString& owner, const QString& jobId, test::StandInReply& refusal);
 
     // Under the lock: the owner's job named by the request path's fourth segment, brought up to date.
     Job* jobOf(const QString& owner, const QString& jobId);
@@ -169,10 +183,10 @@ private:
     // The next stream event of a job, or nothing when it has not changed since `last`.
     QJsonObject snapshotJson(const Job& job) const;
     QJsonObject summaryJson(const Job& job) const;
+    QJsonObject reportJson(const Job& job) const;
     static QString statusOf(State state);
     static bool settles(State state);
     double progressOf(const Job& job) const;
-    static Transcript readTranscript(const QByteArray& bytes);
 
     mutable QMutex m_lock;
     QByteArray m_sampleReport;
@@ -185,6 +199,11 @@ private:
     std::optional<QJsonArray> m_threadsToOffer;
     std::optional<Stage> m_holdAt;
     int m_hashMismatches = 0;
+    int m_insightsWithheld = 0;
+    bool m_failHeavy = false;
+    std::optional<int> m_refuseAnalysis;
+    bool m_breakAnalysis = false;
+    qint64 m_nextConversation = 1;
 };
 
 } // namespace qv::standin

@@ -107,10 +107,11 @@ QuorvelAPI::QuorvelAPI(QUrl baseURL, std::shared_ptr<CookieStore> cookieStore, Q
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
     , m_session(new QNetworkAccessManager(this))
-    , m_jar(new SessionCookieJar(std::move(cookieStore)))
+    , m_jar(new SessionCookieJar(m_baseURL.host(), std::move(cookieStore)))
 {
     m_session->setCookieJar(m_jar); // the manager takes ownership
     m_session->setCache(nullptr);
+    m_session->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 QuorvelAPI::QuorvelAPI(QUrl baseURL, QNetworkAccessManager* session, QObject* parent)
@@ -190,6 +191,9 @@ QNetworkRequest QuorvelAPI::baseRequest(const QUrl& url) const
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // A redirect may only move within the origin the request was sent to: elsewhere it would carry
+    // the body (a password), the CSRF token and the session's answer to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : QuorvelConfig::clientHeaders())
         request.setRawHeader(name, value);
     return request;
@@ -308,6 +312,9 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
     const QNetworkRequest request = std::move(prepared.request);
     auto reply = std::make_unique<ReplyGuard>(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
     co_await ReplyWait(reply->get(), true);
+    // A reply that ended below HTTP (a refused redirect keeps its 3xx status) is a transport failure.
+    if ((*reply)->isFinished())
+        throwIfBroken(*reply);
     const QVariant statusValue = (*reply)->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusValue.isValid()) {
         throwIfBroken(*reply);

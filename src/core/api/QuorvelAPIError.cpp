@@ -6,19 +6,34 @@
 
 namespace qv {
 
+namespace {
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+bool isBlank(const std::optional<QString>& text)
+{
+    return !text || isBlank(*text);
+}
+
+} // namespace
+
 TransportFailure TransportFailure::badURL()
 {
-    return { QNetworkReply::ProtocolUnknownError, QStringLiteral("The request address could not be formed.") };
+    return {QNetworkReply::ProtocolUnknownError, QStringLiteral("The request address could not be formed.")};
 }
 
 TransportFailure TransportFailure::badServerResponse()
 {
-    return { QNetworkReply::ProtocolFailure, QStringLiteral("The reply was not an HTTP reply.") };
+    return {QNetworkReply::ProtocolFailure, QStringLiteral("The reply was not an HTTP reply.")};
 }
 
 QuorvelAPIError::QuorvelAPIError(Kind kind)
     : m_kind(kind)
-{ }
+{
+}
 
 QuorvelAPIError&& QuorvelAPIError::finished() &&
 {
@@ -129,7 +144,10 @@ std::optional<double> QuorvelAPIError::retryWait(const ServerFailure& failure, c
 
 QuorvelAPIError QuorvelAPIError::fromStatus(int httpStatus, const ServerFailure& failure, const HeaderList& headers)
 {
-    const auto messageOr = [&](const char* fallback) { return failure.message.value_or(QString::fromUtf8(fallback)); };
+    // A message of nothing but white space says nothing: the status's own sentence stands instead.
+    const auto messageOr = [&](const char* fallback) {
+        return isBlank(failure.message) ? QString::fromUtf8(fallback) : *failure.message;
+    };
     switch (httpStatus) {
     case 400:
         return badRequest(failure.code, messageOr("Invalid request."), failure.uploadGuidance, failure.details);
@@ -164,22 +182,30 @@ QuorvelAPIError QuorvelAPIError::fromStatus(int httpStatus, const ServerFailure&
 
 QString QuorvelAPIError::errorDescription() const
 {
+    // Whatever the service sent, the sentence is never blank: a blank text gives way to the next
+    // one in line, and in the end to the status's own sentence.
+    const auto messageOr
+        = [this](const char* fallback) { return isBlank(m_message) ? QString::fromUtf8(fallback) : m_message; };
     switch (m_kind) {
     case Kind::forbidden:
+        return messageOr("You do not have permission to do that.");
     case Kind::notFound:
+        return messageOr("Not found.");
     case Kind::conflict:
+        return messageOr("Request conflict. Please retry.");
     case Kind::payloadTooLarge:
-        return m_message;
-    case Kind::badRequest:
-        if (m_guidance && m_guidance->message)
+        return messageOr("Upload is too large.");
+    case Kind::badRequest: {
+        if (m_guidance && !isBlank(m_guidance->message))
             return *m_guidance->message;
-        if (!m_details.isEmpty()) {
-            QStringList lines;
-            for (const FieldError& detail : m_details)
+        QStringList lines;
+        for (const FieldError& detail : m_details)
+            if (!isBlank(detail.message))
                 lines.append(detail.message);
+        if (!lines.isEmpty())
             return lines.join(QLatin1Char('\n'));
-        }
-        return m_message;
+        return messageOr("Invalid request.");
+    }
     case Kind::rateLimited:
         if (m_reason == QStringLiteral("too_soon"))
             return QStringLiteral("A link just went out. Give it a minute before asking for another.");

@@ -12,10 +12,16 @@ bool sameIdentity(const QNetworkCookie& a, const QNetworkCookie& b)
     return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
 }
 
+bool tooLarge(const QNetworkCookie& cookie)
+{
+    return cookie.name().size() + cookie.value().size() > SessionCookieJar::maxCookieBytes;
+}
+
 } // namespace
 
-SessionCookieJar::SessionCookieJar(std::shared_ptr<CookieStore> store, QObject* parent)
+SessionCookieJar::SessionCookieJar(QString serviceHost, std::shared_ptr<CookieStore> store, QObject* parent)
     : QNetworkCookieJar(parent)
+    , m_host(std::move(serviceHost))
     , m_store(std::move(store))
 {
     if (!m_store) {
@@ -40,6 +46,8 @@ QCoro::Task<void> SessionCookieJar::load()
     const QList<QNetworkCookie> saved = parse(data, QDateTime::currentDateTimeUtc());
     QList<QNetworkCookie> cookies = allCookies();
     for (const QNetworkCookie& cookie : saved) {
+        if (!belongsToService(cookie) || cookies.size() >= maxCookies)
+            continue;
         // A cookie the service set while the store was being read is newer.
         const bool present = std::any_of(
             cookies.begin(), cookies.end(), [&](const QNetworkCookie& c) { return sameIdentity(c, cookie); });
@@ -53,15 +61,51 @@ QCoro::Task<void> SessionCookieJar::load()
     persist();
 }
 
+bool SessionCookieJar::isServiceHost(const QUrl& url) const
+{
+    return !m_host.isEmpty() && url.host().compare(m_host, Qt::CaseInsensitive) == 0;
+}
+
+bool SessionCookieJar::belongsToService(const QNetworkCookie& cookie) const
+{
+    if (tooLarge(cookie) || m_host.isEmpty())
+        return false;
+    QString domain = cookie.domain();
+    if (domain.startsWith(QLatin1Char('.')))
+        domain.remove(0, 1);
+    return m_host.compare(domain, Qt::CaseInsensitive) == 0
+        || m_host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive);
+}
+
+QList<QNetworkCookie> SessionCookieJar::cookiesForUrl(const QUrl& url) const
+{
+    if (!isServiceHost(url))
+        return {};
+    return QNetworkCookieJar::cookiesForUrl(url);
+}
+
 bool SessionCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url)
 {
-    const bool changed = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+    if (!isServiceHost(url))
+        return false;
+    QList<QNetworkCookie> accepted;
+    for (const QNetworkCookie& cookie : cookies.first(std::min<qsizetype>(cookies.size(), maxCookiesPerReply)))
+        if (!tooLarge(cookie))
+            accepted.append(cookie);
+    m_batch = true;
+    const bool changed = QNetworkCookieJar::setCookiesFromUrl(accepted, url);
+    m_batch = false;
     persist();
     return changed;
 }
 
 bool SessionCookieJar::insertCookie(const QNetworkCookie& cookie)
 {
+    // A full jar still lets the service replace or remove a cookie it holds.
+    const QList<QNetworkCookie> held = allCookies();
+    if (held.size() >= maxCookies
+        && std::none_of(held.begin(), held.end(), [&](const QNetworkCookie& c) { return sameIdentity(c, cookie); }))
+        return false;
     const bool inserted = QNetworkCookieJar::insertCookie(cookie);
     persist();
     return inserted;
@@ -90,7 +134,7 @@ void SessionCookieJar::removeAll()
 void SessionCookieJar::persist()
 {
     // Before the store has been read, writing would replace what it holds with less.
-    if (!m_store || !m_loaded || m_writing)
+    if (!m_store || !m_loaded || m_writing || m_batch)
         return;
     if (serialize(allCookies()) != m_written)
         writeLoop();

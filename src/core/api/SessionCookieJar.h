@@ -4,6 +4,10 @@
 // written to a CookieStore (the desktop keyring in the application) so that a signed-in session
 // survives a restart. Session cookies without an expiry are never written. Without a store, or
 // when the store cannot be read or written, the session simply lives in memory.
+//
+// Only the service's own host sets or gets cookies, and what it may set is bounded: a cookie
+// whose name and value pass 4096 bytes is refused (it would be stored and sent with every
+// request), only the first 50 cookies of one reply are looked at, and the jar holds at most 50.
 
 #include "core/api/CookieStore.h"
 
@@ -21,11 +25,17 @@ class SessionCookieJar : public QNetworkCookieJar
     Q_OBJECT
 
 public:
-    // Starts reading the store at once; isLoaded() tells when that is done.
-    explicit SessionCookieJar(std::shared_ptr<CookieStore> store, QObject* parent = nullptr);
+    static constexpr qsizetype maxCookieBytes = 4096;
+    static constexpr int maxCookiesPerReply = 50;
+    static constexpr int maxCookies = 50;
+
+    // Keeps the cookies of `serviceHost` alone. Starts reading the store at once; isLoaded() tells
+    // when that is done.
+    SessionCookieJar(QString serviceHost, std::shared_ptr<CookieStore> store, QObject* parent = nullptr);
 
     bool isLoaded() const { return m_loaded; }
 
+    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override;
     bool insertCookie(const QNetworkCookie& cookie) override;
     bool updateCookie(const QNetworkCookie& cookie) override;
@@ -43,12 +53,18 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    bool isServiceHost(const QUrl& url) const;
+    // True when the cookie would be sent to the service's host and is not too large.
+    bool belongsToService(const QNetworkCookie& cookie) const;
     QCoro::Task<void> load();
     void persist();
     QCoro::Task<void> writeLoop();
 
+    QString m_host;
     std::shared_ptr<CookieStore> m_store;
     bool m_loaded = false;
+    // While one reply's cookies go in, the store is written once at the end.
+    bool m_batch = false;
     bool m_writing = false;
     QByteArray m_written;
 };

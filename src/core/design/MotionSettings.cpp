@@ -1,17 +1,17 @@
 #include "core/design/MotionSettings.h"
 
-#include <QSettings>
+#include "core/util/Settings.h"
 
 namespace qv::Vitrel::Motion {
 
 bool reduceMotion()
 {
-    return QSettings().value(QLatin1String(reduceMotionKey), false).toBool();
+    return Settings::shared().reduceMotion();
 }
 
 void setReduceMotion(bool on)
 {
-    QSettings().setValue(QLatin1String(reduceMotionKey), on);
+    Settings::shared().setReduceMotion(on);
 }
 
 } // namespace qv::Vitrel::Motion

@@ -168,15 +168,27 @@ constexpr std::array<Entry, count> kTable { {
 
 } // namespace
 
+const QList<std::pair<QString, TaxonomyFamily>>& entries()
+{
+    static const QList<std::pair<QString, TaxonomyFamily>> rows = [] {
+        QList<std::pair<QString, TaxonomyFamily>> result;
+        result.reserve(count);
+        for (const auto& [label, family] : kTable) {
+            if (const auto parsed = TaxonomyFamily::fromRawValue(QString::fromLatin1(family)))
+                result.append({ QString::fromLatin1(label), *parsed });
+        }
+        return result;
+    }();
+    return rows;
+}
+
 const QHash<QString, TaxonomyFamily>& familyByLabel()
 {
     static const QHash<QString, TaxonomyFamily> table = [] {
         QHash<QString, TaxonomyFamily> result;
         result.reserve(count);
-        for (const auto& [label, family] : kTable) {
-            if (const auto parsed = TaxonomyFamily::fromRawValue(QString::fromLatin1(family)))
-                result.insert(QString::fromLatin1(label), *parsed);
-        }
+        for (const auto& [label, family] : entries())
+            result.insert(label, family);
         return result;
     }();
     return table;

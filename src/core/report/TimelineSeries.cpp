@@ -18,6 +18,22 @@ QLatin1StringView key(const char* name)
     return QLatin1StringView(name);
 }
 
+// Largest minus smallest value of a signal on both sides, a bucket without it reading 0.
+double spread(const QList<TimelineBucket>& buckets, const QString& signal)
+{
+    if (buckets.isEmpty())
+        return 0;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    for (const TimelineBucket& bucket : buckets) {
+        for (const double value : { bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0) }) {
+            lo = std::min(lo, value);
+            hi = std::max(hi, value);
+        }
+    }
+    return hi - lo;
+}
+
 // An epoch-millisecond field counts only when it is a number above zero.
 std::optional<QDateTime> positiveInstant(const QJsonObject& o, const char* first, const char* second)
 {
@@ -165,6 +181,48 @@ bool TimelineSeries::hasUsableRates() const
         }
     }
     return lo && *lo > 0 && *hi / *lo > 1.5;
+}
+
+QStringList TimelineSeries::signalsByVariability() const
+{
+    const QStringList names = signalNames();
+    QList<std::pair<double, QString>> ranked;
+    ranked.reserve(names.size());
+    for (const QString& name : names)
+        ranked.append({ spread(buckets, name), name });
+    // The names arrive in ascending order, so a stable sort keeps that order among equal spreads.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList sorted;
+    sorted.reserve(ranked.size());
+    for (const auto& entry : ranked)
+        sorted.append(entry.second);
+    return sorted;
+}
+
+std::optional<QString> TimelineSeries::mostVariableSignal() const
+{
+    const QStringList sorted = signalsByVariability();
+    if (sorted.isEmpty())
+        return std::nullopt;
+    return sorted.first();
+}
+
+QList<TimelineSeries::SignalAverage> TimelineSeries::signalAverages() const
+{
+    QList<SignalAverage> averages;
+    for (const QString& name : signalNames()) {
+        SignalAverage average { name, 0, 0 };
+        for (const TimelineBucket& bucket : buckets) {
+            average.you += bucket.sentSignals.value(name, 0.0);
+            average.them += bucket.receivedSignals.value(name, 0.0);
+        }
+        if (!buckets.isEmpty()) {
+            average.you /= double(buckets.size());
+            average.them /= double(buckets.size());
+        }
+        averages.append(average);
+    }
+    return averages;
 }
 
 std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)

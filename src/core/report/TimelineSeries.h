@@ -52,6 +52,13 @@ struct TimelineSeries
         double upper = 0;
         friend bool operator==(const Range&, const Range&) = default;
     };
+    struct SignalAverage
+    {
+        QString signal;
+        double you = 0;
+        double them = 0;
+        friend bool operator==(const SignalAverage&, const SignalAverage&) = default;
+    };
 
     QList<TimelineBucket> buckets;
 
@@ -70,6 +77,14 @@ struct TimelineSeries
     bool hasTimestamps() const;
     // True when every present rate is above zero and the largest is more than 1.5 times the smallest.
     bool hasUsableRates() const;
+
+    // Signal names, the widest spread of values (both sides, a missing value read as 0) first; equal
+    // spreads in ascending order of name.
+    QStringList signalsByVariability() const;
+    std::optional<QString> mostVariableSignal() const;
+    // Per signal name, in ascending order: the mean of each side's values over every bucket (a bucket
+    // without the signal counts 0); 0 for both with no buckets.
+    QList<SignalAverage> signalAverages() const;
 
     static std::optional<TimelineSeries> decode(const QJsonValue& value);
 

@@ -13,20 +13,25 @@ namespace qv {
 
 namespace {
 
+// Counts and dates are gathered per chat in one pass over the join table's (chat_id, message_id)
+// key, which holds each message of a chat once, so a plain count equals a distinct one; the handle
+// list is gathered per chat on its own, so handles never multiply the message rows.
 constexpr char conversationsSql[] = "SELECT c.ROWID,\n"
                                     "       COALESCE(NULLIF(c.display_name, ''), c.chat_identifier),\n"
-                                    "       COUNT(DISTINCT m.ROWID),\n"
-                                    "       MIN(m.date),\n"
-                                    "       MAX(m.date),\n"
-                                    "       GROUP_CONCAT(DISTINCT h.id)\n"
-                                    "  FROM chat c\n"
-                                    "  JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID\n"
-                                    "  JOIN message m             ON m.ROWID = cmj.message_id\n"
-                                    "LEFT JOIN chat_handle_join chj  ON chj.chat_id = c.ROWID\n"
-                                    "LEFT JOIN handle h              ON h.ROWID = chj.handle_id\n"
-                                    " GROUP BY c.ROWID\n"
-                                    "   HAVING COUNT(DISTINCT m.ROWID) > 0\n"
-                                    " ORDER BY MAX(m.date) DESC";
+                                    "       t.messageCount,\n"
+                                    "       t.firstDate,\n"
+                                    "       t.lastDate,\n"
+                                    "       (SELECT GROUP_CONCAT(DISTINCT h.id)\n"
+                                    "          FROM chat_handle_join chj\n"
+                                    "          JOIN handle h ON h.ROWID = chj.handle_id\n"
+                                    "         WHERE chj.chat_id = c.ROWID)\n"
+                                    "  FROM (SELECT cmj.chat_id AS chatId, COUNT(*) AS messageCount,\n"
+                                    "               MIN(m.date) AS firstDate, MAX(m.date) AS lastDate\n"
+                                    "          FROM chat_message_join cmj\n"
+                                    "          JOIN message m ON m.ROWID = cmj.message_id\n"
+                                    "         GROUP BY cmj.chat_id) t\n"
+                                    "  JOIN chat c ON c.ROWID = t.chatId\n"
+                                    " ORDER BY t.lastDate DESC";
 
 constexpr char messagesSql[] = "SELECT m.text, m.attributedBody, m.date, m.is_from_me, COALESCE(h.id, '')\n"
                                "  FROM message m\n"

@@ -1,5 +1,6 @@
 #include "core/sources/MailStore.h"
 
+#include "core/sources/MimeMessage.h"
 #include "core/sources/SourceText.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QStringDecoder>
 
 namespace qv::MailStore {
 
@@ -41,50 +41,27 @@ qint64 versionOf(const QString& name)
     return negative ? -value : value;
 }
 
-QString decodeText(QByteArrayView bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
-}
-
 // An .emlx file begins with a line holding the message's byte count; the message is followed by a
 // property list of Mail's own. When the count is sound, exactly the message is read, so that block
 // never becomes body text. Otherwise the file is read whole, less its first line.
-QString messageText(QByteArrayView bytes)
+QByteArrayView messageBytes(QByteArrayView bytes)
 {
     const qsizetype newline = bytes.indexOf('\n');
-    if (newline >= 0) {
-        QByteArrayView first = bytes.first(newline);
-        while (!first.isEmpty() && (first.front() == ' ' || first.front() == '\t'))
-            first = first.sliced(1);
-        while (!first.isEmpty() && (first.back() == ' ' || first.back() == '\t' || first.back() == '\r'))
-            first.chop(1);
-        const bool digits = !first.isEmpty() && first.size() <= 18
-            && std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (digits) {
-            const qint64 count = first.toLongLong();
-            if (count <= bytes.size() - (newline + 1))
-                return decodeText(bytes.sliced(newline + 1, count));
-        }
+    if (newline < 0)
+        return bytes;
+    QByteArrayView first = bytes.first(newline);
+    while (!first.isEmpty() && (first.front() == ' ' || first.front() == '\t'))
+        first = first.sliced(1);
+    while (!first.isEmpty() && (first.back() == ' ' || first.back() == '\t' || first.back() == '\r'))
+        first.chop(1);
+    const bool digits = !first.isEmpty() && first.size() <= 18
+        && std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        const qint64 count = first.toLongLong();
+        if (count <= bytes.size() - (newline + 1))
+            return bytes.sliced(newline + 1, count);
     }
-    QString text = decodeText(bytes);
-    const qsizetype textNewline = text.indexOf(QLatin1Char('\n'));
-    if (textNewline >= 0)
-        text.remove(0, textNewline + 1);
-    return text;
-}
-
-std::optional<QString> header(const QList<QStringView>& lines, QLatin1String name)
-{
-    const QString prefix = QString(name).toLower() + QLatin1Char(':');
-    for (QStringView line : lines) {
-        if (line.toString().toLower().startsWith(prefix))
-            return SourceText::trimmedSpacesAndTabs(line.mid(prefix.size()));
-    }
-    return std::nullopt;
+    return bytes.sliced(newline + 1);
 }
 
 // The cut line: a signature separator or a reply introduction ("On <date>, <name> wrote:").
@@ -190,16 +167,14 @@ std::optional<MailMessage> parse(const QString& path, const QSet<QString>& myAdd
 
 std::optional<MailMessage> parseData(QByteArrayView bytes, const QSet<QString>& myAddresses)
 {
-    const QString text = messageText(bytes);
-    const qsizetype split = text.indexOf(QLatin1String("\n\n"));
-    if (split < 0)
+    const std::optional<MimeMessage> mime = MimeMessage::parse(messageBytes(bytes));
+    if (!mime)
         return std::nullopt;
-    const QList<QStringView> headerLines = QStringView(text).first(split).split(QLatin1Char('\n'));
-    const std::optional<QString> from = header(headerLines, QLatin1String("From"));
-    const std::optional<QString> dateValue = header(headerLines, QLatin1String("Date"));
+    const std::optional<QString> from = mime->header("From");
+    const std::optional<QString> dateValue = mime->header("Date");
     if (!from || !dateValue)
         return std::nullopt;
-    const QString to = header(headerLines, QLatin1String("To")).value_or(QString());
+    const QString to = mime->header("To").value_or(QString());
 
     const std::optional<QDateTime> date = rfc822Date(*dateValue);
     if (!date)
@@ -212,7 +187,7 @@ std::optional<MailMessage> parseData(QByteArrayView bytes, const QSet<QString>& 
     if (message.counterpart.isEmpty())
         return std::nullopt;
 
-    QString body = bodyText(QStringView(text).mid(split + 2));
+    QString body = bodyText(mime->bodyText());
     if (SourceText::graphemeCount(body, 2) < 2)
         return std::nullopt;
     message.text = SourceText::leftGraphemes(body, maxTextCharacters);

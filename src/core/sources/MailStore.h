@@ -1,9 +1,10 @@
 #pragma once
 
 // Reads the user's e-mail from Mail's local store: every message is an ".emlx" file below the
-// newest versioned folder (~/Library/Mail/V<n>). Files are read as plain header lines and body
-// text, with no MIME decoding. Nothing here fails: what cannot be read gives nothing or an empty
-// list. Calls block on the file system: run them in a background task.
+// newest versioned folder (~/Library/Mail/V<n>). A message's From, To and Date come from its
+// decoded headers and its text from its decoded body (MimeMessage), cut at a signature or a
+// quoted reply. Nothing here fails: what cannot be read gives nothing or an empty list. Calls
+// block on the file system: run them in a background task.
 
 #include <optional>
 

@@ -72,6 +72,26 @@ private Q_SLOTS:
         QTest::newRow("429 code is not the reason")
             << 429 << QByteArray(R"({"code":"too_soon"})") << none << K::rateLimited
             << "Too many requests. Give it a moment and try again." << true;
+        QTest::newRow("400 blank message")
+            << 400 << QByteArray(R"({"message":"  \n\t"})") << none << K::badRequest << "Invalid request." << false;
+        QTest::newRow("400 empty error text")
+            << 400 << QByteArray(R"({"error":""})") << none << K::badRequest << "Invalid request." << false;
+        QTest::newRow("400 blank guidance gives way to details")
+            << 400
+            << QByteArray(R"({"uploadGuidance":{"message":" "},"details":[{"field":"a","message":""},)"
+                          R"({"field":"b","message":"B bad"}]})")
+            << none << K::badRequest << "B bad" << false;
+        QTest::newRow("400 only blank details")
+            << 400 << QByteArray(R"({"message":"m","details":[{"field":"a","message":" "}]})") << none << K::badRequest
+            << "m" << false;
+        QTest::newRow("403 blank message") << 403 << QByteArray(R"({"message":""})") << none << K::forbidden
+                                           << "You do not have permission to do that." << false;
+        QTest::newRow("404 blank message")
+            << 404 << QByteArray(R"({"message":"\u00a0"})") << none << K::notFound << "Not found." << false;
+        QTest::newRow("409 blank message") << 409 << QByteArray(R"({"code":"X","message":" "})") << none << K::conflict
+                                           << "Request conflict. Please retry." << true;
+        QTest::newRow("413 blank message") << 413 << QByteArray(R"({"message":"\r\n"})") << none << K::payloadTooLarge
+                                           << "Upload is too large." << false;
         QTest::newRow("500 with HTML") << 500 << QByteArray("<html><body>oops</body></html>") << none << K::server
                                        << "The server had a problem. Please try again." << true;
         QTest::newRow("502") << 502 << QByteArray() << none << K::server
@@ -107,17 +127,31 @@ private Q_SLOTS:
         QVERIFY(QuorvelAPIError::timeout().isRetryable());
     }
 
+    void noCaseIsEverBlank()
+    {
+        // Built directly, as a caller may: the sentence still never comes out blank.
+        UploadGuidance blankGuidance;
+        blankGuidance.message = QString();
+        const QList<QuorvelAPIError> errors {QuorvelAPIError::forbidden(std::nullopt, " "),
+            QuorvelAPIError::badRequest(std::nullopt, "", blankGuidance, {{"f", "\n"}}), QuorvelAPIError::notFound(""),
+            QuorvelAPIError::conflict("\t"), QuorvelAPIError::payloadTooLarge("")};
+        for (const QuorvelAPIError& error : errors) {
+            QVERIFY(!error.errorDescription().trimmed().isEmpty());
+            QVERIFY(!QString::fromUtf8(error.what()).trimmed().isEmpty());
+        }
+    }
+
     void retryWait_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<HeaderList>("headers");
         QTest::addColumn<double>("wait"); // negative: no wait
         QTest::newRow("body milliseconds win over the header")
-            << QByteArray(R"({"retryAfterMs":1500})") << HeaderList { { "Retry-After", "30" } } << 1.5;
-        QTest::newRow("header in seconds") << QByteArray() << HeaderList { { "Retry-After", "30" } } << 30.0;
-        QTest::newRow("header name in any case") << QByteArray() << HeaderList { { "retry-after", "2.5" } } << 2.5;
+            << QByteArray(R"({"retryAfterMs":1500})") << HeaderList {{"Retry-After", "30"}} << 1.5;
+        QTest::newRow("header in seconds") << QByteArray() << HeaderList {{"Retry-After", "30"}} << 30.0;
+        QTest::newRow("header name in any case") << QByteArray() << HeaderList {{"retry-after", "2.5"}} << 2.5;
         QTest::newRow("header in date form")
-            << QByteArray() << HeaderList { { "Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT" } } << -1.0;
+            << QByteArray() << HeaderList {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}} << -1.0;
         QTest::newRow("milliseconds as text count as absent")
             << QByteArray(R"({"retryAfterMs":"1500"})") << HeaderList {} << -1.0;
         QTest::newRow("neither") << QByteArray("{}") << HeaderList {} << -1.0;
@@ -128,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(HeaderList, headers);
         QFETCH(double, wait);
-        for (const int status : { 409, 429 }) {
+        for (const int status : {409, 429}) {
             const QuorvelAPIError error = QuorvelAPIError::fromStatus(status, ServerFailure::fromBody(body), headers);
             if (wait < 0)
                 QVERIFY(!error.retryAfter().has_value());
@@ -156,21 +190,20 @@ private Q_SLOTS:
         QVERIFY(!failure.uploadGuidance.has_value());
         failure = ServerFailure::fromBody(R"({"parseGuidance":{"message":"p","steps":["one","two"]}})");
         QVERIFY(failure.uploadGuidance.has_value());
-        QCOMPARE(failure.uploadGuidance->steps, std::optional<QStringList>(QStringList { "one", "two" }));
+        QCOMPARE(failure.uploadGuidance->steps, std::optional<QStringList>(QStringList {"one", "two"}));
         failure = ServerFailure::fromBody(R"({"uploadGuidance":{"message":"p","steps":[1]},"message":"m"})");
         QVERIFY(!failure.uploadGuidance.has_value());
         QCOMPARE(failure.message, std::optional<QString>("m"));
 
-        for (const QByteArray& body :
-            { QByteArray(), QByteArray("not json"), QByteArray("[1,2]"), QByteArray("\"x\"") })
+        for (const QByteArray& body : {QByteArray(), QByteArray("not json"), QByteArray("[1,2]"), QByteArray("\"x\"")})
             QCOMPARE(ServerFailure::fromBody(body), ServerFailure {});
     }
 
     void messagesForOneField()
     {
         const QuorvelAPIError error = QuorvelAPIError::badRequest(std::nullopt, "m", std::nullopt,
-            { { "email", "Email is taken." }, { "password", "Too short." }, { "email", "Email is odd." } });
-        QCOMPARE(error.messagesForField("email"), QStringList({ "Email is taken.", "Email is odd." }));
+            {{"email", "Email is taken."}, {"password", "Too short."}, {"email", "Email is odd."}});
+        QCOMPARE(error.messagesForField("email"), QStringList({"Email is taken.", "Email is odd."}));
         QCOMPARE(error.messagesForField("Email"), QStringList());
         QCOMPARE(QuorvelAPIError::notFound("x").messagesForField("email"), QStringList());
     }

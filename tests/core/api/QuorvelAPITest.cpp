@@ -29,9 +29,16 @@ struct Named
     {
         if (!value.isObject() || !value.toObject().value("name").isString())
             throw JsonDecodeError("no name");
-        return { value.toObject().value("name").toString() };
+        return {value.toObject().value("name").toString()};
     }
 };
+
+// Reads a stream to its end.
+QCoro::Task<void> drain(QCoro::AsyncGenerator<QString> stream)
+{
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+        continue;
+}
 
 } // namespace
 
@@ -75,7 +82,7 @@ private Q_SLOTS:
             << "https://api.example.org/v1"
             << "quorvel/jobs" << Query {} << "https://api.example.org/v1/quorvel/jobs";
         QTest::newRow("query in list order") << "https://a.example/"
-                                             << "quorvel/jobs" << Query { { "limit", "20" }, { "a b", "x&y=z+1" } }
+                                             << "quorvel/jobs" << Query {{"limit", "20"}, {"a b", "x&y=z+1"}}
                                              << "https://a.example/quorvel/jobs?limit=20&a%20b=x%26y%3Dz%2B1";
         QTest::newRow("base query is dropped") << "https://a.example/?debug=1"
                                                << "auth/session" << Query {} << "https://a.example/auth/session";
@@ -95,22 +102,22 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Query, query);
         QFETCH(QString, expected);
-        QuorvelAPI client { QUrl(base) };
-        QCOMPARE(client.url(Endpoint { .path = path, .query = query }).toEncoded(), expected.toLatin1());
+        QuorvelAPI client {QUrl(base)};
+        QCOMPARE(client.url(Endpoint {.path = path, .query = query}).toEncoded(), expected.toLatin1());
     }
 
     void clientHeadersFollowTheBuild()
     {
         using Headers = QList<QPair<QByteArray, QByteArray>>;
         QCOMPARE(QuorvelConfig::clientHeaders("1.2", "7"),
-            (Headers { { "X-Client-Platform", "linux" }, { "X-Client-Build", "7" }, { "X-Client-Version", "1.2" } }));
-        QCOMPARE(QuorvelConfig::clientHeaders("", ""), (Headers { { "X-Client-Platform", "linux" } }));
+            (Headers {{"X-Client-Platform", "linux"}, {"X-Client-Build", "7"}, {"X-Client-Version", "1.2"}}));
+        QCOMPARE(QuorvelConfig::clientHeaders("", ""), (Headers {{"X-Client-Platform", "linux"}}));
     }
 
     void everyRequestCarriesTheClientHeaders()
     {
         service->on("GET", "/ping", StandInReply::json(200, "{}"));
-        runTask(api->sendRaw(Endpoint { .path = "ping", .headers = { { "X-Client-Platform", "override" } } }));
+        runTask(api->sendRaw(Endpoint {.path = "ping", .headers = {{"X-Client-Platform", "override"}}}));
         const auto request = service->requests("GET", "/ping").at(0);
         QCOMPARE(request.header("X-Client-Platform"), QByteArray("override"));
         for (const auto& [name, value] : QuorvelConfig::clientHeaders())
@@ -122,16 +129,15 @@ private Q_SLOTS:
     void bodyContentTypeReplacesHeader()
     {
         service->on("PUT", "/thing", StandInReply::json(200, "{}"));
-        runTask(api->sendRaw(Endpoint { .path = "thing",
+        runTask(api->sendRaw(Endpoint {.path = "thing",
             .method = "PUT",
-            .headers = { { "Content-Type", "text/plain" } },
-            .body = Endpoint::Body::json(QJsonObject { { "a", 1 } }) }));
+            .headers = {{"Content-Type", "text/plain"}},
+            .body = Endpoint::Body::json(QJsonObject {{"a", 1}})}));
         const auto request = service->requests("PUT", "/thing").at(0);
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(request.body, QByteArray(R"({"a":1})"));
 
-        runTask(
-            api->sendRaw(Endpoint { .path = "thing", .method = "PUT", .body = Endpoint::Body::binary("\x01\x02") }));
+        runTask(api->sendRaw(Endpoint {.path = "thing", .method = "PUT", .body = Endpoint::Body::binary("\x01\x02")}));
         QCOMPARE(
             service->requests("PUT", "/thing").at(1).header("Content-Type"), QByteArray("application/octet-stream"));
         QCOMPARE(service->requests("PUT", "/thing").at(1).body, QByteArray("\x01\x02"));
@@ -159,7 +165,7 @@ private Q_SLOTS:
         service->onMatch(
             method, QRegularExpression("/x"), [](const StandInRequest&) { return StandInReply::json(200, "{}"); });
         // The stand-in refuses a method in lower case before logging it; the token fetch is what counts.
-        runTaskForError(api->sendRaw(Endpoint { .path = "x", .method = method, .skipCSRF = skip }));
+        runTaskForError(api->sendRaw(Endpoint {.path = "x", .method = method, .skipCSRF = skip}));
         QCOMPARE(service->count("GET", "/csrf-token"), carries ? 1 : 0);
         for (const auto& request : service->requests(method, "/x"))
             QCOMPARE(request.header("X-CSRF-Token"), carries ? QByteArray("tok-1") : QByteArray());
@@ -168,8 +174,8 @@ private Q_SLOTS:
     void tokenIsFetchedOnceAndReused()
     {
         service->on("POST", "/x", StandInReply::json(200, "{}"));
-        runTask(api->sendRaw(Endpoint { .path = "x", .method = "POST" }));
-        runTask(api->sendRaw(Endpoint { .path = "x", .method = "POST" }));
+        runTask(api->sendRaw(Endpoint {.path = "x", .method = "POST"}));
+        runTask(api->sendRaw(Endpoint {.path = "x", .method = "POST"}));
         QCOMPARE(service->count("GET", "/csrf-token"), 1);
         const auto fetch = service->requests("GET", "/csrf-token").at(0);
         QCOMPARE(fetch.header("X-Requested-With"), QByteArray("XMLHttpRequest"));
@@ -179,11 +185,11 @@ private Q_SLOTS:
     void staleTokenIsResentOnce()
     {
         service->onSequence("GET", "/csrf-token",
-            { StandInReply::json(200, R"({"csrfToken":"old"})"), StandInReply::json(200, R"({"csrfToken":"new"})") });
+            {StandInReply::json(200, R"({"csrfToken":"old"})"), StandInReply::json(200, R"({"csrfToken":"new"})")});
         service->onSequence("POST", "/x",
-            { StandInReply::json(403, R"({"code":"EBADCSRFTOKEN","message":"Stale."})"),
-                StandInReply::json(200, "done") });
-        QCOMPARE(runTask(api->sendRaw(Endpoint { .path = "x", .method = "POST" })), QByteArray("done"));
+            {StandInReply::json(403, R"({"code":"EBADCSRFTOKEN","message":"Stale."})"),
+                StandInReply::json(200, "done")});
+        QCOMPARE(runTask(api->sendRaw(Endpoint {.path = "x", .method = "POST"})), QByteArray("done"));
         QCOMPARE(service->count("GET", "/csrf-token"), 2);
         QCOMPARE(service->requests("POST", "/x").at(0).header("X-CSRF-Token"), QByteArray("old"));
         QCOMPARE(service->requests("POST", "/x").at(1).header("X-CSRF-Token"), QByteArray("new"));
@@ -192,7 +198,7 @@ private Q_SLOTS:
     void staleTokenTwiceIsForbidden()
     {
         service->on("POST", "/x", StandInReply::json(403, R"({"code":"EBADCSRFTOKEN","message":"Stale."})"));
-        const QuorvelAPIError error = failureOf(Endpoint { .path = "x", .method = "POST" });
+        const QuorvelAPIError error = failureOf(Endpoint {.path = "x", .method = "POST"});
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::forbidden);
         QCOMPARE(error.errorDescription(), "Stale.");
         QCOMPARE(service->count("POST", "/x"), 2);
@@ -202,8 +208,8 @@ private Q_SLOTS:
     void staleTokenResendDoesNotDependOnTheMethod()
     {
         service->onSequence(
-            "GET", "/x", { StandInReply::json(403, R"({"code":"EBADCSRFTOKEN"})"), StandInReply::json(200, "ok") });
-        QCOMPARE(runTask(api->sendRaw(Endpoint { .path = "x" })), QByteArray("ok"));
+            "GET", "/x", {StandInReply::json(403, R"({"code":"EBADCSRFTOKEN"})"), StandInReply::json(200, "ok")});
+        QCOMPARE(runTask(api->sendRaw(Endpoint {.path = "x"})), QByteArray("ok"));
         QCOMPARE(service->count("GET", "/x"), 2);
         QCOMPARE(service->count("GET", "/csrf-token"), 0);
         QVERIFY(!service->requests("GET", "/x").at(1).hasHeader("X-CSRF-Token"));
@@ -212,8 +218,8 @@ private Q_SLOTS:
     void otherForbiddenKeepsTheToken()
     {
         service->on("POST", "/x", StandInReply::json(403, R"({"code":"NOPE"})"));
-        QCOMPARE(failureOf(Endpoint { .path = "x", .method = "POST" }).code(), std::optional<QString>("NOPE"));
-        failureOf(Endpoint { .path = "x", .method = "POST" });
+        QCOMPARE(failureOf(Endpoint {.path = "x", .method = "POST"}).code(), std::optional<QString>("NOPE"));
+        failureOf(Endpoint {.path = "x", .method = "POST"});
         QCOMPARE(service->count("POST", "/x"), 2);
         QCOMPARE(service->count("GET", "/csrf-token"), 1);
     }
@@ -236,8 +242,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         service->on("GET", "/csrf-token", StandInReply::json(status, body));
         service->on("POST", "/x", StandInReply::json(200, "{}"));
-        runTask(api->sendRaw(Endpoint { .path = "x", .method = "POST" }));
-        runTask(api->sendRaw(Endpoint { .path = "x", .method = "POST" }));
+        runTask(api->sendRaw(Endpoint {.path = "x", .method = "POST"}));
+        runTask(api->sendRaw(Endpoint {.path = "x", .method = "POST"}));
         // Nothing usable was cached, so each request asked again and went out without a token.
         QCOMPARE(service->count("GET", "/csrf-token"), 2);
         for (const auto& request : service->requests("POST", "/x"))
@@ -265,7 +271,7 @@ private Q_SLOTS:
         service->onMatch("GET", QRegularExpression(".*"),
             [](const StandInRequest&) { return StandInReply::json(401, R"({"message":"Sign in."})"); });
         QSignalSpy spy(&Broadcasts::instance(), &Broadcasts::sessionExpired);
-        const QuorvelAPIError error = failureOf(Endpoint { .path = path });
+        const QuorvelAPIError error = failureOf(Endpoint {.path = path});
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::unauthorized);
         QCOMPARE(spy.count(), announcements);
         QCOMPARE(QString::fromLatin1(QuorvelAPI::sessionExpired), QString::fromLatin1(Broadcasts::kSessionExpired));
@@ -274,10 +280,10 @@ private Q_SLOTS:
     void statusRange()
     {
         service->on("GET", "/a", StandInReply::json(299, "edge"));
-        QCOMPARE(runTask(api->sendRaw(Endpoint { .path = "a" })), QByteArray("edge"));
+        QCOMPARE(runTask(api->sendRaw(Endpoint {.path = "a"})), QByteArray("edge"));
         service->on("GET", "/b", StandInReply::json(300, "{}"));
-        QCOMPARE(failureOf(Endpoint { .path = "b" }).kind(), QuorvelAPIError::Kind::server);
-        QCOMPARE(failureOf(Endpoint { .path = "b" }).httpStatus(), 300);
+        QCOMPARE(failureOf(Endpoint {.path = "b"}).kind(), QuorvelAPIError::Kind::server);
+        QCOMPARE(failureOf(Endpoint {.path = "b"}).httpStatus(), 300);
     }
 
     void decodingSend()
@@ -286,12 +292,12 @@ private Q_SLOTS:
         service->on("GET", "/html", StandInReply::text(200, "<html>"));
         service->on("GET", "/named", StandInReply::json(200, R"({"name":"Ada"})"));
         service->on("GET", "/nameless", StandInReply::json(200, R"({"name":3})"));
-        runTask(api->send<QuorvelAPI::Empty>(Endpoint { .path = "empty" }));
-        runTask(api->send<QuorvelAPI::Empty>(Endpoint { .path = "html" }));
-        QCOMPARE(runTask(api->send<Named>(Endpoint { .path = "named" })).name, "Ada");
-        QCOMPARE(runTaskExpecting<QuorvelAPIError>(api->send<Named>(Endpoint { .path = "html" })).kind(),
+        runTask(api->send<QuorvelAPI::Empty>(Endpoint {.path = "empty"}));
+        runTask(api->send<QuorvelAPI::Empty>(Endpoint {.path = "html"}));
+        QCOMPARE(runTask(api->send<Named>(Endpoint {.path = "named"})).name, "Ada");
+        QCOMPARE(runTaskExpecting<QuorvelAPIError>(api->send<Named>(Endpoint {.path = "html"})).kind(),
             QuorvelAPIError::Kind::decoding);
-        QCOMPARE(runTaskExpecting<QuorvelAPIError>(api->send<Named>(Endpoint { .path = "nameless" })).kind(),
+        QCOMPARE(runTaskExpecting<QuorvelAPIError>(api->send<Named>(Endpoint {.path = "nameless"})).kind(),
             QuorvelAPIError::Kind::decoding);
     }
 
@@ -301,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(QuorvelAPI::parseJson(" 12 ").toInt(), 12);
         QCOMPARE(QuorvelAPI::parseJson("\"x\"").toString(), "x");
         QCOMPARE(QuorvelAPI::parseJson("[1]").toArray().size(), 1);
-        for (const QByteArray& body : { QByteArray(), QByteArray("1,2"), QByteArray("]["), QByteArray("nul") }) {
+        for (const QByteArray& body : {QByteArray(), QByteArray("1,2"), QByteArray("]["), QByteArray("nul")}) {
             try {
                 QuorvelAPI::parseJson(body);
                 QFAIL(body.constData());
@@ -316,14 +322,13 @@ private Q_SLOTS:
         StandInReply slow = StandInReply::json(200, "{}");
         slow.delay = 1500ms;
         service->on("GET", "/slow", slow);
-        QCOMPARE(failureOf(Endpoint { .path = "slow", .timeout = 0.3 }).kind(), QuorvelAPIError::Kind::timeout);
+        QCOMPARE(failureOf(Endpoint {.path = "slow", .timeout = 0.3}).kind(), QuorvelAPIError::Kind::timeout);
     }
 
     void slowStreamThatKeepsTalkingDoesNotTimeOut()
     {
-        service->on(
-            "GET", "/drip", StandInReply::stream({ "a", "b", "c", "d", "e" }, 200ms, "application/octet-stream"));
-        QCOMPARE(runTask(api->sendRaw(Endpoint { .path = "drip", .timeout = 0.5 })), QByteArray("abcde"));
+        service->on("GET", "/drip", StandInReply::stream({"a", "b", "c", "d", "e"}, 200ms, "application/octet-stream"));
+        QCOMPARE(runTask(api->sendRaw(Endpoint {.path = "drip", .timeout = 0.5})), QByteArray("abcde"));
     }
 
     void cancellationIsANetworkFailure()
@@ -334,7 +339,7 @@ private Q_SLOTS:
         CancellationSource source;
         QTimer::singleShot(100ms, [&] { source.cancel(); });
         const QuorvelAPIError error
-            = runTaskExpecting<QuorvelAPIError>(api->sendRaw(Endpoint { .path = "slow" }, source.token()));
+            = runTaskExpecting<QuorvelAPIError>(api->sendRaw(Endpoint {.path = "slow"}, source.token()));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
         QCOMPARE(error.transport().error, QNetworkReply::OperationCanceledError);
     }
@@ -343,8 +348,8 @@ private Q_SLOTS:
     {
         const QUrl gone = service->baseUrl();
         service.reset();
-        QuorvelAPI client { gone };
-        const QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(client.sendRaw(Endpoint { .path = "x" }));
+        QuorvelAPI client {gone};
+        const QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(client.sendRaw(Endpoint {.path = "x"}));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
         QVERIFY(error.isRetryable());
     }
@@ -354,7 +359,62 @@ private Q_SLOTS:
         StandInReply cut = StandInReply::json(200, QByteArray(4000, 'x'));
         cut.cutOff = true;
         service->on("GET", "/cut", cut);
-        QCOMPARE(failureOf(Endpoint { .path = "cut" }).kind(), QuorvelAPIError::Kind::network);
+        QCOMPARE(failureOf(Endpoint {.path = "cut"}).kind(), QuorvelAPIError::Kind::network);
+    }
+
+    void redirectsElsewhereAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("307 sign-in to another host") << QByteArray("POST") << 307 << "127.0.0.2";
+        QTest::newRow("308 to another host") << QByteArray("POST") << 308 << "127.0.0.2";
+        QTest::newRow("302 to another host") << QByteArray("GET") << 302 << "127.0.0.2";
+        QTest::newRow("301 to another port") << QByteArray("GET") << 301 << "127.0.0.1";
+        QTest::newRow("303 to another host") << QByteArray("DELETE") << 303 << "127.0.0.2";
+    }
+
+    void redirectsElsewhereAreRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QString, host);
+        StandInService elsewhere(host);
+        elsewhere.on(method, "/login", StandInReply::json(200, R"({"user":{"id":"u-1"}})"));
+        elsewhere.on("GET", "/login", StandInReply::json(200, R"({"user":{"id":"u-1"}})"));
+        service->on(method, "/login", StandInReply::redirect(status, elsewhere.url("/login")));
+        const QJsonObject credentials {{"email", "a@example.org"}, {"password", "hunter22"}};
+        const QuorvelAPIError error = failureOf(Endpoint {.path = "login",
+            .method = method,
+            .body = method == "GET" ? std::nullopt : std::optional(Endpoint::Body::json(credentials))});
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
+        QCOMPARE(error.errorDescription(), "Network error. Check your connection.");
+        QCOMPARE(service->count(method, "/login"), 1);
+        QVERIFY(elsewhere.requests().empty());
+    }
+
+    void redirectsWithinTheOriginAreFollowed()
+    {
+        service->on("POST", "/login", StandInReply::redirect(307, service->url("/v2/login")));
+        service->on("POST", "/v2/login", StandInReply::json(200, R"({"ok":true})"));
+        const QByteArray reply = runTask(api->sendRaw(Endpoint {
+            .path = "login", .method = "POST", .body = Endpoint::Body::json(QJsonObject {{"email", "a@b.c"}})}));
+        QCOMPARE(reply, QByteArray(R"({"ok":true})"));
+        const auto resent = service->requests("POST", "/v2/login");
+        QCOMPARE(resent.size(), size_t(1));
+        QCOMPARE(resent.at(0).body, QByteArray(R"({"email":"a@b.c"})"));
+        QCOMPARE(resent.at(0).header("X-CSRF-Token"), QByteArray("tok-1"));
+    }
+
+    void aStreamRedirectedElsewhereIsRefused()
+    {
+        StandInService elsewhere("127.0.0.2");
+        elsewhere.on("GET", "/events", StandInReply::stream({"data: {}\n\n"}));
+        service->on("GET", "/events", StandInReply::redirect(302, elsewhere.url("/events")));
+        const QuorvelAPIError error
+            = runTaskExpecting<QuorvelAPIError>(drain(api->streamText(Endpoint {.path = "events"})));
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
+        QVERIFY(elsewhere.requests().empty());
     }
 
     void jobIdBecomesOneSegment_data()
@@ -375,7 +435,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, target);
         service->onMatch(
             "POST", QRegularExpression(".*"), [](const StandInRequest&) { return StandInReply::json(200, "{}"); });
-        runTask(api->sendRaw(Endpoint { .path = "quorvel/job/" + jobIdPathSegment(id) + "/ask", .method = "POST" }));
+        runTask(api->sendRaw(Endpoint {.path = "quorvel/job/" + jobIdPathSegment(id) + "/ask", .method = "POST"}));
         const auto all = service->requests();
         QCOMPARE(all.back().target, target);
     }

@@ -5,6 +5,8 @@
 #include "core/api/AuthAPI.h"
 #include "core/api/SessionCookieJar.h"
 
+#include <QElapsedTimer>
+#include <QNetworkCookie>
 #include <QTest>
 #include <qcoro/qcorotimer.h>
 
@@ -20,7 +22,7 @@ class MemoryCookieStore : public CookieStore
 public:
     QByteArray saved;
     int saves = 0;
-    std::chrono::milliseconds loadDelay { 0 };
+    std::chrono::milliseconds loadDelay {0};
 
     QCoro::Task<QByteArray> load() override
     {
@@ -39,9 +41,11 @@ public:
 
 StandInReply withCookies(QList<QByteArray> cookies)
 {
-    StandInReply reply = StandInReply::json(200, R"({"user":{"id":"1"}})");
+    // Sent uncompressed: the stand-in's compression of a body behind very large headers is more
+    // than Qt's reader takes.
+    StandInReply reply = StandInReply::text(200, R"({"user":{"id":"1"}})", "application/octet-stream");
     for (const QByteArray& cookie : cookies)
-        reply.headers.append({ "Set-Cookie", cookie });
+        reply.headers.append({"Set-Cookie", cookie});
     return reply;
 }
 
@@ -78,7 +82,7 @@ private Q_SLOTS:
 
     void onlyCookiesWithAnExpiryAreKept()
     {
-        service->on("POST", "/login", withCookies({ "sid=abc; Path=/; Max-Age=3600; HttpOnly", "tmp=1; Path=/" }));
+        service->on("POST", "/login", withCookies({"sid=abc; Path=/; Max-Age=3600; HttpOnly", "tmp=1; Path=/"}));
         QuorvelAPI client(service->baseUrl(), store);
         runTask(AuthAPI(client).login("a@b.co", "pw"));
         settle();
@@ -88,7 +92,7 @@ private Q_SLOTS:
 
     void nextLaunchSendsTheKeptCookie()
     {
-        service->on("POST", "/login", withCookies({ "sid=abc; Path=/; Max-Age=3600", "tmp=1; Path=/" }));
+        service->on("POST", "/login", withCookies({"sid=abc; Path=/; Max-Age=3600", "tmp=1; Path=/"}));
         {
             QuorvelAPI first(service->baseUrl(), store);
             runTask(AuthAPI(first).login("a@b.co", "pw"));
@@ -96,7 +100,7 @@ private Q_SLOTS:
         }
         store->loadDelay = 200ms; // the first request waits for the store
         QuorvelAPI second(service->baseUrl(), store);
-        runTask(second.sendRaw(Endpoint { .path = "whoami" }));
+        runTask(second.sendRaw(Endpoint {.path = "whoami"}));
         QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie"), QByteArray("sid=abc"));
     }
 
@@ -106,16 +110,16 @@ private Q_SLOTS:
         old.setDomain("127.0.0.1");
         old.setPath("/");
         old.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(-60));
-        store->saved = SessionCookieJar::serialize({ old });
+        store->saved = SessionCookieJar::serialize({old});
         QVERIFY(!store->saved.isEmpty());
         QuorvelAPI client(service->baseUrl(), store);
-        runTask(client.sendRaw(Endpoint { .path = "whoami" }));
+        runTask(client.sendRaw(Endpoint {.path = "whoami"}));
         QVERIFY(!service->requests("GET", "/whoami").at(0).hasHeader("Cookie"));
     }
 
     void signingOutEmptiesTheStore()
     {
-        service->on("POST", "/login", withCookies({ "sid=abc; Path=/; Max-Age=3600" }));
+        service->on("POST", "/login", withCookies({"sid=abc; Path=/; Max-Age=3600"}));
         service->on("POST", "/logout", StandInReply::json(200, "{}"));
         QuorvelAPI client(service->baseUrl(), store);
         AuthAPI auth(client);
@@ -131,18 +135,132 @@ private Q_SLOTS:
     {
         store->saved = "\x01\x02 not cookies\n=;=;\n";
         QuorvelAPI client(service->baseUrl(), store);
-        runTask(client.sendRaw(Endpoint { .path = "whoami" }));
+        runTask(client.sendRaw(Endpoint {.path = "whoami"}));
         QVERIFY(!service->requests("GET", "/whoami").at(0).hasHeader("Cookie"));
     }
 
     void withoutAStoreNothingIsWritten()
     {
-        service->on("POST", "/login", withCookies({ "sid=abc; Path=/; Max-Age=3600" }));
+        service->on("POST", "/login", withCookies({"sid=abc; Path=/; Max-Age=3600"}));
         QuorvelAPI client(service->baseUrl());
         runTask(AuthAPI(client).login("a@b.co", "pw"));
-        runTask(client.sendRaw(Endpoint { .path = "whoami" }));
+        runTask(client.sendRaw(Endpoint {.path = "whoami"}));
         QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie"), QByteArray("sid=abc"));
         QCOMPARE(store->saves, 0);
+    }
+
+    void anOversizedCookieIsRefused_data()
+    {
+        QTest::addColumn<int>("valueBytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("name and value at 4096 bytes") << 4093 << true;
+        QTest::newRow("one byte more") << 4094 << false;
+        QTest::newRow("7 KB") << 7000 << false;
+        QTest::newRow("100 KB") << 100 * 1024 << false;
+    }
+
+    void anOversizedCookieIsRefused()
+    {
+        QFETCH(int, valueBytes);
+        QFETCH(bool, kept);
+        const QByteArray value(valueBytes, 'v');
+        service->on("POST", "/login", withCookies({"big=" + value + "; Path=/; Max-Age=3600"}));
+        QuorvelAPI client(service->baseUrl(), store);
+        runTask(AuthAPI(client).login("a@b.co", "pw"));
+        runTask(client.sendRaw(Endpoint {.path = "whoami"}));
+        settle();
+        QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie").contains("big="), kept);
+        QCOMPARE(store->saved.contains("big="), kept);
+    }
+
+    void onlyTheFirstFiftyCookiesOfAReplyCount_data()
+    {
+        QTest::addColumn<int>("headers");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("90 Set-Cookie headers") << 90 << SessionCookieJar::maxCookiesPerReply;
+        // So many header fields that the reply's headers are dropped whole before any is read.
+        QTest::newRow("5,000 Set-Cookie headers") << 5000 << 0;
+    }
+
+    void onlyTheFirstFiftyCookiesOfAReplyCount()
+    {
+        QFETCH(int, headers);
+        QFETCH(int, sent);
+        QList<QByteArray> many;
+        for (int i = 0; i < headers; ++i)
+            many.append("c" + QByteArray::number(i) + "=x; Path=/; Max-Age=3600");
+        service->on("POST", "/login", withCookies(many));
+        QuorvelAPI client(service->baseUrl(), store);
+        QElapsedTimer clock;
+        clock.start();
+        runTask(AuthAPI(client).login("a@b.co", "pw"), 60s);
+        QVERIFY2(clock.elapsed() < 20000, QByteArray::number(clock.elapsed()).constData());
+        runTask(client.sendRaw(Endpoint {.path = "whoami"}));
+        const QByteArray header = service->requests("GET", "/whoami").at(0).header("Cookie");
+        const QList<QByteArray> cookies = header.isEmpty() ? QList<QByteArray>() : header.split(';');
+        QCOMPARE(cookies.size(), sent);
+        if (sent > 0) {
+            QVERIFY(cookies.contains("c0=x"));
+            QVERIFY(cookies.contains(" c49=x"));
+        }
+    }
+
+    void aLongListOfCookiesIsCutAtOnce()
+    {
+        SessionCookieJar jar("127.0.0.1", nullptr);
+        QList<QNetworkCookie> cookies;
+        for (int i = 0; i < 5000; ++i)
+            cookies.append(QNetworkCookie("c" + QByteArray::number(i), QByteArray(i == 3 ? 5000 : 1, 'x')));
+        jar.setCookiesFromUrl(cookies, QUrl("http://127.0.0.1:8080/login"));
+        const QList<QNetworkCookie> held = jar.cookiesForUrl(QUrl("http://127.0.0.1:8080/"));
+        QCOMPARE(held.size(), SessionCookieJar::maxCookiesPerReply - 1); // the first 50, less the one too large
+        QVERIFY(std::none_of(held.begin(), held.end(), [](const QNetworkCookie& c) { return c.name() == "c3"; }));
+    }
+
+    void theJarHoldsFiftyButItsOwnCanStillChange()
+    {
+        SessionCookieJar jar("127.0.0.1", nullptr);
+        const QUrl service("http://127.0.0.1:8080/login");
+        for (int round = 0; round < 3; ++round) {
+            QList<QNetworkCookie> cookies;
+            for (int i = 0; i < 40; ++i)
+                cookies.append(QNetworkCookie("r" + QByteArray::number(round) + "c" + QByteArray::number(i), "x"));
+            jar.setCookiesFromUrl(cookies, service);
+        }
+        QCOMPARE(jar.cookiesForUrl(service).size(), SessionCookieJar::maxCookies);
+        QVERIFY(jar.setCookiesFromUrl({QNetworkCookie("r0c0", "new")}, service));
+        const QList<QNetworkCookie> held = jar.cookiesForUrl(service);
+        QVERIFY(std::any_of(held.begin(), held.end(), [](const QNetworkCookie& c) { return c.value() == "new"; }));
+    }
+
+    void onlyTheServiceHostSetsOrGetsCookies()
+    {
+        SessionCookieJar jar("api.example.org", nullptr);
+        QNetworkCookie wide("wide", "1");
+        wide.setDomain(".example.org");
+        QVERIFY(!jar.setCookiesFromUrl({wide, QNetworkCookie("own", "1")}, QUrl("https://www.example.org/")));
+        QVERIFY(jar.setCookiesFromUrl({wide, QNetworkCookie("own", "1")}, QUrl("https://api.example.org/login")));
+        QCOMPARE(jar.cookiesForUrl(QUrl("https://api.example.org/x")).size(), 2);
+        QVERIFY(jar.cookiesForUrl(QUrl("https://www.example.org/x")).isEmpty());
+        QVERIFY(jar.cookiesForUrl(QUrl("https://evil.example/x")).isEmpty());
+    }
+
+    void storedCookiesOfOtherHostsAreNotLoaded()
+    {
+        QNetworkCookie own("sid", "abc");
+        own.setDomain("127.0.0.1");
+        own.setPath("/");
+        own.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(3600));
+        QNetworkCookie other = own;
+        other.setName("theirs");
+        other.setDomain("127.0.0.2");
+        QNetworkCookie huge = own;
+        huge.setName("huge");
+        huge.setValue(QByteArray(5000, 'h'));
+        store->saved = SessionCookieJar::serialize({own, other, huge});
+        QuorvelAPI client(service->baseUrl(), store);
+        runTask(client.sendRaw(Endpoint {.path = "whoami"}));
+        QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie"), QByteArray("sid=abc"));
     }
 };
 

@@ -1,9 +1,10 @@
 #include "TestRegistry.h"
 
+#include "ScratchSettings.h"
 #include "core/design/MotionSettings.h"
+#include "core/util/Settings.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace qv;
@@ -13,25 +14,18 @@ class MotionSettingsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
-    }
-
     void offUntilTheUserTurnsItOn()
     {
-        QSettings().remove(QLatin1String(Vitrel::Motion::reduceMotionKey));
+        test::ScratchSettings scratch;
+        QSignalSpy changed(Settings::shared().notifier(Settings::reduceMotionKey), &SettingNotifier::changed);
         QVERIFY(!Vitrel::Motion::reduceMotion());
         Vitrel::Motion::setReduceMotion(true);
         QVERIFY(Vitrel::Motion::reduceMotion());
-        QCOMPARE(QSettings().value(QStringLiteral("qv.reduceMotion")).toBool(), true);
+        QVERIFY(Settings(scratch.filePath()).boolean(QStringLiteral("qv.reduceMotion"), false));
         Vitrel::Motion::setReduceMotion(false);
         QVERIFY(!Vitrel::Motion::reduceMotion());
+        QCOMPARE(changed.count(), 2);
     }
-
-private:
-    QTemporaryDir dir_;
 };
 
 QV_TEST_CLASS(MotionSettingsTest)

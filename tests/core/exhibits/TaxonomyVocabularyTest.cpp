@@ -39,6 +39,26 @@ private Q_SLOTS:
         QCOMPARE(TaxonomyVocabulary::familySizes().constFind(*parsed).value(), size);
     }
 
+    void entriesListTheLookupInBlocks()
+    {
+        const auto& entries = TaxonomyVocabulary::entries();
+        QCOMPARE(entries.size(), 142);
+        for (const auto& [label, family] : entries)
+            QVERIFY2(TaxonomyVocabulary::familyByLabel().value(label, TaxonomyFamily::riskSafety) == family,
+                qPrintable(label));
+        // Each family's labels stand together, conflict first and coordination last.
+        QList<TaxonomyFamily> blocks;
+        for (const auto& entry : entries) {
+            if (blocks.isEmpty() || !(blocks.back() == entry.second))
+                blocks.append(entry.second);
+        }
+        QCOMPARE(blocks.size(), 10);
+        QVERIFY(blocks.front() == TaxonomyFamily::escalationConflict);
+        QVERIFY(blocks.back() == TaxonomyFamily::coordinationContext);
+        QCOMPARE(entries.front().first, QStringLiteral("emotion.anger"));
+        QCOMPARE(entries.back().first, QStringLiteral("sex.communicate_indirect_hinting"));
+    }
+
     void everyLabelHasOneFamilyAndTheSizesSumToTheCount()
     {
         QCOMPARE(TaxonomyVocabulary::count, 142);

@@ -172,6 +172,43 @@ private Q_SLOTS:
         QCOMPARE(after.phases().constLast().kind, UploadPhase::Kind::awaitingParticipants);
     }
 
+    void aFinishedReadCanWithholdItsInsights()
+    {
+        m_reads->seed(StandInReads::guest());
+        const QString jobId = QStringLiteral("standin-ready-guest");
+        m_reads->withholdInsights(2);
+        ReportAPI reports(*m_api);
+        for (int fetch = 0; fetch < 2; ++fetch) {
+            const JobReport waiting = runTask(reports.report(jobId));
+            QCOMPARE(waiting.status, std::optional(JobStatus::completed));
+            QVERIFY(!waiting.report);
+        }
+        // One request per fetch: the reply says no results yet, so nothing asks for the full one.
+        QCOMPARE(m_service->count("GET", "/quorvel/job/" + jobId), 2);
+        QVERIFY(!runTask(reports.report(jobId)).report->scenes.isEmpty());
+    }
+
+    void heavyAnalysesRunOnRequest()
+    {
+        m_reads->seed(StandInReads::guest());
+        const QString jobId = QStringLiteral("standin-ready-guest");
+        ReportAPI reports(*m_api);
+        const JobReport before = runTask(reports.report(jobId));
+        QCOMPARE(ReportInsightsAPI::pendingHeavyMetrics(before.metrics.raw(), {}),
+            QStringList {QStringLiteral("love_language")});
+
+        ReportInsightsAPI insights(*m_api);
+        m_reads->failHeavyOnce();
+        QVERIFY(!runTask(insights.runHeavy(jobId, {QStringLiteral("love_language")})));
+        QVERIFY(runTask(insights.runHeavy(jobId, {QStringLiteral("love_language")})));
+        QCOMPARE(m_reads->heavyRequests(jobId), QList<QStringList> {{QStringLiteral("love_language")}});
+
+        const JobReport after = runTask(reports.report(jobId));
+        QVERIFY(after.metrics.names().contains(QStringLiteral("love_language")));
+        QCOMPARE(after.results[u"heavyStatus"]->string({u"love_language"}), QStringLiteral("completed"));
+        QVERIFY(!runTask(insights.runHeavy(QStringLiteral("no-such-read"), {QStringLiteral("love_language")})));
+    }
+
     void signedOutRequestsAreRefused()
     {
         StandInService service;

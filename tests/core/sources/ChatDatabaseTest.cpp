@@ -5,6 +5,10 @@
 #include "Unprivileged.h"
 
 #include <ctime>
+#include <functional>
+#include <random>
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +18,7 @@ using namespace qv;
 using namespace qv::test;
 
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
+Q_DECLARE_METATYPE(std::function<void(qv::test::ChatDbBuilder&)>)
 
 namespace {
 
@@ -22,6 +27,53 @@ constexpr qint64 base = 700000000; // 2023-03-08 20:26:40 UTC in database second
 QDateTime utc(const char* iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+}
+
+// The conversation listing as one joined and grouped statement, the way it was first written. The
+// reader's own statement is faster and must give the same rows.
+constexpr char joinedListing[] = "SELECT c.ROWID,\n"
+                                 "       COALESCE(NULLIF(c.display_name, ''), c.chat_identifier),\n"
+                                 "       COUNT(DISTINCT m.ROWID),\n"
+                                 "       MIN(m.date),\n"
+                                 "       MAX(m.date),\n"
+                                 "       GROUP_CONCAT(DISTINCT h.id)\n"
+                                 "  FROM chat c\n"
+                                 "  JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID\n"
+                                 "  JOIN message m             ON m.ROWID = cmj.message_id\n"
+                                 "LEFT JOIN chat_handle_join chj  ON chj.chat_id = c.ROWID\n"
+                                 "LEFT JOIN handle h              ON h.ROWID = chj.handle_id\n"
+                                 " GROUP BY c.ROWID\n"
+                                 "   HAVING COUNT(DISTINCT m.ROWID) > 0\n"
+                                 " ORDER BY MAX(m.date) DESC";
+
+// The rows of the joined statement, read into conversations the way the reader reads its own.
+QList<ChatDatabase::Conversation> joinedConversations(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    QList<ChatDatabase::Conversation> list;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, joinedListing, -1, &s, nullptr) == SQLITE_OK) {
+        const auto text = [&](int column) {
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column));
+        };
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ChatDatabase::Conversation c;
+            c.id = sqlite3_column_int64(s, 0);
+            c.displayName = sqlite3_column_type(s, 1) == SQLITE_NULL ? QStringLiteral("Unknown") : text(1);
+            c.messageCount = sqlite3_column_int64(s, 2);
+            c.firstMessage = ChatDatabase::dateFromRaw(sqlite3_column_int64(s, 3));
+            c.lastMessage = ChatDatabase::dateFromRaw(sqlite3_column_int64(s, 4));
+            if (sqlite3_column_type(s, 5) != SQLITE_NULL)
+                for (const QString& piece : text(5).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    c.handles.append(piece.trimmed());
+            list.append(c);
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return list;
 }
 
 } // namespace
@@ -122,6 +174,79 @@ private Q_SLOTS:
         QCOMPARE(messages[2].sender, QString());
         QVERIFY(!messages[4].isFromMe); // is_from_me 2 is not the user
         QCOMPARE(messages[4].date, utc("2023-03-08T20:27:40.500Z"));
+    }
+
+    void listsTheSameRowsAsTheJoinedStatement_data()
+    {
+        QTest::addColumn<std::function<void(ChatDbBuilder&)>>("fill");
+        QTest::newRow("group chats, chats without handles, NULL texts") << std::function([](ChatDbBuilder& db) {
+            const qint64 ann = db.addHandle(QStringLiteral("+15551230001"));
+            const qint64 bob = db.addHandle(QStringLiteral("bob@example.com"));
+            const qint64 carol = db.addHandle(QStringLiteral("carol@example.com"));
+            // The same address under two services, as Messages keeps it.
+            const qint64 bobAgain = db.addHandle(QStringLiteral("bob@example.com"));
+            const qint64 group
+                = db.addChat(QStringLiteral("chat1"), QStringLiteral("Family"), {carol, bob, bobAgain, ann});
+            const qint64 alone = db.addChat(QStringLiteral("+15551230001"), QStringLiteral(""), {ann});
+            const qint64 nobody = db.addChat(std::nullopt, std::nullopt);
+            const qint64 missingHandle = db.addChat(QStringLiteral("ghost"), QStringLiteral("Ghost"), {9999});
+            db.addChat(QStringLiteral("silent"), QStringLiteral("No messages"), {bob});
+            for (int i = 0; i < 6; ++i) {
+                db.addMessage(group, i % 2 ? std::nullopt : std::optional<QString>(QStringLiteral("hi")), base + i,
+                    i % 2, i % 3 == 0 ? bob : carol,
+                    i % 2 ? std::optional<QByteArray>(BodyBlob::typedStream(QStringLiteral("b"))) : std::nullopt);
+                db.addMessage(alone, std::nullopt, i == 0 ? 0 : base + 10 * i, 0, ann);
+            }
+            db.addMessage(nobody, QStringLiteral("undated"), 0, 1);
+            // Equal latest dates: the order among them is kept too.
+            db.addMessage(missingHandle, std::nullopt, base + 5, 0);
+            db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (2, 99999)");
+        });
+        QTest::newRow("a random library") << std::function([](ChatDbBuilder& db) {
+            std::mt19937 random(11);
+            QList<qint64> handles;
+            for (int i = 0; i < 40; ++i)
+                handles.append(db.addHandle(QStringLiteral("+1555000%1").arg(random() % 30)));
+            for (int c = 0; c < 60; ++c) {
+                QList<qint64> members;
+                for (int m = int(random() % 5); m > 0; --m) {
+                    const qint64 h = handles.at(int(random() % handles.size()));
+                    if (!members.contains(h))
+                        members.append(h);
+                }
+                const qint64 chat = db.addChat(QStringLiteral("chat%1").arg(c),
+                    random() % 3 ? std::optional<QString>() : std::optional<QString>(QStringLiteral("Group %1").arg(c)),
+                    members);
+                for (int m = int(random() % 30); m > 0; --m)
+                    db.addMessage(chat, random() % 4 ? std::optional<QString>(QStringLiteral("m")) : std::nullopt,
+                        base + qint64(random() % 50) * (random() % 2 ? 1 : 1000000000LL), int(random() % 2),
+                        members.isEmpty() ? 0 : members.at(int(random() % members.size())));
+            }
+        });
+    }
+
+    void listsTheSameRowsAsTheJoinedStatement()
+    {
+        QFETCH(std::function<void(ChatDbBuilder&)>, fill);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chat.db"));
+        {
+            ChatDbBuilder db(path);
+            db.exec("BEGIN");
+            fill(db);
+            db.exec("COMMIT");
+        }
+        for (const QString& file : {path, m_path}) {
+            const QList<ChatDatabase::Conversation> expected = joinedConversations(file);
+            QVERIFY(!expected.isEmpty());
+            const QList<ChatDatabase::Conversation> listed = ChatDatabase(QUrl::fromLocalFile(file)).conversations();
+            QCOMPARE(listed.size(), expected.size());
+            for (qsizetype i = 0; i < listed.size(); ++i) {
+                QCOMPARE(listed[i].id, expected[i].id);
+                QCOMPARE(listed[i].handles, expected[i].handles);
+                QCOMPARE(listed[i], expected[i]);
+            }
+        }
     }
 
     void unknownChatHasNoMessages() { QVERIFY(ChatDatabase(QUrl::fromLocalFile(m_path)).messages(99999).isEmpty()); }

@@ -4,6 +4,7 @@
 #include "core/sources/KeyedArchive.h"
 #include "core/sources/MailStore.h"
 #include "core/sources/MessageBody.h"
+#include "core/sources/MimeMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,10 @@ private Q_SLOTS:
         } else {
             const auto message = MailStore::parseData(bytes, { QStringLiteral("me@example.com") });
             QVERIFY(!message || (!message->counterpart.isEmpty() && message->text.size() >= 2));
+            if (const std::optional<MimeMessage> mime = MimeMessage::parse(bytes)) {
+                mime->header("From");
+                mime->bodyText();
+            }
         }
     }
 };

@@ -164,9 +164,10 @@ private Q_SLOTS:
         QTest::newRow("no blank line") << emlx("From: ann@example.com\nDate: Thu, 7 Mar 2024 21:05:03 +0000") << false
                                        << ""
                                        << "" << false << "";
+        // Mail written with network line ends is read like any other.
         QTest::newRow("CRLF lines") << emlx("From: ann@example.com\r\nDate: Thu, 7 Mar 2024 21:05:03 +0000\r\n\r\nHi")
-                                    << false << ""
-                                    << "" << false << "";
+                                    << true << "Hi"
+                                    << "ann@example.com" << false << when;
         QTest::newRow("Latin-1 body") << emlx(mail(headers, "Caf\xe9 au lait")) << true << "Café au lait"
                                       << "ann@example.com" << false << when;
         QTest::newRow("UTF-8 body") << emlx(mail(headers, "Caf\xc3\xa9 \xe2\x98\x95")) << true << "Café ☕"
@@ -203,6 +204,91 @@ private Q_SLOTS:
         QCOMPARE(message->counterpart, counterpart);
         QCOMPARE(message->isFromMe, fromMe);
         QCOMPARE(message->date, QDateTime::fromString(date, Qt::ISODate));
+    }
+
+    // Messages as mail clients write them: the same cut, quote and join rules over the decoded text.
+    void readsRealMessages_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("counterpart");
+        QTest::addColumn<bool>("fromMe");
+
+        const QByteArray headers = "From: Ann Example <ann@example.com>\nTo: me@example.com\n"
+                                   "Subject: Catching up\nDate: Thu, 7 Mar 2024 21:05:03 +0000\n";
+        const QString body = QStringLiteral(
+            "Hi,\n\nIt’s been a while — how’s Jörg? This line is long enough that quoted-printable has to "
+            "break it.\n> a quoted line\n\nTalk soon\n-- \nAnn\nSent from my phone");
+        const QString expected = QStringLiteral(
+            "Hi,  It’s been a while — how’s Jörg? This line is long enough that quoted-printable has to break it.  "
+            "Talk soon");
+        const struct
+        {
+            const char* name;
+            MailShape shape;
+        } shapes[]
+            = {{"alternative, quoted-printable", MailShape::alternative}, {"base64 UTF-8", MailShape::base64Utf8},
+                {"HTML only", MailShape::htmlOnly}, {"attachments beside the text", MailShape::withAttachments},
+                {"mixed nested in related", MailShape::relatedWithNestedMixed}};
+        for (const auto& [name, shape] : shapes)
+            QTest::newRow(name) << emlx(mailMessage(shape, headers, body)) << true << expected << "ann@example.com"
+                                << false;
+        QTest::newRow("base64 ISO-8859-1")
+            << emlx(mailMessage(MailShape::base64Latin1, headers, QStringLiteral("Grüße aus Köln,\nà bientôt"))) << true
+            << QStringLiteral("Grüße aus Köln, à bientôt") << "ann@example.com" << false;
+        QTest::newRow("reply line after decoding") << emlx(mailMessage(MailShape::alternative, headers,
+            QStringLiteral("Sounds good!\nOn Thu, 7 Mar 2024, at 21:05, Jörg Müller <jorg@example.com> "
+                           "wrote:\n> earlier words")))
+                                                   << true << "Sounds good!"
+                                                   << "ann@example.com" << false;
+        QTest::newRow("folded and encoded-word headers") << emlx(mailMessage(MailShape::alternative,
+            MimeMail::addressHeader("From", QStringLiteral("Jörg Müller"), QStringLiteral("Jorg.M@Example.com"))
+                + "To: Me\n <me@example.com>\nSubject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\n"
+                  "Date: Thu, 7 Mar 2024\n 21:05:03 +0000\n",
+            QStringLiteral("Folded"))) << true << "Folded"
+                                                         << "jorg.m@example.com" << false;
+        QTest::newRow("sent to an encoded name") << emlx(mailMessage(MailShape::alternative,
+            "From: Me <me@example.com>\n"
+                + MimeMail::addressHeader("To", QStringLiteral("Zoë Brooks"), QStringLiteral("zoe@example.com"))
+                + "Date: Thu, 7 Mar 2024 21:05:03 +0000\n",
+            QStringLiteral("See you"))) << true << "See you"
+                                                 << "zoe@example.com" << true;
+        QTest::newRow("a boundary that is never used") << emlx(headers
+            + "Content-Type: multipart/alternative; boundary=\"declared\"\n\n--actual\n"
+              "Content-Type: text/plain\n\nStill read\n--actual--\n")
+                                                       << true << "Still read"
+                                                       << "ann@example.com" << false;
+        QTest::newRow("no closing boundary") << emlx(headers
+            + MimeMail::multipart("mixed", "M",
+                {MimeMail::part("Content-Type: text/plain\n", "Unclosed but read\n"),
+                    MimeMail::part("Content-Type: application/pdf\nContent-Transfer-Encoding: base64\n",
+                        MimeMail::base64("%PDF"))},
+                false)) << true << "Unclosed but read"
+                                             << "ann@example.com" << false;
+        QTest::newRow("attachments only") << emlx(headers
+            + MimeMail::multipart("mixed", "M",
+                {MimeMail::part("Content-Type: text/plain; name=a.txt\nContent-Disposition: inline; filename=a.txt\n",
+                    "attached words")})) << false
+                                          << ""
+                                          << "" << false;
+    }
+
+    void readsRealMessages()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, parsed);
+        QFETCH(QString, text);
+        QFETCH(QString, counterpart);
+        QFETCH(bool, fromMe);
+        const std::optional<MailStore::MailMessage> message = MailStore::parseData(file, me);
+        QCOMPARE(message.has_value(), parsed);
+        if (!message)
+            return;
+        QCOMPARE(message->text, text);
+        QCOMPARE(message->counterpart, counterpart);
+        QCOMPARE(message->isFromMe, fromMe);
+        QCOMPARE(message->date, QDateTime::fromString(QStringLiteral("2024-03-07T21:05:03Z"), Qt::ISODate));
     }
 
     void extractsAddresses_data()
@@ -247,6 +333,21 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList {"first", "second", "third"}));
         QVERIFY(messages[0].isFromMe);
         QVERIFY(!messages[1].isFromMe);
+    }
+
+    void gathersOneCorrespondentAcrossShapes()
+    {
+        const QString root = mailFolder() + QStringLiteral("/V10/Box.mbox/Messages/");
+        for (int shape = 0; shape < mailShapeCount; ++shape) {
+            const QByteArray headers = "From: Ann <ann@example.com>\nTo: me@example.com\nDate: Thu, "
+                + QByteArray::number(shape + 1) + " Mar 2024 10:00:00 +0000\n";
+            writeFile(root + QStringLiteral("%1.emlx").arg(shape),
+                emlx(mailMessage(MailShape(shape), headers, QStringLiteral("Words of shape %1\n-- \nAnn").arg(shape))));
+        }
+        const QList<MailStore::MailMessage> messages = MailStore::messages(QStringLiteral("ann@example.com"), me);
+        QCOMPARE(messages.size(), mailShapeCount);
+        for (int shape = 0; shape < mailShapeCount; ++shape)
+            QCOMPARE(messages[shape].text, QStringLiteral("Words of shape %1").arg(shape));
     }
 };
 

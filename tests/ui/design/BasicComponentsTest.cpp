@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DesignTestSupport.h"
+#include "ScratchSettings.h"
 
 #include "core/design/MotionSettings.h"
 #include "ui/design/BrandMark.h"
@@ -15,9 +16,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -29,8 +28,6 @@ class BasicComponentsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path()); }
-
     void eyebrowAndMonoTracking()
     {
         Eyebrow eyebrow(QStringLiteral("CONVERSATION"));
@@ -181,7 +178,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir dir_;
+    test::ScratchSettings settings_;
 };
 
 QV_TEST_CLASS(BasicComponentsTest)

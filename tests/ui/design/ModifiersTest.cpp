@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DesignTestSupport.h"
+#include "ScratchSettings.h"
 
 #include "core/design/MotionSettings.h"
 #include "ui/design/ChromeFrame.h"
@@ -8,8 +9,6 @@
 #include "ui/design/SceneStack.h"
 #include "ui/design/VitrelPaint.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -20,8 +19,6 @@ class ModifiersTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path()); }
-
     void registrationTick_data()
     {
         QTest::addColumn<int>("corner");
@@ -141,7 +138,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir dir_;
+    test::ScratchSettings settings_;
 };
 
 QV_TEST_CLASS(ModifiersTest)

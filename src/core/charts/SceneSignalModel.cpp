@@ -1,0 +1,642 @@
+#include "core/charts/SceneSignalModel.h"
+
+#include "core/charts/FlowPoint.h"
+#include "core/sources/SourceText.h"
+#include "core/stage/CinematicCopy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace qv {
+
+namespace {
+
+using Series = QList<std::optional<double>>;
+using Profile = SceneSignalPlayback::Profile;
+using Owner = SignalRibbon::Owner;
+using Timestamps = QList<std::optional<QDateTime>>;
+
+const QString kHook = QStringLiteral("hook");
+const QString kVerdict = QStringLiteral("verdict");
+
+// The furthest a point's time may lie from 1970 and still be drawn on a calendar axis (about 273,000 years); anything
+// beyond is a malformed value, not a date.
+constexpr double kLatestMs = 8.64e15;
+
+// log1p of seven days in minutes: a reply gap of a week or more reads 100.
+constexpr double kWeekGapLog = 9.218407743053941;
+
+double hundredths(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+// A measure from 0 to 1 as a reading from 0 to 100 with two decimals.
+double scaled(double x)
+{
+    if (!(x > 0))
+        return 0;
+    return std::round(std::min(x, 1.0) * 10000) / 100;
+}
+
+double percentOf(double part, double total)
+{
+    return std::clamp(std::round(part / total * 10000) / 100, 0.0, 100.0);
+}
+
+struct Sides
+{
+    Series you;
+    Series them;
+};
+
+// What the series need of one flow point once its measures are taken.
+struct Moment
+{
+    std::optional<FlowPoint::Role> role;
+    std::optional<double> tsMs;
+};
+
+// Every point's sender and time, and per point the readings (0 to 100) of the opening scene's two pairs and of
+// each measure a scene draws from the point's signals. Points are measured as they are read, so no point outlives
+// its reading.
+struct Readings
+{
+    QList<Moment> moments;
+    QList<double> honeymoon;
+    QList<double> rupture;
+    QHash<QString, QList<double>> byMeasure;
+};
+
+bool isTimingMeasure(const QString& key)
+{
+    return key == u"initiationLoad" || key == u"responseGapLoad";
+}
+
+// The flow points under "taxonomy_142" (or its "data"), read and measured; none unless every element is an object.
+Readings readPoints(const MetricsBag& metrics)
+{
+    const QJsonValue taxonomy = metrics.raw().value(QLatin1StringView("taxonomy_142"));
+    if (!taxonomy.isObject())
+        return {};
+    QJsonObject container = taxonomy.toObject();
+    const QJsonValue data = container.value(QLatin1StringView("data"));
+    if (data.isObject())
+        container = data.toObject();
+    const QJsonValue list = container.value(QLatin1StringView("neon_flow_points"));
+    if (!list.isArray())
+        return {};
+    const QJsonArray array = list.toArray();
+    for (auto it = array.cbegin(); it != array.cend(); ++it) {
+        if (!it->isObject())
+            return {};
+    }
+
+    struct Drawn
+    {
+        QString key;
+        std::optional<FlowPoint::Measure> measure;
+        QList<double>* readings;
+    };
+    Readings readings;
+    const qsizetype n = array.size();
+    readings.moments.reserve(n);
+    readings.honeymoon.reserve(n);
+    readings.rupture.reserve(n);
+    std::vector<Drawn> drawn;
+    for (const SceneSignalModel::Spec& spec : SceneSignalModel::specs()) {
+        for (const SceneSignalModel::Spec::Metric& metric : spec.metrics) {
+            if (isTimingMeasure(metric.key) || readings.byMeasure.contains(metric.key))
+                continue;
+            readings.byMeasure[metric.key].reserve(n);
+        }
+    }
+    for (auto it = readings.byMeasure.begin(); it != readings.byMeasure.end(); ++it)
+        drawn.push_back({it.key(), FlowPoint::measureNamed(it.key()), &it.value()});
+
+    using M = FlowPoint::Measure;
+    for (auto it = array.cbegin(); it != array.cend(); ++it) {
+        const FlowPoint point(it->toObject());
+        readings.moments.append({point.role, point.tsMs});
+        readings.honeymoon.append(
+            scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
+        readings.rupture.append(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
+        for (const Drawn& measure : drawn) {
+            const double x = measure.measure ? point.metric(*measure.measure) : point.metric(measure.key);
+            measure.readings->append(std::clamp(std::round(x * 10000) / 100, 0.0, 100.0));
+        }
+    }
+    return readings;
+}
+
+// Each side keeps its last reading; a point of unknown sender gives its reading to both.
+Sides twoSided(const QList<Moment>& moments, const QList<double>& readings)
+{
+    Sides sides;
+    sides.you.reserve(moments.size());
+    sides.them.reserve(moments.size());
+    std::optional<double> you;
+    std::optional<double> them;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const std::optional<FlowPoint::Role>& role = moments[i].role;
+        if (!role || *role == FlowPoint::Role::you)
+            you = readings[i];
+        if (!role || *role == FlowPoint::Role::partner)
+            them = readings[i];
+        sides.you.append(you);
+        sides.them.append(them);
+    }
+    return sides;
+}
+
+// Who restarts the conversation: the share of starts after long silences, from the first start of a known sender on.
+Sides startsAfterGaps(const QList<Moment>& moments)
+{
+    Sides sides;
+    sides.you.reserve(moments.size());
+    sides.them.reserve(moments.size());
+    double youStarts = 0;
+    double themStarts = 0;
+    std::optional<double> you;
+    std::optional<double> them;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment& point = moments[i];
+        bool start = i == 0;
+        if (i > 0 && point.tsMs && moments[i - 1].tsMs && (*point.tsMs - *moments[i - 1].tsMs) / 60000 >= 360)
+            start = true;
+        if (i == 1 && point.role && moments[0].role && *point.role != *moments[0].role)
+            start = true;
+        if (start && point.role)
+            (*point.role == FlowPoint::Role::you ? youStarts : themStarts) += 1;
+        const double total = youStarts + themStarts;
+        if (total >= 1) {
+            you = percentOf(youStarts, total);
+            them = percentOf(themStarts, total);
+        }
+        sides.you.append(you);
+        sides.them.append(them);
+    }
+    return sides;
+}
+
+// How long the silence was that each message ended, on a log scale up to a week.
+Sides replyGapLoad(const QList<Moment>& moments)
+{
+    Sides sides;
+    sides.you.reserve(moments.size());
+    sides.them.reserve(moments.size());
+    std::optional<double> you;
+    std::optional<double> them;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment& point = moments[i];
+        if (i > 0 && point.tsMs && moments[i - 1].tsMs) {
+            const double gap = (*point.tsMs - *moments[i - 1].tsMs) / 60000;
+            if (gap > 0) {
+                const double reading = scaled(std::log1p(gap) / kWeekGapLog);
+                if (!point.role || *point.role == FlowPoint::Role::you)
+                    you = reading;
+                if (!point.role || *point.role == FlowPoint::Role::partner)
+                    them = reading;
+            }
+        }
+        sides.you.append(you);
+        sides.them.append(them);
+    }
+    return sides;
+}
+
+Sides measured(const Readings& readings, const QString& key)
+{
+    if (key == u"initiationLoad")
+        return startsAfterGaps(readings.moments);
+    if (key == u"responseGapLoad")
+        return replyGapLoad(readings.moments);
+    return twoSided(readings.moments, readings.byMeasure.value(key));
+}
+
+// Spreads the opening scene's pooled readings over 5 … 95, so the crossing of its two pairs shows.
+void stretch(QList<SignalRibbon>& ribbons)
+{
+    std::optional<double> lo;
+    std::optional<double> hi;
+    qsizetype pooled = 0;
+    for (const SignalRibbon& ribbon : ribbons) {
+        for (const std::optional<double>& value : ribbon.values) {
+            if (!value)
+                continue;
+            lo = std::min(lo.value_or(*value), *value);
+            hi = std::max(hi.value_or(*value), *value);
+            ++pooled;
+        }
+    }
+    if (pooled < 2 || !(*lo < *hi))
+        return;
+    for (SignalRibbon& ribbon : ribbons) {
+        for (std::optional<double>& value : ribbon.values) {
+            if (value)
+                value = std::clamp(hundredths((*value - *lo) / (*hi - *lo) * 90 + 5), 5.0, 95.0);
+        }
+    }
+}
+
+QList<SignalRibbon> hookRibbons(const Readings& readings)
+{
+    Sides warm = twoSided(readings.moments, readings.honeymoon);
+    Sides hurt = twoSided(readings.moments, readings.rupture);
+    const QString warmth = QStringLiteral("Flirting + warmth");
+    const QString pressure = QStringLiteral("Hurt + conflict");
+    QList<SignalRibbon> ribbons {
+        {QStringLiteral("user-honeymoon-phase"), Owner::you, warmth, 0, std::move(warm.you)},
+        {QStringLiteral("contact-honeymoon-phase"), Owner::them, warmth, 0, std::move(warm.them)},
+        {QStringLiteral("user-rupture-pressure"), Owner::you, pressure, 1, std::move(hurt.you)},
+        {QStringLiteral("contact-rupture-pressure"), Owner::them, pressure, 1, std::move(hurt.them)},
+    };
+    stretch(ribbons);
+    return ribbons;
+}
+
+Timestamps timestampsOf(const QList<Moment>& moments)
+{
+    Timestamps timestamps;
+    timestamps.reserve(moments.size());
+    for (const Moment& point : moments) {
+        if (point.tsMs && std::abs(*point.tsMs) <= kLatestMs)
+            timestamps.append(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*point.tsMs)), Qt::UTC));
+        else
+            timestamps.append(std::nullopt);
+    }
+    return timestamps;
+}
+
+bool endsSentence(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar last = text.back();
+    return last == u'.' || last == u'!' || last == u'?' || last == u'…';
+}
+
+// Report copy cleaned for display and closed as a sentence; nothing when cleaning leaves nothing.
+std::optional<QString> sentence(const QString& copy)
+{
+    QString text = CinematicCopy::display(copy);
+    if (text.isEmpty())
+        return std::nullopt;
+    if (!endsSentence(text))
+        text.append(u'.');
+    return text;
+}
+
+bool hasText(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+QString titleFor(const CinematicScene& scene, const SceneSignalModel::Config& config)
+{
+    if (!config.lockTitle && !scene.metricBindings.isEmpty() && !scene.metricBindings.first().isEmpty())
+        return MetricsBag::label(scene.metricBindings.first()) + QStringLiteral(" across the relationship");
+    return config.title;
+}
+
+} // namespace
+
+// Tables
+
+const QHash<QString, QString>& SceneSignalModel::modelNativeToCanonical()
+{
+    static const QHash<QString, QString> map {
+        {QStringLiteral("hook"), QStringLiteral("hook")},
+        {QStringLiteral("origin_warmth"), QStringLiteral("early_warmth")},
+        {QStringLiteral("turning_point"), QStringLiteral("point_of_no_return")},
+        {QStringLiteral("contradiction_drift"), QStringLiteral("ownership_gap")},
+        {QStringLiteral("fracture_point"), QStringLiteral("break_point")},
+        {QStringLiteral("pursuit_withdraw"), QStringLiteral("pursuit_withdraw")},
+        {QStringLiteral("repair_window"), QStringLiteral("pressure_balance")},
+        {QStringLiteral("trajectory"), QStringLiteral("verdict")},
+        {QStringLiteral("next_move"), QStringLiteral("what_now")},
+        {QStringLiteral("missing_context"), QStringLiteral("intimacy_window")},
+    };
+    return map;
+}
+
+const QHash<QString, SceneSignalModel::Config>& SceneSignalModel::configs()
+{
+    static const QHash<QString, Config> table {
+        {QStringLiteral("hook"),
+            {QStringLiteral("Honeymoon phase vs rupture pressure"),
+                QStringLiteral("Where the honeymoon-phase lines stop leading and the "
+                               "rupture-pressure lines take over."),
+                QStringLiteral("When warmth keeps leading after conflict, the "
+                               "relationship has room to recover. When "
+                               "rupture pressure takes over, ordinary exchanges start "
+                               "carrying the weight of the "
+                               "unresolved hurt."),
+                true, Profile::standard}},
+        {QStringLiteral("early_warmth"),
+            {QStringLiteral("Empathy statement progression"),
+                QStringLiteral("Who named feelings, reflected impact, or tried to make "
+                               "the other person feel "
+                               "understood."),
+                QStringLiteral("The side offering more understanding language is doing "
+                               "more of the emotional "
+                               "translation. A widening split here often makes later "
+                               "repair feel one-sided."),
+                true, Profile::taxonomyContrast}},
+        {QStringLiteral("ownership_gap"),
+            {QStringLiteral("DARVO and blame-shift pressure"),
+                QStringLiteral("Who redirected responsibility, flipped the harm, or "
+                               "made the repair harder to locate."),
+                QStringLiteral("When responsibility keeps moving away from the "
+                               "original hurt, repair turns into an "
+                               "argument about who should carry the blame."),
+                true, Profile::taxonomyContrast}},
+        {QStringLiteral("intimacy_window"),
+            {QStringLiteral("Who starts after the pause"),
+                QStringLiteral("Which side reopens the thread after long gaps instead "
+                               "of letting the silence stand."),
+                QStringLiteral("Who restarts the conversation after silence shows who "
+                               "is carrying the return to "
+                               "contact. Repeated imbalance here can make closeness "
+                               "feel maintained by one person."),
+                true, Profile::taxonomyContrast}},
+        {QStringLiteral("break_point"),
+            {QStringLiteral("Escalation statements"),
+                QStringLiteral("Where the language gets sharper, more blaming, or "
+                               "harder to repair."),
+                QStringLiteral("Sharper language raises the cost of every later "
+                               "repair. The important shift is whether "
+                               "heat settles quickly or becomes the new baseline."),
+                true, Profile::taxonomyContrast}},
+        {QStringLiteral("point_of_no_return"),
+            {QStringLiteral("Insults and verbal abuse pressure"),
+                QStringLiteral("Who used contempt, direct criticism, name-calling, "
+                               "hostile mocking, or threat-like "
+                               "language."),
+                QStringLiteral("Direct harmful language changes what repair has to do. "
+                               "Reassurance matters less until "
+                               "the wording that caused the damage actually stops."),
+                true, Profile::taxonomyContrast}},
+        {QStringLiteral("pursuit_withdraw"),
+            {QStringLiteral("De-escalation statements"),
+                QStringLiteral("Who softened the moment, clarified, repaired, reset, "
+                               "or moved the thread back toward "
+                               "steadiness."),
+                QStringLiteral("The side doing more softening is carrying more of the return to "
+                               "safety. Repair becomes "
+                               "fragile when that effort repeatedly falls to one person."),
+                true, Profile::taxonomyContrast}},
+        {QStringLiteral("pressure_balance"),
+            {QStringLiteral("Boundaries versus control pressure"),
+                QStringLiteral("Whether closeness still looked respectful, or started "
+                               "feeling managed and one-sided."),
+                QStringLiteral("Boundary respect and control pressure stopped pointing "
+                               "in the same direction here. When "
+                               "respect falls behind pressure, closeness starts "
+                               "carrying leverage instead of safety."),
+                true, Profile::taxonomyContrast}},
+        {QStringLiteral("verdict"),
+            {QStringLiteral("Repair readiness"),
+                QStringLiteral("How ready each side looked for repair instead of more drift."), std::nullopt, false,
+                Profile::standard}},
+        {QStringLiteral("what_now"),
+            {QStringLiteral("Reply gaps only"),
+                QStringLiteral("Who reappears after the longer silences, shown as "
+                               "timing pressure instead of message "
+                               "content."),
+                QStringLiteral("Longer silences set the emotional tempo even when the "
+                               "words stay calm. Who repeatedly "
+                               "returns after the pause shows where the reconnection "
+                               "load is landing."),
+                false, Profile::standard}},
+    };
+    return table;
+}
+
+const QList<SceneSignalModel::Spec>& SceneSignalModel::specs()
+{
+    static const QList<Spec> table {
+        {QStringLiteral("early_warmth"),
+            {{QStringLiteral("empathyStatements"), QStringLiteral("empathy-statements"),
+                QStringLiteral("Empathy statements")}}},
+        {QStringLiteral("ownership_gap"),
+            {{QStringLiteral("darvoPressure"), QStringLiteral("darvo-pressure"),
+                QStringLiteral("DARVO / blame-shift")}}},
+        {QStringLiteral("intimacy_window"),
+            {{QStringLiteral("initiationLoad"), QStringLiteral("initiation-load"),
+                QStringLiteral("Starts after gaps")}}},
+        {QStringLiteral("break_point"),
+            {{QStringLiteral("escalationStatements"), QStringLiteral("escalation-statements"),
+                QStringLiteral("Escalation statements")}}},
+        {QStringLiteral("point_of_no_return"),
+            {{QStringLiteral("verbalAbusePressure"), QStringLiteral("verbal-abuse-pressure"),
+                QStringLiteral("Insults / verbal abuse")}}},
+        {QStringLiteral("pursuit_withdraw"),
+            {{QStringLiteral("deescalationStatements"), QStringLiteral("deescalation-statements"),
+                QStringLiteral("De-escalation statements")}}},
+        {QStringLiteral("pressure_balance"),
+            {{QStringLiteral("consentRespect"), QStringLiteral("consent-respect"),
+                 QStringLiteral("Boundaries respected")},
+                {QStringLiteral("controlPressure"), QStringLiteral("control-pressure"),
+                    QStringLiteral("Control pressure")}}},
+        {QStringLiteral("verdict"),
+            {{QStringLiteral("repairReadiness"), QStringLiteral("repair-readiness"),
+                QStringLiteral("Repair readiness")}}},
+        {QStringLiteral("what_now"),
+            {{QStringLiteral("responseGapLoad"), QStringLiteral("response-gap-load"),
+                QStringLiteral("Reply gap load")}}},
+    };
+    return table;
+}
+
+QString SceneSignalModel::canonicalSceneId(QStringView id)
+{
+    const QString trimmed = SourceText::trimmedSpacesAndTabs(id).toLower();
+    return modelNativeToCanonical().value(trimmed, trimmed);
+}
+
+// Steps
+
+SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
+{
+    constexpr qsizetype shortest = 18;
+    const Series& values = ribbon.values;
+    const qsizetype n = values.size();
+    if (n < shortest)
+        return ribbon;
+    const qsizetype r = n < 48 ? 3 : n < 120 ? 4 : n < 240 ? 5 : n < 420 ? 6 : 7;
+
+    // Weights r + 1 − |k − j| for k − j from −r to r.
+    std::vector<double> weight(size_t(2 * r + 1));
+    for (qsizetype d = -r; d <= r; ++d)
+        weight[size_t(d + r)] = double(r + 1 - (d < 0 ? -d : d));
+
+    SignalRibbon result = ribbon;
+    std::optional<double>* out = result.values.data();
+    std::vector<double> run;
+    qsizetype a = 0;
+    while (a < n) {
+        if (!values[a]) {
+            ++a;
+            continue;
+        }
+        qsizetype b = a;
+        while (b < n && values[b])
+            ++b;
+        const qsizetype length = b - a;
+        if (length >= shortest) {
+            run.resize(size_t(length));
+            for (qsizetype k = 0; k < length; ++k)
+                run[size_t(k)] = *values[a + k];
+            for (qsizetype j = 1; j < length - 1; ++j) {
+                double sum = 0;
+                double weights = 0;
+                const qsizetype last = std::min(j + r, length - 1);
+                for (qsizetype k = std::max<qsizetype>(0, j - r); k <= last; ++k) {
+                    const double w = weight[size_t(k - j + r)];
+                    sum += w * run[size_t(k)];
+                    weights += w;
+                }
+                out[a + j] = hundredths(0.24 * run[size_t(j)] + 0.76 * (sum / weights));
+            }
+        }
+        a = b;
+    }
+    return result;
+}
+
+QString SceneSignalModel::subtitle(const CinematicScene& scene, const Config& config, const Timestamps& timestamps)
+{
+    QStringList sentences;
+    std::optional<QString> summary;
+    if (scene.sceneMetrics) {
+        if (const std::optional<QString> line = scene.sceneMetrics->string({u"summaryLine"}))
+            summary = sentence(*line);
+    }
+    if (summary) {
+        sentences.append(*summary);
+    } else if (std::any_of(timestamps.cbegin(), timestamps.cend(), [](const auto& when) { return when.has_value(); })) {
+        sentences.append(QStringLiteral("Progression across the full thread, from the first "
+                                        "usable window to the latest one."));
+    }
+    if (scene.turningPoint) {
+        const TurningPoint& turn = *scene.turningPoint;
+        if (hasText(turn.windowLabel))
+            sentences.append(QStringLiteral("Turning point window: ") + *turn.windowLabel + u'.');
+        if (hasText(turn.verdict)) {
+            if (const std::optional<QString> verdict = sentence(*turn.verdict))
+                sentences.append(*verdict);
+        }
+    }
+    if (scene.metricBindings.size() > 1) {
+        sentences.append(
+            QStringLiteral("Cross-check against ") + MetricsBag::label(scene.metricBindings.at(1)).toLower() + u'.');
+    }
+    if (sentences.isEmpty())
+        return config.subtitle;
+    return sentences.join(u' ');
+}
+
+QList<SignalBand> SceneSignalModel::hookBands(const Timestamps& timestamps)
+{
+    std::optional<QDateTime> first;
+    std::optional<QDateTime> last;
+    qsizetype dated = 0;
+    for (const std::optional<QDateTime>& when : timestamps) {
+        if (!when)
+            continue;
+        ++dated;
+        if (!first || *when < *first)
+            first = when;
+        if (!last || *when > *last)
+            last = when;
+    }
+    if (dated < 2 || !(*last > *first))
+        return {};
+
+    const QDateTime a = std::min(*last, first->addSecs(15'811'200)); // 183 days
+    const QDateTime b = std::min(*last, first->addSecs(31'536'000)); // 365 days
+    const QList<SignalBand> candidates {
+        {QStringLiteral("0–6 months · below 25%"), *first, a, SignalBand::Tone::risk},
+        {QStringLiteral("6–12 months · stabilizing"), a, b, SignalBand::Tone::watch},
+        {QStringLiteral("12+ months · 90% range"), b, *last, SignalBand::Tone::strength},
+    };
+    QList<SignalBand> bands;
+    for (const SignalBand& band : candidates) {
+        if (band.end > band.start)
+            bands.append(band);
+    }
+    return bands;
+}
+
+// Assembly
+
+QList<std::optional<SceneSignalPlayback>> SceneSignalModel::playbacks(
+    const MetricsBag& metrics, const QList<CinematicScene>& scenes)
+{
+    QList<std::optional<SceneSignalPlayback>> result(scenes.size());
+    if (scenes.isEmpty())
+        return result;
+    const Readings readings = readPoints(metrics);
+    if (readings.moments.size() < 2)
+        return result;
+
+    const Timestamps timestamps = timestampsOf(readings.moments);
+
+    QHash<QString, QList<SignalRibbon>> ribbonsByScene;
+    QList<SignalRibbon> hook = hookRibbons(readings);
+    for (SignalRibbon& ribbon : hook)
+        ribbon = smoothed(ribbon);
+    ribbonsByScene.insert(kHook, hook);
+
+    for (const Spec& spec : specs()) {
+        QList<SignalRibbon> ribbons;
+        for (qsizetype i = 0; i < spec.metrics.size(); ++i) {
+            const Spec::Metric& measure = spec.metrics[i];
+            Sides sides = measured(readings, measure.key);
+            ribbons.append(
+                {QStringLiteral("you-") + measure.slug, Owner::you, measure.label, int(i), std::move(sides.you)});
+            ribbons.append(
+                {QStringLiteral("partner-") + measure.slug, Owner::them, measure.label, int(i), std::move(sides.them)});
+        }
+        for (SignalRibbon& ribbon : ribbons)
+            ribbon = smoothed(ribbon);
+        ribbonsByScene.insert(spec.scene, ribbons);
+    }
+
+    const QHash<QString, Config>& table = configs();
+    for (qsizetype s = 0; s < scenes.size(); ++s) {
+        const CinematicScene& scene = scenes[s];
+        const QString key = canonicalSceneId(scene.id);
+        const Config& config = table.contains(key) ? table[key] : table[kVerdict];
+        const QList<SignalRibbon>& ribbons
+            = ribbonsByScene.contains(key) ? ribbonsByScene[key] : ribbonsByScene[kVerdict];
+
+        const auto readable = [&ribbons](Owner owner) {
+            return std::any_of(ribbons.cbegin(), ribbons.cend(),
+                [owner](const SignalRibbon& ribbon) { return ribbon.owner == owner && ribbon.finiteCount() >= 2; });
+        };
+        if (!readable(Owner::you) || !readable(Owner::them))
+            continue;
+
+        SceneSignalPlayback playback;
+        playback.sceneKey = key;
+        playback.title = titleFor(scene, config);
+        playback.subtitle = subtitle(scene, config, timestamps);
+        playback.note = config.note;
+        playback.timestamps = timestamps;
+        playback.ribbons = ribbons;
+        if (key == kHook)
+            playback.bands = hookBands(timestamps);
+        playback.profile = config.profile;
+        result[s] = std::move(playback);
+    }
+    return result;
+}
+
+} // namespace qv

@@ -1,0 +1,206 @@
+#include "core/insights/DeepAnalysisModel.h"
+
+#include "core/analysis/GoalText.h"
+
+#include <cmath>
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace qv {
+
+namespace {
+
+// Nobody awaits a run, so it keeps its own failures.
+QCoro::Task<void> detached(QCoro::Task<void> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+    }
+}
+
+const QString& marker()
+{
+    static const QString text = QString::fromLatin1(DeepAnalysisModel::heartbeat);
+    return text;
+}
+
+} // namespace
+
+DeepAnalysisModel::DeepAnalysisModel(QObject* parent)
+    : DeepAnalysisModel(QuorvelAPI::shared(), parent)
+{
+}
+
+DeepAnalysisModel::DeepAnalysisModel(QuorvelAPI& api, QObject* parent)
+    : QObject(parent)
+    , m_api(&api)
+{
+}
+
+DeepAnalysisModel::~DeepAnalysisModel()
+{
+    // Aborts the request; the run then returns without touching the model.
+    m_run.cancel();
+}
+
+void DeepAnalysisModel::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void DeepAnalysisModel::setText(QString text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    Q_EMIT textChanged();
+}
+
+void DeepAnalysisModel::appendText(const QString& more)
+{
+    if (more.isEmpty())
+        return;
+    m_text += more;
+    Q_EMIT textChanged();
+}
+
+QJsonObject DeepAnalysisModel::body(
+    const QString& jobId, std::optional<qint64> messageCount, std::optional<double> healthScore)
+{
+    QJsonObject body {{QStringLiteral("mode"), QStringLiteral("deep")},
+        {QStringLiteral("scope"), QStringLiteral("full")}, {QStringLiteral("jobId"), jobId},
+        {QStringLiteral("personalization"), QJsonObject()}, {QStringLiteral("messageExcerpts"), QJsonArray()}};
+    if (messageCount)
+        body.insert(QStringLiteral("messageCount"), *messageCount);
+    // JSON has no form for a score that is not finite; it is then left out like an unknown one.
+    if (healthScore && std::isfinite(*healthScore))
+        body.insert(QStringLiteral("healthScore"), *healthScore);
+    return body;
+}
+
+void DeepAnalysisModel::start(
+    const QString& jobId, std::optional<qint64> messageCount, std::optional<double> healthScore)
+{
+    if (m_state.kind == State::Kind::running)
+        return;
+    const CancellationToken token = m_run.restart();
+    setText(QString());
+    setState(State::running());
+    Endpoint endpoint {.path = QStringLiteral("quorvel/analyze-with-llm"),
+        .method = "POST",
+        .body = Endpoint::Body::json(body(jobId, messageCount, healthScore)),
+        .timeout = double(m_requestTimeout.count()) / 1000.0};
+    detached(run(std::move(endpoint), token));
+}
+
+void DeepAnalysisModel::cancel()
+{
+    m_run.cancel();
+    if (m_state.kind == State::Kind::running)
+        setState(m_text.isEmpty() ? State::idle() : State::stopped());
+}
+
+QCoro::Task<void> DeepAnalysisModel::run(Endpoint endpoint, CancellationToken token)
+{
+    // Every step checks the token right before it changes the model: a stopped or replaced run
+    // (or one whose model went away) returns without a trace.
+    QString pending;
+    try {
+        QCoro::AsyncGenerator<QString> stream
+            = m_api->streamText(std::move(endpoint), TextChunker::defaultFlushBytes, token);
+        for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
+            if (token.isCancelled())
+                co_return;
+            pending += *it;
+            Split parts = split(pending);
+            pending = std::move(parts.keep);
+            appendText(parts.emitText);
+        }
+    } catch (const QuorvelAPIError& error) {
+        if (token.isCancelled())
+            co_return;
+        setState(state(error));
+        co_return;
+    } catch (const std::exception& error) {
+        if (token.isCancelled())
+            co_return;
+        setState(State::failed(QString::fromUtf8(error.what())));
+        co_return;
+    }
+    if (token.isCancelled())
+        co_return;
+    // What is held back holds no whole marker: the start of one that never came stays as text.
+    appendText(pending);
+    if (const std::optional<QString> message = errorInside(m_text)) {
+        setText(QString());
+        setState(State::failed(*message));
+    } else if (m_text.trimmed().isEmpty()) {
+        setState(State::failed(QString::fromLatin1(emptySentence)));
+    } else {
+        setState(State::done());
+    }
+}
+
+DeepAnalysisModel::Split DeepAnalysisModel::split(const QString& pending)
+{
+    // Most chunks hold no bracket at all: they go on whole, without a copy.
+    if (!pending.contains(QLatin1Char('[')))
+        return {pending, QString()};
+    QString clean = pending;
+    clean.remove(marker());
+    const qsizetype longest = std::min<qsizetype>(clean.size(), heartbeatLength - 1);
+    for (qsizetype k = longest; k >= 1; --k) {
+        if (!clean.endsWith(QStringView(marker()).first(k)))
+            continue;
+        // The tail must also start a character of its own: after a prepended mark a "[" is part
+        // of the character before it.
+        QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, clean);
+        boundaries.setPosition(clean.size() - k);
+        if (!boundaries.isAtBoundary())
+            continue;
+        return {clean.left(clean.size() - k), clean.right(k)};
+    }
+    return {clean, QString()};
+}
+
+std::optional<QString> DeepAnalysisModel::errorInside(const QString& text)
+{
+    static const QRegularExpression errorLine(QString::fromUtf8("(?m)^\\s*(?:\u26A0\uFE0F\\s*)?error[ \\t]*:[ \\t]*"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = errorLine.match(trimmed);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString message = trimmed.mid(match.capturedEnd()).trimmed();
+    if (message.isEmpty())
+        return QString::fromLatin1(failedPartWaySentence);
+    return GoalText::clamped(message, errorMessageLimit);
+}
+
+DeepAnalysisModel::State DeepAnalysisModel::state(const QuorvelAPIError& error)
+{
+    switch (error.kind()) {
+    case QuorvelAPIError::Kind::rateLimited:
+        return State::failed(QString::fromLatin1(rateLimitedSentence));
+    case QuorvelAPIError::Kind::payloadTooLarge:
+        return State::failed(QString::fromLatin1(tooLargeSentence));
+    case QuorvelAPIError::Kind::timeout:
+        return State::failed(QString::fromLatin1(timeoutSentence));
+    case QuorvelAPIError::Kind::server:
+        if (error.httpStatus() == 503)
+            return State::failed(QString::fromLatin1(unavailableSentence));
+        break;
+    default:
+        break;
+    }
+    const QString sentence = error.errorDescription();
+    return State::failed(sentence.isEmpty() ? QString::fromLatin1(couldNotRunSentence) : sentence);
+}
+
+} // namespace qv

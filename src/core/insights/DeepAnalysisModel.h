@@ -1,0 +1,128 @@
+#pragma once
+
+// The AI deep analysis of one finished report: on request the service writes a long-form reading
+// and streams it back as UTF-8 text. The model appends the text as it arrives, drops the keep-alive
+// markers the service interleaves with it (also when one is split across chunks), recognises the
+// error line the service writes when it fails part-way, and ends every run in one state with, on
+// failure, one sentence.
+//
+// Lives on the GUI thread. A run ends when its stream ends, when cancel() stops it or when the next
+// start() replaces it; once stopped or replaced it changes nothing, and its request is aborted.
+// The model going away stops its run the same way. Each property notifies only on a real change.
+
+#include "core/api/QuorvelAPI.h"
+#include "core/api/QuorvelAPIError.h"
+#include "core/util/Cancellation.h"
+
+#include <chrono>
+#include <optional>
+
+#include <QJsonObject>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace qv {
+
+class DeepAnalysisModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qv::DeepAnalysisModel::State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+
+public:
+    struct State
+    {
+        enum class Kind { failed, idle, running, done, stopped };
+
+        Kind kind = Kind::idle;
+        // The one sentence shown for `failed`; empty otherwise.
+        QString message;
+
+        static State failed(QString message) { return {Kind::failed, std::move(message)}; }
+        static State idle() { return {}; }
+        static State running() { return {Kind::running, {}}; }
+        static State done() { return {Kind::done, {}}; }
+        static State stopped() { return {Kind::stopped, {}}; }
+
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    // What split() hands on now and what it holds back for the next chunk.
+    struct Split
+    {
+        QString emitText;
+        QString keep;
+
+        friend bool operator==(const Split&, const Split&) = default;
+    };
+
+    static constexpr const char* heartbeat = "[[QV_HEARTBEAT]]";
+    static constexpr qsizetype heartbeatLength = 16;
+    // The longest error message shown, in characters as the user sees them.
+    static constexpr int errorMessageLimit = 400;
+
+    static constexpr const char* emptySentence = "The analysis came back empty. Try again in a minute.";
+    static constexpr const char* failedPartWaySentence = "The analysis failed part-way through.";
+    static constexpr const char* rateLimitedSentence
+        = "Deep analysis is limited to a few runs at a time. Try again in a few minutes.";
+    static constexpr const char* tooLargeSentence
+        = "This report is larger than the analysis can take in one pass. Every other tab still works.";
+    static constexpr const char* unavailableSentence
+        = "AI deep analysis is temporarily unavailable. Everything else in the report still works.";
+    static constexpr const char* timeoutSentence = "The analysis did not finish in time. Try again in a minute.";
+    static constexpr const char* couldNotRunSentence = "The analysis could not be run.";
+
+    // Over the shared client unless another is given.
+    explicit DeepAnalysisModel(QObject* parent = nullptr);
+    explicit DeepAnalysisModel(QuorvelAPI& api, QObject* parent = nullptr);
+    ~DeepAnalysisModel() override;
+
+    const State& state() const { return m_state; }
+    // The visible analysis received so far.
+    const QString& text() const { return m_text; }
+
+    // Starts a run for the report of `jobId`, unless one is running. An absent count or score is
+    // left out of the request.
+    void start(const QString& jobId, std::optional<qint64> messageCount, std::optional<double> healthScore);
+    // Stops the current run: `stopped` when some text had arrived, else `idle`.
+    void cancel();
+
+    // The idle time-out of the request (300 seconds by default): the run fails as timed out when
+    // nothing arrives for this long.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+
+    // Removes every whole marker from `pending` and holds back a tail that may be the start of
+    // the next one.
+    static Split split(const QString& pending);
+    // The message of an error line in the finished text, cut to 400 characters; absent when the
+    // text holds none.
+    static std::optional<QString> errorInside(const QString& text);
+    // The failed state for an error of the client.
+    static State state(const QuorvelAPIError& error);
+
+    // The request body, as sent.
+    static QJsonObject body(
+        const QString& jobId, std::optional<qint64> messageCount, std::optional<double> healthScore);
+
+Q_SIGNALS:
+    void stateChanged();
+    void textChanged();
+
+private:
+    QCoro::Task<void> run(Endpoint endpoint, CancellationToken token);
+    void setState(State state);
+    void setText(QString text);
+    void appendText(const QString& more);
+
+    QuorvelAPI* m_api;
+    State m_state;
+    QString m_text;
+    CancellationSource m_run;
+    std::chrono::milliseconds m_requestTimeout {std::chrono::seconds(300)};
+};
+
+} // namespace qv
+
+Q_DECLARE_METATYPE(qv::DeepAnalysisModel::State)

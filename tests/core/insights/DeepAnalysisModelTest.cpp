@@ -1,0 +1,420 @@
+#include "RunTask.h"
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include "core/insights/DeepAnalysisModel.h"
+
+#include <atomic>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using State = DeepAnalysisModel::State;
+using Split = DeepAnalysisModel::Split;
+
+const QString path = QStringLiteral("/quorvel/analyze-with-llm");
+const QByteArray marker = "[[QV_HEARTBEAT]]";
+
+StandInReply textStream(const QList<QByteArray>& pieces, std::chrono::milliseconds interval = 0ms)
+{
+    return StandInReply::stream(pieces, interval, "text/plain; charset=utf-8");
+}
+
+} // namespace
+
+class DeepAnalysisModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StandInService> service;
+    std::unique_ptr<QuorvelAPI> client;
+    std::unique_ptr<DeepAnalysisModel> model;
+
+    void start() { model->start("j1", 120, 0.5); }
+
+    // Waits for the run to settle.
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(model->state().kind != State::Kind::running, 20000); }
+
+    State runWith(const StandInReply& reply)
+    {
+        service->on("POST", path, reply);
+        start();
+        settle();
+        return model->state();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        service = std::make_unique<StandInService>();
+        client = std::make_unique<QuorvelAPI>(service->baseUrl());
+        service->on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"t1"})"));
+        model = std::make_unique<DeepAnalysisModel>(*client);
+    }
+
+    void cleanup()
+    {
+        model.reset();
+        client.reset();
+        service.reset();
+    }
+
+    void split_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("keep");
+        QTest::newRow("plain text") << "hello "
+                                    << "hello "
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("a whole marker") << "a[[QV_HEARTBEAT]]b"
+                                        << "ab"
+                                        << "";
+        QTest::newRow("markers only") << "[[QV_HEARTBEAT]][[QV_HEARTBEAT]]"
+                                      << ""
+                                      << "";
+        QTest::newRow("the first ten characters held") << "abc [[QV_HEART"
+                                                       << "abc "
+                                                       << "[[QV_HEART";
+        QTest::newRow("fifteen characters held") << "x[[QV_HEARTBEAT]"
+                                                 << "x"
+                                                 << "[[QV_HEARTBEAT]";
+        QTest::newRow("an opening bracket held") << "a["
+                                                 << "a"
+                                                 << "[";
+        QTest::newRow("the longest tail wins") << "[[["
+                                               << "["
+                                               << "[[";
+        QTest::newRow("closing brackets shown") << "a]]"
+                                                << "a]]"
+                                                << "";
+        QTest::newRow("no prefix of the marker") << "x[[QV_HEARTBEAX"
+                                                 << "x[[QV_HEARTBEAX"
+                                                 << "";
+        QTest::newRow("a marker, then a started one") << "a[[QV_HEARTBEAT]]b[[QV"
+                                                      << "ab"
+                                                      << "[[QV";
+        // U+0600 joins the character after it, so this bracket starts no marker.
+        QTest::newRow("a bracket inside a character")
+            << QString::fromUtf8("a\u0600[") << QString::fromUtf8("a\u0600[") << "";
+    }
+
+    void split()
+    {
+        QFETCH(QString, pending);
+        QFETCH(QString, shown);
+        QFETCH(QString, keep);
+        QCOMPARE(DeepAnalysisModel::split(pending), (DeepAnalysisModel::Split {shown, keep}));
+    }
+
+    void markerSplitAtEveryPlaceIsRemoved()
+    {
+        for (int at = 1; at < marker.size(); ++at) {
+            QString pending;
+            QString shown;
+            for (const QByteArray& piece : {"before " + marker.left(at), marker.mid(at) + "after"}) {
+                pending += QString::fromUtf8(piece);
+                Split parts = DeepAnalysisModel::split(pending);
+                shown += parts.emitText;
+                pending = parts.keep;
+            }
+            QCOMPARE(shown + pending, QStringLiteral("before after"));
+        }
+    }
+
+    void errorInside_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // "-": none
+        QTest::newRow("second line in capitals") << "The first part.\nERROR: the model stopped\nand this line too\n"
+                                                 << "the model stopped\nand this line too";
+        QTest::newRow("warning sign and spaces")
+            << QString::fromUtf8("Text.\n  \u26A0\uFE0F Error : It broke.") << "It broke.";
+        QTest::newRow("tabs around the colon") << "Text.\nerror\t:\tTabbed."
+                                               << "Tabbed.";
+        QTest::newRow("first line") << "  error: at once"
+                                    << "at once";
+        QTest::newRow("nothing after the colon") << "Text.\nerror:  \n"
+                                                 << "The analysis failed part-way through.";
+        QTest::newRow("another word before") << "Text.\nAn error: not one"
+                                             << "-";
+        QTest::newRow("another word after") << "Text.\nerror code: not one"
+                                            << "-";
+        QTest::newRow("plural") << "Text.\nerrors: not one"
+                                << "-";
+        QTest::newRow("mid-line") << "The error: is mid-line"
+                                  << "-";
+        QTest::newRow("no error") << "All went well."
+                                  << "-";
+        QTest::newRow("cut to 400 characters") << "error: " + QString(500, 'x') << QString(400, 'x');
+    }
+
+    void errorInside()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QCOMPARE(DeepAnalysisModel::errorInside(text), message == "-" ? std::nullopt : std::optional<QString>(message));
+    }
+
+    void errorMessageIsCutByCharacters()
+    {
+        const QString flag = QString::fromUtf8("\U0001F1EB\U0001F1F7"); // one character, four code units
+        const std::optional<QString> message = DeepAnalysisModel::errorInside("error: " + flag.repeated(450));
+        QCOMPARE(message, flag.repeated(400));
+    }
+
+    void stateForErrors_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("rate limited")
+            << "rateLimited"
+            << "Deep analysis is limited to a few runs at a time. Try again in a few minutes.";
+        QTest::newRow("too large") << "payloadTooLarge"
+                                   << "This report is larger than the analysis can take in one pass. Every other tab "
+                                      "still works.";
+        QTest::newRow("503") << "server503"
+                             << "AI deep analysis is temporarily unavailable. Everything else in the report still "
+                                "works.";
+        QTest::newRow("500") << "server500"
+                             << "The server had a problem. Please try again.";
+        QTest::newRow("time-out") << "timeout"
+                                  << "The analysis did not finish in time. Try again in a minute.";
+        QTest::newRow("decoding") << "decoding"
+                                  << "The server sent something this version can't read.";
+        QTest::newRow("not found without words") << "notFound"
+                                                 << "The analysis could not be run.";
+    }
+
+    void stateForErrors()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, sentence);
+        const QMap<QString, QuorvelAPIError> errors {
+            {"rateLimited", QuorvelAPIError::rateLimited(std::nullopt, std::nullopt)},
+            {"payloadTooLarge", QuorvelAPIError::payloadTooLarge("Too big.")},
+            {"server503", QuorvelAPIError::server(503)},
+            {"server500", QuorvelAPIError::server(500)},
+            {"timeout", QuorvelAPIError::timeout()},
+            {"decoding", QuorvelAPIError::decoding("x")},
+            {"notFound", QuorvelAPIError::notFound("")},
+        };
+        QCOMPARE(
+            DeepAnalysisModel::state(errors.value(error, QuorvelAPIError::unauthorized())), State::failed(sentence));
+    }
+
+    void requestCarriesTheReport()
+    {
+        service->on("POST", path, textStream({"Done."}));
+        model->start("j/1", 4812, 0.72);
+        settle();
+        const StandInRequest request = service->requests("POST", path).front();
+        QCOMPARE(request.header("X-CSRF-Token"), QByteArray("t1"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(QJsonDocument::fromJson(request.body).object(),
+            (QJsonObject {{"mode", "deep"}, {"scope", "full"}, {"jobId", "j/1"}, {"messageCount", 4812},
+                {"healthScore", 0.72}, {"personalization", QJsonObject {}}, {"messageExcerpts", QJsonArray {}}}));
+    }
+
+    void unknownFiguresAreLeftOut()
+    {
+        const QJsonObject body = DeepAnalysisModel::body("j1", std::nullopt, std::nullopt);
+        QVERIFY(!body.contains("messageCount"));
+        QVERIFY(!body.contains("healthScore"));
+        QVERIFY(!DeepAnalysisModel::body("j1", 3, qQNaN()).contains("healthScore"));
+    }
+
+    void streamWithHeartbeatsEndsDone()
+    {
+        QStringList seen;
+        connect(model.get(), &DeepAnalysisModel::textChanged, this, [&] { seen.append(model->text()); });
+        // One marker alone, one between words and one split across two pieces of the reply.
+        const State state = runWith(textStream(
+            {marker, "The thread ", "opens [[QV_HEART", "BEAT]]warm.\n", "\nIt " + marker + "turns.", marker}, 5ms));
+        QCOMPARE(state, State::done());
+        QCOMPARE(model->text(), "The thread opens warm.\n\nIt turns.");
+        for (const QString& text : std::as_const(seen))
+            QVERIFY2(!text.contains("[["), qPrintable(text));
+        QVERIFY(seen.size() >= 2); // the text grew as it arrived
+    }
+
+    void markerCutAtTheChunkersThresholdIsRemoved()
+    {
+        // A long run without spaces is cut at 16384 bytes, which falls inside the marker here.
+        const QByteArray words(16380, 'x');
+        QCOMPARE(runWith(textStream({words + marker + "tail"})), State::done());
+        QCOMPARE(model->text(), QString::fromLatin1(words + "tail"));
+    }
+
+    void heldBackStartOfAMarkerEndsInTheText()
+    {
+        QCOMPARE(runWith(textStream({"done [[QV"})), State::done());
+        QCOMPARE(model->text(), "done [[QV");
+    }
+
+    void invalidBytesDoNotHideTheRest()
+    {
+        QCOMPARE(runWith(textStream({"good \xFF", "bytes and \xE2\x82", "\xAC more"})), State::done());
+        QCOMPARE(model->text(),
+            QString::fromUtf8("good \xEF\xBF\xBD"
+                              "bytes and \xE2\x82\xAC more"));
+    }
+
+    void errorLineEmptiesTheText()
+    {
+        const State state
+            = runWith(textStream({"Part one.\n", "ERROR: The model ", marker, "stopped.\n", "Try later."}));
+        QCOMPARE(state, State::failed("The model stopped.\nTry later."));
+        QVERIFY(model->text().isEmpty());
+    }
+
+    void blankReplyFails()
+    {
+        QCOMPARE(runWith(textStream({"  ", marker, "\n\n", marker})),
+            State::failed("The analysis came back empty. Try again in a minute."));
+    }
+
+    void statuses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("429") << 429 << "Deep analysis is limited to a few runs at a time. Try again in a few minutes.";
+        QTest::newRow("413") << 413
+                             << "This report is larger than the analysis can take in one pass. Every other tab still "
+                                "works.";
+        QTest::newRow("503") << 503
+                             << "AI deep analysis is temporarily unavailable. Everything else in the report still "
+                                "works.";
+        QTest::newRow("500") << 500 << "The server had a problem. Please try again.";
+        QTest::newRow("502") << 502 << "The server had a problem. Please try again.";
+    }
+
+    void statuses()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, sentence);
+        QCOMPARE(runWith(StandInReply::json(status, R"({"message":"No."})")), State::failed(sentence));
+        QVERIFY(model->text().isEmpty());
+    }
+
+    void silenceTimesOut()
+    {
+        model->setRequestTimeout(300ms);
+        auto sent = std::make_shared<std::atomic<bool>>(false);
+        StandInReply quiet = StandInReply::liveStream(
+            [sent]() -> std::optional<QByteArray> {
+                if (sent->exchange(true))
+                    return QByteArray(); // nothing more, but the reply stays open
+                return QByteArray("Some text ");
+            },
+            20ms, "text/plain");
+        QCOMPARE(runWith(quiet), State::failed("The analysis did not finish in time. Try again in a minute."));
+        QCOMPARE(model->text(), "Some text "); // kept, though not shown in this state
+    }
+
+    void cutStreamFailsAndKeepsTheText()
+    {
+        // The drop comes a moment after the text, as from a service that breaks off mid-stream.
+        StandInReply cut = textStream({"Half of ", "the analysis "}, 20ms);
+        cut.cutOff = true;
+        QCOMPARE(runWith(cut), State::failed("Network error. Check your connection."));
+        QCOMPARE(model->text(), "Half of the analysis ");
+    }
+
+    void cancelBeforeAnyText()
+    {
+        StandInReply slow = textStream({"Late text."});
+        slow.delay = 2s;
+        service->on("POST", path, slow);
+        start();
+        QCOMPARE(model->state(), State::running());
+        model->cancel();
+        QCOMPARE(model->state(), State::idle());
+        QTest::qWait(50);
+        QCOMPARE(model->state(), State::idle());
+        QVERIFY(model->text().isEmpty());
+    }
+
+    void cancelAfterTextStopsAndChunksInFlightChangeNothing()
+    {
+        auto pieces = std::make_shared<std::atomic<int>>(0);
+        service->on("POST", path,
+            StandInReply::liveStream(
+                [pieces]() -> std::optional<QByteArray> { return "word" + QByteArray::number(++*pieces) + " "; }, 10ms,
+                "text/plain"));
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 20000);
+        QSignalSpy text(model.get(), &DeepAnalysisModel::textChanged);
+        model->cancel();
+        QCOMPARE(model->state(), State::stopped());
+        const QString kept = model->text();
+        QTest::qWait(100);
+        QCOMPARE(model->text(), kept);
+        QCOMPARE(text.count(), 0);
+        QCOMPARE(model->state(), State::stopped());
+        // The request was aborted: the service soon stops being asked for more.
+        const int sent = pieces->load();
+        QTest::qWait(100);
+        QCOMPARE(pieces->load(), sent);
+        model->cancel();
+        QCOMPARE(model->state(), State::stopped());
+    }
+
+    void startWhileRunningIsIgnoredAndARestartEmptiesTheText()
+    {
+        service->on("POST", path, textStream({"First ", "run."}, 50ms));
+        start();
+        start();
+        settle();
+        QCOMPARE(service->count("POST", path), 1);
+        QCOMPARE(model->text(), "First run.");
+
+        QSignalSpy text(model.get(), &DeepAnalysisModel::textChanged);
+        QSignalSpy state(model.get(), &DeepAnalysisModel::stateChanged);
+        service->on("POST", path, textStream({"Second."}, 50ms));
+        start();
+        QVERIFY(model->text().isEmpty());
+        QCOMPARE(text.count(), 1);
+        QCOMPARE(model->state(), State::running());
+        settle();
+        QCOMPARE(model->text(), "Second.");
+        QCOMPARE(state.count(), 2);
+    }
+
+    void aReplacedRunChangesNothing()
+    {
+        service->on("POST", path, textStream({"old ", "old ", "old ", "old "}, 40ms));
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 20000);
+        model->cancel();
+        service->on("POST", path, textStream({"new ", "text"}, 60ms));
+        start();
+        settle();
+        QCOMPARE(model->state(), State::done());
+        QCOMPARE(model->text(), "new text");
+    }
+
+    void modelGoingAwayAbortsItsRun()
+    {
+        service->on("POST", path, textStream({"a ", "b ", "c "}, 50ms));
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 20000);
+        model.reset();
+        QTest::qWait(150);
+    }
+};
+
+QV_TEST_CLASS(DeepAnalysisModelTest)
+#include "DeepAnalysisModelTest.moc"
