@@ -65,12 +65,9 @@ ScaledSleeper::ScaledSleeper(int divisor)
 
 QCoro::Task<void> ScaledSleeper::sleep(std::chrono::milliseconds duration, CancellationToken token)
 {
-    token.throwIfCancelled();
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(duration / m_divisor);
-    co_await timer;
-    token.throwIfCancelled();
+    // The real sleeper, so that a cancel ends the wait at once as it does in the application.
+    QCoro::Task<void> nap = Sleeper::system().sleep(duration / m_divisor, std::move(token));
+    co_await nap;
 }
 
 } // namespace qv::test
