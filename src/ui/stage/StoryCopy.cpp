@@ -104,6 +104,8 @@ void StoryCopy::rebuild()
         details_ = new InterpretationDetails(scene_);
         column_->addWidget(details_);
     }
+    // The column keeps to the top of whatever height its host gives it.
+    column_->addStretch(1);
 }
 
 void StoryCopy::followPreference()
@@ -117,7 +119,7 @@ void StoryCopy::followPreference()
         return;
     }
     details_ = new InterpretationDetails(scene_);
-    column_->addWidget(details_);
+    column_->insertWidget(column_->count() - 1, details_);
     if (!Settings::shared().reduceMotion() && isVisible()) {
         auto* effect = new QGraphicsOpacityEffect(details_);
         details_->setGraphicsEffect(effect);
