@@ -1,0 +1,224 @@
+#include "ui/stage/BlackoutFrameView.h"
+
+#include "core/stage/CinematicPacing.h"
+#include "core/util/Clock.h"
+#include "core/util/Settings.h"
+#include "ui/design/Vitrel.h"
+#include "ui/stage/FindingExhibit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QLayout>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace qv {
+
+namespace {
+
+constexpr double staggerMs = BlackoutLines::staggerSeconds * 1000;
+
+double clamp01(double x)
+{
+    return x > 0 ? std::min(x, 1.0) : 0.0;
+}
+
+// The fade-out alone: 1 until the last 2.5 s of the step, then a half-cosine down to 0 at its end.
+double fadeOut(const BlackoutFrameView::Moment& m)
+{
+    if (!m.fadesOut)
+        return 1;
+    const double total = std::max(m.timing.total, 1.0);
+    const double start = std::max(m.timing.lead + 240, total - CinematicPacing::blackoutFadeOutMs);
+    const double span = total - start;
+    const double remaining = clamp01(span >= 1 ? (total - m.elapsedMs) / span : total - m.elapsedMs);
+    return (1 - std::cos(remaining * std::numbers::pi)) / 2;
+}
+
+} // namespace
+
+BlackoutFrameView::BlackoutFrameView(RevealModel& model, Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , clock_(clock)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    ticker_.setSingleShot(true);
+    ticker_.setTimerType(Qt::PreciseTimer);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        update();
+        schedule();
+    });
+    for (auto signal : {&RevealModel::indexChanged, &RevealModel::beatIndexChanged, &RevealModel::findingsChanged,
+             &RevealModel::blackoutBeatsChanged})
+        connect(&model_, signal, this, &BlackoutFrameView::refresh);
+    connect(&model_, &RevealModel::clockKeyChanged, this, [this] {
+        update();
+        schedule();
+    });
+    Settings::shared().follow(Settings::reduceMotionKey, this, [this] {
+        update();
+        schedule();
+    });
+    refresh();
+}
+
+double BlackoutFrameView::cardOffer(double stageWidth)
+{
+    return std::min(stageWidth - 80, 780.0);
+}
+
+double BlackoutFrameView::visibility(int i, const Moment& m)
+{
+    if (m.reduceMotion)
+        return 1;
+    const double since = m.fadeInMs - m.timing.lead - std::max(i, 0) * staggerMs;
+    const double t = clamp01(m.timing.fadeIn >= 1 ? since / m.timing.fadeIn : since);
+    const double in = 1 - std::pow(1 - t, 3);
+    return clamp01(std::min(in, fadeOut(m)));
+}
+
+bool BlackoutFrameView::isMoving(int lineCount, const Moment& m)
+{
+    if (m.reduceMotion || lineCount <= 0)
+        return false;
+    const double inEnd = m.timing.lead + m.timing.fadeIn + (lineCount - 1) * staggerMs;
+    if (m.fadeInMs >= m.timing.lead && m.fadeInMs < inEnd)
+        return true;
+    if (!m.fadesOut)
+        return false;
+    const double outStart = std::max(m.timing.lead + 240, m.timing.total - CinematicPacing::blackoutFadeOutMs);
+    return m.elapsedMs >= outStart && m.elapsedMs < m.timing.total;
+}
+
+std::optional<double> BlackoutFrameView::nextChangeMs(int lineCount, const Moment& m)
+{
+    if (m.reduceMotion || lineCount <= 0)
+        return std::nullopt;
+    if (isMoving(lineCount, m))
+        return 0.0;
+    if (m.fadeInMs < m.timing.lead)
+        return m.timing.lead - m.fadeInMs;
+    if (m.fadesOut) {
+        const double outStart = std::max(m.timing.lead + 240, m.timing.total - CinematicPacing::blackoutFadeOutMs);
+        if (m.elapsedMs < outStart)
+            return outStart - m.elapsedMs;
+    }
+    return std::nullopt;
+}
+
+BlackoutFrameView::Moment BlackoutFrameView::moment() const
+{
+    Moment m;
+    const QDateTime now = clock_.now();
+    m.elapsedMs = model_.elapsed(now) * 1000;
+    double running = m.elapsedMs;
+    if (model_.isPaused() && model_.pausedAt())
+        running += std::max<qint64>(0, model_.pausedAt()->msecsTo(now));
+    fadeInLatchMs_ = std::max(fadeInLatchMs_, running);
+    m.fadeInMs = fadeInLatchMs_;
+    m.timing = model_.blackoutTiming();
+    m.fadesOut = model_.autoplay() && !model_.isPaused();
+    m.reduceMotion = Settings::shared().reduceMotion();
+    return m;
+}
+
+QString BlackoutFrameView::frameKey() const
+{
+    return QString::number(model_.index()) + QLatin1Char('-') + QString::number(model_.beatIndex());
+}
+
+void BlackoutFrameView::refresh()
+{
+    const QString key = frameKey();
+    if (key != key_) {
+        key_ = key;
+        fadeInLatchMs_ = 0;
+    }
+    rebuild();
+    update();
+    schedule();
+}
+
+void BlackoutFrameView::rebuild()
+{
+    lines_ = BlackoutLines();
+    card_ = QImage();
+    const QSizeF stage = size();
+    if (stage.isEmpty())
+        return;
+    if (const std::optional<FindingFrame> finding = model_.currentFinding()) {
+        FindingExhibit card(*finding, cardOffer(stage.width()));
+        card.setAttribute(Qt::WA_DontShowOnScreen);
+        card.layout()->activate();
+        const int w = card.minimumWidth();
+        const int h = card.hasHeightForWidth() ? card.heightForWidth(w) : card.sizeHint().height();
+        card.resize(w, h);
+        card.layout()->activate();
+        const double ratio = devicePixelRatioF();
+        card_ = QImage((QSizeF(w, h) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        card_.setDevicePixelRatio(ratio);
+        card_.fill(Qt::transparent);
+        card.render(&card_, QPoint(), QRegion(), QWidget::DrawChildren);
+        cardRatio_ = ratio;
+        cardBox_ = QRectF((stage.width() - w) / 2, (stage.height() - h) / 2, w, h);
+    } else if (const std::optional<CinematicCopy::Beat> beat = model_.currentBeat()) {
+        lines_ = BlackoutLines(beat->lines, stage, false);
+    }
+}
+
+void BlackoutFrameView::schedule()
+{
+    const int count = showsCard() ? 1 : int(lines_.lines().size());
+    const std::optional<double> next = nextChangeMs(count, moment());
+    if (!next) {
+        ticker_.stop();
+        return;
+    }
+    ticker_.start(std::clamp(int(std::ceil(*next)), 16, 60'000));
+}
+
+const QImage& BlackoutFrameView::topGlow()
+{
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (glow_.size() == pixels && glow_.devicePixelRatio() == ratio)
+        return glow_;
+    glow_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    glow_.setDevicePixelRatio(ratio);
+    glow_.fill(Qt::transparent);
+    QPainter p(&glow_);
+    QRadialGradient g(QPointF(width() / 2.0, 0), std::max(0.62 * std::max(width(), height()), 1.0));
+    g.setColorAt(0, withOpacity(Vitrel::Palette::Stage::glow, 0.1));
+    g.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(rect(), g);
+    return glow_;
+}
+
+void BlackoutFrameView::resizeEvent(QResizeEvent*)
+{
+    glow_ = QImage();
+    rebuild();
+}
+
+void BlackoutFrameView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), topGlow());
+    const Moment m = moment();
+    if (showsCard()) {
+        if (cardRatio_ != devicePixelRatioF())
+            rebuild();
+        const double v = visibility(0, m);
+        if (v > 0) {
+            p.setOpacity(v);
+            p.drawImage(cardBox_.topLeft() + QPointF(0, (1 - v) * cardRise), card_);
+        }
+        return;
+    }
+    lines_.paint(p, devicePixelRatioF(), [&m](int i) { return visibility(i, m); });
+}
+
+} // namespace qv

@@ -1,0 +1,84 @@
+#pragma once
+
+// One frame of the black screen: the top glow and, over it, the current scene's finding card or else
+// its current beat's lines, timed from the reveal model's clock. The frame stays hidden through the
+// step's lead, fades in (line by line, 0.11 s apart), and under running autoplay fades out over the
+// last 2.5 s of the step. A pause freezes the fade-out but never holds the fade-in back: once a frame
+// has begun to appear it keeps appearing in real time. Under reduced motion it is shown at once.
+//
+// Everything drawn is prepared when the scene, the beat or the size changes (lines with their glows,
+// the card as an image); a frame only composites those images. The widget repaints on a timer only
+// while something moves, and takes no clicks.
+
+#include "core/reveal/RevealModel.h"
+#include "ui/stage/BlackoutLines.h"
+
+#include <optional>
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+namespace qv {
+
+class Clock;
+
+class BlackoutFrameView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The timing of one frame, as read from the model when it is drawn.
+    struct Moment
+    {
+        double elapsedMs = 0; // the step's clock, frozen while paused
+        double fadeInMs = 0; // time that counts for the fade-in: the step's clock, running on through a pause
+        RevealModel::BlackoutTiming timing;
+        bool fadesOut = false; // autoplay on and not paused
+        bool reduceMotion = false;
+    };
+
+    static constexpr double cardRise = 28;
+
+    BlackoutFrameView(RevealModel& model, Clock& clock, QWidget* parent = nullptr);
+
+    // How visible line `i` of a frame is at `moment`, 0 to 1; line 0 stands for the card.
+    static double visibility(int i, const Moment& moment);
+    // Milliseconds from `moment` until the frame next starts or stops moving; none when it never will.
+    static std::optional<double> nextChangeMs(int lineCount, const Moment& moment);
+    static bool isMoving(int lineCount, const Moment& moment);
+    // The card's width on a stage `stageWidth` wide (before the card's own 320-point floor).
+    static double cardOffer(double stageWidth);
+
+    Moment moment() const;
+    // What the frame shows.
+    bool showsCard() const { return !card_.isNull(); }
+    const BlackoutLines& lines() const { return lines_; }
+    // The key of the frame on show: the scene and beat, as "0-2".
+    QString frameKey() const;
+    // Re-reads the model: a new scene or beat starts a fresh frame.
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void schedule();
+    const QImage& topGlow();
+
+    RevealModel& model_;
+    Clock& clock_;
+    QString key_;
+    BlackoutLines lines_;
+    QImage card_;
+    double cardRatio_ = 0;
+    QRectF cardBox_;
+    QImage glow_;
+    // The furthest the fade-in of this frame has come, so a resume never sets it back.
+    mutable double fadeInLatchMs_ = 0;
+    QTimer ticker_;
+};
+
+} // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+
+// Plain text wrapped within its width onto at most `maxLines` lines (0: no limit), the last kept line
+// cut with an ellipsis when more would follow; its height follows its width.
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace qv {
+
+class ClampedText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ClampedText(const QString& text, const QFont& font, const QColor& color, int maxLines = 0, double lineSpacing = 0,
+        Qt::Alignment alignment = Qt::AlignLeft, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    QColor color() const { return color_; }
+    // The lines shown at `width`, after wrapping and clamping.
+    QStringList linesAt(double width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QFont font_;
+    QColor color_;
+    int maxLines_;
+    double lineSpacing_;
+    Qt::Alignment alignment_;
+};
+
+} // namespace qv

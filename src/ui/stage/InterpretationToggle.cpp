@@ -1,0 +1,82 @@
+#include "ui/stage/InterpretationToggle.h"
+
+#include "ui/design/Vitrel.h"
+
+#include <cmath>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace qv {
+
+namespace {
+
+constexpr double chevronBox = 10;
+constexpr double gap = 8;
+constexpr double padding = 6;
+
+QFont textFont()
+{
+    return Vitrel::Typography::label(13, QFont::Medium);
+}
+
+} // namespace
+
+InterpretationToggle::InterpretationToggle(bool isOpen, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setChecked(isOpen);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setText(label(isOpen));
+    connect(this, &QAbstractButton::toggled, this, [this](bool open) {
+        setText(label(open));
+        updateGeometry();
+        Q_EMIT openChanged(open);
+    });
+}
+
+QString InterpretationToggle::label(bool isOpen)
+{
+    return isOpen ? closeText : openText;
+}
+
+QString InterpretationToggle::symbol(bool isOpen)
+{
+    return isOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+}
+
+QSize InterpretationToggle::sizeHint() const
+{
+    const QFontMetricsF metrics(textFont());
+    return QSize(int(std::ceil(chevronBox + gap + metrics.horizontalAdvance(text()))),
+        int(std::ceil(metrics.height() + 2 * padding)));
+}
+
+void InterpretationToggle::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = Vitrel::Palette::textSecondary;
+    const double mid = height() / 2.0;
+    QPainterPath chevron;
+    if (isOpen()) {
+        chevron.moveTo(1.5, mid - 2);
+        chevron.lineTo(chevronBox / 2, mid + 2);
+        chevron.lineTo(chevronBox - 1.5, mid - 2);
+    } else {
+        chevron.moveTo(3, mid - 4);
+        chevron.lineTo(7, mid);
+        chevron.lineTo(3, mid + 4);
+    }
+    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(chevron);
+    p.setFont(textFont());
+    p.setPen(color);
+    p.drawText(
+        QRectF(chevronBox + gap, 0, width() - chevronBox - gap, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace qv

@@ -1,0 +1,197 @@
+#include "TestRegistry.h"
+
+#include "StageTestSupport.h"
+
+#include "ui/design/DateRangeRule.h"
+#include "ui/design/Figure.h"
+#include "ui/design/SystemLabel.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/WrappedText.h"
+#include "ui/stage/ClampedText.h"
+#include "ui/stage/ContextRail.h"
+#include "ui/stage/FindingComparison.h"
+#include "ui/stage/FindingExhibit.h"
+
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+FindingFrame heroFrame()
+{
+    FindingFrame f;
+    f.roleLabel = QStringLiteral("Reply balance");
+    f.heroValue = QStringLiteral("62%");
+    f.heroLabel = QStringLiteral("of the messages in this stretch were yours");
+    f.insight = QStringLiteral("You carried most of the conversation while they went quiet.");
+    f.startLabel = QStringLiteral("Mar 2, 2024");
+    f.endLabel = QStringLiteral("Apr 18, 2024");
+    f.footer = {QStringLiteral("1,204 messages"), QStringLiteral("Counted measure")};
+    return f;
+}
+
+FindingFrame comparisonFrame(std::optional<bool> leftIsYou, std::optional<bool> rightIsYou)
+{
+    FindingFrame f = heroFrame();
+    f.comparison = FindingFrame::Comparison {QStringLiteral("Share of messages"),
+        {QStringLiteral("This window"), QStringLiteral("62%"), leftIsYou},
+        {QStringLiteral("Whole thread"), QStringLiteral("51%"), rightIsYou}};
+    return f;
+}
+
+} // namespace
+
+class FindingExhibitTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void heroWithoutComparison()
+    {
+        FindingExhibit card(heroFrame(), 780);
+        auto* hero = card.findChild<VitrelUI::Figure*>(QStringLiteral("heroValue"));
+        QVERIFY(hero);
+        QCOMPARE(hero->text(), QStringLiteral("62%"));
+        QVERIFY(card.findChild<QWidget*>(QStringLiteral("heroLabel")));
+        QVERIFY(!card.findChild<FindingComparison*>());
+        QCOMPARE(card.dateRule()->start(), QStringLiteral("Mar 2, 2024"));
+        QCOMPARE(card.findChild<VitrelUI::WrappedText*>(QStringLiteral("footer"))->text(),
+            QStringLiteral("1,204 MESSAGES  \u00B7  COUNTED MEASURE"));
+        QVERIFY(card.accessibleName().contains(QStringLiteral("Analysis dates: Mar 2, 2024 to Apr 18, 2024")));
+        QVERIFY(test::hasInk(test::layOutAndGrab(card, 780, QStringLiteral("finding-card-hero"))));
+    }
+
+    void comparisonReplacesHero()
+    {
+        FindingExhibit card(comparisonFrame(true, false), 780);
+        QVERIFY(card.findChild<FindingComparison*>());
+        QVERIFY(!card.findChild<QWidget*>(QStringLiteral("heroValue")));
+        const auto figures = card.findChildren<VitrelUI::Figure*>(QStringLiteral("sideFigure"));
+        QCOMPARE(figures.size(), 2);
+        for (auto* figure : figures)
+            QCOMPARE(figure->color(), Vitrel::Palette::textPrimary);
+        test::layOutAndGrab(card, 780, QStringLiteral("finding-card-comparison"));
+    }
+
+    void sideColours_data()
+    {
+        QTest::addColumn<std::optional<bool>>("isYou");
+        QTest::addColumn<QColor>("bar");
+        QTest::addColumn<QColor>("label");
+        QTest::newRow("you") << std::optional<bool>(true) << Vitrel::Palette::you << Vitrel::Palette::you;
+        QTest::newRow("them") << std::optional<bool>(false) << Vitrel::Palette::them << Vitrel::Palette::them;
+        QTest::newRow("neither") << std::optional<bool>() << Vitrel::Palette::strokeStrong
+                                 << Vitrel::Palette::textTertiary;
+    }
+
+    void sideColours()
+    {
+        QFETCH(std::optional<bool>, isYou);
+        QFETCH(QColor, bar);
+        QFETCH(QColor, label);
+        const FindingFrame::Comparison::Side side {QStringLiteral("Whole thread"), QStringLiteral("51%"), isYou};
+        QCOMPARE(FindingComparison::barColor(side), bar);
+        QCOMPARE(FindingComparison::labelColor(side), label);
+        std::unique_ptr<QWidget> built(FindingComparison::side(side));
+        QCOMPARE(built->findChild<VitrelUI::SystemLabel*>(QStringLiteral("sideLabel"))->color(), label);
+    }
+
+    void emptyInsightAndFooterLeaveNoRows()
+    {
+        FindingFrame f = heroFrame();
+        f.insight.clear();
+        f.footer.clear();
+        f.startLabel.clear();
+        FindingExhibit card(f, 600);
+        QVERIFY(!card.findChild<QWidget*>(QStringLiteral("insight")));
+        QVERIFY(!card.findChild<QWidget*>(QStringLiteral("footer")));
+        QVERIFY(card.dateRule()); // the rule stays, even with an empty label
+        QCOMPARE(card.dateRule()->start(), QString());
+    }
+
+    void cardWidth_data()
+    {
+        QTest::addColumn<double>("offered");
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow offer") << 200.0 << 320;
+        QTest::newRow("at the floor") << 320.0 << 320;
+        QTest::newRow("wide") << 780.0 << 780;
+    }
+
+    void cardWidth()
+    {
+        QFETCH(double, offered);
+        QFETCH(int, width);
+        FindingExhibit card(heroFrame(), offered);
+        QCOMPARE(card.minimumWidth(), width);
+        QCOMPARE(card.maximumWidth(), width);
+    }
+
+    void footerTracking() { QCOMPARE(qRound(FindingExhibit::footerTracking() * 1000), 898); }
+
+    void railDates_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("range") << "Mar 2"
+                               << "Apr 18"
+                               << "Mar 2 to Apr 18";
+        QTest::newRow("one day") << "Mar 2"
+                                 << "Mar 2"
+                                 << "Mar 2";
+    }
+
+    void railDates()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, shown);
+        FindingFrame f = heroFrame();
+        f.startLabel = start;
+        f.endLabel = end;
+        QCOMPARE(ContextRail::datesText(f), shown);
+        // The card's rule still prints both ends.
+        FindingExhibit card(f, 500);
+        QCOMPARE(card.dateRule()->end(), end);
+    }
+
+    void railProgress_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<double>("filled");
+        QTest::addColumn<double>("dot");
+        QTest::newRow("start") << 0.0 << 0.0 << -2.5;
+        QTest::newRow("half") << 0.5 << 100.0 << 97.5;
+        QTest::newRow("beyond the end") << 1.4 << 200.0 << 197.5;
+        QTest::newRow("below the start") << -0.3 << 0.0 << -2.5;
+    }
+
+    void railProgress()
+    {
+        QFETCH(double, progress);
+        QFETCH(double, filled);
+        QFETCH(double, dot);
+        QCOMPARE(ContextRail::filledWidth(200, progress), filled);
+        QCOMPARE(ContextRail::dotLeft(200, progress), dot);
+    }
+
+    void railFooterAtMostTwoLines()
+    {
+        FindingFrame f = heroFrame();
+        f.footer = {QStringLiteral("1,204 messages counted across the whole window"),
+            QStringLiteral("Exact canonical timeline"), QStringLiteral("High confidence in this read"),
+            QStringLiteral("Sampled evenly")};
+        ContextRail rail(f, 0.4);
+        auto* footer = rail.findChild<ClampedText*>(QStringLiteral("footer"));
+        QVERIFY(footer);
+        QCOMPARE(footer->linesAt(180).size(), 2);
+        QVERIFY(footer->linesAt(180).last().endsWith(QChar(0x2026)));
+        QVERIFY(footer->text().startsWith(QStringLiteral("1,204 MESSAGES COUNTED")));
+        test::layOutAndGrab(rail, 420, QStringLiteral("context-rail"));
+    }
+};
+
+QV_TEST_CLASS(FindingExhibitTest)
+#include "FindingExhibitTest.moc"

@@ -1,0 +1,151 @@
+// The cinematic stage's samples: the black screen at points of a beat's fade, the finding card and its
+// rail, and the chart stage beside the story copy for every scene of the built-in sample report.
+
+#include "Gallery.h"
+
+#include "core/report/ReportAPI.h"
+#include "core/reveal/RevealModel.h"
+#include "core/reveal/RevealPresentation.h"
+#include "core/util/Clock.h"
+#include "ui/stage/BlackoutStage.h"
+#include "ui/stage/ChartStage.h"
+#include "ui/stage/CinematicBackdrop.h"
+#include "ui/stage/ContextRail.h"
+#include "ui/stage/FindingExhibit.h"
+#include "ui/stage/StoryCopy.h"
+
+#include <QBoxLayout>
+#include <QStackedLayout>
+
+namespace qv::gallery {
+
+namespace {
+
+// A clock that stands still wherever it is put, so a sample shows one instant of the reveal.
+class FixedClock : public Clock
+{
+public:
+    QDateTime now() const override { return now_; }
+    std::chrono::milliseconds monotonic() const override { return std::chrono::milliseconds(now_.toMSecsSinceEpoch()); }
+    void set(const QDateTime& at) { now_ = at; }
+
+private:
+    QDateTime now_ = QDateTime(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
+};
+
+const JobReport& sample()
+{
+    static const JobReport job = ReportAPI::sample();
+    return job;
+}
+
+// A reveal model of the sample report on a clock of its own, owned by `owner`; `seconds` into the
+// step reached by `steps` steps forward from the first scene (or scene `scene`'s start).
+struct Frozen
+{
+    FixedClock* clock;
+    RevealModel* model;
+};
+
+// `seconds` from the end of the step when negative. Without cards, every scene opens on its beats.
+Frozen frozen(QObject* owner, int scene, int steps, double seconds, bool autoplay = false, bool cards = true)
+{
+    auto* clock = new FixedClock; // lives as long as the gallery
+    auto* model
+        = new RevealModel(QStringLiteral("sample"), ReportAPI(), *clock, Sleeper::system(), Settings::shared(), owner);
+    const JobReport& job = sample();
+    RevealPresentation presentation = RevealPresentation::prepare(*job.report, job.metrics);
+    if (!cards)
+        for (auto& finding : presentation.findings)
+            finding.reset();
+    model->present(job, presentation, scene);
+    model->setAutoplay(autoplay);
+    for (int i = 0; i < steps; ++i)
+        model->advance();
+    if (seconds < 0)
+        seconds += model->blackoutTiming().total / 1000;
+    clock->set(clock->now().addMSecs(qint64(seconds * 1000)));
+    return {clock, model};
+}
+
+QWidget* blackout(int scene, int steps, double seconds, bool autoplay = false, bool cards = false)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(1200, 760);
+    auto* stack = new QStackedLayout(box);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    const Frozen f = frozen(box, scene, steps, seconds, autoplay, cards);
+    IntroVideo::Services offline;
+    offline.makePlayer = {}; // the gallery never fetches the clip
+    auto* stage = new BlackoutStage(*f.model, *f.clock, offline);
+    stack->addWidget(stage);
+    stack->addWidget(new CinematicBackdrop(true));
+    stage->raise();
+    return box;
+}
+
+FindingFrame comparisonCard()
+{
+    FindingFrame f;
+    f.roleLabel = QStringLiteral("Reply balance");
+    f.heroValue = QStringLiteral("62%");
+    f.heroLabel = QStringLiteral("of the messages in this window were yours");
+    f.comparison = FindingFrame::Comparison {QStringLiteral("Your share of the messages"),
+        {QStringLiteral("This window"), QStringLiteral("62%"), true},
+        {QStringLiteral("Whole thread"), QStringLiteral("51%"), std::nullopt}};
+    f.insight = QStringLiteral("You carried eleven points more of the conversation here than you usually do.");
+    f.startLabel = QStringLiteral("Mar 2, 2024");
+    f.endLabel = QStringLiteral("Apr 18, 2024");
+    f.footer = {QStringLiteral("1,204 messages"), QStringLiteral("Counted measure"), QStringLiteral("High confidence")};
+    return f;
+}
+
+QWidget* sceneBody(int scene)
+{
+    auto* box = new QWidget;
+    const Frozen f = frozen(box, scene, 0, 0);
+    while (f.model->stage() != RevealModel::Stage::insight)
+        f.model->advance();
+    f.clock->set(f.clock->now().addMSecs(2000));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(28);
+    const CinematicScene current = f.model->current().value();
+    row->addWidget(new ChartStage(*f.model, current, 280, false, {}, f.clock), 11);
+    row->addWidget(new StoryCopy(*f.model, current, 560), 10);
+    return box;
+}
+
+std::vector<Sample> stageSamples()
+{
+    std::vector<Sample> out;
+    out.push_back({QStringLiteral("stage-blackout-1-lead"), [] { return blackout(0, 1, 1.0); }, 1200});
+    out.push_back({QStringLiteral("stage-blackout-2-fading-in"), [] { return blackout(0, 1, 0.9); }, 1200});
+    out.push_back({QStringLiteral("stage-blackout-3-shown"), [] { return blackout(0, 1, 4.0); }, 1200});
+    out.push_back({QStringLiteral("stage-blackout-4-fading-out"), [] { return blackout(0, 1, 5.6, true); }, 1200});
+    out.push_back({QStringLiteral("stage-blackout-first-beat"), [] { return blackout(0, 0, 6.0); }, 1200});
+    for (int scene = 1; scene < 3; ++scene)
+        out.push_back({QStringLiteral("stage-blackout-scene-%1").arg(scene + 1),
+            [scene] { return blackout(scene, 0, 8.0); }, 1200});
+    out.push_back(
+        {QStringLiteral("stage-finding-card"), [] { return new FindingExhibit(comparisonCard(), 780); }, 780});
+    out.push_back({QStringLiteral("stage-finding-card-hero"),
+        [] {
+            FindingFrame f = comparisonCard();
+            f.comparison.reset();
+            return new FindingExhibit(f, 560);
+        },
+        560});
+    out.push_back({QStringLiteral("stage-context-rail"), [] { return new ContextRail(comparisonCard(), 0.58); }, 520});
+    const qsizetype scenes = sample().report ? sample().report->scenes.size() : 0;
+    for (int scene = 0; scene < scenes; ++scene)
+        out.push_back(
+            {QStringLiteral("stage-scene-body-%1").arg(scene + 1), [scene] { return sceneBody(scene); }, 1180});
+    return out;
+}
+
+const GalleryPages pages(&stageSamples);
+
+} // namespace
+
+} // namespace qv::gallery
