@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QLocale>
 #include <QPainter>
@@ -49,7 +50,7 @@ std::vector<QPolygonF> runs(const QList<std::optional<double>>& values, int coun
     };
     for (int k = 0; k < count; ++k) {
         const auto& v = values[k];
-        if (!v) {
+        if (!v || !std::isfinite(*v)) {
             flush();
             continue;
         }
@@ -202,12 +203,13 @@ QList<std::optional<double>> RibbonPainter::smoothed(const QList<std::optional<d
 
 std::optional<double> RibbonPainter::headValue(const QList<std::optional<double>>& values, const ProgressPoint& at)
 {
-    const auto vi = at.i < values.size() ? values[at.i] : std::nullopt;
-    const auto vj = at.j < values.size() ? values[at.j] : std::nullopt;
-    if (vi)
-        return vj ? *vi + at.f * (*vj - *vi) : *vi;
-    if (vj && at.f > 0.5)
-        return *vj;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double vi = at.i < values.size() ? values[at.i].value_or(nan) : nan;
+    const double vj = at.j < values.size() ? values[at.j].value_or(nan) : nan;
+    if (std::isfinite(vi))
+        return std::isfinite(vj) ? vi + at.f * (vj - vi) : vi;
+    if (std::isfinite(vj) && at.f > 0.5)
+        return vj;
     return std::nullopt;
 }
 
@@ -296,11 +298,13 @@ RibbonPainter::Frame RibbonPainter::layout(const QSizeF& size) const
             const ProgressPoint& at = frame.progress;
             const int last = std::min(count - 1, at.i);
             ribbon.strong = runs(values, last + 1, frame.xs, frame);
-            const auto vi = at.i < count ? values[at.i] : std::nullopt;
-            const auto vj = at.j < count ? values[at.j] : std::nullopt;
-            if (at.f > 0 && vi && vj) {
-                const QPointF from(frame.xs[size_t(at.i)], frame.y(*vi));
-                const QPointF to(at.headX, frame.y(*vi + at.f * (*vj - *vi)));
+            // NaN for a missing reading.
+            const auto reading
+                = [&](int k) { return k < count && values[k] ? *values[k] : std::numeric_limits<double>::quiet_NaN(); };
+            const double vi = reading(at.i), vj = reading(at.j);
+            if (at.f > 0 && std::isfinite(vi) && std::isfinite(vj)) {
+                const QPointF from(frame.xs[size_t(at.i)], frame.y(vi));
+                const QPointF to(at.headX, frame.y(vi + at.f * (vj - vi)));
                 // The partial segment continues the run that ends at point i.
                 if (!ribbon.strong.empty() && ribbon.strong.back().back() == from)
                     ribbon.strong.back().append(to);
