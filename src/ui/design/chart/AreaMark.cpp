@@ -1,5 +1,6 @@
 #include "ui/design/chart/AreaMark.h"
 
+#include "core/design/CatmullRom.h"
 #include "core/design/SeriesReducer.h"
 #include "ui/design/Vitrel.h"
 
@@ -14,7 +15,8 @@ namespace qv {
 AreaMark::AreaMark(ChartSeries series, Style style)
     : series_(std::move(series))
     , style_(std::move(style))
-{ }
+{
+}
 
 void AreaMark::layout(const ChartLayout& layout)
 {
@@ -35,7 +37,13 @@ void AreaMark::layout(const ChartLayout& layout)
         if (m < 2)
             continue; // a lone value has no area
         QPainterPath path(p[0]);
-        if (style_.smoothed && m >= 3) {
+        if (style_.smoothed && style_.centripetal && m >= 3) {
+            for (int k = 0; k + 1 < m; ++k) {
+                const auto [c1, c2]
+                    = CatmullRom::chartControls(p[std::max(k - 1, 0)], p[k], p[k + 1], p[std::min(k + 2, m - 1)]);
+                path.cubicTo(c1, c2, p[k + 1]);
+            }
+        } else if (style_.smoothed && m >= 3) {
             const double t = style_.tension;
             for (int k = 0; k + 1 < m; ++k) {
                 QPointF c1 = p[k] + t * (p[k + 1] - p[std::max(k - 1, 0)]);
@@ -65,8 +73,11 @@ void AreaMark::paint(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double limit = revealPixel(layout_);
-    if (!std::isinf(limit))
-        painter.setClipRect(QRectF(QPointF(-1e6, -1e6), QPointF(limit, 1e6)));
+    QRectF clip(QPointF(-1e6, -1e6), QPointF(std::isinf(limit) ? 1e6 : limit, 1e6));
+    if (style_.centripetal)
+        clip = clip.intersected(layout_.plot);
+    if (!std::isinf(limit) || style_.centripetal)
+        painter.setClipRect(clip);
     painter.setPen(Qt::NoPen);
     for (const QPainterPath& area : areas_)
         painter.fillPath(area, gradient);

@@ -23,6 +23,7 @@ public:
         double baseline = 0; // the data value the area falls to
         bool smoothed = false;
         double tension = 0.225;
+        bool centripetal = false; // Catmull-Rom instead of the cardinal curve, clipped to the plot
     };
 
     AreaMark(ChartSeries series, Style style);

@@ -305,7 +305,7 @@ void ChartScene::paint(QPainter& painter) const
     const QRectF& plot = layout_.plot;
     painter.save();
     if (yAxis_.grid) {
-        painter.setPen(QPen(VitrelChart::gridLine, 1));
+        painter.setPen(QPen(yAxis_.gridColor.isValid() ? yAxis_.gridColor : VitrelChart::gridLine, 1));
         for (const double v : yTicks_) {
             const double y = std::round(layout_.y.map(v)) + 0.5;
             if (v != layout_.y.domainMin)
@@ -313,7 +313,7 @@ void ChartScene::paint(QPainter& painter) const
         }
     }
     if (xAxis_.grid) {
-        painter.setPen(QPen(VitrelChart::gridLine, 1));
+        painter.setPen(QPen(xAxis_.gridColor.isValid() ? xAxis_.gridColor : VitrelChart::gridLine, 1));
         for (const double t : xTicks_) {
             const double x = std::round(layout_.x.map(t)) + 0.5;
             painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));

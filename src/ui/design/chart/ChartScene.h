@@ -39,6 +39,7 @@ struct ChartAxis
     std::function<QString(double)> format; // absent: formatNumber, or "MMM d" / "MMM ’yy" on a date axis (UTC)
     double labelSize = 10;
     QColor labelColor; // invalid: Vitrel::Palette::textTertiary
+    QColor gridColor; // invalid: VitrelChart::gridLine
 };
 
 struct ChartHit

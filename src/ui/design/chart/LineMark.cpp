@@ -1,5 +1,7 @@
 #include "ui/design/chart/LineMark.h"
 
+#include "core/design/CatmullRom.h"
+
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/LineRaster.h"
 
@@ -60,7 +62,12 @@ void LineMark::layout(const ChartLayout& layout)
             if (m == 1)
                 path.lineTo(p[0]);
         } else {
-            for (int k = 0; k + 1 < m; ++k) {
+            for (int k = 0; k + 1 < m && style_.centripetal; ++k) {
+                const auto [c1, c2]
+                    = CatmullRom::chartControls(p[std::max(k - 1, 0)], p[k], p[k + 1], p[std::min(k + 2, m - 1)]);
+                path.cubicTo(c1, c2, p[k + 1]);
+            }
+            for (int k = 0; k + 1 < m && !style_.centripetal; ++k) {
                 const QPointF prev = p[std::max(k - 1, 0)];
                 const QPointF next2 = p[std::min(k + 2, m - 1)];
                 QPointF c1 = p[k] + t * (p[k + 1] - prev);
@@ -434,8 +441,11 @@ void LineMark::paint(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (!curves_.empty()) {
-        if (!std::isinf(limit))
-            painter.setClipRect(QRectF(QPointF(-1e6, -1e6), QPointF(limit, 1e6)));
+        QRectF clip(QPointF(-1e6, -1e6), QPointF(std::isinf(limit) ? 1e6 : limit, 1e6));
+        if (style_.centripetal) // the curve may swing past the plot between points near its edge
+            clip = clip.intersected(layout_.plot.adjusted(-style_.width, -style_.width, style_.width, style_.width));
+        if (!std::isinf(limit) || style_.centripetal)
+            painter.setClipRect(clip);
         if (style_.glow) {
             QColor halo = color;
             halo.setAlphaF(0.12f);

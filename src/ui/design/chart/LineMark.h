@@ -28,8 +28,10 @@ public:
         double width = VitrelChart::leadWidth;
         double opacity = 1;
         QList<qreal> dash; // in points, e.g. VitrelChart::partnerDash; empty is solid
-        bool smoothed = false; // cardinal curves through every point
-        double tension = 0.225;
+        bool smoothed = false; // curves through every point
+        double tension = 0.225; // of the cardinal curve
+        // Centripetal Catmull-Rom instead of the cardinal curve; it is drawn clipped to the plot.
+        bool centripetal = false;
         bool glow = false; // a soft halo under the line
         bool head = false; // glow disc, dot and ring at the last revealed point
         bool endDot = false; // a filled dot with a ring at the last revealed value

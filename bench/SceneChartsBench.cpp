@@ -1,0 +1,146 @@
+// One frame of the reveal's scene charts while they draw in, at 1600 × 1000: the signal ribbon chart
+// and each form of the scene chart panel; and one frame of the chart builder playing four lines over
+// two years of daily buckets.
+
+#include "core/charts/SceneSignalPlayback.h"
+#include "core/util/Clock.h"
+#include "ui/charts/ChartLabView.h"
+#include "ui/charts/RibbonPainter.h"
+#include "ui/charts/SceneChartForm.h"
+#include "ui/design/Vitrel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QTimeZone>
+
+namespace {
+
+const QSize frameSize(1600, 1000);
+
+// A long scene: a reading every other day for three years, four ribbons with a few gaps.
+qv::SceneSignalPlayback longPlayback()
+{
+    qv::SceneSignalPlayback p;
+    const QDateTime first(QDate(2022, 1, 1), QTime(12, 0), QTimeZone::utc());
+    const int n = 550;
+    for (int i = 0; i < n; ++i)
+        p.timestamps.append(first.addDays(i * 2));
+    for (int r = 0; r < 4; ++r) {
+        qv::SignalRibbon ribbon;
+        ribbon.owner = r % 2 ? qv::SignalRibbon::Owner::them : qv::SignalRibbon::Owner::you;
+        ribbon.pairIndex = r / 2;
+        ribbon.metric = QStringLiteral("Measure %1").arg(r / 2);
+        ribbon.id = QString::number(r);
+        for (int i = 0; i < n; ++i) {
+            const bool gap = (i + r * 37) % 97 < 3;
+            ribbon.values.append(
+                gap ? std::nullopt : std::optional<double>(50 + 30 * std::sin(i / 17.0 + r) + (i * 7 % 11)));
+        }
+        p.ribbons.append(ribbon);
+    }
+    p.bands = {{QStringLiteral("First six months"), first, first.addMonths(6), qv::SignalBand::Tone::strength}};
+    return p;
+}
+
+qv::TimelineSeries dailyTimeline(int days)
+{
+    qv::TimelineSeries series;
+    for (int d = 0; d < days; ++d) {
+        qv::TimelineBucket bucket;
+        bucket.index = d;
+        bucket.start = QDateTime(QDate(2023, 1, 1).addDays(d), QTime(0, 0));
+        bucket.end = bucket.start->addDays(1);
+        bucket.sent = 20 + (d * 13) % 50;
+        bucket.received = 15 + (d * 29) % 60;
+        bucket.sentSignals = {{"warmth", 0.4 + 0.3 * std::sin(d / 20.0)}, {"blame", 0.1 + 0.05 * (d % 7)}};
+        bucket.receivedSignals = {{"warmth", 0.5 + 0.2 * std::cos(d / 15.0)}, {"blame", 0.2 + 0.03 * (d % 5)}};
+        series.buckets.append(bucket);
+    }
+    return series;
+}
+
+void BM_RibbonChartFrame(benchmark::State& state)
+{
+    const qv::SceneSignalPlayback playback = longPlayback();
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    double progress = 0.2;
+    for (auto _ : state) {
+        image.fill(qv::Vitrel::Palette::background);
+        QPainter painter(&image);
+        qv::RibbonPainter(playback, progress, state.range(0) != 0).draw(painter, QSizeF(frameSize));
+        painter.end();
+        progress = progress > 0.7 ? 0.2 : progress + 0.001;
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_RibbonChartFrame)->Arg(0)->Arg(1)->ArgName("trend")->Unit(benchmark::kMillisecond);
+
+void BM_SceneChartFormFrame(benchmark::State& state)
+{
+    const auto which = qv::SceneVisual::Case(state.range(0));
+    const qv::TimelineSeries timeline = dailyTimeline(365);
+    const qv::MetricsBag metrics(QJsonDocument::fromJson(R"({"balance": {"data": {"counts": {"you": 41, "them": 59}}},
+        "health": {"score": 0.62}})")
+                                     .object());
+    qv::SceneVisual visual = qv::SceneVisual::volume();
+    switch (which) {
+    case qv::SceneVisual::Case::signalLines:
+        visual = qv::SceneVisual::signalLines({"warmth", "blame"});
+        break;
+    case qv::SceneVisual::Case::comparison:
+        visual = qv::SceneVisual::comparison("balance");
+        break;
+    case qv::SceneVisual::Case::gauge:
+        visual = qv::SceneVisual::gauge("health");
+        break;
+    case qv::SceneVisual::Case::bloom:
+        visual = qv::SceneVisual::bloom();
+        break;
+    case qv::SceneVisual::Case::volume:
+        break;
+    }
+    std::unique_ptr<qv::SceneChartForm> form(qv::SceneChartForm::make(visual, timeline, metrics, frameSize.height()));
+    form->setAttribute(Qt::WA_DontShowOnScreen);
+    form->setFixedWidth(frameSize.width());
+    form->resize(frameSize.width(), form->height());
+    QImage image(form->size(), QImage::Format_ARGB32_Premultiplied);
+    double drawn = 0;
+    for (auto _ : state) {
+        drawn = drawn >= 1 ? 0 : drawn + 1.0 / 240; // a 4 s draw-in at 60 frames a second
+        form->setDrawn(drawn);
+        image.fill(qv::Vitrel::Palette::background);
+        form->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_SceneChartFormFrame)
+    ->DenseRange(0, 4)
+    ->ArgName("form") // signal lines, comparison, gauge, bloom, volume
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ChartBuilderFrame(benchmark::State& state)
+{
+    using Side = qv::ChartLabSelection::Side;
+    qv::ChartLabView view(
+        dailyTimeline(730), frameSize.width(), [] {},
+        QList<qv::ChartLabSelection> {{qv::ChartLabSelection::messages(), Side::you},
+            {qv::ChartLabSelection::messages(), Side::them}, {"warmth", Side::you}, {"blame", Side::them}});
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(frameSize);
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    view.playback().play();
+    for (auto _ : state) {
+        if (!view.playback().advance())
+            view.playback().play();
+        view.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChartBuilderFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

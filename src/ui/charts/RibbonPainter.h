@@ -1,0 +1,140 @@
+#pragma once
+
+// Draws one scene's signal series for the ribbon chart: the time bands behind the data, a percent
+// grid, a dated (or "Reading N") axis, and for each ribbon a faint line over its whole length with the
+// strong line inked over it from the start up to the scene's progress, ending in a glowing head. A
+// missing reading breaks a line and is never bridged. With the trend on, each run of five or more
+// readings is drawn as a centred moving average instead of the raw values.
+//
+// The painter is a value made for one redraw: layout() computes every position for a size, paint()
+// draws what layout() made, draw() does both.
+
+#include "core/charts/SceneSignalPlayback.h"
+
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QList>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace qv {
+
+// The colour of each ribbon, shared by the painter and the legend.
+class RibbonPalette
+{
+public:
+    RibbonPalette() = delete;
+    static QColor color(const SignalRibbon& ribbon);
+};
+
+class RibbonPainter
+{
+public:
+    struct Insets
+    {
+        double top = 14, leading = 44, bottom = 30, trailing = 14;
+    };
+    struct Domain
+    {
+        double lo = 0, hi = 100;
+        friend bool operator==(const Domain&, const Domain&) = default;
+    };
+    // Where the progress has got to among the points: between point i and point j (i + 1, or the last),
+    // a fraction f of the way.
+    struct ProgressPoint
+    {
+        double ink = 0;
+        int i = 0;
+        double f = 0;
+        int j = 0;
+        double headX = 0;
+    };
+    struct GridLine
+    {
+        double value = 0;
+        double y = 0;
+        QString label;
+    };
+    struct AxisLabel
+    {
+        int index = 0;
+        double x = 0;
+        QString text;
+        Qt::Alignment anchor; // left, right or centre of the label's top edge sits at (x, plot bottom + 8)
+    };
+    struct Band
+    {
+        double x0 = 0, x1 = 0;
+        QColor color;
+        QString label; // empty when the band is too narrow to carry it
+    };
+    struct Ribbon
+    {
+        QColor color;
+        double width = 1;
+        bool dashed = false;
+        double strongOpacity = 1;
+        std::vector<QPolygonF> faint; // one polyline per run of present values (lone values left out)
+        std::vector<QPolygonF> strong;
+        std::optional<QPointF> head;
+    };
+    // Everything one redraw draws.
+    struct Frame
+    {
+        QRectF plot;
+        bool blank = true; // fewer than two points: nothing is drawn
+        std::vector<double> xs;
+        Domain domain;
+        ProgressPoint progress;
+        std::vector<Band> bands;
+        std::vector<GridLine> grid;
+        std::vector<AxisLabel> axis;
+        std::optional<double> playheadX;
+        std::vector<Ribbon> ribbons;
+
+        // y of a value on this frame's domain.
+        double y(double value) const;
+    };
+
+    // With the ribbon chart's insets: 14 above, 44 leading, 30 below, 14 trailing.
+    RibbonPainter(SceneSignalPlayback playback, double progress, bool showsTrend);
+    RibbonPainter(SceneSignalPlayback playback, double progress, bool showsTrend, Insets insets);
+
+    Frame layout(const QSizeF& size) const;
+    static void paint(QPainter& painter, const Frame& frame);
+    void draw(QPainter& painter, const QSizeF& size) const;
+
+    // The steps, open to tests.
+    static Domain domain(const SceneSignalPlayback& playback);
+    static std::vector<double> xPositions(const SceneSignalPlayback& playback, const QRectF& plot);
+    // Grid values from the first multiple of the step at or above lo up to hi.
+    static std::vector<double> gridValues(const Domain& domain);
+    // The points that carry an axis label, ascending and without repeats.
+    static std::vector<int> axisLabelIndices(int pointCount, double plotWidth);
+    static ProgressPoint progressPoint(double progress, const std::vector<double>& xs);
+    // The display-only moving average of one ribbon's values.
+    static QList<std::optional<double>> smoothed(const QList<std::optional<double>>& values);
+    // The reading at the head, when there is one.
+    static std::optional<double> headValue(const QList<std::optional<double>>& values, const ProgressPoint& at);
+    // A grid value rounded half away from zero, with a percent sign.
+    static QString percentLabel(double value);
+    static QString axisText(const SceneSignalPlayback& playback, int index);
+
+private:
+    static void drawBands(QPainter& painter, const Frame& frame);
+    static void drawGrid(QPainter& painter, const Frame& frame);
+    static void drawXAxis(QPainter& painter, const Frame& frame);
+
+    SceneSignalPlayback m_playback;
+    double m_progress;
+    bool m_showsTrend;
+    Insets m_insets;
+};
+
+} // namespace qv

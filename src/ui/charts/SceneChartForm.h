@@ -1,0 +1,87 @@
+#pragma once
+
+// The five chart forms of a scene's chart panel, each grown by a drawn fraction (0 to 1): signal lines
+// that advance bucket by bucket inside a fixed frame, two comparison bars that lengthen, a gauge whose
+// figure counts up over its track, a bloom of paired bars that open one row after another, and message
+// volume areas that grow and rescale as buckets are added. Lines and areas are centripetal Catmull-Rom
+// curves through every point, clipped to the plot; points sit at their position 0 … n − 1 along the
+// timeline.
+
+#include "core/charts/SceneVisual.h"
+#include "core/report/MetricsBag.h"
+#include "core/report/TimelineSeries.h"
+
+#include <optional>
+#include <utility>
+
+#include <QStringList>
+#include <QWidget>
+
+namespace qv {
+
+class ChartView;
+
+class SceneChartForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The form of a visual, or nothing when the data it reads is missing.
+    static SceneChartForm* make(const SceneVisual& visual, const std::optional<TimelineSeries>& timeline,
+        const MetricsBag& metrics, double chartHeight, QWidget* parent = nullptr);
+
+    SceneVisual::Case kind() const { return m_visual.which(); }
+    double drawn() const { return m_drawn; }
+    void setDrawn(double drawn);
+
+    // The line and volume charts; null for the drawn forms.
+    ChartView* chart() const { return m_chart; }
+    // The texts the form shows at its current drawn fraction, in reading order.
+    QStringList texts() const;
+
+    // The steps, open to tests.
+    // Buckets the signal lines show: drawn × n rounded half away from zero, at least 1.
+    static int shownSignalBuckets(int buckets, double drawn);
+    // Buckets the volume chart shows: drawn × n cut down, at least 1.
+    static int shownVolumeBuckets(int buckets, double drawn);
+    static double bloomRowProgress(double drawn, int rows, int row);
+    // The share of the gauge's track a score fills, before the draw-in.
+    static double gaugeFraction(double score);
+    // A value with two decimals when `reference` is below 10, else none, in the user's locale.
+    static QString figure(double value, double reference);
+    // The value domain of the signal lines: the keys' widened ranges together, else 0 … 1.
+    static std::pair<double, double> signalDomain(const TimelineSeries& timeline, const QStringList& keys);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SceneChartForm(SceneVisual visual, std::optional<TimelineSeries> timeline, MetricsBag metrics, double chartHeight,
+        QWidget* parent);
+
+    void rebuildChart();
+    void buildSignalLines();
+    void buildVolume();
+    void paintComparison(class QPainter& painter) const;
+    void paintGauge(class QPainter& painter) const;
+    void paintBloom(class QPainter& painter) const;
+    int drawnHeight() const;
+
+    SceneVisual m_visual;
+    std::optional<TimelineSeries> m_timeline;
+    MetricsBag m_metrics;
+    double m_chartHeight;
+    double m_drawn = 1;
+    ChartView* m_chart = nullptr;
+    int m_shown = -1; // buckets the chart was last built with
+    bool m_heads = false;
+    // The drawn forms' data, read once.
+    std::pair<double, double> m_pair {0, 0};
+    double m_score = 0;
+    QList<TimelineSeries::SignalAverage> m_averages;
+};
+
+} // namespace qv

@@ -1,0 +1,429 @@
+#include "ui/charts/SignalRibbonChart.h"
+
+#include "core/util/Settings.h"
+#include "ui/charts/RibbonPainter.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLocale>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace qv {
+
+namespace {
+
+const QLocale& english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString ownerWord(SignalRibbon::Owner owner)
+{
+    return owner == SignalRibbon::Owner::you ? QStringLiteral("You") : QStringLiteral("Them");
+}
+
+class RibbonCanvas : public QWidget
+{
+public:
+    RibbonCanvas(const SignalRibbonChart& chart, QWidget* parent)
+        : QWidget(parent)
+        , m_chart(chart)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(int(std::lround(chart.canvasHeight())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        RibbonPainter(m_chart.playback(), m_chart.progress(), m_chart.drawsTrend()).draw(painter, size());
+    }
+
+private:
+    const SignalRibbonChart& m_chart;
+};
+
+// One item per ribbon: a swatch, "You" or "Them", and the measure.
+class RibbonLegend : public QWidget
+{
+public:
+    RibbonLegend(QList<SignalRibbon> ribbons, QWidget* parent)
+        : QWidget(parent)
+        , m_ribbons(std::move(ribbons))
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QStringList names;
+        for (const SignalRibbon& ribbon : m_ribbons)
+            names.append(ownerWord(ribbon.owner) + QLatin1Char(' ') + ribbon.metric);
+        setAccessibleName(names.join(QStringLiteral(", ")));
+    }
+
+    QSize sizeHint() const override
+    {
+        double width = 0;
+        for (const SignalRibbon& ribbon : m_ribbons)
+            width += itemWidth(ribbon) + 14;
+        return QSize(int(std::ceil(std::max(0.0, width - 14))), 18);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, 18); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        double x = 0;
+        const double mid = height() / 2.0;
+        for (const SignalRibbon& ribbon : m_ribbons) {
+            if (x >= width())
+                break;
+            QPen pen(RibbonPalette::color(ribbon), 2, Qt::SolidLine, Qt::FlatCap);
+            if (ribbon.owner == SignalRibbon::Owner::them)
+                pen.setDashPattern({2.5, 1.5}); // 5 on, 3 off at a width of 2
+            painter.setPen(pen);
+            painter.drawLine(QPointF(x, mid), QPointF(x + 18, mid));
+            x += 18 + 7;
+            const QString owner = ownerWord(ribbon.owner);
+            painter.setFont(ownerFont());
+            painter.setPen(Vitrel::Palette::textPrimary);
+            const double ownerWidth = QFontMetricsF(ownerFont()).horizontalAdvance(owner);
+            painter.drawText(QRectF(x, 0, ownerWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, owner);
+            x += ownerWidth + 7;
+            painter.setFont(metricFont());
+            painter.setPen(Vitrel::Palette::textTertiary);
+            const double metricWidth = QFontMetricsF(metricFont()).horizontalAdvance(ribbon.metric);
+            const QString shown
+                = QFontMetricsF(metricFont()).elidedText(ribbon.metric, Qt::ElideRight, std::max(0.0, width() - x));
+            painter.drawText(QRectF(x, 0, metricWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            x += metricWidth + 14;
+        }
+    }
+
+private:
+    static QFont ownerFont() { return Vitrel::Typography::label(11.5, QFont::DemiBold); }
+    static QFont metricFont() { return Vitrel::Typography::body(11.5); }
+    static double itemWidth(const SignalRibbon& ribbon)
+    {
+        return 18 + 7 + QFontMetricsF(ownerFont()).horizontalAdvance(ownerWord(ribbon.owner)) + 7
+            + QFontMetricsF(metricFont()).horizontalAdvance(ribbon.metric);
+    }
+
+    QList<SignalRibbon> m_ribbons;
+};
+
+class TrendButton : public QAbstractButton
+{
+public:
+    explicit TrendButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setToolTip(QStringLiteral("A display-only moving average. Turn it off to see every reading as measured."));
+        setAccessibleName(QStringLiteral("Trend line"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setOn(bool on)
+    {
+        m_on = on;
+        setText(on ? QStringLiteral("Trend on") : QStringLiteral("Trend off"));
+        setAccessibleDescription(on ? QStringLiteral("On") : QStringLiteral("Off"));
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        const double textWidth = std::max(metrics.horizontalAdvance(QStringLiteral("Trend off")),
+            metrics.horizontalAdvance(QStringLiteral("Trend on")));
+        return QSize(int(std::ceil(10 + 6 + 6 + textWidth + 10)), int(std::ceil(metrics.height() + 10)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        VitrelPaint::fillAndStrokeInside(
+            painter, QRectF(rect()), Vitrel::Radius::tick, Qt::transparent, Vitrel::Palette::strokeStrong);
+        const double mid = height() / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_on ? Vitrel::Palette::accent : Vitrel::Palette::textQuaternary);
+        painter.drawEllipse(QPointF(10 + 3, mid), 3, 3);
+        painter.setPen(m_on ? Vitrel::Palette::textSecondary : Vitrel::Palette::textTertiary);
+        painter.setFont(font());
+        painter.drawText(QRectF(10 + 6 + 6, 0, width() - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    bool m_on = true;
+};
+
+class ExactValuesToggle : public QAbstractButton
+{
+public:
+    explicit ExactValuesToggle(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFont(Vitrel::Typography::label(11.5, QFont::Medium));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setOpen(false);
+    }
+
+    void setOpen(bool open)
+    {
+        m_open = open;
+        setText(open ? QStringLiteral("Hide exact values") : QStringLiteral("Exact values"));
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(10 + 6 + metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height() + 4)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double mid = height() / 2.0;
+        QPainterPath chevron;
+        if (m_open) {
+            chevron.moveTo(1, mid - 2);
+            chevron.lineTo(5, mid + 2);
+            chevron.lineTo(9, mid - 2);
+        } else {
+            chevron.moveTo(3, mid - 4);
+            chevron.lineTo(7, mid);
+            chevron.lineTo(3, mid + 4);
+        }
+        painter.setPen(QPen(Vitrel::Palette::textTertiary, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(chevron);
+        painter.setFont(font());
+        painter.drawText(QRectF(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    bool m_open = false;
+};
+
+// The rows of the exact values, painted; a playback holds at most a few hundred points.
+class ExactValuesTable : public QWidget
+{
+public:
+    ExactValuesTable(const SceneSignalPlayback& playback, QWidget* parent)
+        : QWidget(parent)
+        , m_header(SignalRibbonChart::tableHeader(playback))
+    {
+        for (int i = 0; i < playback.pointCount(); ++i)
+            m_rows.append(SignalRibbonChart::tableRow(playback, i));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(rowHeight(true) + rowHeight(false) * int(m_rows.size()));
+    }
+
+    static int rowHeight(bool header)
+    {
+        const QFont font = header ? headerFont() : valueFont();
+        return int(std::ceil(QFontMetricsF(font).height() + 10));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const int headerHeight = rowHeight(true), height = rowHeight(false);
+        painter.fillRect(QRect(0, 0, width(), headerHeight), Vitrel::Palette::surface);
+        paintRow(painter, m_header, 0, headerHeight, true);
+        const int first = std::max(0, (event->rect().top() - headerHeight) / height);
+        const int last = std::min(int(m_rows.size()) - 1, (event->rect().bottom() - headerHeight) / height);
+        for (int i = first; i <= last; ++i)
+            paintRow(painter, m_rows[i], headerHeight + i * height, height, false);
+    }
+
+private:
+    static QFont headerFont() { return Vitrel::Typography::label(10.5, QFont::DemiBold); }
+    static QFont valueFont() { return Vitrel::Typography::mono(10.5); }
+
+    void paintRow(QPainter& painter, const QStringList& cells, int top, int height, bool header) const
+    {
+        const QFont font = header ? headerFont() : valueFont();
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.setPen(header ? Vitrel::Palette::textSecondary : Vitrel::Palette::textTertiary);
+        const double inner = width() - 20;
+        const int others = std::max<int>(1, int(cells.size()) - 1);
+        const double first = std::min(170.0, cells.size() > 1 ? inner * 0.34 : inner);
+        const double share = cells.size() > 1 ? (inner - first - 12.0 * others) / others : 0;
+        double x = 10;
+        for (int k = 0; k < cells.size(); ++k) {
+            const double w = k == 0 ? first : std::max(0.0, share);
+            painter.drawText(QRectF(x, top, w, height), Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(cells[k], Qt::ElideRight, w));
+            x += w + 12;
+        }
+    }
+
+    QStringList m_header;
+    QList<QStringList> m_rows;
+};
+
+} // namespace
+
+SignalRibbonChart::SignalRibbonChart(SceneSignalPlayback playback, double progress, double height, QWidget* parent)
+    : QWidget(parent)
+    , m_playback(std::move(playback))
+    , m_progress(progress)
+    , m_height(height)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(16);
+    header->addWidget(new RibbonLegend(m_playback.ribbons, this), 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addSpacing(8);
+    auto* trend = new TrendButton(this);
+    trend->setFont(Vitrel::Typography::label(11.5, QFont::Medium));
+    m_trendButton = trend;
+    header->addWidget(trend, 0, Qt::AlignVCenter);
+    trend->setVisible(canSmooth());
+    column->addLayout(header);
+
+    m_canvas = new RibbonCanvas(*this, this);
+    m_canvas->setAccessibleName(canvasDescription(m_playback));
+    column->addWidget(m_canvas);
+
+    auto* toggle = new ExactValuesToggle(this);
+    m_exactToggle = toggle;
+    column->addWidget(toggle, 0, Qt::AlignLeft);
+
+    connect(trend, &QAbstractButton::clicked, this,
+        [] { Settings::shared().setChartTrend(!Settings::shared().chartTrend()); });
+    connect(toggle, &QAbstractButton::clicked, this, [this] { setShowsExact(!m_showsExact); });
+    Settings::shared().follow(Settings::chartTrendKey, this, [this] { refreshTrend(); });
+    refreshTrend();
+}
+
+void SignalRibbonChart::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    m_canvas->update();
+}
+
+bool SignalRibbonChart::canSmooth(const SceneSignalPlayback& playback)
+{
+    for (const SignalRibbon& ribbon : playback.ribbons) {
+        int run = 0;
+        for (const auto& v : ribbon.values) {
+            run = v ? run + 1 : 0;
+            if (run >= 5)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool SignalRibbonChart::canSmooth() const
+{
+    return canSmooth(m_playback);
+}
+
+bool SignalRibbonChart::drawsTrend() const
+{
+    return canSmooth() && Settings::shared().chartTrend();
+}
+
+void SignalRibbonChart::refreshTrend()
+{
+    static_cast<TrendButton*>(m_trendButton)->setOn(Settings::shared().chartTrend());
+    m_canvas->update();
+}
+
+void SignalRibbonChart::setShowsExact(bool open)
+{
+    if (open == m_showsExact)
+        return;
+    m_showsExact = open;
+    static_cast<ExactValuesToggle*>(m_exactToggle)->setOpen(open);
+    if (open) {
+        m_table = new QScrollArea(this);
+        m_table->setFrameShape(QFrame::NoFrame);
+        m_table->setWidgetResizable(true);
+        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_table->viewport()->setAutoFillBackground(false);
+        auto* rows = new ExactValuesTable(m_playback, m_table);
+        m_table->setWidget(rows);
+        m_table->setFixedHeight(std::min(180, rows->height() + 2));
+        layout()->addWidget(m_table);
+        // The rounded border drawn around the scroll area by its parent.
+        m_table->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: 1px solid %1; "
+                                              "border-radius: %2px; }")
+                                   .arg(Vitrel::Palette::stroke.name(QColor::HexArgb))
+                                   .arg(Vitrel::Radius::tick));
+    } else {
+        delete m_table;
+        m_table = nullptr;
+    }
+}
+
+QString SignalRibbonChart::canvasDescription(const SceneSignalPlayback& playback)
+{
+    std::set<QString> metrics;
+    for (const SignalRibbon& ribbon : playback.ribbons)
+        metrics.insert(ribbon.metric);
+    const QStringList names(metrics.begin(), metrics.end());
+    return playback.title + QStringLiteral(". ") + names.join(QStringLiteral(" and "))
+        + QStringLiteral(" for you and for them, across ") + QString::number(playback.pointCount())
+        + QStringLiteral(" readings.");
+}
+
+QString SignalRibbonChart::stamp(const std::optional<QDateTime>& when, int index)
+{
+    if (!when)
+        return QStringLiteral("Reading %1").arg(index + 1);
+    return english().toString(when->toLocalTime(), QStringLiteral("MMM d, yyyy, h:mm AP"));
+}
+
+QStringList SignalRibbonChart::tableHeader(const SceneSignalPlayback& playback)
+{
+    QStringList cells {QStringLiteral("When")};
+    for (const SignalRibbon& ribbon : playback.ribbons)
+        cells.append(ownerWord(ribbon.owner) + QStringLiteral(" · ") + ribbon.metric);
+    return cells;
+}
+
+QStringList SignalRibbonChart::tableRow(const SceneSignalPlayback& playback, int index)
+{
+    QStringList cells {stamp(index < playback.timestamps.size() ? playback.timestamps[index] : std::nullopt, index)};
+    for (const SignalRibbon& ribbon : playback.ribbons) {
+        const auto value = index < ribbon.values.size() ? ribbon.values[index] : std::nullopt;
+        cells.append(value ? QString::asprintf("%.1f%%", *value) : QStringLiteral("—"));
+    }
+    return cells;
+}
+
+} // namespace qv

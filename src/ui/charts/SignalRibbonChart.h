@@ -1,0 +1,72 @@
+#pragma once
+
+// One scene's two-sided signal series as a paced line chart inside the reveal: a legend and the trend
+// switch above the canvas (drawn by RibbonPainter up to the scene's progress), then a disclosure that
+// lists every reading as a number. The trend switch is the stored "qv.reveal.chartTrend" choice shared
+// with the exhibit charts: it is followed while the chart lives and written when pressed.
+//
+// The cinematic stage builds it with the scene's playback and moves setProgress() as the scene plays.
+
+#include "core/charts/SceneSignalPlayback.h"
+
+#include <optional>
+
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractButton;
+class QScrollArea;
+
+namespace qv {
+
+class SignalRibbonChart : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double defaultHeight = 300;
+
+    explicit SignalRibbonChart(
+        SceneSignalPlayback playback, double progress = 0, double height = defaultHeight, QWidget* parent = nullptr);
+
+    const SceneSignalPlayback& playback() const { return m_playback; }
+    double progress() const { return m_progress; }
+    // Scene progress, 0 to 1; redraws the canvas.
+    void setProgress(double progress);
+    double canvasHeight() const { return m_height; }
+
+    // Some ribbon has five present readings in a row: only then is there a trend to switch.
+    bool canSmooth() const;
+    static bool canSmooth(const SceneSignalPlayback& playback);
+    // Whether the canvas draws the trend: the stored choice, when there is a trend to draw.
+    bool drawsTrend() const;
+    bool showsExact() const { return m_showsExact; }
+    void setShowsExact(bool open);
+
+    // What assistive technologies read for the canvas.
+    static QString canvasDescription(const SceneSignalPlayback& playback);
+    // The first cell of a table row: the point's date and time, or "Reading " and its number.
+    static QString stamp(const std::optional<QDateTime>& when, int index);
+    static QStringList tableHeader(const SceneSignalPlayback& playback);
+    static QStringList tableRow(const SceneSignalPlayback& playback, int index);
+
+    QAbstractButton* trendButton() const { return m_trendButton; }
+    QAbstractButton* exactToggle() const { return m_exactToggle; }
+    QWidget* canvas() const { return m_canvas; }
+    QScrollArea* exactTable() const { return m_table; }
+
+private:
+    void refreshTrend();
+
+    SceneSignalPlayback m_playback;
+    double m_progress;
+    double m_height;
+    bool m_showsExact = false;
+    QWidget* m_canvas = nullptr;
+    QAbstractButton* m_trendButton = nullptr;
+    QAbstractButton* m_exactToggle = nullptr;
+    QScrollArea* m_table = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,147 @@
+#include "TestRegistry.h"
+
+#include "../../core/charts/TimelineFixtures.h"
+#include "../design/DesignTestSupport.h"
+#include "AppAppearance.h"
+#include "ScratchSettings.h"
+#include "ui/charts/ChartLabPlot.h"
+#include "ui/charts/ChartLabView.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/chart/ChartView.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QSlider>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+using Selection = ChartLabSelection;
+using Side = ChartLabSelection::Side;
+
+class ChartLabViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void opensOnTheMessagePairInFullWindow()
+    {
+        ScratchSettings settings;
+        AppAppearance appearance;
+        bool closed = false;
+        ChartLabView view(wanderingTimeline(30), 900, [&] { closed = true; });
+        QVERIFY(view.isFullWindow());
+        QCOMPARE(view.lineCounterText(), QStringLiteral("2/4"));
+        QCOMPARE(view.bucketCounterText(), QStringLiteral("30/30"));
+        QCOMPARE(view.dateRangeText(), std::optional<QString>(QStringLiteral("Mar 4, 2024 – Apr 2, 2024")));
+        QVERIFY(!view.showsMixedCaption());
+        QVERIFY(!view.showsEmptyText());
+        QCOMPARE(view.playButton()->accessibleName(), QStringLiteral("Play through the timeline"));
+        const auto lines = view.plot()->lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].colour, Vitrel::Palette::you);
+        QCOMPARE(lines[1].colour, Vitrel::Palette::them);
+        QVERIFY(!view.plot()->isNormalised());
+        QVERIFY(view.legendTexts().front().startsWith(QStringLiteral("Messages · You ")));
+        layOutAndGrab(view, 900, QStringLiteral("chart-lab-full"));
+        view.closeButton()->click();
+        QVERIFY(closed);
+    }
+
+    void embeddedHasNoHeader()
+    {
+        ScratchSettings settings;
+        ChartLabView view(wanderingTimeline(5), 700);
+        QVERIFY(!view.isFullWindow());
+        QVERIFY(!view.closeButton());
+    }
+
+    void addingASignalMixesScales()
+    {
+        ScratchSettings settings;
+        AppAppearance appearance;
+        ChartLabView view(wanderingTimeline(40), 900, [] {});
+        view.sideToggle({"warmth", Side::them})->click();
+        QVERIFY(view.showsMixedCaption());
+        QVERIFY(view.plot()->isNormalised());
+        QCOMPARE(view.plot()->chart()->scene().yScale().domainMax, 1.0);
+        view.sideToggle({"reply_speed", Side::them})->click();
+        QVERIFY(view.showsLimitReached());
+        QVERIFY(!view.sideToggle({"warmth", Side::you})->isEnabled());
+        QVERIFY(view.sideToggle({"warmth", Side::them})->isEnabled());
+        QCOMPARE(view.lineCounterText(), QStringLiteral("4/4"));
+        // The second and third line of one side share the side's second colour.
+        QCOMPARE(view.plot()->lines()[1].colour, Vitrel::Palette::them);
+        QCOMPARE(view.plot()->lines()[2].colour, Vitrel::Palette::positive);
+        QCOMPARE(view.plot()->lines()[3].colour, Vitrel::Palette::positive);
+        layOutAndGrab(view, 900, QStringLiteral("chart-lab-four-lines"));
+        view.remove({Selection::messages(), Side::you});
+        view.remove({Selection::messages(), Side::them});
+        QVERIFY(!view.showsMixedCaption());
+        QVERIFY(!view.showsLimitReached());
+        QVERIFY(view.sideToggle({"warmth", Side::you})->isEnabled());
+    }
+
+    void playThroughAndScrub()
+    {
+        ScratchSettings settings;
+        ChartLabView view(wanderingTimeline(50), 900, [] {});
+        view.playButton()->click();
+        QVERIFY(view.playback().isPlaying());
+        QCOMPARE(view.playback().playhead(), 0.0);
+        QCOMPARE(view.bucketCounterText(), QStringLiteral("1/50"));
+        QCOMPARE(view.dateRangeText(), std::optional<QString>(QStringLiteral("Mar 4, 2024 – Mar 4, 2024")));
+        QCOMPARE(view.plot()->lines().front().points.size(), 1);
+        QCOMPARE(view.playButton()->accessibleName(), QStringLiteral("Pause playback"));
+        // The scale of the whole timeline holds while the lines are short.
+        const double top = view.plot()->chart()->scene().yScale().domainMax;
+        view.playback().advance();
+        QCOMPARE(view.plot()->chart()->scene().yScale().domainMax, top);
+        emit view.slider()->sliderPressed();
+        QVERIFY(!view.playback().isPlaying());
+        emit view.slider()->sliderMoved(500);
+        QCOMPARE(view.bucketCounterText(), QStringLiteral("25/50"));
+        view.playButton()->click();
+        QCOMPARE(view.playback().playhead(), 0.5);
+        while (view.playback().advance()) { }
+        QVERIFY(!view.playback().isPlaying());
+        QCOMPARE(view.playButton()->accessibleName(), QStringLiteral("Play through the timeline"));
+        QCOMPARE(view.slider()->value(), 1000);
+    }
+
+    void emptySelectionAndEmptyTimeline()
+    {
+        ScratchSettings settings;
+        ChartLabView empty(wanderingTimeline(5), 700, {}, QList<Selection>());
+        QVERIFY(empty.showsEmptyText());
+        QCOMPARE(empty.lab().selected().size(), 0);
+
+        ChartLabView nothing(TimelineSeries(), 700);
+        QCOMPARE(nothing.bucketCounterText(), QStringLiteral("1/0"));
+        QCOMPARE(nothing.dateRangeText(), std::nullopt);
+        QVERIFY(nothing.sideToggle({Selection::messages(), Side::you}));
+        QVERIFY(!nothing.sideToggle({"warmth", Side::you}));
+        for (const auto& line : nothing.plot()->lines())
+            QVERIFY(line.points.isEmpty());
+        QCOMPARE(nothing.plot()->height(), ChartLabPlot::bandHeight);
+    }
+
+    void comingBackEmptyRestoresTheOpening()
+    {
+        ScratchSettings settings;
+        ChartLabView view(wanderingTimeline(5), 700);
+        view.remove({Selection::messages(), Side::you});
+        view.remove({Selection::messages(), Side::them});
+        QVERIFY(view.showsEmptyText());
+        view.show();
+        QCOMPARE(view.lab().selected().size(), 2);
+        QVERIFY(!view.showsEmptyText());
+    }
+};
+
+QV_TEST_CLASS(ChartLabViewTest)
+#include "ChartLabViewTest.moc"

@@ -1,0 +1,323 @@
+#include "TestRegistry.h"
+
+#include "ChartsFixtures.h"
+#include "Snapshot.h"
+#include "ui/charts/RibbonPainter.h"
+#include "ui/design/Vitrel.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+using Owner = SignalRibbon::Owner;
+using Domain = RibbonPainter::Domain;
+
+namespace {
+
+const std::optional<double> gap;
+
+RibbonPainter::Frame frameOf(const SceneSignalPlayback& p, double progress, double width = 800, bool trend = false)
+{
+    return RibbonPainter(p, progress, trend).layout(QSizeF(width, 300));
+}
+
+} // namespace
+
+class RibbonPainterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void domainFollowsTheProfile_data()
+    {
+        QTest::addColumn<SceneSignalPlayback>("playback");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+
+        const auto pair = [](double a, double b) {
+            return QList<SignalRibbon> {ribbon(Owner::you, {a, b}), ribbon(Owner::them, {b, a})};
+        };
+        QTest::newRow("no reading at all") << playback(2, {ribbon(Owner::you, {gap, gap})}) << 0.0 << 100.0;
+        QTest::newRow("flat at 50") << playback(2, pair(50, 50)) << 32.0 << 68.0;
+        QTest::newRow("flat at 3 is clamped") << playback(2, pair(3, 3)) << 0.0 << 21.0;
+        QTest::newRow("standard 40 to 60") << playback(2, pair(40, 60)) << 35.0 << 65.0;
+        QTest::newRow("standard 49 to 51 widens") << playback(2, pair(49, 51)) << 41.0 << 59.0;
+        auto contrast = playback(2, pair(10, 12));
+        contrast.profile = SceneSignalPlayback::Profile::taxonomyContrast;
+        QTest::newRow("contrast 10 to 12") << contrast << 4.0 << 18.0;
+        auto four = playback(2, pair(49, 51) + pair(49, 51));
+        QTest::newRow("four ribbons 49 to 51") << four << 42.0 << 58.0;
+        QTest::newRow("high values stop at 100") << playback(2, pair(80, 99)) << 75.0 << 100.0;
+    }
+    void domainFollowsTheProfile()
+    {
+        QFETCH(SceneSignalPlayback, playback);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        const Domain d = RibbonPainter::domain(playback);
+        QCOMPARE(d.lo, lo);
+        QCOMPARE(d.hi, hi);
+    }
+
+    void gridStepsAndLabels_data()
+    {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("whole scale steps by 20")
+            << 0.0 << 100.0 << QStringList {"0%", "20%", "40%", "60%", "80%", "100%"};
+        QTest::newRow("32 to 68 steps by 10") << 32.0 << 68.0 << QStringList {"40%", "50%", "60%"};
+        QTest::newRow("4 to 18 steps by 5") << 4.0 << 18.0 << QStringList {"5%", "10%", "15%"};
+        QTest::newRow("41 to 59 steps by 5") << 41.0 << 59.0 << QStringList {"45%", "50%", "55%"};
+        QTest::newRow("halves round away from zero") << 0.0 << 1.5 << QStringList {"0%", "1%", "1%", "2%"};
+    }
+    void gridStepsAndLabels()
+    {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QStringList, labels);
+        QStringList shown;
+        for (const double v : RibbonPainter::gridValues({lo, hi}))
+            shown.append(RibbonPainter::percentLabel(v));
+        QCOMPARE(shown, labels);
+    }
+
+    void gridLinesSitOnTheDomain()
+    {
+        const auto frame = frameOf(playback(2, {ribbon(Owner::you, {gap, gap})}), 0.5);
+        QCOMPARE(int(frame.grid.size()), 6);
+        QCOMPARE(frame.grid.front().label, QStringLiteral("0%"));
+        QCOMPARE(frame.grid.front().y, frame.plot.bottom());
+        QCOMPARE(frame.grid.back().label, QStringLiteral("100%"));
+        QCOMPARE(frame.grid.back().y, frame.plot.top());
+        QVERIFY(frame.playheadX.has_value());
+        QVERIFY(frame.ribbons.front().faint.empty());
+        QVERIFY(!frame.ribbons.front().head);
+    }
+
+    void axisLabelsByPlotWidth_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("plotWidth");
+        QTest::addColumn<QList<int>>("indices");
+        QTest::newRow("290 wide: first and last") << 10 << 290.0 << QList<int> {0, 9};
+        QTest::newRow("460 wide: three") << 10 << 460.0 << QList<int> {0, 4, 9};
+        QTest::newRow("800 wide: five") << 10 << 800.0 << QList<int> {0, 2, 4, 6, 9};
+        QTest::newRow("very wide stays at five") << 10 << 3000.0 << QList<int> {0, 2, 4, 6, 9};
+        QTest::newRow("three points, five asked") << 3 << 800.0 << QList<int> {0, 1, 2};
+        QTest::newRow("narrow still labels two") << 5 << 40.0 << QList<int> {0, 4};
+    }
+    void axisLabelsByPlotWidth()
+    {
+        QFETCH(int, points);
+        QFETCH(double, plotWidth);
+        QFETCH(QList<int>, indices);
+        const std::vector<int> got = RibbonPainter::axisLabelIndices(points, plotWidth);
+        QCOMPARE(QList<int>(got.begin(), got.end()), indices);
+    }
+
+    void xMapsByDateOrByPosition_data()
+    {
+        QTest::addColumn<bool>("allDated");
+        QTest::addColumn<QList<double>>("fractions");
+        QTest::addColumn<QString>("firstLabel");
+        QTest::addColumn<QString>("lastLabel");
+        QTest::newRow("every point dated: by time") << true << QList<double> {0, 0.1, 1} << "Jan 1, 2024"
+                                                    << "Jan 11, 2024";
+        QTest::newRow("one point undated: by position") << false << QList<double> {0, 0.5, 1} << "Reading 1"
+                                                        << "Reading 3";
+    }
+    void xMapsByDateOrByPosition()
+    {
+        QFETCH(bool, allDated);
+        QFETCH(QList<double>, fractions);
+        QFETCH(QString, firstLabel);
+        QFETCH(QString, lastLabel);
+        auto p = playback(3, {ribbon(Owner::you, {10, 20, 30})});
+        p.timestamps = {utcDay(0), utcDay(1), utcDay(10)};
+        if (!allDated)
+            p.timestamps[1] = std::nullopt;
+        SignalBand band {QStringLiteral("Rupture"), utcDay(2), utcDay(8), SignalBand::Tone::risk};
+        p.bands = {band};
+        const auto frame = frameOf(p, 1);
+        QCOMPARE(int(frame.xs.size()), 3);
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(frame.xs[size_t(k)], frame.plot.left() + frame.plot.width() * fractions[k]);
+        QCOMPARE(frame.axis.front().text, firstLabel);
+        QCOMPARE(frame.axis.back().text, lastLabel);
+        QVERIFY(frame.axis.front().anchor & Qt::AlignLeft);
+        QVERIFY(frame.axis.back().anchor & Qt::AlignRight);
+        QCOMPARE(frame.bands.size(), size_t(allDated ? 1 : 0));
+    }
+
+    void bandsCarryLabelsOnlyWhenWide_data()
+    {
+        QTest::addColumn<int>("endDay");
+        QTest::addColumn<QString>("label");
+        // A plot 742 wide over 100 days: 60 pt is about 8 days, 120 pt about 16.
+        QTest::newRow("60 pt: tinted, unlabelled") << 8 << QString();
+        QTest::newRow("120 pt: labelled in capitals") << 16 << QStringLiteral("FIRST SIX MONTHS");
+    }
+    void bandsCarryLabelsOnlyWhenWide()
+    {
+        QFETCH(int, endDay);
+        QFETCH(QString, label);
+        auto p = playback(101, {ribbon(Owner::you, constant(101, 40))});
+        p.bands = {{QStringLiteral("First six months"), utcDay(0), utcDay(endDay), SignalBand::Tone::strength},
+            {QStringLiteral("Backwards"), utcDay(9), utcDay(3), SignalBand::Tone::risk}};
+        const auto frame = frameOf(p, 1);
+        QCOMPARE(int(frame.bands.size()), 1);
+        QCOMPARE(frame.bands.front().label, label);
+        QCOMPARE(frame.bands.front().color, Vitrel::Palette::positive);
+    }
+
+    void progressInksThePrefix_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<int>("strongPoints");
+        QTest::addColumn<double>("headFraction"); // of the plot width; negative: no head
+        QTest::addColumn<bool>("playhead");
+        QTest::newRow("progress 0: faint only") << 0.0 << 0 << -1.0 << false;
+        QTest::newRow("progress 0.36: halfway") << 0.36 << 3 << 0.5 << true;
+        QTest::newRow("progress 0.72: complete") << 0.72 << 5 << 1.0 << false;
+        QTest::newRow("past the movement") << 1.0 << 5 << 1.0 << false;
+    }
+    void progressInksThePrefix()
+    {
+        QFETCH(double, progress);
+        QFETCH(int, strongPoints);
+        QFETCH(double, headFraction);
+        QFETCH(bool, playhead);
+        const auto p
+            = playback(5, {ribbon(Owner::you, {10, 20, 30, 40, 50}), ribbon(Owner::them, {50, 40, 30, 20, 10})});
+        const auto frame = frameOf(p, progress);
+        QCOMPARE(frame.playheadX.has_value(), playhead);
+        for (const auto& r : frame.ribbons) {
+            QCOMPARE(int(r.faint.size()), 1);
+            QCOMPARE(int(r.faint.front().size()), 5);
+            int strong = 0;
+            for (const QPolygonF& line : r.strong)
+                strong += int(line.size());
+            QCOMPARE(strong, strongPoints);
+            QCOMPARE(r.head.has_value(), headFraction >= 0);
+            if (r.head)
+                QCOMPARE(r.head->x(), frame.plot.left() + frame.plot.width() * headFraction);
+        }
+        QVERIFY(frame.ribbons[1].dashed);
+        QVERIFY(!frame.ribbons[0].dashed);
+    }
+
+    void partialTailGrowsToTheHead()
+    {
+        // ink 0.5 over 4 points: pos 1.5, between points 1 and 2.
+        const auto p = playback(4, {ribbon(Owner::you, {10, 20, 40, 50})});
+        const auto frame = frameOf(p, 0.36);
+        const auto& r = frame.ribbons.front();
+        QCOMPARE(int(r.strong.size()), 1);
+        const QPolygonF& line = r.strong.front();
+        QCOMPARE(int(line.size()), 3);
+        QCOMPARE(line.back().x(), frame.progress.headX);
+        QCOMPARE(line.back().y(), frame.y(30));
+        QCOMPARE(r.head->y(), frame.y(30));
+    }
+
+    void gapsBreakLinesAndHeads_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<int>("faintRuns");
+        QTest::addColumn<bool>("head");
+        QTest::addColumn<double>("headValue");
+        // Five points: progress 0.36 puts the head at pos 2 exactly (f 0).
+        QTest::newRow("a gap splits the faint line") << Values {10, 20, gap, 40, 50} << 1.0 << 2 << true << 50.0;
+        QTest::newRow("a lone value draws no line") << Values {10, gap, 30, gap, 50} << 1.0 << 0 << true << 50.0;
+        QTest::newRow("missing at the head, f 0: no head") << Values {10, 20, gap, 40, 50} << 0.36 << 2 << false << 0.0;
+    }
+    void gapsBreakLinesAndHeads()
+    {
+        QFETCH(Values, values);
+        QFETCH(double, progress);
+        QFETCH(int, faintRuns);
+        QFETCH(bool, head);
+        QFETCH(double, headValue);
+        const auto frame = frameOf(playback(5, {ribbon(Owner::you, values)}), progress);
+        const auto& r = frame.ribbons.front();
+        QCOMPARE(int(r.faint.size()), faintRuns);
+        QCOMPARE(r.head.has_value(), head);
+        if (head)
+            QCOMPARE(r.head->y(), frame.y(headValue));
+    }
+
+    void headAcrossAGap_data()
+    {
+        QTest::addColumn<double>("f");
+        QTest::addColumn<bool>("head");
+        QTest::newRow("f at most a half: none") << 0.5 << false;
+        QTest::newRow("past a half: on the next value") << 0.75 << true;
+    }
+    void headAcrossAGap()
+    {
+        QFETCH(double, f);
+        QFETCH(bool, head);
+        RibbonPainter::ProgressPoint at;
+        at.i = 1;
+        at.j = 2;
+        at.f = f;
+        const auto value = RibbonPainter::headValue(Values {10, gap, 30}, at);
+        QCOMPARE(value.has_value(), head);
+        if (head)
+            QCOMPARE(*value, 30.0);
+        at.i = 0;
+        at.j = 1;
+        QCOMPARE(RibbonPainter::headValue(Values {10, gap, 30}, at), std::optional<double>(10));
+    }
+
+    void trendSmoothsLongRunsOnly()
+    {
+        Values values;
+        for (int i = 0; i < 100; ++i)
+            values.append(i % 2 ? 10.0 : 20.0);
+        // Radius 2 for 100 values: inside the run each value is the mean of five.
+        values[50] = gap;
+        for (int i = 51; i < 55; ++i)
+            values[i] = 99.0;
+        values[55] = gap;
+        const Values smooth = RibbonPainter::smoothed(values);
+        QCOMPARE(smooth.size(), values.size());
+        QCOMPARE(*smooth[0], (20.0 + 10 + 20) / 3); // cut at the start of the run
+        QCOMPARE(*smooth[10], (20.0 + 10 + 20 + 10 + 20) / 5);
+        QCOMPARE(*smooth[49], (10.0 + 20 + 10) / 3); // cut at the gap
+        QVERIFY(!smooth[50]);
+        for (int i = 51; i < 55; ++i)
+            QCOMPARE(*smooth[i], 99.0); // a run of four stays raw
+        QVERIFY(!smooth[55]);
+    }
+
+    void fewerThanTwoPointsDrawNothing()
+    {
+        const auto frame = frameOf(playback(1, {ribbon(Owner::you, {40})}), 1);
+        QVERIFY(frame.blank);
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RibbonPainter(playback(1, {ribbon(Owner::you, {40})}), 1, false).draw(painter, image.size());
+        painter.end();
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+    }
+
+    void paletteByOwnerAndPair()
+    {
+        QCOMPARE(RibbonPalette::color(ribbon(Owner::you, {}, 0)), Vitrel::Palette::you);
+        QCOMPARE(RibbonPalette::color(ribbon(Owner::you, {}, 1)), Vitrel::Palette::caution);
+        QCOMPARE(RibbonPalette::color(ribbon(Owner::them, {}, 0)), Vitrel::Palette::them);
+        QCOMPARE(RibbonPalette::color(ribbon(Owner::them, {}, 3)), Vitrel::Palette::positive);
+    }
+};
+
+QV_TEST_CLASS(RibbonPainterTest)
+#include "RibbonPainterTest.moc"

@@ -1,0 +1,309 @@
+#include "TestRegistry.h"
+
+#include "../../core/charts/TimelineFixtures.h"
+#include "../design/DesignTestSupport.h"
+#include "AppAppearance.h"
+#include "FakeTime.h"
+#include "ScratchSettings.h"
+#include "core/design/MotionSettings.h"
+#include "ui/charts/SceneChartForm.h"
+#include "ui/charts/SceneChartView.h"
+#include "ui/design/chart/ChartView.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+MetricsBag metricsBag()
+{
+    return MetricsBag(QJsonDocument::fromJson(R"({
+        "reply_balance": {"data": {"counts": {"you": 40, "them": 60}}},
+        "zero_balance": {"data": {"counts": {"you": 0, "them": 0}}},
+        "health_index": {"score": 0.62},
+        "big_score": {"score": 62}})")
+                          .object());
+}
+
+CinematicScene sceneOf(QStringList signalKeys = {}, QStringList bindings = {}, std::optional<QString> kind = {})
+{
+    CinematicScene scene;
+    scene.id = QStringLiteral("scene");
+    scene.signalKeys = std::move(signalKeys);
+    scene.metricBindings = std::move(bindings);
+    if (kind)
+        scene.visualSpec = CinematicScene::VisualSpec {kind};
+    return scene;
+}
+
+const QString bloomKind = SceneVisual::rawValue(SceneVisual::Kind::signalBloom);
+
+} // namespace
+
+class SceneChartViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void drawInTimeComesFromThePause_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("pauseMs");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("absent") << std::optional<qint64>() << 2.21;
+        QTest::newRow("500 is held at 900") << std::optional<qint64>(500) << 1.4;
+        QTest::newRow("4000") << std::optional<qint64>(4000) << 3.4;
+        QTest::newRow("20000 is held at 9000") << std::optional<qint64>(20000) << 4.5;
+    }
+    void drawInTimeComesFromThePause()
+    {
+        QFETCH(std::optional<qint64>, pauseMs);
+        QFETCH(double, seconds);
+        CinematicScene scene;
+        scene.pauseMs = pauseMs;
+        QCOMPARE(SceneChartView::drawInSeconds(scene.pause()), seconds);
+    }
+
+    void drawnGrowsLinearly_data()
+    {
+        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<double>("drawn");
+        QTest::newRow("before the start") << -0.5 << 0.0;
+        QTest::newRow("half way") << 1.0 << 0.5;
+        QTest::newRow("at the end") << 2.0 << 1.0;
+        QTest::newRow("after") << 9.0 << 1.0;
+    }
+    void drawnGrowsLinearly()
+    {
+        QFETCH(double, elapsed);
+        QFETCH(double, drawn);
+        QCOMPARE(SceneChartView::drawnFraction(elapsed, 2.0), drawn);
+    }
+
+    void captionKeysNoteAndForm_data()
+    {
+        QTest::addColumn<CinematicScene>("scene");
+        QTest::addColumn<std::optional<TimelineSeries>>("timeline");
+        QTest::addColumn<int>("visual");
+        QTest::addColumn<bool>("keys");
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<bool>("form");
+        const auto dated = std::optional<TimelineSeries>(wanderingTimeline(12));
+        const auto undated = std::optional<TimelineSeries>(wanderingTimeline(12, false));
+        const auto countsOnly = std::optional<TimelineSeries>(timeline({{3, 4, {}, {}}, {5, 2, {}, {}}}, false));
+        using C = SceneVisual::Case;
+        QTest::newRow("signal lines, dated")
+            << sceneOf({"warmth"}) << dated << int(C::signalLines) << true << false << true;
+        QTest::newRow("signal lines, undated: the caution card")
+            << sceneOf({"warmth"}) << undated << int(C::signalLines) << true << true << true;
+        QTest::newRow("volume, undated: the caution card")
+            << sceneOf() << countsOnly << int(C::volume) << true << true << true;
+        QTest::newRow("no timeline: neither card nor chart")
+            << sceneOf() << std::optional<TimelineSeries>() << int(C::volume) << true << false << false;
+        QTest::newRow("no buckets: neither card nor chart")
+            << sceneOf() << std::optional<TimelineSeries>(TimelineSeries()) << int(C::volume) << true << false << false;
+        QTest::newRow("comparison never warns")
+            << sceneOf({}, {"reply_balance"}) << undated << int(C::comparison) << true << false << true;
+        QTest::newRow("gauge: caption alone")
+            << sceneOf({}, {"health_index"}) << undated << int(C::gauge) << false << false << true;
+        QTest::newRow("bloom never warns")
+            << sceneOf({}, {}, bloomKind) << undated << int(C::bloom) << true << false << true;
+    }
+    void captionKeysNoteAndForm()
+    {
+        QFETCH(CinematicScene, scene);
+        QFETCH(std::optional<TimelineSeries>, timeline);
+        QFETCH(int, visual);
+        QFETCH(bool, keys);
+        QFETCH(bool, note);
+        QFETCH(bool, form);
+        ScratchSettings settings;
+        AppAppearance appearance;
+        SceneChartView view(scene, timeline, metricsBag(), std::nullopt, 0, true);
+        QCOMPARE(int(view.visual().which()), visual);
+        QCOMPARE(view.caption(), view.visual().caption());
+        QCOMPARE(view.showsKeys(), keys);
+        QCOMPARE(view.showsTimestampNote(), note);
+        QCOMPARE(view.form() != nullptr, form);
+        layOutAndGrab(view, 520,
+            QStringLiteral("scene-chart-")
+                + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(':'));
+    }
+
+    void staticAndReducedMotionDrawComplete_data()
+    {
+        QTest::addColumn<bool>("isStatic");
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("static") << true << false;
+        QTest::newRow("reduced motion") << false << true;
+    }
+    void staticAndReducedMotionDrawComplete()
+    {
+        QFETCH(bool, isStatic);
+        QFETCH(bool, reduce);
+        ScratchSettings settings;
+        Vitrel::Motion::setReduceMotion(reduce);
+        ManualClock clock;
+        SceneChartView view(
+            sceneOf({"warmth"}), wanderingTimeline(12), metricsBag(), std::nullopt, 0, isStatic, 132, clock);
+        view.show();
+        QVERIFY(!view.isAnimated());
+        QCOMPARE(view.drawn(), 1.0);
+        QCOMPARE(view.form()->drawn(), 1.0);
+        QVERIFY(!view.isSwept());
+    }
+
+    void drawsInAndStaysCompleteOnceOffScreen()
+    {
+        ScratchSettings settings;
+        ManualClock clock;
+        CinematicScene scene = sceneOf({"warmth"});
+        scene.pauseMs = 4000; // a draw-in of 3.4 s
+        SceneChartView view(scene, wanderingTimeline(10), metricsBag(), std::nullopt, 0, false, 200, clock);
+        view.resize(520, 300);
+        view.show();
+        QVERIFY(view.isAnimated());
+        QCOMPARE(view.form()->drawn(), 0.0);
+        QCOMPARE(view.form()->chart()->height(), 200);
+        clock.advance(1700ms);
+        view.advanceFrame();
+        QCOMPARE(view.form()->drawn(), 0.5);
+        // Leaving the screen half way ends the draw-in for good: coming back shows it whole.
+        view.hide();
+        QVERIFY(view.isSwept());
+        QCOMPARE(view.drawn(), 1.0);
+        QCOMPARE(view.form()->drawn(), 1.0);
+        view.show();
+        view.advanceFrame();
+        QCOMPARE(view.form()->drawn(), 1.0);
+    }
+
+    void shownBuckets_data()
+    {
+        QTest::addColumn<int>("buckets");
+        QTest::addColumn<double>("drawn");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("drawn 0 still shows one") << 10 << 0.0 << 1 << 1;
+        QTest::newRow("a quarter of ten: 2.5 rounds up, cuts down") << 10 << 0.25 << 3 << 2;
+        QTest::newRow("complete") << 10 << 1.0 << 10 << 10;
+        QTest::newRow("one bucket") << 1 << 0.4 << 1 << 1;
+    }
+    void shownBuckets()
+    {
+        QFETCH(int, buckets);
+        QFETCH(double, drawn);
+        QFETCH(int, lines);
+        QFETCH(int, volume);
+        QCOMPARE(SceneChartForm::shownSignalBuckets(buckets, drawn), lines);
+        QCOMPARE(SceneChartForm::shownVolumeBuckets(buckets, drawn), volume);
+    }
+
+    void signalLinesSitByPositionWithHeadsWhileDrawing()
+    {
+        // Bucket indices from the service start at 7; the lines start at position 0 all the same.
+        const TimelineSeries series
+            = timeline({{1, 2, {{"warmth", 0.2}}, {{"warmth", 0.6}}}, {1, 2, {{"warmth", 0.4}}, {{"warmth", 0.3}}},
+                           {1, 2, {{"warmth", 0.5}}, {{"warmth", 0.1}}}, {1, 2, {{"warmth", 0.3}}, {{"warmth", 0.9}}}},
+                true, 7);
+        SceneChartForm* form = SceneChartForm::make(SceneVisual::signalLines({"warmth"}), series, metricsBag(), 132);
+        QVERIFY(form);
+        std::unique_ptr<SceneChartForm> owner(form);
+        form->setDrawn(0.5);
+        ChartScene& scene = form->chart()->scene();
+        QCOMPARE(scene.xScale().domainMin, 0.0);
+        QCOMPARE(scene.xScale().domainMax, 3.0);
+        auto& you = static_cast<LineMark&>(scene.mark(0));
+        QCOMPARE(you.series().x, (std::vector<double> {0, 1}));
+        QCOMPARE(scene.markCount(), 4); // two lines and two heads
+        form->setDrawn(1);
+        QCOMPARE(scene.markCount(), 2);
+        QCOMPARE(static_cast<LineMark&>(scene.mark(0)).series().x, (std::vector<double> {0, 1, 2, 3}));
+        QVERIFY(static_cast<LineMark&>(scene.mark(0)).style().centripetal);
+        // The value domain spans both sides' range widened by 15%: 0.1 … 0.9 gives 0.02 … 0.98.
+        QCOMPARE(scene.yScale().domainMin, 0.1 - 0.8 * 0.15);
+        QCOMPARE(scene.yScale().domainMax, 0.9 + 0.8 * 0.15);
+    }
+
+    void signalDomainFallsBackToUnit()
+    {
+        const TimelineSeries flat
+            = timeline({{1, 1, {{"calm", 0.5}}, {{"calm", 0.5}}}, {1, 1, {{"calm", 0.5}}, {{"calm", 0.5}}}});
+        QCOMPARE(SceneChartForm::signalDomain(flat, {"calm", "absent"}), std::make_pair(0.0, 1.0));
+    }
+
+    void figuresCountUp_data()
+    {
+        QTest::addColumn<QStringList>("bindings");
+        QTest::addColumn<double>("drawn");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("gauge at 0 shows zero with decimals")
+            << QStringList {"health_index"} << 0.0 << QStringList {"0.00"};
+        QTest::newRow("gauge complete") << QStringList {"health_index"} << 1.0 << QStringList {"0.62"};
+        QTest::newRow("a large score has no decimals") << QStringList {"big_score"} << 0.5 << QStringList {"31"};
+        QTest::newRow("comparison shows its values at once")
+            << QStringList {"reply_balance"} << 0.0 << QStringList {"You", "40", "Them", "60"};
+        QTest::newRow("comparison of nothing")
+            << QStringList {"zero_balance"} << 1.0 << QStringList {"You", "0.00", "Them", "0.00"};
+    }
+    void figuresCountUp()
+    {
+        QFETCH(QStringList, bindings);
+        QFETCH(double, drawn);
+        QFETCH(QStringList, texts);
+        AppAppearance appearance;
+        const SceneVisual visual
+            = SceneVisual::resolve(sceneOf({}, bindings), std::nullopt, metricsBag(), std::nullopt, 0);
+        std::unique_ptr<SceneChartForm> form(SceneChartForm::make(visual, std::nullopt, metricsBag(), 132));
+        QVERIFY(form);
+        form->setDrawn(drawn);
+        QCOMPARE(form->texts(), texts);
+        layOutAndGrab(
+            *form, 420, QStringLiteral("scene-form-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    void gaugeFraction_data()
+    {
+        QTest::addColumn<double>("score");
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("a fraction is itself") << 0.62 << 0.62;
+        QTest::newRow("a percentage") << 62.0 << 0.62;
+        QTest::newRow("7.5") << 7.5 << 0.075;
+        QTest::newRow("capped") << 250.0 << 1.0;
+        QTest::newRow("negative stays below zero") << -3.0 << -3.0;
+    }
+    void gaugeFraction()
+    {
+        QFETCH(double, score);
+        QFETCH(double, fraction);
+        QCOMPARE(SceneChartForm::gaugeFraction(score), fraction);
+        QCOMPARE(SceneChartForm::figure(score, score), QLocale().toString(score, 'f', score < 10 ? 2 : 0));
+    }
+
+    void bloomRowsOpenOneAfterAnother_data()
+    {
+        QTest::addColumn<double>("drawn");
+        QTest::addColumn<QList<double>>("progress");
+        QTest::newRow("nothing yet") << 0.0 << QList<double> {0, 0, 0, 0};
+        QTest::newRow("half: two rows complete") << 0.5 << QList<double> {1, 1, 0, 0};
+        QTest::newRow("part of the third") << 0.625 << QList<double> {1, 1, 0.5, 0};
+        QTest::newRow("complete") << 1.0 << QList<double> {1, 1, 1, 1};
+    }
+    void bloomRowsOpenOneAfterAnother()
+    {
+        QFETCH(double, drawn);
+        QFETCH(QList<double>, progress);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(SceneChartForm::bloomRowProgress(drawn, 4, i), progress[i]);
+    }
+};
+
+QV_TEST_CLASS(SceneChartViewTest)
+#include "SceneChartViewTest.moc"

@@ -1,0 +1,154 @@
+#include "TestRegistry.h"
+
+#include "AppAppearance.h"
+#include "ChartsFixtures.h"
+#include "ScratchSettings.h"
+#include "Snapshot.h"
+#include "ui/charts/SignalRibbonChart.h"
+
+#include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+using Owner = SignalRibbon::Owner;
+
+namespace {
+
+const std::optional<double> gap;
+
+// Runs of `run` readings separated by one gap.
+Values runsOf(int run, int count)
+{
+    Values values;
+    for (int i = 0; i < count; ++i)
+        values.append((i + 1) % (run + 1) == 0 ? gap : std::optional<double>(30 + i % 3));
+    return values;
+}
+
+} // namespace
+
+class SignalRibbonChartTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void canvasIsThreeHundredHighByDefault()
+    {
+        ScratchSettings settings;
+        SignalRibbonChart chart(playback(3, {ribbon(Owner::you, {1, 2, 3})}));
+        QCOMPARE(chart.canvas()->height(), 300);
+        SignalRibbonChart tall(playback(3, {ribbon(Owner::you, {1, 2, 3})}), 0.5, 200);
+        QCOMPARE(tall.canvas()->height(), 200);
+    }
+
+    void canvasDescriptionNamesEachMeasureOnce()
+    {
+        const auto p = playback(4,
+            {ribbon(Owner::you, constant(4, 1)), ribbon(Owner::them, constant(4, 2)),
+                ribbon(Owner::you, constant(4, 3), 1, "Blame"), ribbon(Owner::them, constant(4, 4), 1, "Blame")});
+        QCOMPARE(SignalRibbonChart::canvasDescription(p),
+            QStringLiteral("Warmth over time. Blame and Warmth for you and for them, across 4 readings."));
+    }
+
+    void trendButtonNeedsARunOfFive_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("runs of four") << runsOf(4, 30) << false;
+        QTest::newRow("one run of five") << Values(runsOf(4, 30) + constant(5, 40)) << true;
+        QTest::newRow("everything missing") << Values(10, gap) << false;
+    }
+    void trendButtonNeedsARunOfFive()
+    {
+        QFETCH(Values, values);
+        QFETCH(bool, shown);
+        ScratchSettings settings;
+        SignalRibbonChart chart(playback(int(values.size()), {ribbon(Owner::you, values)}));
+        QCOMPARE(chart.canSmooth(), shown);
+        QCOMPARE(chart.trendButton()->isVisibleTo(&chart), shown);
+        // The stored choice says on, but only a series that can be smoothed draws the trend.
+        QCOMPARE(chart.drawsTrend(), shown);
+    }
+
+    void trendSwitchIsStoredAndShared()
+    {
+        ScratchSettings settings;
+        AppAppearance appearance;
+        const auto p = playback(20, {ribbon(Owner::you, wave(20, 40, 10)), ribbon(Owner::them, wave(20, 55, 8, 3))});
+        SignalRibbonChart chart(p, 0.5);
+        SignalRibbonChart other(p, 1);
+        QCOMPARE(chart.trendButton()->text(), QStringLiteral("Trend on"));
+        QCOMPARE(chart.trendButton()->accessibleDescription(), QStringLiteral("On"));
+        chart.trendButton()->click();
+        QCOMPARE(chart.trendButton()->text(), QStringLiteral("Trend off"));
+        QCOMPARE(settings.settings().value(Settings::chartTrendKey).toBool(), false);
+        QVERIFY(!settings.settings().chartTrend());
+        QCOMPARE(other.trendButton()->text(), QStringLiteral("Trend off"));
+        QVERIFY(!other.drawsTrend());
+        settings.settings().setChartTrend(true);
+        QCOMPARE(chart.trendButton()->text(), QStringLiteral("Trend on"));
+        chart.resize(800, chart.sizeHint().height());
+        snapshot(chart, QStringLiteral("signal-ribbon-chart"));
+    }
+
+    void exactValuesTableListsEveryReading()
+    {
+        ScratchSettings settings;
+        AppAppearance appearance;
+        auto p
+            = playback(40, {ribbon(Owner::you, wave(40, 40, 10)), ribbon(Owner::them, wave(40, 60, 10), 0, "Warmth")});
+        p.ribbons[0].values[0] = 7;
+        p.ribbons[1].values[0] = gap;
+        SignalRibbonChart chart(p);
+        chart.resize(700, 600);
+        QCOMPARE(chart.exactToggle()->text(), QStringLiteral("Exact values"));
+        QVERIFY(!chart.exactTable());
+        chart.exactToggle()->click();
+        QVERIFY(chart.showsExact());
+        QCOMPARE(chart.exactToggle()->text(), QStringLiteral("Hide exact values"));
+        QVERIFY(chart.exactTable());
+        QCOMPARE(chart.exactTable()->height(), 180);
+        QVERIFY(chart.exactTable()->widget()->height() > 180); // 40 rows scroll
+        QCOMPARE(SignalRibbonChart::tableHeader(p),
+            (QStringList {"When", QStringLiteral("You · Warmth"), QStringLiteral("Them · Warmth")}));
+        QCOMPARE(SignalRibbonChart::tableRow(p, 0).mid(1), (QStringList {"7.0%", QStringLiteral("—")}));
+        QCOMPARE(SignalRibbonChart::tableRow(p, 0).front(), SignalRibbonChart::stamp(p.timestamps[0], 0));
+        chart.resize(700, chart.sizeHint().height());
+        snapshot(chart, QStringLiteral("signal-ribbon-chart-exact"));
+        chart.exactToggle()->click();
+        QVERIFY(!chart.exactTable());
+    }
+
+    void stampOfAPoint_data()
+    {
+        QTest::addColumn<std::optional<QDateTime>>("when");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("undated") << std::optional<QDateTime>() << 2 << QStringLiteral("Reading 3");
+        const QDateTime local(QDate(2024, 3, 4), QTime(15, 5));
+        QTest::newRow("dated") << std::optional<QDateTime>(local) << 0 << QStringLiteral("Mar 4, 2024, 3:05 PM");
+    }
+    void stampOfAPoint()
+    {
+        QFETCH(std::optional<QDateTime>, when);
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        QCOMPARE(SignalRibbonChart::stamp(when, index), text);
+    }
+
+    void aSinglePointStillShowsItsChrome()
+    {
+        ScratchSettings settings;
+        SignalRibbonChart chart(playback(1, {ribbon(Owner::you, {40})}));
+        chart.exactToggle()->click();
+        QCOMPARE(SignalRibbonChart::tableRow(chart.playback(), 0).size(), 2);
+        QVERIFY(chart.exactTable());
+    }
+};
+
+QV_TEST_CLASS(SignalRibbonChartTest)
+#include "SignalRibbonChartTest.moc"
