@@ -144,40 +144,49 @@ std::optional<double> QuorvelAPIError::retryWait(const ServerFailure& failure, c
 
 QuorvelAPIError QuorvelAPIError::fromStatus(int httpStatus, const ServerFailure& failure, const HeaderList& headers)
 {
-    // A message of nothing but white space says nothing: the status's own sentence stands instead.
+    // A message of nothing but white space says nothing: the status's own sentence stands instead,
+    // and the error remembers that the service said nothing of its own.
+    bool fellBack = false;
     const auto messageOr = [&](const char* fallback) {
-        return isBlank(failure.message) ? QString::fromUtf8(fallback) : *failure.message;
+        if (!isBlank(failure.message))
+            return *failure.message;
+        fellBack = true;
+        return QString::fromUtf8(fallback);
     };
-    switch (httpStatus) {
-    case 400:
-        return badRequest(failure.code, messageOr("Invalid request."), failure.uploadGuidance, failure.details);
-    case 401:
-        return unauthorized();
-    case 403:
-        return forbidden(failure.code, messageOr("You do not have permission to do that."));
-    case 404:
-        return notFound(messageOr("Not found."));
-    case 409: {
-        QString message;
-        if (failure.code == QStringLiteral("ACCOUNT_ACTION_REQUIRED"))
-            message
-                = QString::fromUtf8("You already have a Quorvel account with this email address. Sign in the way you "
-                                    "did before — Google, or your email and password — and you can add Apple to it "
-                                    "from Account afterwards.");
-        else if (failure.code == QStringLiteral("ACCOUNT_LINK_CONFLICT"))
-            message = QStringLiteral("That Apple ID is already attached to a different Quorvel account. Sign in to "
-                                     "that one instead.");
-        else
-            message = messageOr("Request conflict. Please retry.");
-        return conflict(std::move(message), failure.code, failure.status, retryWait(failure, headers));
-    }
-    case 413:
-        return payloadTooLarge(messageOr("Upload is too large."));
-    case 429:
-        return rateLimited(retryWait(failure, headers), failure.message);
-    default:
-        return server(httpStatus);
-    }
+    QuorvelAPIError error = [&]() -> QuorvelAPIError {
+        switch (httpStatus) {
+        case 400:
+            return badRequest(failure.code, messageOr("Invalid request."), failure.uploadGuidance, failure.details);
+        case 401:
+            return unauthorized();
+        case 403:
+            return forbidden(failure.code, messageOr("You do not have permission to do that."));
+        case 404:
+            return notFound(messageOr("Not found."));
+        case 409: {
+            QString message;
+            if (failure.code == QStringLiteral("ACCOUNT_ACTION_REQUIRED"))
+                message = QString::fromUtf8(
+                    "You already have a Quorvel account with this email address. Sign in the way you "
+                    "did before — Google, or your email and password — and you can add Apple to it "
+                    "from Account afterwards.");
+            else if (failure.code == QStringLiteral("ACCOUNT_LINK_CONFLICT"))
+                message = QStringLiteral("That Apple ID is already attached to a different Quorvel account. Sign in to "
+                                         "that one instead.");
+            else
+                message = messageOr("Request conflict. Please retry.");
+            return conflict(std::move(message), failure.code, failure.status, retryWait(failure, headers));
+        }
+        case 413:
+            return payloadTooLarge(messageOr("Upload is too large."));
+        case 429:
+            return rateLimited(retryWait(failure, headers), failure.message);
+        default:
+            return server(httpStatus);
+        }
+    }();
+    error.m_blankServiceWords = fellBack;
+    return error;
 }
 
 QString QuorvelAPIError::errorDescription() const
@@ -233,12 +242,12 @@ bool QuorvelAPIError::hasBlankServiceWords() const
         for (const FieldError& detail : m_details)
             if (!isBlank(detail.message))
                 return false;
-        return isBlank(m_message);
+        return m_blankServiceWords || isBlank(m_message);
     case Kind::forbidden:
     case Kind::notFound:
     case Kind::conflict:
     case Kind::payloadTooLarge:
-        return isBlank(m_message);
+        return m_blankServiceWords || isBlank(m_message);
     default:
         return false;
     }

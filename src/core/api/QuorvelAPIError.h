@@ -126,6 +126,8 @@ private:
     TransportFailure m_transport;
     QString m_decodingFailure;
     std::string m_what;
+    // The service's words were blank and a status's own sentence took their place.
+    bool m_blankServiceWords = false;
 };
 
 } // namespace qv
