@@ -144,49 +144,40 @@ std::optional<double> QuorvelAPIError::retryWait(const ServerFailure& failure, c
 
 QuorvelAPIError QuorvelAPIError::fromStatus(int httpStatus, const ServerFailure& failure, const HeaderList& headers)
 {
-    // A message of nothing but white space says nothing: the status's own sentence stands instead,
-    // and the error remembers that the service said nothing of its own.
-    bool fellBack = false;
+    // A message of nothing but white space says nothing: the status's own sentence stands instead.
     const auto messageOr = [&](const char* fallback) {
-        if (!isBlank(failure.message))
-            return *failure.message;
-        fellBack = true;
-        return QString::fromUtf8(fallback);
+        return isBlank(failure.message) ? QString::fromUtf8(fallback) : *failure.message;
     };
-    QuorvelAPIError error = [&]() -> QuorvelAPIError {
-        switch (httpStatus) {
-        case 400:
-            return badRequest(failure.code, messageOr("Invalid request."), failure.uploadGuidance, failure.details);
-        case 401:
-            return unauthorized();
-        case 403:
-            return forbidden(failure.code, messageOr("You do not have permission to do that."));
-        case 404:
-            return notFound(messageOr("Not found."));
-        case 409: {
-            QString message;
-            if (failure.code == QStringLiteral("ACCOUNT_ACTION_REQUIRED"))
-                message = QString::fromUtf8(
-                    "You already have a Quorvel account with this email address. Sign in the way you "
-                    "did before — Google, or your email and password — and you can add Apple to it "
-                    "from Account afterwards.");
-            else if (failure.code == QStringLiteral("ACCOUNT_LINK_CONFLICT"))
-                message = QStringLiteral("That Apple ID is already attached to a different Quorvel account. Sign in to "
-                                         "that one instead.");
-            else
-                message = messageOr("Request conflict. Please retry.");
-            return conflict(std::move(message), failure.code, failure.status, retryWait(failure, headers));
-        }
-        case 413:
-            return payloadTooLarge(messageOr("Upload is too large."));
-        case 429:
-            return rateLimited(retryWait(failure, headers), failure.message);
-        default:
-            return server(httpStatus);
-        }
-    }();
-    error.m_blankServiceWords = fellBack;
-    return error;
+    switch (httpStatus) {
+    case 400:
+        return badRequest(failure.code, messageOr("Invalid request."), failure.uploadGuidance, failure.details);
+    case 401:
+        return unauthorized();
+    case 403:
+        return forbidden(failure.code, messageOr("You do not have permission to do that."));
+    case 404:
+        return notFound(messageOr("Not found."));
+    case 409: {
+        QString message;
+        if (failure.code == QStringLiteral("ACCOUNT_ACTION_REQUIRED"))
+            message
+                = QString::fromUtf8("You already have a Quorvel account with this email address. Sign in the way you "
+                                    "did before — Google, or your email and password — and you can add Apple to it "
+                                    "from Account afterwards.");
+        else if (failure.code == QStringLiteral("ACCOUNT_LINK_CONFLICT"))
+            message = QStringLiteral("That Apple ID is already attached to a different Quorvel account. Sign in to "
+                                     "that one instead.");
+        else
+            message = messageOr("Request conflict. Please retry.");
+        return conflict(std::move(message), failure.code, failure.status, retryWait(failure, headers));
+    }
+    case 413:
+        return payloadTooLarge(messageOr("Upload is too large."));
+    case 429:
+        return rateLimited(retryWait(failure, headers), failure.message);
+    default:
+        return server(httpStatus);
+    }
 }
 
 QString QuorvelAPIError::errorDescription() const
@@ -235,6 +226,11 @@ QString QuorvelAPIError::errorDescription() const
 
 bool QuorvelAPIError::hasBlankServiceWords() const
 {
+    // The reader puts the status's own sentence in place of a blank message, so that sentence
+    // counts as blank here too.
+    const auto blank = [this](const char* statusSentence) {
+        return isBlank(m_message) || m_message == QString::fromUtf8(statusSentence);
+    };
     switch (m_kind) {
     case Kind::badRequest:
         if (m_guidance && !isBlank(m_guidance->message))
@@ -242,12 +238,15 @@ bool QuorvelAPIError::hasBlankServiceWords() const
         for (const FieldError& detail : m_details)
             if (!isBlank(detail.message))
                 return false;
-        return m_blankServiceWords || isBlank(m_message);
+        return blank("Invalid request.");
     case Kind::forbidden:
+        return blank("You do not have permission to do that.");
     case Kind::notFound:
+        return blank("Not found.");
     case Kind::conflict:
+        return blank("Request conflict. Please retry.");
     case Kind::payloadTooLarge:
-        return m_blankServiceWords || isBlank(m_message);
+        return blank("Upload is too large.");
     default:
         return false;
     }

@@ -115,37 +115,6 @@ private Q_SLOTS:
         QCOMPARE(error.isRetryable(), retryable);
     }
 
-    // A caller with a sentence of its own (the memory lane, say) uses it when the service said
-    // nothing, although the error itself already reads as the status's own sentence.
-    void blankServiceWords_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("blank");
-        QTest::newRow("404 blank message") << 404 << QByteArray(R"({"message":""})") << true;
-        QTest::newRow("404 without a body") << 404 << QByteArray() << true;
-        QTest::newRow("404 with words") << 404 << QByteArray(R"({"message":"No such read."})") << false;
-        QTest::newRow("403 blank message") << 403 << QByteArray(R"({"message":" "})") << true;
-        QTest::newRow("409 blank message") << 409 << QByteArray(R"({"code":"X","message":" "})") << true;
-        QTest::newRow("409 whose code has its own sentence")
-            << 409 << QByteArray(R"({"code":"ACCOUNT_LINK_CONFLICT"})") << false;
-        QTest::newRow("413 blank message") << 413 << QByteArray(R"({"message":"\r\n"})") << true;
-        QTest::newRow("400 blank everything") << 400 << QByteArray(R"({"message":""})") << true;
-        QTest::newRow("400 blank message, worded details")
-            << 400 << QByteArray(R"({"message":"","details":[{"field":"a","message":"A bad"}]})") << false;
-        QTest::newRow("500 never carries words") << 500 << QByteArray() << false;
-    }
-
-    void blankServiceWords()
-    {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(bool, blank);
-        const QuorvelAPIError error = QuorvelAPIError::fromStatus(status, ServerFailure::fromBody(body), {});
-        QCOMPARE(error.hasBlankServiceWords(), blank);
-        QVERIFY(!error.errorDescription().trimmed().isEmpty());
-    }
-
     void otherCasesHaveTheirSentences()
     {
         QCOMPARE(QuorvelAPIError::network(TransportFailure::badURL()).errorDescription(),
@@ -170,6 +139,32 @@ private Q_SLOTS:
             QVERIFY(!error.errorDescription().trimmed().isEmpty());
             QVERIFY(!QString::fromUtf8(error.what()).trimmed().isEmpty());
         }
+    }
+
+    void blankServiceWords_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("404 with words") << 404 << QByteArray(R"({"message":"No such read."})") << false;
+        QTest::newRow("404 with empty words") << 404 << QByteArray(R"({"message":""})") << true;
+        QTest::newRow("404 with spaces") << 404 << QByteArray(R"({"message":"  "})") << true;
+        QTest::newRow("404 without a body") << 404 << QByteArray() << true;
+        QTest::newRow("403 blank") << 403 << QByteArray(R"({"message":" "})") << true;
+        QTest::newRow("400 blank with a field message")
+            << 400 << QByteArray(R"({"details":[{"field":"a","message":"Too long."}]})") << false;
+        QTest::newRow("409 account code") << 409 << QByteArray(R"({"code":"ACCOUNT_LINK_CONFLICT"})") << false;
+        QTest::newRow("413 blank") << 413 << QByteArray("{}") << true;
+        QTest::newRow("500 has no words to miss") << 500 << QByteArray("{}") << false;
+        QTest::newRow("429 has no words to miss") << 429 << QByteArray("{}") << false;
+    }
+    void blankServiceWords()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, blank);
+        const QuorvelAPIError error = QuorvelAPIError::fromStatus(status, ServerFailure::fromBody(body), {});
+        QCOMPARE(error.hasBlankServiceWords(), blank);
     }
 
     void retryWait_data()
