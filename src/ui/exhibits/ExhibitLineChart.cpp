@@ -3,6 +3,8 @@
 #include "core/exhibits/CinematicSmoothing.h"
 #include "core/util/Settings.h"
 
+#include <cstring>
+
 #include <QPainter>
 
 namespace qv {
@@ -62,6 +64,7 @@ void ExhibitLineChart::setBands(std::vector<ExhibitBand> bands)
 void ExhibitLineChart::invalidate()
 {
     painter_.reset();
+    still_ = QImage();
     update();
 }
 
@@ -82,12 +85,38 @@ const ExhibitLinePainter& ExhibitLineChart::painter()
 void ExhibitLineChart::resizeEvent(QResizeEvent*)
 {
     painter_.reset();
+    still_ = QImage();
 }
 
 void ExhibitLineChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    ensurePainter(p.device()->devicePixelRatioF()).draw(p, QSizeF(size()));
+    const double ratio = p.device()->devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (still_.size() != pixels) {
+        painter_.reset();
+        still_ = QImage();
+    }
+    ExhibitLinePainter& chart = ensurePainter(ratio);
+    if (!chart.drawsAnything() || pixels.isEmpty())
+        return;
+    if (still_.isNull()) {
+        still_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        still_.setDevicePixelRatio(ratio);
+        still_.fill(Qt::transparent);
+        QPainter layer(&still_);
+        chart.paintStill(layer);
+    }
+    if (frame_.size() != still_.size()) {
+        frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        frame_.setDevicePixelRatio(ratio);
+    }
+    std::memcpy(frame_.bits(), still_.constBits(), size_t(still_.sizeInBytes()));
+    {
+        QPainter layer(&frame_);
+        chart.paintMoving(layer);
+    }
+    p.drawImage(QPointF(0, 0), frame_);
 }
 
 } // namespace qv

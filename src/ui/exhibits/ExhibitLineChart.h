@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 namespace qv {
@@ -53,6 +54,10 @@ private:
     std::optional<double> maximum_;
     double progress_;
     std::optional<ExhibitLinePainter> painter_;
+    // What does not move with the progress, drawn once per layout, and the frame built over it (lines are
+    // drawn straight into image pixels, which a widget's own painter cannot offer).
+    QImage still_;
+    QImage frame_;
 };
 
 } // namespace qv

@@ -22,6 +22,14 @@ bool finite(const std::optional<double>& v)
     return v && std::isfinite(*v);
 }
 
+QColor mixedOverBackground(const QColor& color, double opacity)
+{
+    const double a = std::clamp(color.alphaF() * opacity, 0.0, 1.0);
+    const QColor ground = Vitrel::Palette::background;
+    return QColor::fromRgbF(float(color.redF() * a + ground.redF() * (1 - a)),
+        float(color.greenF() * a + ground.greenF() * (1 - a)), float(color.blueF() * a + ground.blueF() * (1 - a)));
+}
+
 QFont captionFont()
 {
     return Vitrel::Typography::mono(8.5, QFont::DemiBold);
@@ -206,9 +214,12 @@ void ExhibitLinePainter::layout(const QSizeF& size, double devicePixelRatio)
         style.width = line.width;
         if (line.dashed)
             style.dash = {VitrelChart::partnerDash[0], VitrelChart::partnerDash[1]};
-        style.opacity = line.opacity * VitrelChart::exhibitGhostOpacity;
+        // Translucent strokes go through Qt's general path rasteriser, many times slower than an opaque
+        // line: the lines are drawn opaque in their colour mixed over the exhibit's background instead,
+        // which looks the same except where two lines cross.
+        style.color = mixedOverBackground(line.color, line.opacity * VitrelChart::exhibitGhostOpacity);
         auto ghost = std::make_unique<LineMark>(series, style);
-        style.opacity = line.opacity;
+        style.color = mixedOverBackground(line.color, line.opacity);
         style.interpolateReveal = true;
         auto revealed = std::make_unique<LineMark>(std::move(series), style);
         ghost->layout(chart);
@@ -286,6 +297,12 @@ void ExhibitLinePainter::drawWindowAxis(QPainter& painter, const std::vector<Tex
 
 void ExhibitLinePainter::paint(QPainter& painter) const
 {
+    paintStill(painter);
+    paintMoving(painter);
+}
+
+void ExhibitLinePainter::paintStill(QPainter& painter) const
+{
     if (n_ < 2)
         return;
     painter.save();
@@ -293,20 +310,36 @@ void ExhibitLinePainter::paint(QPainter& painter) const
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const BandRect& band : bandRects_) {
         painter.fillRect(band.rect, band.color);
-        if (band.caption)
+        if (band.caption) {
+            // Neighbouring captions never run into each other: each stays inside its band.
+            painter.save();
+            painter.setClipRect(band.rect.adjusted(0, 0, -4, 0));
             drawText(painter, *band.caption, captionFont(), Vitrel::Palette::textTertiary);
+            painter.restore();
+        }
     }
     drawRateGrid(painter, grid_, plot_);
     drawWindowAxis(painter, windowLabels_);
+    // Every ghost lies under every revealed line, so the ghosts can be kept from frame to frame.
+    for (const auto& ghost : ghosts_)
+        ghost->paint(painter);
+    painter.restore();
+}
+
+void ExhibitLinePainter::paintMoving(QPainter& painter) const
+{
+    if (n_ < 2)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     if (const auto at = markerX()) {
         painter.setPen(QPen(withOpacity(ExhibitPalette::signal, 0.8), 1));
         painter.drawLine(QPointF(*at, plot_.top()), QPointF(*at, plot_.bottom()));
         drawText(painter, *markerLabel(), markerFont(), ExhibitPalette::signal);
     }
-    for (size_t i = 0; i < ghosts_.size(); ++i) {
-        ghosts_[i]->paint(painter);
-        revealedLines_[i]->paint(painter);
-    }
+    for (const auto& line : revealedLines_)
+        line->paint(painter);
     painter.restore();
 }
 

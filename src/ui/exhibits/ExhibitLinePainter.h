@@ -95,6 +95,10 @@ public:
     void layout(const QSizeF& size, double devicePixelRatio = 1);
     void setProgress(double progress);
     void paint(QPainter& painter) const;
+    // The two halves of paint(): what never moves with the progress (bands, grid, window labels and
+    // the ghosts), and what does (the marker and the revealed lines).
+    void paintStill(QPainter& painter) const;
+    void paintMoving(QPainter& painter) const;
     // Lays out for `size` (and the painter's pixel ratio) when needed, then paints.
     void draw(QPainter& painter, const QSizeF& size);
 
