@@ -39,7 +39,8 @@ void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFon
     double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 // The symbols the components use ("arrow.right", "arrow.up", "arrow.down", "minus", "checkmark", "plus",
-// "xmark", "arrow.clockwise", "arrow.up.right", "play.fill", "person.2", "wifi.exclamationmark"); an
+// "xmark", "arrow.clockwise", "arrow.counterclockwise", "arrow.up.right", "play.fill", "person.2",
+// "wifi.exclamationmark", "magnifyingglass"); an
 // unknown name draws nothing and returns false.
 bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color, double lineWidth);
 bool hasSymbol(const QString& name);

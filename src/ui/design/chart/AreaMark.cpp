@@ -14,7 +14,8 @@ namespace qv {
 AreaMark::AreaMark(ChartSeries series, Style style)
     : series_(std::move(series))
     , style_(std::move(style))
-{ }
+{
+}
 
 void AreaMark::layout(const ChartLayout& layout)
 {
@@ -29,6 +30,9 @@ void AreaMark::layout(const ChartLayout& layout)
     SeriesReducer::reduce(mapped.data(), int(mapped.size()), 1.0 / std::max(1.0, layout.devicePixelRatio), lines);
     const double base = std::clamp(layout.y.map(style_.baseline), layout.plot.top(), layout.plot.bottom());
     areas_.clear();
+    xs_.clear();
+    for (const QPointF& q : lines.points)
+        xs_.push_back(q.x());
     for (int s = 0; s < lines.segmentCount(); ++s) {
         const QPointF* p = lines.segment(s);
         const int m = lines.segmentSize(s);
@@ -64,7 +68,11 @@ void AreaMark::paint(QPainter& painter) const
     gradient.setColorAt(1, withOpacity(style_.color, style_.bottomOpacity));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double limit = revealPixel(layout_);
+    double limit = revealPixel(layout_);
+    if (!std::isinf(limit) && style_.endsAtShownPoint) {
+        const auto after = std::upper_bound(xs_.begin(), xs_.end(), limit);
+        limit = after == xs_.begin() ? -1e6 : *(after - 1);
+    }
     if (!std::isinf(limit))
         painter.setClipRect(QRectF(QPointF(-1e6, -1e6), QPointF(limit, 1e6)));
     painter.setPen(Qt::NoPen);

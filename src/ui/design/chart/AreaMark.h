@@ -23,6 +23,8 @@ public:
         double baseline = 0; // the data value the area falls to
         bool smoothed = false;
         double tension = 0.225;
+        // While revealed, the area ends at its last shown point (otherwise at the reveal point).
+        bool endsAtShownPoint = false;
     };
 
     AreaMark(ChartSeries series, Style style);
@@ -41,6 +43,7 @@ private:
     Style style_;
     ChartLayout layout_;
     std::vector<QPainterPath> areas_;
+    std::vector<double> xs_; // the drawn points' x, ascending
 };
 
 } // namespace qv
