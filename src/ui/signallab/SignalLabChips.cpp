@@ -67,8 +67,11 @@ SignalLabChips::SignalLabChips(SignalLabState& state, bool narrow, QWidget* pare
 void SignalLabChips::rebuild()
 {
     delete row_->layout();
-    for (QWidget* child : row_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* child : row_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // A chip may be the one whose click led here: it goes once the click is over.
+        child->hide();
         child->deleteLater();
+    }
     chips_.clear();
     removes_.clear();
     empty_ = nullptr;

@@ -376,8 +376,11 @@ QAbstractButton* SignalLabFinder::row(const SignalLabSearch::Match& match)
 void SignalLabFinder::rebuildList()
 {
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // A row may be the one whose click led here: it goes once the click is over.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     rows_.clear();
