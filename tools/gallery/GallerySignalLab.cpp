@@ -7,6 +7,8 @@
 #include "core/signallab/SignalLabData.h"
 #include "ui/signallab/Lab.h"
 #include "ui/signallab/LabPieces.h"
+#include "ui/signallab/SampleReportView.h"
+#include "ui/signallab/SampleRibbonChart.h"
 #include "ui/signallab/SignalLabChips.h"
 #include "ui/signallab/SignalLabFinder.h"
 #include "ui/signallab/SignalLabView.h"
@@ -121,6 +123,34 @@ std::vector<Sample> signalLabSamples()
             return host;
         },
         420});
+    out.push_back({QStringLiteral("signallab-sample-ribbons"),
+        [] {
+            const auto report = SampleReport::load();
+            auto* box = new QWidget;
+            auto* column = new QVBoxLayout(box);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(16);
+            if (report)
+                for (const SampleReport::Section& section : report->sections)
+                    for (const SampleReport::Chart& chart : report->charts(section.id))
+                        column->addWidget(new SampleRibbonChart(chart, report->chartDates));
+            return box;
+        },
+        720});
+    out.push_back({QStringLiteral("signallab-sample-page"),
+        [] {
+            const auto report = SampleReport::load();
+            QWidget* page = report ? static_cast<QWidget*>(new SampleReportView(*report)) : new QWidget;
+            page->setFixedHeight(1500);
+            return page;
+        },
+        1100});
+    out.push_back({QStringLiteral("signallab-sample-preview"),
+        [] {
+            const auto report = SampleReport::load();
+            return report ? SampleReportView::preview(*report) : new QWidget;
+        },
+        800});
     return out;
 }
 
