@@ -40,8 +40,8 @@ void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFon
 
 // The symbols the components use ("arrow.right", "arrow.up", "arrow.down", "minus", "checkmark", "plus",
 // "xmark", "arrow.clockwise", "arrow.counterclockwise", "arrow.up.right", "play.fill", "person.2",
-// "wifi.exclamationmark", "magnifyingglass"); an
-// unknown name draws nothing and returns false.
+// "wifi.exclamationmark", "square.and.arrow.down", "trash", "arrow.down.circle", "doc.text",
+// "rectangle.portrait.and.arrow.right", "magnifyingglass"); an unknown name draws nothing and returns false.
 bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color, double lineWidth);
 bool hasSymbol(const QString& name);
 
