@@ -8,6 +8,7 @@
 #include "ui/design/chart/ChartMark.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 
 namespace qv {
@@ -44,6 +45,9 @@ private:
     ChartLayout layout_;
     std::vector<QPainterPath> areas_;
     std::vector<double> xs_; // the drawn points' x, ascending
+    // The filled areas drawn once per layout, then only copied and cut at the reveal.
+    mutable QImage image_;
+    mutable bool imageReady_ = false;
 };
 
 } // namespace qv

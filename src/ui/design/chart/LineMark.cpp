@@ -50,6 +50,22 @@ void LineMark::layout(const ChartLayout& layout)
     glowReady_ = false;
     if (!style_.smoothed)
         return;
+    if (style_.curveEndsAtShownPoint && lines_.points.size() > premixThreshold) {
+        // A dense smoothed line is flattened once into short straight pieces, which the raster draws
+        // in a fraction of the time the painter takes to stroke its curves on every frame.
+        Polylines flat;
+        for (int s = 0; s < lines_.segmentCount(); ++s) {
+            const QPainterPath path
+                = curveThrough(lines_.segment(s), lines_.segmentSize(s), style_.tension, layout.plot.bottom());
+            for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+                flat.starts.push_back(int(flat.points.size()));
+                flat.points.insert(flat.points.end(), polygon.cbegin(), polygon.cend());
+            }
+        }
+        lines_ = std::move(flat);
+        layoutDevicePoints();
+        return;
+    }
     for (int s = 0; s < lines_.segmentCount(); ++s)
         curves_.push_back(curveThrough(lines_.segment(s), lines_.segmentSize(s), style_.tension, layout.plot.bottom()));
 }
@@ -116,13 +132,27 @@ void LineMark::paintBlurredGlow(QPainter& painter, const QPen& linePen, double l
         QPainter glow(&glowImage_);
         glow.setRenderHint(QPainter::Antialiasing);
         glow.translate(-glowOrigin_);
+        // Stroked opaque (a translucent pen takes the painter's slow path) and made translucent when
+        // drawn; long straight runs go through the raster.
         QPen pen = linePen;
         QColor color = style_.color;
-        color.setAlphaF(float(style_.glowOpacity));
+        color.setAlpha(255);
         pen.setColor(color);
         glow.setPen(pen);
         glow.setBrush(Qt::NoBrush);
-        if (!curves_.empty()) {
+        std::optional<LineRaster> raster;
+        if (curves_.empty() && lines_.points.size() > premixThreshold)
+            raster = LineRaster::on(glow);
+        if (raster) {
+            raster->setPen(color.rgba(), style_.width, linePen.dashPattern().isEmpty() ? QList<qreal>() : style_.dash,
+                style_.cap != Qt::FlatCap);
+            for (int s = 0; s < lines_.segmentCount(); ++s) {
+                if (lines_.segmentSize(s) == 1)
+                    raster->drawDot(lines_.segment(s)[0]);
+                else
+                    raster->drawPolyline(lines_.segment(s), lines_.segmentSize(s));
+            }
+        } else if (!curves_.empty()) {
             for (const QPainterPath& path : curves_)
                 glow.drawPath(path);
         } else {
@@ -148,6 +178,7 @@ void LineMark::paintBlurredGlow(QPainter& painter, const QPen& linePen, double l
         // The halo reaches a blur's width past the last shown point.
         painter.setClipRect(QRectF(QPointF(-1e6, -1e6), QPointF(last->x() + 2 * style_.glowBlur, 1e6)));
     }
+    painter.setOpacity(painter.opacity() * style_.glowOpacity);
     painter.drawImage(glowOrigin_, glowImage_);
     painter.restore();
 }
