@@ -108,7 +108,8 @@ bool hasSymbol(const QString& name)
         QStringLiteral("xmark"), QStringLiteral("arrow.clockwise"), QStringLiteral("arrow.up.right"),
         QStringLiteral("play.fill"), QStringLiteral("person.2"), QStringLiteral("wifi.exclamationmark"),
         QStringLiteral("square.and.arrow.down"), QStringLiteral("trash"), QStringLiteral("arrow.down.circle"),
-        QStringLiteral("doc.text"), QStringLiteral("rectangle.portrait.and.arrow.right")};
+        QStringLiteral("doc.text"), QStringLiteral("rectangle.portrait.and.arrow.right"),
+        QStringLiteral("arrow.counterclockwise"), QStringLiteral("magnifyingglass")};
     return known.contains(name);
 }
 
@@ -161,6 +162,21 @@ bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& c
         path.moveTo(end.x() - radius * 0.55, end.y() - radius * 0.05);
         path.lineTo(end);
         path.lineTo(end.x() + radius * 0.05, end.y() - radius * 0.6);
+    } else if (name == QLatin1String("arrow.counterclockwise")) {
+        // The clockwise arrow mirrored: open at the top left, the arrowhead at its end.
+        const double radius = in.width() / 2;
+        path.arcMoveTo(in, 120);
+        path.arcTo(in, 120, -300);
+        const QPointF end = path.currentPosition();
+        path.moveTo(end.x() + radius * 0.55, end.y() - radius * 0.05);
+        path.lineTo(end);
+        path.lineTo(end.x() - radius * 0.05, end.y() - radius * 0.6);
+    } else if (name == QLatin1String("magnifyingglass")) {
+        const QRectF lens(in.left(), in.top(), in.width() * 0.68, in.height() * 0.68);
+        path.addEllipse(lens);
+        const QPointF rim = lens.center() + QPointF(lens.width() / 2 * 0.7071, lens.height() / 2 * 0.7071);
+        path.moveTo(rim);
+        path.lineTo(in.bottomRight());
     } else if (name == QLatin1String("arrow.up.right")) {
         path.moveTo(in.bottomLeft());
         path.lineTo(in.topRight());

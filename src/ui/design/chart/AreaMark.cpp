@@ -31,6 +31,10 @@ void AreaMark::layout(const ChartLayout& layout)
     SeriesReducer::reduce(mapped.data(), int(mapped.size()), 1.0 / std::max(1.0, layout.devicePixelRatio), lines);
     const double base = std::clamp(layout.y.map(style_.baseline), layout.plot.top(), layout.plot.bottom());
     areas_.clear();
+    imageReady_ = false;
+    xs_.clear();
+    for (const QPointF& q : lines.points)
+        xs_.push_back(q.x());
     for (int s = 0; s < lines.segmentCount(); ++s) {
         const QPointF* p = lines.segment(s);
         const int m = lines.segmentSize(s);
@@ -70,17 +74,32 @@ void AreaMark::paint(QPainter& painter) const
     QLinearGradient gradient(0, layout_.plot.top(), 0, layout_.plot.bottom());
     gradient.setColorAt(0, withOpacity(style_.color, style_.topOpacity));
     gradient.setColorAt(1, withOpacity(style_.color, style_.bottomOpacity));
+    const double ratio = std::max(1.0, layout_.devicePixelRatio);
+    if (!imageReady_) {
+        // Filling a long, spiky outline antialiased is slow; it is done once per layout.
+        imageReady_ = true;
+        image_ = QImage((layout_.plot.size() * ratio).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        image_.setDevicePixelRatio(ratio);
+        image_.fill(Qt::transparent);
+        QPainter fill(&image_);
+        fill.setRenderHint(QPainter::Antialiasing);
+        fill.translate(-layout_.plot.topLeft());
+        fill.setPen(Qt::NoPen);
+        for (const QPainterPath& area : areas_)
+            fill.fillPath(area, gradient);
+    }
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double limit = revealPixel(layout_);
+    double limit = revealPixel(layout_);
+    if (!std::isinf(limit) && style_.endsAtShownPoint) {
+        const auto after = std::upper_bound(xs_.begin(), xs_.end(), limit);
+        limit = after == xs_.begin() ? -1e6 : *(after - 1);
+    }
     QRectF clip(QPointF(-1e6, -1e6), QPointF(std::isinf(limit) ? 1e6 : limit, 1e6));
     if (style_.centripetal)
         clip = clip.intersected(layout_.plot);
     if (!std::isinf(limit) || style_.centripetal)
         painter.setClipRect(clip);
-    painter.setPen(Qt::NoPen);
-    for (const QPainterPath& area : areas_)
-        painter.fillPath(area, gradient);
+    painter.drawImage(layout_.plot.topLeft(), image_);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/design/chart/ChartMark.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 
 namespace qv {
@@ -24,6 +25,8 @@ public:
         bool smoothed = false;
         double tension = 0.225;
         bool centripetal = false; // Catmull-Rom instead of the cardinal curve, clipped to the plot
+        // While revealed, the area ends at its last shown point (otherwise at the reveal point).
+        bool endsAtShownPoint = false;
     };
 
     AreaMark(ChartSeries series, Style style);
@@ -42,6 +45,10 @@ private:
     Style style_;
     ChartLayout layout_;
     std::vector<QPainterPath> areas_;
+    std::vector<double> xs_; // the drawn points' x, ascending
+    // The filled areas drawn once per layout, then only copied and cut at the reveal.
+    mutable QImage image_;
+    mutable bool imageReady_ = false;
 };
 
 } // namespace qv

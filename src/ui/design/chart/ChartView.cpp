@@ -82,6 +82,14 @@ void ChartView::setHover(std::optional<double> x)
     Q_EMIT hoverChanged(x);
 }
 
+void ChartView::showHover(std::optional<double> x)
+{
+    if (x == hoverX_)
+        return;
+    hoverX_ = x;
+    update();
+}
+
 void ChartView::mouseMoveEvent(QMouseEvent* event)
 {
     setHover(scene_.xAtPixel(event->position().x()));

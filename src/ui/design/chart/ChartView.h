@@ -30,6 +30,8 @@ public:
     void restyle();
 
     std::optional<double> hoverX() const { return hoverX_; }
+    // Shows the crosshair at x (none hides it) as the owner's state says, without reporting it back.
+    void showHover(std::optional<double> x);
     void setCrosshairColor(const QColor& color) { crosshair_ = color; }
 
     QSize sizeHint() const override { return QSize(480, 240); }

@@ -3,6 +3,7 @@
 #include "core/design/CatmullRom.h"
 
 #include "ui/design/Vitrel.h"
+#include "ui/design/chart/Blur.h"
 #include "ui/design/chart/LineRaster.h"
 
 #include <algorithm>
@@ -48,38 +49,149 @@ void LineMark::layout(const ChartLayout& layout)
     layoutDevicePoints();
 
     curves_.clear();
+    glowReady_ = false;
     if (!style_.smoothed)
         return;
-    const double floorY = layout.plot.bottom();
-    const double t = style_.tension;
-    for (int s = 0; s < lines_.segmentCount(); ++s) {
-        const QPointF* p = lines_.segment(s);
-        const int m = lines_.segmentSize(s);
-        QPainterPath path(p[0]);
-        if (m < 3) {
-            for (int k = 1; k < m; ++k)
-                path.lineTo(p[k]);
-            if (m == 1)
-                path.lineTo(p[0]);
-        } else {
-            for (int k = 0; k + 1 < m && style_.centripetal; ++k) {
-                const auto [c1, c2]
-                    = CatmullRom::chartControls(p[std::max(k - 1, 0)], p[k], p[k + 1], p[std::min(k + 2, m - 1)]);
-                path.cubicTo(c1, c2, p[k + 1]);
-            }
-            for (int k = 0; k + 1 < m && !style_.centripetal; ++k) {
-                const QPointF prev = p[std::max(k - 1, 0)];
-                const QPointF next2 = p[std::min(k + 2, m - 1)];
-                QPointF c1 = p[k] + t * (p[k + 1] - prev);
-                QPointF c2 = p[k + 1] - t * (next2 - p[k]);
-                // No control point below the baseline, so a curve never swings under the plot.
-                c1.setY(std::min(c1.y(), floorY));
-                c2.setY(std::min(c2.y(), floorY));
-                path.cubicTo(c1, c2, p[k + 1]);
+    if (style_.curveEndsAtShownPoint && lines_.points.size() > premixThreshold) {
+        // A dense smoothed line is flattened once into short straight pieces, which the raster draws
+        // in a fraction of the time the painter takes to stroke its curves on every frame.
+        Polylines flat;
+        for (int s = 0; s < lines_.segmentCount(); ++s) {
+            const QPainterPath path
+                = curveThrough(lines_.segment(s), lines_.segmentSize(s), style_, layout.plot.bottom());
+            for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+                flat.starts.push_back(int(flat.points.size()));
+                flat.points.insert(flat.points.end(), polygon.cbegin(), polygon.cend());
             }
         }
-        curves_.push_back(path);
+        lines_ = std::move(flat);
+        layoutDevicePoints();
+        return;
     }
+    for (int s = 0; s < lines_.segmentCount(); ++s)
+        curves_.push_back(curveThrough(lines_.segment(s), lines_.segmentSize(s), style_, layout.plot.bottom()));
+}
+
+QPainterPath LineMark::curveThrough(const QPointF* p, int m, const Style& style, double floorY)
+{
+    const double t = style.tension;
+    QPainterPath path(p[0]);
+    if (m < 3) {
+        for (int k = 1; k < m; ++k)
+            path.lineTo(p[k]);
+        if (m == 1)
+            path.lineTo(p[0]);
+        return path;
+    }
+    if (style.centripetal) {
+        for (int k = 0; k + 1 < m; ++k) {
+            const auto [c1, c2]
+                = CatmullRom::chartControls(p[std::max(k - 1, 0)], p[k], p[k + 1], p[std::min(k + 2, m - 1)]);
+            path.cubicTo(c1, c2, p[k + 1]);
+        }
+        return path;
+    }
+    for (int k = 0; k + 1 < m; ++k) {
+        const QPointF prev = p[std::max(k - 1, 0)];
+        const QPointF next2 = p[std::min(k + 2, m - 1)];
+        QPointF c1 = p[k] + t * (p[k + 1] - prev);
+        QPointF c2 = p[k + 1] - t * (next2 - p[k]);
+        // No control point below the baseline, so a curve never swings under the plot.
+        c1.setY(std::min(c1.y(), floorY));
+        c2.setY(std::min(c2.y(), floorY));
+        path.cubicTo(c1, c2, p[k + 1]);
+    }
+    return path;
+}
+
+std::vector<QPainterPath> LineMark::revealedCurves(double limit) const
+{
+    if (std::isinf(limit) && limit > 0)
+        return curves_;
+    std::vector<QPainterPath> out;
+    for (int s = 0; s < lines_.segmentCount() && s < int(curves_.size()); ++s) {
+        const QPointF* p = lines_.segment(s);
+        const int m = lines_.segmentSize(s);
+        const int shown
+            = int(std::upper_bound(p, p + m, limit, [](double v, const QPointF& q) { return v < q.x(); }) - p);
+        if (shown == 0)
+            break;
+        if (shown == m) {
+            out.push_back(curves_[size_t(s)]);
+            continue;
+        }
+        out.push_back(curveThrough(p, shown, style_, layout_.plot.bottom()));
+        break;
+    }
+    return out;
+}
+
+void LineMark::paintBlurredGlow(QPainter& painter, const QPen& linePen, double limit) const
+{
+    const double ratio = std::max(1.0, layout_.devicePixelRatio);
+    if (!glowReady_) {
+        glowReady_ = true;
+        QRectF bounds;
+        for (const QPointF& q : lines_.points)
+            bounds |= QRectF(q, QSizeF(0.001, 0.001));
+        const double margin = style_.width + 3 * style_.glowBlur + 2;
+        bounds.adjust(-margin, -margin, margin, margin);
+        glowOrigin_ = bounds.topLeft();
+        glowImage_ = QImage((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        glowImage_.setDevicePixelRatio(ratio);
+        glowImage_.fill(Qt::transparent);
+        QPainter glow(&glowImage_);
+        glow.setRenderHint(QPainter::Antialiasing);
+        glow.translate(-glowOrigin_);
+        // Stroked opaque (a translucent pen takes the painter's slow path) and made translucent when
+        // drawn; long straight runs go through the raster.
+        QPen pen = linePen;
+        QColor color = style_.color;
+        color.setAlpha(255);
+        pen.setColor(color);
+        glow.setPen(pen);
+        glow.setBrush(Qt::NoBrush);
+        std::optional<LineRaster> raster;
+        if (curves_.empty() && lines_.points.size() > premixThreshold)
+            raster = LineRaster::on(glow);
+        if (raster) {
+            raster->setPen(color.rgba(), style_.width, linePen.dashPattern().isEmpty() ? QList<qreal>() : style_.dash,
+                style_.cap != Qt::FlatCap);
+            for (int s = 0; s < lines_.segmentCount(); ++s) {
+                if (lines_.segmentSize(s) == 1)
+                    raster->drawDot(lines_.segment(s)[0]);
+                else
+                    raster->drawPolyline(lines_.segment(s), lines_.segmentSize(s));
+            }
+        } else if (!curves_.empty()) {
+            for (const QPainterPath& path : curves_)
+                glow.drawPath(path);
+        } else {
+            for (int s = 0; s < lines_.segmentCount(); ++s) {
+                if (lines_.segmentSize(s) == 1)
+                    glow.drawLine(lines_.segment(s)[0], lines_.segment(s)[0]);
+                else
+                    glow.drawPolyline(lines_.segment(s), lines_.segmentSize(s));
+            }
+        }
+        glow.end();
+        blurImage(glowImage_, style_.glowBlur * ratio);
+    }
+    if (glowImage_.isNull())
+        return;
+    painter.save();
+    if (!std::isinf(limit)) {
+        const auto last = lastRevealedPoint();
+        if (!last) {
+            painter.restore();
+            return;
+        }
+        // The halo reaches a blur's width past the last shown point.
+        painter.setClipRect(QRectF(QPointF(-1e6, -1e6), QPointF(last->x() + 2 * style_.glowBlur, 1e6)));
+    }
+    painter.setOpacity(painter.opacity() * style_.glowOpacity);
+    painter.drawImage(glowOrigin_, glowImage_);
+    painter.restore();
 }
 
 void LineMark::layoutDevicePoints()
@@ -440,26 +552,31 @@ void LineMark::paint(QPainter& painter) const
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    if (style_.glow && style_.glowBlur > 0)
+        paintBlurredGlow(painter, pen, limit);
     if (!curves_.empty()) {
-        QRectF clip(QPointF(-1e6, -1e6), QPointF(std::isinf(limit) ? 1e6 : limit, 1e6));
+        const bool cut = !style_.curveEndsAtShownPoint && !std::isinf(limit);
+        QRectF clip(QPointF(-1e6, -1e6), QPointF(cut ? limit : 1e6, 1e6));
         if (style_.centripetal) // the curve may swing past the plot between points near its edge
             clip = clip.intersected(layout_.plot.adjusted(-style_.width, -style_.width, style_.width, style_.width));
-        if (!std::isinf(limit) || style_.centripetal)
+        if (cut || style_.centripetal)
             painter.setClipRect(clip);
-        if (style_.glow) {
+        const std::vector<QPainterPath> shown = style_.curveEndsAtShownPoint ? revealedCurves(limit) : curves_;
+        if (style_.glow && style_.glowBlur <= 0) {
             QColor halo = color;
             halo.setAlphaF(0.12f);
             painter.setPen(QPen(halo, style_.width + 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            for (const QPainterPath& path : curves_)
+            for (const QPainterPath& path : shown)
                 painter.drawPath(path);
         }
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        for (const QPainterPath& path : curves_)
+        for (const QPainterPath& path : shown)
             painter.drawPath(path);
-        painter.setClipping(false);
+        if (cut || style_.centripetal)
+            painter.setClipping(false);
     } else {
-        if (style_.glow) {
+        if (style_.glow && style_.glowBlur <= 0) {
             QColor halo = color;
             halo.setAlphaF(0.12f);
             paintStraight(painter, QPen(halo, style_.width + 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), limit);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QString>
@@ -33,11 +34,18 @@ public:
         // Centripetal Catmull-Rom instead of the cardinal curve; it is drawn clipped to the plot.
         bool centripetal = false;
         bool glow = false; // a soft halo under the line
+        // > 0: the halo is the line itself at glowOpacity, blurred by this radius in points (a soft
+        // glow made once per layout and cut at the reveal).
+        double glowBlur = 0;
+        double glowOpacity = 0.35;
         bool head = false; // glow disc, dot and ring at the last revealed point
         bool endDot = false; // a filled dot with a ring at the last revealed value
         double endDotRadius = 3.5;
         QColor endDotRing;
         bool interpolateReveal = false; // grow the last segment up to the reveal point
+        // A smoothed line being revealed ends at its last shown point, as if its run ended there
+        // (otherwise its curve is cut at the reveal point).
+        bool curveEndsAtShownPoint = false;
         Qt::PenCapStyle cap = Qt::RoundCap;
     };
 
@@ -76,6 +84,13 @@ public:
     void sortIntoStrips(QSize deviceSize, int stripCount, const std::vector<quint8>& stripOfColumn);
 
 private:
+    // A smoothed run through m points: cardinal curves whose control points never fall below floorY.
+    static QPainterPath curveThrough(const QPointF* p, int m, const Style& style, double floorY);
+    // The revealed part of the smoothed runs: whole runs as laid out, the run the reveal cuts ends at
+    // its last shown point.
+    std::vector<QPainterPath> revealedCurves(double limit) const;
+    void paintBlurredGlow(QPainter& painter, const QPen& pen, double limit) const;
+
     // The colour the line is stroked in; long translucent lines are mixed over the background.
     QColor strokeColor() const;
     bool usesRaster() const;
@@ -109,6 +124,10 @@ private:
     QList<qreal> preparedDash_;
     bool preparedCapped_ = false;
     std::vector<QPainterPath> curves_;
+    // The blurred glow of the whole line, made on first paint after a layout.
+    mutable QImage glowImage_;
+    mutable QPointF glowOrigin_;
+    mutable bool glowReady_ = false;
 };
 
 // The head of a line being inked: glow disc, dot and a one-point ring.

@@ -1,0 +1,396 @@
+#include "../../core/signallab/LabFixtures.h"
+#include "ScratchSettings.h"
+#include "Snapshot.h"
+#include "TestRegistry.h"
+
+#include "ui/signallab/DashSample.h"
+#include "ui/signallab/FlowRow.h"
+#include "ui/signallab/LabButton.h"
+#include "ui/signallab/OverviewStrip.h"
+#include "ui/signallab/SampleReportView.h"
+#include "ui/signallab/SampleRibbonChart.h"
+#include "ui/signallab/SignalLabChart.h"
+#include "ui/signallab/SignalLabChips.h"
+#include "ui/signallab/SignalLabDock.h"
+#include "ui/signallab/SignalLabFinder.h"
+#include "ui/signallab/SignalLabHeader.h"
+#include "ui/signallab/SignalLabStage.h"
+#include "ui/signallab/SignalLabToolbar.h"
+#include "ui/signallab/SignalLabTooltip.h"
+#include "ui/signallab/SignalLabView.h"
+#include "ui/signallab/Sparkline.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+Q_DECLARE_METATYPE(QList<double>)
+
+namespace {
+
+const QStringList kLabels {QStringLiteral("emotion.affection"), QStringLiteral("emotion.joy"),
+    QStringLiteral("act.reassure"), QStringLiteral("act.apologize")};
+
+SignalLabData labOf(int days = 60, const QList<SignalLabData::TurningPoint>& turns = {})
+{
+    QMap<QString, LabCounts> counts;
+    for (qsizetype i = 0; i < kLabels.size(); ++i)
+        counts.insert(kLabels[i], {repeated(1 + i, days), repeated(2, days)});
+    return labData(consecutiveDays(QDate(2024, 1, 1), days), repeated(10, days), repeated(10, days), counts, turns);
+}
+
+SignalLabInputs finished()
+{
+    SignalLabInputs in;
+    in.startsFinished = true;
+    in.source = QStringLiteral("Every message in this read, measured for both of you");
+    return in;
+}
+
+// Sizes a lab that is drawn without being shown, as the gallery does.
+void sizeLab(SignalLabView& view, int width, int height = 760)
+{
+    const QSize before = view.size();
+    view.resize(width, height);
+    QResizeEvent event(QSize(width, height), before);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+QStringList texts(const QList<LabButton*>& buttons)
+{
+    QStringList out;
+    for (const LabButton* button : buttons)
+        out.append(button->text());
+    return out;
+}
+
+} // namespace
+
+class SignalLabViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScratchSettings> m_settings;
+
+private Q_SLOTS:
+    void init() { m_settings = std::make_unique<ScratchSettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void layoutFlags_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("900: wide with a compact 540 column") << 900 << false << 540 << true;
+        QTest::newRow("1000: a 640 column") << 1000 << false << 640 << false;
+        QTest::newRow("899: narrow") << 899 << true << 899 << false;
+        QTest::newRow("500: narrow and compact") << 500 << true << 500 << true;
+    }
+    void layoutFlags()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        QFETCH(int, column);
+        QFETCH(bool, compact);
+        QCOMPARE(SignalLabView::narrowAt(width), narrow);
+        QCOMPARE(SignalLabView::mainColumnWidth(width), column);
+        QCOMPARE(SignalLabView::compactAt(width), compact);
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, width);
+        QCOMPARE(view.isNarrow(), narrow);
+        QCOMPARE(view.isCompact(), compact);
+        QCOMPARE(view.finderHead() != nullptr, !narrow);
+        QCOMPARE(view.chips()->signalsButton() != nullptr, narrow);
+        QCOMPARE(view.header()->legend() != nullptr, !compact);
+        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-%1").arg(width));
+    }
+
+    void wideFrameParts()
+    {
+        SignalLabView view(
+            labOf(60, {{utcMs(QDate(2024, 1, 20)), SignalLabData::TurningPoint::Direction::strain}}), finished());
+        sizeLab(view, 1180);
+        QCOMPARE(view.header()->replayButton()->text(), QStringLiteral("Replay"));
+        QVERIFY(view.header()->replayButton()->isEnabled());
+        QCOMPARE(texts(view.toolbar()->sideSegments()), (QStringList {"Both", "Ana", "Ben"}));
+        QCOMPARE(texts(view.toolbar()->overlayPills()), (QStringList {"Phases", "Turning points", "Silences"}));
+        QCOMPARE(view.finderHead()->countText(), QStringLiteral("4 signals"));
+        QCOMPARE(view.finderHead()->limitText(), QStringLiteral("Compare up to 6 at once"));
+        QCOMPARE(view.dock()->datesText(), QStringLiteral("Jan 1, 2024  \u2192  Feb 29, 2024"));
+        QCOMPARE(view.dock()->totalText().left(5), QStringLiteral("1,200"));
+        QCOMPARE(texts(view.dock()->windowButtons()),
+            (QStringList {
+                "Week", "Month", "6 months", "First half", "Entire", "Last half", "6 months", "Month", "Week"}));
+        QCOMPARE(view.stage()->readoutMonth(), QStringLiteral("Feb 2024"));
+        QCOMPARE(view.stage()->keyEntries().size(), 2 * int(view.state().selected().size()));
+        QVERIFY(!view.stage()->chart()->isHidden());
+        QVERIFY(view.stage()->emptyState()->isHidden());
+    }
+
+    void compactDockAndPills()
+    {
+        SignalLabView view(
+            labOf(60, {{utcMs(QDate(2024, 1, 20)), SignalLabData::TurningPoint::Direction::strain}}), finished());
+        sizeLab(view, 420);
+        QCOMPARE(texts(view.dock()->windowButtons()),
+            (QStringList {"Wk", "Mo", "6 mo", "1st", "All", "2nd", "6 mo", "Mo", "Wk"}));
+        QVERIFY(view.dock()->totalText().isEmpty());
+        QCOMPARE(view.dock()->zoneHeadings().front()->text(), QStringLiteral("FIRST"));
+        QCOMPARE(texts(view.toolbar()->overlayPills()), (QStringList {"Phases", "Turns", "Silences"}));
+        QCOMPARE(view.chips()->signalsButton()->text(), QStringLiteral("Signals"));
+    }
+
+    void controlsWriteTheState()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 1180);
+        SignalLabState& state = view.state();
+        view.toolbar()->sideSegments()[1]->click();
+        QCOMPARE(state.side(), QStringLiteral("you"));
+        view.toolbar()->smoothingSegments()[1]->click();
+        QVERIFY(!state.smoothed());
+        view.toolbar()->overlayPills().back()->click();
+        QVERIFY(state.hasOverlay(SignalLabState::silencesOverlay));
+        view.dock()->windowButtons()[0]->click();
+        QCOMPARE(state.preset(), QStringLiteral("first_week"));
+        view.stage()->keyEntries().front()->click();
+        QCOMPARE(state.focus(), state.selected().front());
+        view.stage()->keyEntries().front()->click();
+        QCOMPARE(state.focus(), std::nullopt);
+    }
+
+    void chipsFocusAndRemove()
+    {
+        SignalLabInputs in = finished();
+        in.initialSignals = kLabels.mid(0, 3);
+        SignalLabView view(labOf(), in);
+        sizeLab(view, 1180);
+        SignalLabState& state = view.state();
+        QCOMPARE(view.chips()->chips().size(), 3);
+        view.chips()->chips()[0]->click();
+        QCOMPARE(state.focus(), kLabels[0]);
+        QCOMPARE(view.chips()->removeButtons()[1]->accessibleName(), QStringLiteral("Remove Joy"));
+        view.chips()->removeButtons()[1]->click();
+        QCOMPARE(state.selected(), (QStringList {kLabels[0], kLabels[2]}));
+        QVERIFY2(!state.focus(), "removing another chip clears the focus too");
+        state.setSelected({});
+        QVERIFY(view.chips()->emptyText());
+        QCOMPARE(view.chips()->emptyText()->text(), QStringLiteral("No signals on the chart yet."));
+    }
+
+    void emptyStage()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 1180);
+        view.state().setSelected({});
+        QVERIFY(!view.stage()->emptyState()->isHidden());
+        QVERIFY(view.stage()->tryButtonText().startsWith(QStringLiteral("Try ")));
+        QVERIFY(!view.header()->replayButton()->isEnabled());
+        QCOMPARE(view.stage()->readoutSpan().left(10), QStringLiteral("0 lines \u00B7 "));
+        view.stage()->tryButton()->click();
+        QCOMPARE(view.state().selected(), view.state().data().defaultSignals());
+    }
+
+    void headerFollowsPlaying()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 1180);
+        view.state().showRevealAt(0.4);
+        QCOMPARE(view.header()->replayButton()->text(), QStringLiteral("Restart"));
+        view.state().finishReveal();
+        QCOMPARE(view.header()->replayButton()->text(), QStringLiteral("Replay"));
+    }
+
+    void finderAddsAndRanks()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 1180);
+        SignalLabState& state = view.state();
+        SignalLabFinder* finder = view.finder();
+        QVERIFY(finder);
+        QCOMPARE(finder->rowLabels().size(), kLabels.size());
+        QCOMPARE(finder->countText(), QString::number(state.selected().size()) + QStringLiteral(" on chart"));
+        finder->clearButton()->click();
+        QVERIFY(state.selected().isEmpty());
+        finder->setQuery(QStringLiteral("REASS"));
+        QCOMPARE(finder->rowLabels(), QStringList {QStringLiteral("act.reassure")});
+        finder->submit();
+        QCOMPARE(state.selected(), QStringList {QStringLiteral("act.reassure")});
+        QVERIFY(finder->query().isEmpty());
+        finder->setQuery(QStringLiteral("%s%n \u00ABnothing\u00BB"));
+        QVERIFY(finder->rowLabels().isEmpty());
+        QCOMPARE(finder->emptyText(),
+            QStringLiteral("No signal matches \u201C%s%n \u00ABnothing\u00BB\u201D. Try a feeling or a behavior."));
+        QVERIFY(!finder->addButton()->isEnabled());
+        finder->submit();
+        QCOMPARE(finder->query(), QStringLiteral("%s%n \u00ABnothing\u00BB"));
+    }
+
+    void narrowSheetOpensAndCloses()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 760);
+        view.chips()->signalsButton()->click();
+        QVERIFY(view.state().sheetOpen());
+        QVERIFY(view.sheet());
+        QVERIFY(view.finderHead()->closeButton());
+        QVERIFY(view.finder()->doneButton());
+        view.finder()->doneButton()->click();
+        QVERIFY(!view.state().sheetOpen());
+        QCoreApplication::processEvents();
+    }
+
+    void chartHoverShowsTheCard()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 1180);
+        const double at = utcMs(QDate(2024, 1, 15));
+        view.state().setHover(at);
+        SignalLabTooltip* card = view.stage()->chart()->tooltipCard();
+        QVERIFY(card->card());
+        QVERIFY(card->card()->header.startsWith(QStringLiteral("Jan 15, 2024")));
+        QVERIFY(!card->cardRect().isEmpty());
+        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-hover"));
+        view.state().setHover(std::nullopt);
+        QVERIFY(!card->card());
+    }
+
+    void dataSetChangeStartsFresh()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 1180);
+        view.state().setPreset(QStringLiteral("last_week"));
+        view.setData(labOf(30));
+        QCOMPARE(view.state().preset(), QStringLiteral("all"));
+        QCOMPARE(view.dock()->datesText(), QStringLiteral("Jan 1, 2024  \u2192  Jan 30, 2024"));
+    }
+
+    void smallPainters()
+    {
+        QCOMPARE(DashSample::look({}), QList<double> {});
+        QCOMPARE(DashSample::look({2, 5}), (QList<double> {2, 3}));
+        QCOMPARE(DashSample::look({7, 5}), (QList<double> {5, 3}));
+        QVERIFY(Sparkline::path({1}, 1, 56, 16).isEmpty());
+        const QPainterPath path = Sparkline::path({0, 2, 4}, 0, 56, 16);
+        QCOMPARE(path.elementAt(0).y, 15.0);
+        QCOMPARE(path.elementAt(1).y, 15.0 - 13 * 2);
+        QCOMPARE(Sparkline::path({0, 4}, 4, 56, 16).elementAt(1).y, 2.0);
+    }
+
+    void flowRow_data()
+    {
+        QTest::addColumn<QList<double>>("widths");
+        QTest::addColumn<QList<double>>("xs");
+        QTest::addColumn<double>("height");
+        QTest::newRow("no children") << QList<double> {} << QList<double> {} << 0.0;
+        QTest::newRow("third of three wraps") << QList<double> {100, 100, 100} << QList<double> {0, 106, 0} << 46.0;
+        QTest::newRow("two fit exactly") << QList<double> {147, 147} << QList<double> {0, 153} << 20.0;
+        QTest::newRow("one too wide stays") << QList<double> {400} << QList<double> {0} << 20.0;
+    }
+    void flowRow()
+    {
+        QFETCH(QList<double>, widths);
+        QFETCH(QList<double>, xs);
+        QFETCH(double, height);
+        QList<QSizeF> sizes;
+        for (const double w : widths)
+            sizes.append(QSizeF(w, 20));
+        const FlowRow::Arrangement a = FlowRow::arrange(sizes, 300.0, 6);
+        QList<double> got;
+        for (const QPointF& p : a.origins)
+            got.append(p.x());
+        QCOMPARE(got, xs);
+        QCOMPARE(a.size, QSizeF(300, height));
+        QCOMPARE(FlowRow::arrange({}, std::nullopt, 6).size, QSizeF(320, 0));
+    }
+
+    void overviewSlot()
+    {
+        OverviewStrip::Inputs in;
+        in.allStart = 0;
+        in.allEnd = 1000 * SignalLabData::day;
+        in.range = {0, 1000 * SignalLabData::day, {}};
+        QCOMPARE(OverviewStrip::slot(in, 500), std::make_pair(0.0, 500.0));
+        in.range = {500 * SignalLabData::day, 501 * SignalLabData::day, {}};
+        QCOMPARE(OverviewStrip::slot(in, 500).second, 3.0);
+    }
+
+    void ribbonChart()
+    {
+        SampleReport::Chart chart {
+            QStringLiteral("T"), QStringLiteral("N"), {{QStringLiteral("A"), 0xD9A35F, {1.0, std::nullopt, 2.0, 3.0}}}};
+        QCOMPARE(SampleRibbonChart::scaleTop(chart), 3.3);
+        QCOMPARE(SampleRibbonChart::scaleTop({QString(), QString(), {{QString(), 0, {std::nullopt}}}}), 1.1);
+        const QList<double> dates {0, SignalLabData::day, 2 * SignalLabData::day, 3 * SignalLabData::day};
+        const QPainterPath path = SampleRibbonChart::ribbonPath(chart.ribbons[0], dates, 3.3, 300, 224);
+        // The lone first value leaves a move only; one line joins the third and fourth.
+        QCOMPARE(path.elementCount(), 2);
+        QVERIFY(path.elementAt(0).isMoveTo());
+        QCOMPARE(path.elementAt(0).x, 200.0);
+        QVERIFY(path.elementAt(1).isLineTo());
+        QCOMPARE(path.elementAt(1).x, 300.0);
+        const double march1 = utcMs(QDate(2024, 3, 1)), march31 = utcMs(QDate(2024, 3, 31));
+        QCOMPARE(SampleRibbonChart::dateLabels({march1, march31}), (QStringList {"Mar 1", "Mar 16", "Mar 31"}));
+        QVERIFY(SampleRibbonChart::ribbonPath(chart.ribbons[0], {0}, 1, 300, 224).isEmpty());
+    }
+
+    void samplePageMetrics_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("column");
+        QTest::addColumn<int>("lab");
+        QTest::newRow("300") << 300.0 << 20.0 << 260.0 << 720;
+        QTest::newRow("699") << 699.0 << 36.348 << 626.304 << 720;
+        QTest::newRow("700") << 700.0 << 36.4 << 627.2 << 760;
+        QTest::newRow("1000") << 1000.0 << 52.0 << 720.0 << 760;
+        QTest::newRow("1400") << 1400.0 << 60.0 << 720.0 << 760;
+    }
+    void samplePageMetrics()
+    {
+        QFETCH(double, width);
+        QFETCH(double, margin);
+        QFETCH(double, column);
+        QFETCH(int, lab);
+        const auto m = SampleReportView::metrics(width);
+        QVERIFY(qFuzzyCompare(m.sideMargin, margin));
+        QVERIFY(qFuzzyCompare(m.column, column));
+        QCOMPARE(m.labHeight, lab);
+    }
+
+    void samplePageTexts()
+    {
+        QCOMPARE(SampleReportView::heroTitle(QStringLiteral("The Quorvel: A and B, The Quorvel: again")),
+            QStringLiteral("A and B, again"));
+        QCOMPARE(SampleReportView::heroTitle(QStringLiteral("Plain")), QStringLiteral("Plain"));
+        QCOMPARE(SampleReportView::sectionNumber(9), QStringLiteral("09"));
+        QCOMPARE(SampleReportView::sectionNumber(10), QStringLiteral("10"));
+        QCOMPARE(SampleReportView::sectionNumber(100), QStringLiteral("100"));
+    }
+
+    void samplePageWithoutSections()
+    {
+        SampleReport report;
+        report.title = QStringLiteral("Sample report");
+        report.youLabel = QStringLiteral("You");
+        report.themLabel = QStringLiteral("Them");
+        report.lab = labOf();
+        report.chartDates = report.lab.timestamps();
+        SampleReportView page(report);
+        page.resize(1000, 900);
+        QCOMPARE(page.contentsAnchors(), QStringList {QStringLiteral("builder")});
+        QVERIFY(page.lab());
+        QCOMPARE(page.lab()->state().inputs().source, QStringLiteral("You and Them\u2019s real report data"));
+        std::unique_ptr<QWidget> preview(SampleReportView::preview(report));
+        QVERIFY(preview);
+    }
+};
+
+QV_TEST_CLASS(SignalLabViewTest)
+#include "SignalLabViewTest.moc"
