@@ -246,7 +246,9 @@ bool AnalyzerGrid::event(QEvent* event)
             lineHeight(titleFont()) + 8);
         if (c.warningsTip && warning.contains(help->pos()))
             tip = *c.warningsTip;
-        QToolTip::showText(help->globalPos(), tip, this);
+        // The words are the service's: escaped, so a tooltip never reads them as markup.
+        QToolTip::showText(help->globalPos(),
+            QStringLiteral("<p style='white-space:pre-wrap'>") + tip.toHtmlEscaped() + QStringLiteral("</p>"), this);
         return true;
     }
     return QWidget::event(event);
