@@ -5,6 +5,8 @@
 #include "core/sources/FullDiskAccess.h"
 #include "platform/DesktopNotificationBackend.h"
 #include "platform/SiteUpdateBackend.h"
+#include "ui/design/Alert.h"
+#include "ui/design/OpenOrExplain.h"
 #include "ui/shell/AboutDialog.h"
 #include "ui/shell/AppCommands.h"
 #include "ui/shell/MainWindow.h"
@@ -12,14 +14,22 @@
 #include "ui/shell/UpdatePrompt.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace qv {
 
 namespace {
+
+// The folder where the Messages copy belongs, in the file manager; a refusal names the folder.
+void openMessagesFolder()
+{
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(FullDiskAccess::chatDatabaseUrl().toLocalFile()).absolutePath());
+    if (!FullDiskAccess::openSettings(systemUrlOpener()))
+        VitrelUI::explainRefusal(folder, QApplication::activeWindow());
+}
 
 void raise(QWidget* window)
 {
@@ -35,10 +45,17 @@ QuorvelApp::QuorvelApp()
     // The updater runs, and checks in the background when that is on, before any window opens.
     setUpUpdates();
     setUpNotifications();
+    // An address the desktop took and then could not open is named over the window the user is in.
+    setLateRefusalHandler([](const QUrl& url) { VitrelUI::explainRefusal(url, QApplication::activeWindow()); });
     m_commands = new AppCommands({
                                      .showAbout = [this] { showAbout(); },
                                      .checkForUpdates = [] { AutoUpdate::shared().checkNow(); },
-                                     .openFullDiskAccess = [] { FullDiskAccess::openSettings(systemUrlOpener()); },
+                                     .openFullDiskAccess = [] { openMessagesFolder(); },
+                                     .closeWindow =
+                                         [] {
+                                             if (QWidget* window = QApplication::activeWindow())
+                                                 window->close();
+                                         },
                                      .quit = [] { QApplication::quit(); },
                                  },
         this);
@@ -57,12 +74,13 @@ void QuorvelApp::setUpUpdates()
 {
     auto backend = std::make_unique<SiteUpdateBackend>();
     connect(backend.get(), &SiteUpdateBackend::userCheckFinished, this, [](const QString& sentence) {
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Check for Updates"), sentence,
-            QMessageBox::Ok, QApplication::activeWindow());
-        box->setTextFormat(Qt::PlainText);
+        auto* box = new VitrelUI::Alert(QStringLiteral("Check for Updates"), sentence, QApplication::activeWindow());
+        box->setDefaultButton(box->addButton(QStringLiteral("OK"), VitrelUI::Alert::Role::accept));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });
+    connect(backend.get(), &SiteUpdateBackend::downloadPageRefused, this,
+        [](const QUrl& page) { VitrelUI::explainRefusal(page, QApplication::activeWindow()); });
     AutoUpdate& updates = AutoUpdate::shared();
     updates.setPrompter(
         [](const QString& version) { return UpdatePrompt::ask(version, QApplication::activeWindow()); });

@@ -1,5 +1,7 @@
 #include "QuorvelApp.h"
 #include "core/api/QuorvelAPI.h"
+#include "core/library/ReadTitles.h"
+#include "core/sources/ThreadExporter.h"
 #include "core/util/BundleInfo.h"
 #include "platform/KeyringCookieStore.h"
 #include "ui/design/DarkAppearance.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -35,8 +38,13 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
     qv::applyDarkAppearance(app);
+    // The names of reads started from Messages and Mail, as the user saw them, kept on this computer.
+    qv::ReadTitles::shared().setPath(qv::ReadTitles::defaultPath());
     // The signed-in session outlives a restart only in the desktop keyring.
     qv::QuorvelAPI::setSharedCookieStore(std::make_shared<qv::KeyringCookieStore>());
+    // A run that was killed or crashed during a read left its transcript, a whole conversation,
+    // behind; reads still running in another instance of the application keep theirs.
+    (void)QtConcurrent::run(&qv::ThreadExporter::removeUnusedTranscripts);
 
     qv::QuorvelApp quorvel;
     quorvel.showMainWindow();

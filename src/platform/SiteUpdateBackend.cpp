@@ -2,12 +2,12 @@
 
 #include "core/util/BundleInfo.h"
 #include "core/util/Settings.h"
+#include "platform/UrlOpener.h"
 
 #include <chrono>
 #include <cmath>
 #include <memory>
 
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -143,7 +143,10 @@ void SiteUpdateBackend::check(bool byUser)
         }
         Settings::shared().setDateTime(lastCheckedKey, QDateTime::currentDateTime());
         if (manifest->build > AutoUpdate::installedBuild() && m_onReady) {
-            m_onReady(manifest->version, [] { QDesktopServices::openUrl(downloadPageUrl()); });
+            m_onReady(manifest->version, [this] {
+                if (const QUrl page = downloadPageUrl(); !systemUrlOpener()(page))
+                    Q_EMIT downloadPageRefused(page);
+            });
         } else if (byUser) {
             Q_EMIT userCheckFinished(QStringLiteral("Quorvel is up to date."));
         }

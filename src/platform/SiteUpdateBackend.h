@@ -44,6 +44,8 @@ public:
 Q_SIGNALS:
     // The outcome of a check the user asked for when nothing new was found, as one sentence.
     void userCheckFinished(const QString& sentence);
+    // The desktop did not take the download page the user chose to open.
+    void downloadPageRefused(const QUrl& url);
 
 private:
     void check(bool byUser);

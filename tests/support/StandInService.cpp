@@ -117,6 +117,7 @@ struct StandInService::Impl
     bool stopping = false;
     std::map<std::pair<QByteArray, QString>, Handler> routes;
     std::vector<PatternRoute> patterns;
+    Interceptor interceptor;
     std::vector<StandInRequest> log;
 
     // Sleeps unless the service is shutting down; false when it is.
@@ -156,19 +157,25 @@ struct StandInService::Impl
             log.push_back(request);
         }
 
-        const Handler handler = find(request);
-        const StandInReply reply = handler
-            ? handler(request)
-            : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
-        if (!pause(reply.delay))
+        const Interceptor intercepted = [this] {
+            std::lock_guard lock(mutex);
+            return interceptor;
+        }();
+        std::optional<StandInReply> reply = intercepted ? intercepted(request) : std::nullopt;
+        if (!reply) {
+            const Handler handler = find(request);
+            reply = handler ? handler(request)
+                            : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
+        }
+        if (!pause(reply->delay))
             return;
-        if (reply.live || !reply.chunks.isEmpty()) {
+        if (reply->live || !reply->chunks.isEmpty()) {
             // The server would deflate a text body that the client accepts compressed, and its
             // compressor holds small pieces back: a streamed reply goes out plain, piece by piece.
             // The request is the server's own mutable object, handed to handlers as const.
             const_cast<httplib::Request&>(raw).headers.erase("Accept-Encoding");
         }
-        respond(reply, response);
+        respond(*reply, response);
     }
 
     void respond(const StandInReply& reply, httplib::Response& response)
@@ -318,6 +325,12 @@ void StandInService::onMatch(const QByteArray& method, const QRegularExpression&
     std::lock_guard lock(d->mutex);
     const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()), pattern.patternOptions());
     d->patterns.push_back({method, whole, std::move(handler)});
+}
+
+void StandInService::intercept(Interceptor interceptor)
+{
+    std::lock_guard lock(d->mutex);
+    d->interceptor = std::move(interceptor);
 }
 
 std::vector<StandInRequest> StandInService::requests() const

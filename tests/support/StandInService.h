@@ -85,6 +85,8 @@ class StandInService
 {
 public:
     using Handler = std::function<StandInReply(const StandInRequest&)>;
+    // Asked before any route: a reply it gives stands, none lets the routes answer.
+    using Interceptor = std::function<std::optional<StandInReply>(const StandInRequest&)>;
 
     // Listens on `host`, a loopback address.
     explicit StandInService(const QString& host = QStringLiteral("127.0.0.1"));
@@ -105,6 +107,8 @@ public:
     void onSequence(const QByteArray& method, const QString& path, const QList<StandInReply>& replies);
     // Routes whose whole path matches `pattern`, tried after the exact routes, in the order given.
     void onMatch(const QByteArray& method, const QRegularExpression& pattern, Handler handler);
+    // Makes the service misbehave on requests of its choosing, whatever their routes.
+    void intercept(Interceptor interceptor);
 
     std::vector<StandInRequest> requests() const;
     std::vector<StandInRequest> requests(const QByteArray& method, const QString& path) const;

@@ -835,8 +835,9 @@ StandInReply StandInReads::preReport(const QString& owner, const StandInRequest&
     if (job->state == State::uploading || transcript.messages < 1 || transcript.senders.isEmpty())
         return json(200, reply);
 
-    // The user is the sender answered as "YOU", or until then the one who wrote most.
-    qsizetype ownerAt = 0;
+    // The user is the sender the user answered as "YOU". Until that answer the figures name nobody:
+    // who wrote more says nothing about which side is the user's.
+    std::optional<qsizetype> ownerAt;
     for (qsizetype i = 0; i < transcript.senders.size(); ++i)
         if (job->answer.value(transcript.senders[i].name).toString() == QLatin1String("YOU"))
             ownerAt = i;
@@ -844,11 +845,14 @@ StandInReply StandInReads::preReport(const QString& owner, const StandInRequest&
         return QJsonObject {{QStringLiteral("messages"), sender.messages},
             {QStringLiteral("shareOfMessages"), double(sender.messages) / double(transcript.messages)}};
     };
-    QJsonObject participants {{QStringLiteral("OWNER"), figures(transcript.senders[ownerAt])}};
-    for (qsizetype i = 0; i < transcript.senders.size(); ++i) {
-        if (i != ownerAt) {
-            participants.insert(QStringLiteral("COUNTERPARTY"), figures(transcript.senders[i]));
-            break;
+    QJsonObject participants;
+    if (ownerAt) {
+        participants.insert(QStringLiteral("OWNER"), figures(transcript.senders[*ownerAt]));
+        for (qsizetype i = 0; i < transcript.senders.size(); ++i) {
+            if (i != *ownerAt) {
+                participants.insert(QStringLiteral("COUNTERPARTY"), figures(transcript.senders[i]));
+                break;
+            }
         }
     }
     QJsonObject figuresOfAll {

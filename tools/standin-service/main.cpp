@@ -3,18 +3,113 @@
 //
 // --withhold-insights=N: the first N report fetches of finished reads answer "completed" without the
 // insights, so the reveal's wait for them can be watched.
+//
+// `--misbehave <kind>` makes it answer some requests the way a broken or hostile server does, to
+// watch the application cope:
+//   report-without-end    a finished read's report is a body that never ends
+//   trickling-report      the report comes one byte every 5 s, without end
+//   redirected-sign-in    signing in is redirected to another host (127.0.0.2), which reports on
+//                         standard error whatever reaches it
+//   error-without-end     signing in is refused with an error body that never ends
+//   stream-burst          a job's event stream brings 100,000 progress frames at once, then ends
+//   comment-flood         a job's event stream brings 2 MB of comment frames, then ends
 
 #include "StandInAccounts.h"
 #include "StandInService.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+using qv::test::StandInReply;
+using qv::test::StandInRequest;
+using qv::test::StandInService;
+
+const QStringList misbehaviours {QStringLiteral("report-without-end"), QStringLiteral("trickling-report"),
+    QStringLiteral("redirected-sign-in"), QStringLiteral("error-without-end"), QStringLiteral("stream-burst"),
+    QStringLiteral("comment-flood")};
+
+bool isReportFetch(const StandInRequest& request)
+{
+    static const QRegularExpression job(QStringLiteral("^/quorvel/job/[^/]+$"));
+    return request.method == "GET" && job.match(request.path).hasMatch()
+        && request.query.hasQueryItem(QStringLiteral("includeResults"));
+}
+
+bool isStream(const StandInRequest& request)
+{
+    static const QRegularExpression stream(QStringLiteral("^/quorvel/job/[^/]+/stream$"));
+    return request.method == "GET" && stream.match(request.path).hasMatch();
+}
+
+// Installs `kind` on the service; `elsewhere` is the other host some misbehaviours send to.
+void misbehave(const QString& kind, StandInService& service, StandInService& elsewhere)
+{
+    StandInService::Interceptor interceptor;
+    if (kind == QLatin1String("report-without-end")) {
+        interceptor = [](const StandInRequest& request) -> std::optional<StandInReply> {
+            if (!isReportFetch(request))
+                return std::nullopt;
+            return StandInReply::endless(200, QByteArray(65536, ' '));
+        };
+    } else if (kind == QLatin1String("trickling-report")) {
+        interceptor = [](const StandInRequest& request) -> std::optional<StandInReply> {
+            if (!isReportFetch(request))
+                return std::nullopt;
+            return StandInReply::trickle(R"({"status":"completed","results":{)", std::chrono::seconds(5), true);
+        };
+    } else if (kind == QLatin1String("redirected-sign-in")) {
+        const QUrl target = elsewhere.url(QStringLiteral("/login"));
+        interceptor = [target](const StandInRequest& request) -> std::optional<StandInReply> {
+            if (request.method != "POST" || request.path != QLatin1String("/login"))
+                return std::nullopt;
+            return StandInReply::redirect(307, target);
+        };
+        elsewhere.intercept([](const StandInRequest& request) -> std::optional<StandInReply> {
+            std::fprintf(
+                stderr, "The other host received %s %s\n", request.method.constData(), qPrintable(request.path));
+            return StandInReply::json(200, R"({"user":{"id":"elsewhere"}})");
+        });
+    } else if (kind == QLatin1String("error-without-end")) {
+        interceptor = [](const StandInRequest& request) -> std::optional<StandInReply> {
+            if (request.method != "POST" || request.path != QLatin1String("/login"))
+                return std::nullopt;
+            return StandInReply::endless(400, QByteArray(65536, 'e'));
+        };
+    } else if (kind == QLatin1String("stream-burst") || kind == QLatin1String("comment-flood")) {
+        const QByteArray body = kind == QLatin1String("stream-burst")
+            ? QByteArray("data: {\"status\":\"processing\",\"progress\":1}\n\n").repeated(100000)
+            : QByteArray(": still here\n\n").repeated(150000);
+        interceptor = [body](const StandInRequest& request) -> std::optional<StandInReply> {
+            if (!isStream(request))
+                return std::nullopt;
+            return StandInReply::text(200, body, "text/event-stream");
+        };
+    }
+    service.intercept(std::move(interceptor));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    QString kind;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--misbehave")); at >= 0) {
+        kind = arguments.value(at + 1);
+        if (!misbehaviours.contains(kind)) {
+            std::fprintf(
+                stderr, "--misbehave takes one of: %s\n", qPrintable(misbehaviours.join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
     QFile sample(QStringLiteral(QV_SAMPLE_REPORT_PATH));
     if (!sample.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "The sample report could not be read from %s.\n", QV_SAMPLE_REPORT_PATH);
@@ -28,8 +123,13 @@ int main(int argc, char* argv[])
             reads.withholdInsights(argument.mid(withhold.size()).toInt());
     }
     qv::standin::StandInAccounts accounts(reads);
-    qv::test::StandInService service;
+    StandInService service;
     accounts.install(service);
+    std::unique_ptr<StandInService> elsewhere;
+    if (!kind.isEmpty()) {
+        elsewhere = std::make_unique<StandInService>(QStringLiteral("127.0.0.2"));
+        misbehave(kind, service, *elsewhere);
+    }
     std::printf("%s\n", qPrintable(service.baseUrl().toString()));
     std::fflush(stdout);
     return QCoreApplication::exec();

@@ -6,6 +6,7 @@
 #include "core/jobs/ChunkedUploader.h"
 #include "core/jobs/JobFollower.h"
 #include "core/jobs/UploadError.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AutoUpdate.h"
 #include "core/shell/ReadNotifier.h"
 #include "core/util/Clock.h"
@@ -204,10 +205,16 @@ AnalyzeModel::Ticket AnalyzeModel::beginRun()
     reset();
     m_startedAt = m_clock.now();
     m_reported.clear();
+    m_readTitle.reset();
     AppAnalytics::track(AppAnalytics::Milestone::analysisStarted);
     ReadNotifier::shared().requestPermissionIfNeeded();
     Q_EMIT changed();
     return ticket();
+}
+
+std::optional<QString> AnalyzeModel::titleForRead() const
+{
+    return m_displayTitle.isEmpty() ? std::nullopt : std::optional(m_displayTitle);
 }
 
 bool AnalyzeModel::reportOnce(AppAnalytics::Milestone milestone, const QString& key)
@@ -238,6 +245,7 @@ void AnalyzeModel::keepTranscript(const std::shared_ptr<OwnedTempFile>& file)
 QCoro::Task<void> AnalyzeModel::analyze(ChatDatabase::Conversation conversation)
 {
     const Ticket run = beginRun();
+    m_readTitle = titleForRead();
     setStage(Stage::reading());
     const ChatDatabase db = m_db;
     const qint64 chatId = conversation.id;
@@ -264,6 +272,7 @@ QCoro::Task<void> AnalyzeModel::analyze(ChatDatabase::Conversation conversation)
 QCoro::Task<void> AnalyzeModel::analyzeMail(MailStore::Correspondent correspondent, QSet<QString> myAddresses)
 {
     const Ticket run = beginRun();
+    m_readTitle = titleForRead();
     setStage(Stage::reading());
     const QString address = correspondent.id;
     auto reading = QtConcurrent::run([address, myAddresses] {
@@ -360,6 +369,8 @@ void AnalyzeModel::apply(const UploadPhase& phase)
     switch (phase.kind) {
     case UploadPhase::Kind::jobCreated:
         m_jobId = phase.jobId;
+        if (m_readTitle)
+            ReadTitles::shared().remember(phase.jobId, *m_readTitle);
         Q_EMIT changed();
         reportOnce(AppAnalytics::Milestone::uploadAccepted, keyed("accepted.", phase.jobId));
         watchPreReport(phase.jobId);
@@ -545,6 +556,8 @@ QCoro::Task<void> AnalyzeModel::submitParticipants(QString jobId, QString me, QS
             co_return;
         self->m_extractionNotice.reset();
         Q_EMIT self->changed();
+        // Figures fetched before the answer name "You" by the service's guess; the answer may differ.
+        self->refetchPreReport(jobId);
         QCoro::Task<void> following = uploader->follow(jobId, JobFollower::defaultTimeout, forward, token);
         try {
             co_await following;
@@ -612,6 +625,26 @@ void AnalyzeModel::watchPreReport(const QString& jobId)
         return;
     m_preReportWatch = std::make_shared<CancellationSource>();
     detached(pollPreReport(ticket(), jobId, &m_api, &m_sleeper, m_preReportWatch->token()));
+}
+
+void AnalyzeModel::refetchPreReport(const QString& jobId)
+{
+    // Under the watch's token when there is one, so that reset() stops this look too.
+    const CancellationToken token = m_preReportWatch ? m_preReportWatch->token() : m_lifetime.token();
+    detached(fetchPreReportOnce(ticket(), jobId, &m_api, token));
+}
+
+QCoro::Task<void> AnalyzeModel::fetchPreReportOnce(Ticket run, QString jobId, QuorvelAPI* api, CancellationToken token)
+{
+    ReportInsightsAPI insights(*api);
+    QCoro::Task<std::optional<PreReport>> fetching = insights.preReport(jobId, token);
+    const std::optional<PreReport> report = co_await fetching;
+    if (token.isCancelled() || !report || !report->isRenderable())
+        co_return;
+    if (AnalyzeModel* self = run.model()) {
+        self->m_preReport = report;
+        Q_EMIT self->changed();
+    }
 }
 
 QCoro::Task<void> AnalyzeModel::pollPreReport(

@@ -201,12 +201,15 @@ private:
 
     Ticket ticket() const;
     Ticket beginRun();
+    std::optional<QString> titleForRead() const;
     void setStage(const Stage& stage);
     void land(const std::exception_ptr& error);
     bool reportOnce(AppAnalytics::Milestone milestone, const QString& key);
     void handleParticipants(const UploadPhase& phase);
     void handleConversation(const UploadPhase& phase);
     void watchPreReport(const QString& jobId);
+    // One more look at the quick figures, once the service knows who is who.
+    void refetchPreReport(const QString& jobId);
     void scheduleAutoResume(const QString& jobId);
     void keepTranscript(const std::shared_ptr<OwnedTempFile>& file);
     std::function<void(const UploadPhase&)> forwarder(const Ticket& ticket) const;
@@ -220,6 +223,7 @@ private:
         Ticket ticket, QString jobId, std::chrono::milliseconds wait, Sleeper* sleeper, CancellationToken token);
     static QCoro::Task<void> pollPreReport(
         Ticket ticket, QString jobId, QuorvelAPI* api, Sleeper* sleeper, CancellationToken token);
+    static QCoro::Task<void> fetchPreReportOnce(Ticket run, QString jobId, QuorvelAPI* api, CancellationToken token);
 
     QuorvelAPI& m_api;
     Clock& m_clock;
@@ -254,6 +258,9 @@ private:
     // Shared with a submission in flight, which reads it only before its request goes out.
     std::shared_ptr<ConversationChoice> m_conversation;
     QString m_displayTitle;
+    // The title this computer keeps for the run's job: the conversation's name for a Messages or
+    // Mail read, whose upload the service knows only by its transcript's name; none for a file.
+    std::optional<QString> m_readTitle;
     VitrelVeil::Options m_veil;
     RelationshipContext m_context;
 };

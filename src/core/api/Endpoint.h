@@ -25,6 +25,11 @@ namespace qv {
 
 struct Endpoint
 {
+    // Which bounds of the client hold for the reply (see ReplyLimits): every reply is ordinary but
+    // the two that grow with the user's reads, the finished report and the export of the account's
+    // data.
+    enum class ReplySize { ordinary, large };
+
     struct Body
     {
         QByteArray data;
@@ -33,11 +38,11 @@ struct Endpoint
         // Compact JSON, "application/json".
         static Body json(const QJsonObject& object)
         {
-            return { QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json" };
+            return {QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json"};
         }
         static Body json(const QJsonArray& array)
         {
-            return { QJsonDocument(array).toJson(QJsonDocument::Compact), "application/json" };
+            return {QJsonDocument(array).toJson(QJsonDocument::Compact), "application/json"};
         }
         // Any record with a `QJsonObject toJson() const`.
         template <typename T>
@@ -49,7 +54,7 @@ struct Endpoint
         }
         static Body json(const T& value) { return json(QJsonObject(value.toJson())); }
         // The bytes as they are, "application/octet-stream".
-        static Body binary(QByteArray bytes) { return { std::move(bytes), "application/octet-stream" }; }
+        static Body binary(QByteArray bytes) { return {std::move(bytes), "application/octet-stream"}; }
 
         friend bool operator==(const Body&, const Body&) = default;
     };
@@ -66,6 +71,7 @@ struct Endpoint
     bool skipCSRF = false;
     // Idle time-out in seconds: it fires when no data of the exchange arrives for that long.
     double timeout = 30;
+    ReplySize replySize = ReplySize::ordinary;
 
     friend bool operator==(const Endpoint&, const Endpoint&) = default;
 };

@@ -17,10 +17,10 @@
 
 namespace qv {
 
-const QStringList QuorvelAPI::csrfMethods { QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH"),
-    QStringLiteral("DELETE") };
-const QStringList QuorvelAPI::authPaths { QStringLiteral("login"), QStringLiteral("register"), QStringLiteral("logout"),
-    QStringLiteral("auth/session"), QStringLiteral("auth/me"), QStringLiteral("auth/refresh") };
+const QStringList QuorvelAPI::csrfMethods {
+    QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH"), QStringLiteral("DELETE")};
+const QStringList QuorvelAPI::authPaths {QStringLiteral("login"), QStringLiteral("register"), QStringLiteral("logout"),
+    QStringLiteral("auth/session"), QStringLiteral("auth/me"), QStringLiteral("auth/refresh")};
 
 namespace {
 
@@ -43,7 +43,7 @@ HeaderList replyHeaders(const QNetworkReply* reply)
 {
     HeaderList headers;
     for (const auto& pair : reply->rawHeaderPairs())
-        headers.append({ pair.first, pair.second });
+        headers.append({pair.first, pair.second});
     return headers;
 }
 
@@ -59,21 +59,55 @@ struct Answer
     HeaderList headers;
 };
 
-// Reads a finished reply as an HTTP answer, or throws its transport failure by the request rule:
-// a time-out is `timeout`, anything else (a cancelled request included) is `network`.
-Answer readAnswer(const ReplyGuard& reply)
+// The token fetch, as an endpoint, so that it has the bounds of every other call.
+Endpoint tokenEndpoint()
 {
+    return Endpoint {.path = QStringLiteral("csrf-token"), .timeout = 60};
+}
+
+// Reads a reply to its end as an HTTP answer, counting the body while it arrives: a 2xx body that
+// passes `cap` aborts the reply as unreadable, and of an error body only the first `errorCap` bytes
+// are read (the connection is closed on the rest). Transport failures follow the request
+// rule: a time-out (idle or deadline) is `timeout`, anything else (a cancelled request included) is
+// `network`.
+QCoro::Task<Answer> readAnswer(ReplyGuard& reply, qint64 cap, qint64 errorCap)
+{
+    QByteArray body;
+    std::optional<int> status;
+    for (;;) {
+        co_await ReplyWait(reply.get(), true);
+        if (!status) {
+            const QVariant value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            // A refused redirect keeps its 3xx status, but it is a transport failure.
+            if (value.isValid() && isHttpStatusError(reply->error()))
+                status = value.toInt();
+        }
+        const bool errorReply = status && (*status < 200 || *status > 299);
+        const qint64 limit = errorReply ? errorCap : cap;
+        // One byte past the bound is enough to know it was passed; reading no more than what is
+        // there keeps each read from reserving the whole bound.
+        if (reply->isOpen())
+            body.append(reply->read(std::min(reply->bytesAvailable(), std::max<qint64>(0, limit + 1 - body.size()))));
+        if (errorReply && body.size() >= errorCap) {
+            body.truncate(errorCap);
+            reply.closeQuietly();
+            co_return Answer {*status, std::move(body), replyHeaders(reply.get())};
+        }
+        if (!errorReply && body.size() > cap)
+            throw QuorvelAPIError::decoding(QStringLiteral("The reply passed %1 bytes.").arg(cap));
+        if (reply->isFinished() && reply->bytesAvailable() == 0)
+            break;
+    }
     const QNetworkReply::NetworkError error = reply->error();
     if (reply.cancelled())
-        throw QuorvelAPIError::network({ QNetworkReply::OperationCanceledError, reply->errorString() });
+        throw QuorvelAPIError::network({QNetworkReply::OperationCanceledError, reply->errorString()});
     if (reply.timedOut() || error == QNetworkReply::TimeoutError)
         throw QuorvelAPIError::timeout();
     if (!isHttpStatusError(error))
-        throw QuorvelAPIError::network({ error, reply->errorString() });
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+        throw QuorvelAPIError::network({error, reply->errorString()});
+    if (!status)
         throw QuorvelAPIError::network(TransportFailure::badServerResponse());
-    return { status.toInt(), reply->readAll(), replyHeaders(reply.get()) };
+    co_return Answer {*status, std::move(body), replyHeaders(reply.get())};
 }
 
 // The failure that ended a stream's reply, by the stream rule: cancellation stays cancellation,
@@ -86,7 +120,7 @@ void throwIfBroken(const ReplyGuard& reply)
     if (reply.timedOut() || error == QNetworkReply::TimeoutError)
         throw QuorvelAPIError::timeout();
     if (!isHttpStatusError(error))
-        throw QuorvelAPIError::network({ error, reply->errorString() });
+        throw QuorvelAPIError::network({error, reply->errorString()});
 }
 
 } // namespace
@@ -118,7 +152,8 @@ QuorvelAPI::QuorvelAPI(QUrl baseURL, QNetworkAccessManager* session, QObject* pa
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
     , m_session(session)
-{ }
+{
+}
 
 QuorvelAPI::~QuorvelAPI() = default;
 
@@ -211,17 +246,17 @@ QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const 
 {
     // QCoro moves from an lvalue handed to co_return: always return a copy of the cache.
     if (!forceRefresh && m_csrfToken)
-        co_return TokenResult { std::optional<QString>(m_csrfToken), std::nullopt };
+        co_return TokenResult {std::optional<QString>(m_csrfToken), std::nullopt};
 
-    QNetworkRequest request = baseRequest(url(Endpoint { .path = QStringLiteral("csrf-token") }));
+    const Endpoint endpoint = tokenEndpoint();
+    QNetworkRequest request = baseRequest(url(endpoint));
     request.setRawHeader("X-Requested-With", "XMLHttpRequest");
-    ReplyGuard reply(m_session->get(request), cancel, idleTimeout(60));
-    co_await ReplyWait(reply.get(), false);
+    ReplyGuard reply(m_session->get(request), cancel, idleTimeout(endpoint.timeout), m_limits.deadlineFor(endpoint));
     Answer answer;
     try {
-        answer = readAnswer(reply);
+        answer = co_await readAnswer(reply, m_limits.bodyCap(endpoint.replySize), m_limits.errorBodyBytes);
     } catch (const QuorvelAPIError& error) {
-        co_return TokenResult { std::nullopt, error };
+        co_return TokenResult {std::nullopt, error};
     }
     if (answer.status != 200)
         co_return TokenResult {}; // the cache stays as it was
@@ -233,7 +268,7 @@ QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const 
         m_csrfToken.reset();
     else
         m_csrfToken = value.toString();
-    co_return TokenResult { std::optional<QString>(m_csrfToken), std::nullopt };
+    co_return TokenResult {std::optional<QString>(m_csrfToken), std::nullopt};
 }
 
 QCoro::Task<QuorvelAPI::Prepared> QuorvelAPI::prepare(
@@ -265,7 +300,7 @@ QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoi
     if (endpoint.body)
         return m_session->sendCustomRequest(request, endpoint.method, endpoint.body->data);
     // Without a body, a request that normally has one still says so with "Content-Length: 0".
-    static const QByteArrayList withBody { "POST", "PUT", "PATCH" };
+    static const QByteArrayList withBody {"POST", "PUT", "PATCH"};
     if (withBody.contains(endpoint.method))
         return m_session->sendCustomRequest(request, endpoint.method, QByteArray(""));
     return m_session->sendCustomRequest(request, endpoint.method);
@@ -283,9 +318,9 @@ QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, Can
     if (prepared.failure)
         throw *prepared.failure;
     const QNetworkRequest request = std::move(prepared.request);
-    ReplyGuard reply(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
-    co_await ReplyWait(reply.get(), false);
-    Answer answer = readAnswer(reply);
+    ReplyGuard reply(
+        dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout), m_limits.deadlineFor(endpoint));
+    Answer answer = co_await readAnswer(reply, m_limits.bodyCap(endpoint.replySize), m_limits.errorBodyBytes);
     if (answer.status >= 200 && answer.status <= 299)
         co_return std::move(answer.body);
 
@@ -310,7 +345,11 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         throw *prepared.failure;
     }
     const QNetworkRequest request = std::move(prepared.request);
+    // The stream keeps only its idle rule: it may rightly last as long as the job it follows.
     auto reply = std::make_unique<ReplyGuard>(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
+    // Qt stops reading from the connection while this much is waiting to be read, so a server
+    // that sends faster than the stream is read never fills memory.
+    (*reply)->setReadBufferSize(streamBufferBytes);
     co_await ReplyWait(reply->get(), true);
     // A reply that ended below HTTP (a refused redirect keeps its 3xx status) is a transport failure.
     if ((*reply)->isFinished())
@@ -325,16 +364,18 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         co_return reply;
 
     // An error reply: read no more of its body than an error needs.
-    static constexpr qsizetype errorBodyCap = 65536;
+    const qint64 errorBodyCap = m_limits.errorBodyBytes;
     QByteArray body;
     while ((*reply)->isOpen()) {
-        body += (*reply)->read(errorBodyCap - body.size());
+        body += (*reply)->read(std::min((*reply)->bytesAvailable(), errorBodyCap - body.size()));
         if (body.size() >= errorBodyCap || (*reply)->isFinished())
             break;
         co_await ReplyWait(reply->get(), true);
     }
     if (body.size() < errorBodyCap)
         throwIfBroken(*reply); // a failure while reading the error body ends the call
+    else
+        reply->closeQuietly();
     const ServerFailure failure = ServerFailure::fromBody(body);
     if (status == 403 && failure.code == QStringLiteral("EBADCSRFTOKEN") && !retry) {
         clearCSRFCache();
@@ -345,7 +386,8 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
     throw QuorvelAPIError::fromStatus(status, failure, replyHeaders(reply->get()));
 }
 
-QCoro::AsyncGenerator<QString> QuorvelAPI::streamText(Endpoint endpoint, QByteArray flushOn, CancellationToken cancel)
+QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
+    Endpoint endpoint, QByteArray flushOn, CancellationToken cancel)
 {
     if (cancel.isCancelled())
         throw Cancelled();
@@ -354,9 +396,13 @@ QCoro::AsyncGenerator<QString> QuorvelAPI::streamText(Endpoint endpoint, QByteAr
     while (true) {
         // An aborted reply is closed and has nothing more to read.
         const bool open = (*reply)->isOpen();
-        const QByteArray bytes = open ? (*reply)->readAll() : QByteArray();
-        for (QString chunk : chunker.feed(bytes))
-            co_yield chunk;
+        // Everything waiting now becomes one batch: the reply's buffer is bounded, so the batch is
+        // too, and a burst of thousands of lines is handed over once.
+        QStringList batch;
+        while (open && (*reply)->bytesAvailable() > 0)
+            batch.append(chunker.feed((*reply)->read(std::min((*reply)->bytesAvailable(), streamBufferBytes))));
+        if (!batch.isEmpty())
+            co_yield batch;
         if (!open || ((*reply)->isFinished() && (*reply)->bytesAvailable() == 0))
             break;
         co_await ReplyWait(reply->get(), true);
@@ -364,8 +410,10 @@ QCoro::AsyncGenerator<QString> QuorvelAPI::streamText(Endpoint endpoint, QByteAr
     // A body that failed while being read ends the stream with that failure; what was pending is
     // dropped.
     throwIfBroken(*reply);
-    if (QString last = chunker.finish(); !last.isEmpty())
-        co_yield last;
+    if (QString last = chunker.finish(); !last.isEmpty()) {
+        QStringList batch {std::move(last)};
+        co_yield batch;
+    }
 }
 
 void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status)

@@ -24,12 +24,16 @@
 // endpoint first, as above; a call that returns an Endpoint is safe.
 //
 // Failures: every failure is a QuorvelAPIError. A request whose token cancels ends with `network`
-// (carrying QNetworkReply::OperationCanceledError); an idle time-out ends with `timeout`.
+// (carrying QNetworkReply::OperationCanceledError); an idle time-out or a passed deadline ends with
+// `timeout`; a 2xx body larger than its bound ends with `decoding` (see ReplyLimits). A redirect is
+// followed only within the origin the request was sent to; any other ends with `network`, before
+// anything is sent there.
 
 #include "core/api/CookieStore.h"
 #include "core/api/Endpoint.h"
 #include "core/api/JsonDecodeError.h"
 #include "core/api/QuorvelAPIError.h"
+#include "core/api/ReplyLimits.h"
 #include "core/api/TextChunker.h"
 #include "core/util/Cancellation.h"
 
@@ -88,6 +92,10 @@ public:
     ~QuorvelAPI() override;
 
     const QUrl& baseURL() const { return m_baseURL; }
+
+    // How much of a reply is read and how long an exchange may last; tests shrink them.
+    const ReplyLimits& limits() const { return m_limits; }
+    void setLimits(const ReplyLimits& limits) { m_limits = limits; }
     QNetworkAccessManager* session() const { return m_session; }
 
     // The reply body of a 2xx reply, possibly empty.
@@ -102,16 +110,20 @@ public:
             co_return decode<T>(body);
     }
 
-    // The reply body as UTF-8 text chunks while it arrives (see TextChunker for where chunks end).
-    // The request, the CSRF resend and the 401 announcement are those of sendRaw(); an error
-    // reply is read to at most 64 KiB. The stream ends normally after the last chunk, or the
+    // The reply body as UTF-8 text chunks while it arrives (see TextChunker for where chunks end),
+    // handed over in batches: each batch holds, in order, the chunks completed by what arrived
+    // since the last one, and is never empty. A burst of many short lines is thus one hand-over,
+    // not one resumption of the reader per line (which would nest until the stack overflows). The
+    // request, the CSRF resend and the 401 announcement are those of sendRaw(); an error reply is
+    // read to at most its error-body bound. The stream ends normally after the last chunk, or the
     // iteration throws: QuorvelAPIError, or Cancelled when `cancel` fires. The idle time-out holds
-    // for the whole stream. The request goes out when iteration begins; letting the generator go
-    // closes the connection.
+    // for the whole stream and there is no overall deadline. The request goes out when iteration
+    // begins; letting the generator go closes the connection.
     //
     //     auto stream = api.streamText(endpoint);
-    //     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) { ... }
-    QCoro::AsyncGenerator<QString> streamText(
+    //     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+    //         for (const QString& chunk : *it) { ... }
+    QCoro::AsyncGenerator<QStringList> streamText(
         Endpoint endpoint, QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {});
 
     // Reads a reply body as `T` (see above); throws QuorvelAPIError::decoding.
@@ -154,12 +166,16 @@ private:
     QNetworkReply* dispatch(const QNetworkRequest& request, const Endpoint& endpoint);
     QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(Endpoint endpoint, bool retry, CancellationToken cancel);
     QNetworkRequest baseRequest(const QUrl& url) const;
+
+    // What Qt may hold of a stream's body before the reader takes it.
+    static constexpr qint64 streamBufferBytes = 65536;
     void announceSessionExpired(const Endpoint& endpoint, int status);
 
     QUrl m_baseURL;
     QNetworkAccessManager* m_session = nullptr;
     SessionCookieJar* m_jar = nullptr;
     std::optional<QString> m_csrfToken;
+    ReplyLimits m_limits;
 };
 
 } // namespace qv

@@ -226,6 +226,11 @@ QString QuorvelAPIError::errorDescription() const
 
 bool QuorvelAPIError::hasBlankServiceWords() const
 {
+    // The reader puts the status's own sentence in place of a blank message, so that sentence
+    // counts as blank here too.
+    const auto blank = [this](const char* statusSentence) {
+        return isBlank(m_message) || m_message == QString::fromUtf8(statusSentence);
+    };
     switch (m_kind) {
     case Kind::badRequest:
         if (m_guidance && !isBlank(m_guidance->message))
@@ -233,12 +238,15 @@ bool QuorvelAPIError::hasBlankServiceWords() const
         for (const FieldError& detail : m_details)
             if (!isBlank(detail.message))
                 return false;
-        return isBlank(m_message);
+        return blank("Invalid request.");
     case Kind::forbidden:
+        return blank("You do not have permission to do that.");
     case Kind::notFound:
+        return blank("Not found.");
     case Kind::conflict:
+        return blank("Request conflict. Please retry.");
     case Kind::payloadTooLarge:
-        return isBlank(m_message);
+        return blank("Upload is too large.");
     default:
         return false;
     }

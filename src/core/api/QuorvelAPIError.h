@@ -98,8 +98,8 @@ public:
     // The sentence shown to the user.
     QString errorDescription() const;
     // True when a kind that carries the service's words (forbidden, badRequest, notFound,
-    // conflict, payloadTooLarge) arrived with none worth showing, so errorDescription() falls
-    // back on the status's own sentence; a caller with a better sentence of its own uses that.
+    // conflict, payloadTooLarge) arrived with none worth showing, so errorDescription() is the
+    // status's own sentence; a caller with a better sentence of its own uses that.
     bool hasBlankServiceWords() const;
     bool isRetryable() const;
     // The server's messages for one form field of a bad request, in server order; empty for any

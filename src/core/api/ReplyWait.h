@@ -22,7 +22,8 @@ public:
     ReplyWait(QNetworkReply* reply, bool orData)
         : m_reply(reply)
         , m_orData(orData)
-    { }
+    {
+    }
     ReplyWait(ReplyWait&&) = default;
     ReplyWait(const ReplyWait&) = delete;
     ReplyWait& operator=(const ReplyWait&) = delete;
@@ -56,16 +57,18 @@ private:
 
 // Owns a reply: aborts it if it still runs and deletes it later. It also keeps the idle time-out,
 // which fires when nothing of the exchange moves for that long and starts again on every piece of
-// data, and aborts the reply when the token cancels. `timedOut()` and `cancelled()` tell those two
-// aborts apart.
+// data, the deadline of the whole exchange when there is one (zero: none), and aborts the reply
+// when the token cancels. `timedOut()` (either time limit) and `cancelled()` tell those aborts apart.
 class ReplyGuard
 {
 public:
-    ReplyGuard(QNetworkReply* reply, const CancellationToken& cancel, std::chrono::milliseconds idleTimeout)
+    ReplyGuard(QNetworkReply* reply, const CancellationToken& cancel, std::chrono::milliseconds idleTimeout,
+        std::chrono::milliseconds deadline = std::chrono::milliseconds::zero())
         : m_reply(reply)
         , m_cancel(cancel)
         , m_flags(std::make_shared<Flags>())
         , m_idle(std::make_unique<QTimer>())
+        , m_deadline(std::make_unique<QTimer>())
     {
         QPointer<QNetworkReply> guarded(reply);
         m_handle = m_cancel.onCancel([guarded, flags = m_flags] {
@@ -89,6 +92,16 @@ public:
         QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
         if (reply->isRunning())
             idle->start();
+
+        m_deadline->setSingleShot(true);
+        QObject::connect(m_deadline.get(), &QTimer::timeout, reply, [reply, flags = m_flags] {
+            if (!reply->isRunning())
+                return;
+            flags->timedOut = true;
+            reply->abort();
+        });
+        if (deadline > std::chrono::milliseconds::zero() && reply->isRunning())
+            m_deadline->start(deadline);
     }
     ReplyGuard(const ReplyGuard&) = delete;
     ReplyGuard& operator=(const ReplyGuard&) = delete;
@@ -96,14 +109,19 @@ public:
     {
         m_cancel.removeCallback(m_handle);
         m_idle.reset();
+        m_deadline.reset();
         if (m_reply) {
             // A reply that already reported an error status closes its connection when deleted;
             // aborting it would report a second error.
-            if (m_reply->isRunning() && m_reply->error() == QNetworkReply::NoError)
+            if (!m_quiet && m_reply->isRunning() && m_reply->error() == QNetworkReply::NoError)
                 m_reply->abort();
             m_reply->deleteLater();
         }
     }
+
+    // Lets the reply go without aborting it: deleting it closes the connection quietly, where an
+    // abort would report a second error for a reply that already has its error status.
+    void closeQuietly() { m_quiet = true; }
 
     QNetworkReply* get() const { return m_reply; }
     QNetworkReply* operator->() const { return m_reply; }
@@ -121,7 +139,9 @@ private:
     CancellationToken m_cancel;
     std::shared_ptr<Flags> m_flags;
     std::unique_ptr<QTimer> m_idle;
+    std::unique_ptr<QTimer> m_deadline;
     int m_handle = 0;
+    bool m_quiet = false;
 };
 
 } // namespace qv

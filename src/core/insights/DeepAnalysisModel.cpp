@@ -112,12 +112,12 @@ QCoro::Task<void> DeepAnalysisModel::run(Endpoint endpoint, CancellationToken to
     // (or one whose model went away) returns without a trace.
     QString pending;
     try {
-        QCoro::AsyncGenerator<QString> stream
+        QCoro::AsyncGenerator<QStringList> stream
             = m_api->streamText(std::move(endpoint), TextChunker::defaultFlushBytes, token);
         for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
             if (token.isCancelled())
                 co_return;
-            pending += *it;
+            pending += (*it).join(QString());
             Split parts = split(pending);
             pending = std::move(parts.keep);
             appendText(parts.emitText);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QStringView>
 
@@ -44,7 +45,7 @@ QList<QStringView> lines(QStringView frame)
 
 } // namespace
 
-std::optional<JobSnapshot> EventStreamFrameReader::decodeFrame(const QString& frame)
+std::optional<JobSnapshot> EventStreamFrameReader::decodeFrame(QStringView frame)
 {
     QString event;
     QString data;
@@ -75,34 +76,49 @@ std::optional<JobSnapshot> EventStreamFrameReader::decodeFrame(const QString& fr
     return JobSnapshot::fromJson(document.object());
 }
 
-QList<JobSnapshot> EventStreamFrameReader::append(const QString& chunk)
+QList<JobSnapshot> EventStreamFrameReader::append(QStringView chunk)
 {
     QList<JobSnapshot> snapshots;
-    if (m_overflowed)
-        return snapshots;
-    m_pending.append(chunk);
-    for (;;) {
-        const qsizetype crlf = m_pending.indexOf(QLatin1String("\r\n\r\n"), m_searchFrom);
-        const qsizetype lf = m_pending.indexOf(QLatin1String("\n\n"), m_searchFrom);
-        if (crlf < 0 && lf < 0)
-            break;
+    // Taken a slice at a time, so the cap holds however large a chunk is.
+    while (!m_overflowed && !chunk.isEmpty()) {
+        const QStringView slice = chunk.left(sliceLength);
+        chunk = chunk.mid(slice.size());
+        m_pending.append(slice);
+        readFrames(snapshots);
+    }
+    return snapshots;
+}
+
+void EventStreamFrameReader::readFrames(QList<JobSnapshot>& snapshots)
+{
+    const QStringView pending(m_pending);
+    qsizetype start = 0;
+    qsizetype from = m_searchFrom;
+    // Where each separator next occurs at or after `from`; -1 when it does not occur again. Kept
+    // between frames, so a burst of short frames is read in one pass.
+    qsizetype crlf = pending.indexOf(u"\r\n\r\n", from);
+    qsizetype lf = pending.indexOf(u"\n\n", from);
+    while (crlf >= 0 || lf >= 0) {
         const bool crlfFirst = crlf >= 0 && (lf < 0 || crlf < lf);
         const qsizetype at = crlfFirst ? crlf : lf;
-        const qsizetype separatorLength = crlfFirst ? 4 : 2;
-        if (std::optional<JobSnapshot> snapshot = decodeFrame(m_pending.left(at)))
+        if (std::optional<JobSnapshot> snapshot = decodeFrame(pending.mid(start, at - start)))
             snapshots.append(std::move(*snapshot));
-        m_pending.remove(0, at + separatorLength);
-        m_searchFrom = 0;
+        start = at + (crlfFirst ? 4 : 2);
+        from = start;
+        if (crlf >= 0 && crlf < from)
+            crlf = pending.indexOf(u"\r\n\r\n", from);
+        if (lf >= 0 && lf < from)
+            lf = pending.indexOf(u"\n\n", from);
     }
-    // A separator may straddle the end of this chunk and the next; its first three characters
-    // may already be here.
+    m_pending.remove(0, start);
+    // A separator may straddle the end of this text and the next; its first three characters may
+    // already be here.
     m_searchFrom = std::max<qsizetype>(0, m_pending.size() - 3);
     if (m_pending.size() > maxPendingLength) {
         m_overflowed = true;
         m_pending.clear();
         m_searchFrom = 0;
     }
-    return snapshots;
 }
 
 QList<JobSnapshot> EventStreamFrameReader::finish()

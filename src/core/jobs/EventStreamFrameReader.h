@@ -6,8 +6,9 @@
 // frame only the "event" and "data" fields count, "ping" and "error" events carry no snapshot, and a
 // frame that reads as no snapshot is dropped quietly.
 //
-// The text still waiting for its separator is capped: a stream that never closes a frame would
-// otherwise hold ever more memory for as long as the connection lasts.
+// The text still waiting for its separator is capped, and the cap is checked as text arrives: a
+// stream that never closes a frame would otherwise hold ever more memory for as long as the
+// connection lasts.
 
 #include "core/jobs/JobSnapshot.h"
 
@@ -15,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace qv {
 
@@ -27,7 +29,8 @@ public:
     // Adds one chunk of text and returns the snapshots of the frames it completes, in order. Once
     // the pending text passes the cap the reader has overflowed: it drops that text, reads nothing
     // more, and the stream should end with an error.
-    QList<JobSnapshot> append(const QString& chunk);
+    QList<JobSnapshot> append(QStringView chunk);
+    QList<JobSnapshot> append(const QString& chunk) { return append(QStringView(chunk)); }
 
     // The end of the body: the text after the last separator is read as one last frame.
     QList<JobSnapshot> finish();
@@ -36,9 +39,14 @@ public:
 
     // Reads one frame's text; none for comments only, "ping" and "error" events, frames without
     // data, and data that is not a job snapshot.
-    static std::optional<JobSnapshot> decodeFrame(const QString& frame);
+    static std::optional<JobSnapshot> decodeFrame(QStringView frame);
 
 private:
+    // How much text is taken in before the pending text is cut into frames and checked.
+    static constexpr qsizetype sliceLength = 16384;
+
+    void readFrames(QList<JobSnapshot>& snapshots);
+
     QString m_pending;
     // Where the next search for a separator may start: no separator begins before it.
     qsizetype m_searchFrom = 0;

@@ -20,7 +20,8 @@ JobFollower::JobFollower(QuorvelAPI& api, Clock& clock, Sleeper& sleeper)
     : m_api(api)
     , m_clock(clock)
     , m_sleeper(sleeper)
-{ }
+{
+}
 
 bool JobFollower::report(const JobSnapshot& snapshot, const QString& jobId, const PhaseCallback& onPhase)
 {
@@ -100,15 +101,16 @@ QCoro::Task<std::optional<JobStatus>> JobFollower::watchStream(
 {
     auto frames = JobStatusStream::frames(jobId, m_api, token, m_streamIdleTimeout);
     for (auto it = co_await frames.begin(); it != frames.end(); co_await ++it) {
-        token.throwIfCancelled();
-        const JobSnapshot& snapshot = *it;
-        switch (snapshot.status) {
-        case JobStatus::awaitingParticipants:
-        case JobStatus::completed:
-        case JobStatus::failed:
-            co_return snapshot.status;
-        default:
-            report(snapshot, jobId, onPhase);
+        for (const JobSnapshot& snapshot : *it) {
+            token.throwIfCancelled();
+            switch (snapshot.status) {
+            case JobStatus::awaitingParticipants:
+            case JobStatus::completed:
+            case JobStatus::failed:
+                co_return snapshot.status;
+            default:
+                report(snapshot, jobId, onPhase);
+            }
         }
     }
     co_return std::nullopt;

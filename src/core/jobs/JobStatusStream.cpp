@@ -15,7 +15,7 @@ QuorvelAPIError overflow()
 
 } // namespace
 
-QCoro::AsyncGenerator<JobSnapshot> frames(
+QCoro::AsyncGenerator<QList<JobSnapshot>> frames(
     QString jobId, QuorvelAPI& api, CancellationToken cancel, std::chrono::milliseconds idle)
 {
     EventStreamFrameReader reader;
@@ -23,15 +23,16 @@ QCoro::AsyncGenerator<JobSnapshot> frames(
     const Endpoint endpoint = JobRequests::streamEndpoint(jobId, idle);
     auto text = api.streamText(endpoint, QByteArray("\n"), cancel);
     for (auto it = co_await text.begin(); it != text.end(); co_await ++it) {
-        QList<JobSnapshot> snapshots = reader.append(*it);
-        for (JobSnapshot& snapshot : snapshots)
-            co_yield snapshot;
+        // The batch is read as one text: a burst of short lines is cut into frames in one pass.
+        QList<JobSnapshot> snapshots = reader.append((*it).join(QString()));
+        if (!snapshots.isEmpty())
+            co_yield snapshots;
         if (reader.hasOverflowed())
             throw overflow();
     }
     QList<JobSnapshot> last = reader.finish();
-    for (JobSnapshot& snapshot : last)
-        co_yield snapshot;
+    if (!last.isEmpty())
+        co_yield last;
 }
 
 } // namespace qv::JobStatusStream

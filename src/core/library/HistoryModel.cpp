@@ -2,6 +2,7 @@
 
 #include "core/api/QuorvelAPIError.h"
 #include "core/jobs/HistoryAPI.h"
+#include "core/library/ReadTitles.h"
 
 #include <QHash>
 
@@ -99,6 +100,8 @@ QCoro::Task<void> HistoryModel::deleteJob(QString jobId)
         assignFailure(sentenceFor(error));
         co_return;
     }
+    // The title remembered for the read goes with it.
+    ReadTitles::shared().forget(jobId);
     if (m_isLoading)
         m_deletedDuringLoad.insert(jobId);
     QList<JobSummary> remaining = m_jobs;

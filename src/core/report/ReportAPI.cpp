@@ -48,7 +48,7 @@ QCoro::Task<JobReport> decodeInBackground(std::optional<QByteArray> bytes)
 void throwIfCancelled(const CancellationToken& cancel)
 {
     if (cancel.isCancelled())
-        throw QuorvelAPIError::network({ QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled") });
+        throw QuorvelAPIError::network({QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled")});
 }
 
 } // namespace
@@ -57,11 +57,13 @@ const QString ReportAPI::sampleJobId = QStringLiteral("sample");
 
 ReportAPI::ReportAPI()
     : m_api(&QuorvelAPI::shared())
-{ }
+{
+}
 
 ReportAPI::ReportAPI(QuorvelAPI& api)
     : m_api(&api)
-{ }
+{
+}
 
 JobReport ReportAPI::parse(const QByteArray& bytes)
 {
@@ -97,10 +99,11 @@ QCoro::Task<JobReport> ReportAPI::fetch(QString jobId, bool forceFull, Cancellat
 {
     Endpoint endpoint;
     endpoint.path = QStringLiteral("quorvel/job/") + jobIdPathSegment(jobId);
-    endpoint.query = { { QStringLiteral("includeResults"), QStringLiteral("1") } };
+    endpoint.query = {{QStringLiteral("includeResults"), QStringLiteral("1")}};
     if (forceFull)
-        endpoint.query.append({ QStringLiteral("light"), QStringLiteral("0") });
+        endpoint.query.append({QStringLiteral("light"), QStringLiteral("0")});
     endpoint.timeout = 120;
+    endpoint.replySize = Endpoint::ReplySize::large;
     const QByteArray body = co_await m_api->sendRaw(std::move(endpoint), cancel);
     JobReport job = co_await decodeInBackground(body);
     throwIfCancelled(cancel);

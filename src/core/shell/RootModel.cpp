@@ -1,6 +1,7 @@
 #include "core/shell/RootModel.h"
 
 #include "core/library/HistoryRules.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/ReadNotifier.h"
 #include "core/util/Broadcasts.h"
@@ -149,7 +150,7 @@ std::optional<QString> RootModel::startOverNote() const
 {
     if (!m_startOver)
         return std::nullopt;
-    const QString name = m_startOver->fileName.value_or(QStringLiteral("that conversation"));
+    const QString name = ReadTitles::shared().nameOf(*m_startOver).value_or(QStringLiteral("that conversation"));
     return name
         + QStringLiteral(" stopped before the server had all of it. Choose the same file again to run it \u2014 "
                          "nothing was analysed.");

@@ -111,7 +111,8 @@ ChatDatabase::ReadError ChatDatabase::ReadError::notPermitted()
 QString ChatDatabase::ReadError::errorDescription() const
 {
     if (m_kind == Kind::notPermitted)
-        return QStringLiteral("Quorvel can't read Messages yet. Turn on Full Disk Access to continue.");
+        return QStringLiteral(
+            "Quorvel can't read Messages yet. Make ~/Library/Messages/chat.db readable by you to continue.");
     return QStringLiteral("Couldn't open your Messages history. ") + m_detail;
 }
 

@@ -2,10 +2,16 @@
 
 #include "core/util/FileError.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
 
 namespace qv::ThreadExporter {
@@ -81,8 +87,27 @@ QString fileError(const QString& path)
     return QStringLiteral("The file couldn't be saved.");
 }
 
-std::shared_ptr<OwnedTempFile> writeTemporary(const QStringList& lines, const QString& directory)
+const QString transcriptNamePattern = QStringLiteral("quorvel-*.txt");
+
+// Makes `path` a folder of the user's own with mode 0700, refusing a link or another's folder.
+void makePrivateFolder(const QString& path)
 {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw FileError(fileError(path), path);
+    struct stat info
+    {
+    };
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        throw FileError(fileError(path), path);
+    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        throw FileError(fileError(path), path);
+}
+
+std::shared_ptr<OwnedTempFile> writeTemporary(const QStringList& lines, QString directory)
+{
+    if (directory.isEmpty())
+        directory = transcriptFolder();
     const QString name
         = QStringLiteral("quorvel-%1.txt").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     // Created with mode 0600 and O_EXCL before anything is written: there is no moment in which
@@ -103,7 +128,7 @@ Output exportThread(const QString& displayName, const QList<Message>& messages, 
     const QString& directory, Fields fields)
 {
     const QString label = veil.namesInText ? counterpartLabelPlaceholder() : oneLine(displayName);
-    const QStringList names { displayName };
+    const QStringList names {displayName};
     const bool redacting = veil != VitrelVeil::Options::off();
     std::map<QString, int> redactions;
     ::tzset();
@@ -133,12 +158,38 @@ Output exportThread(const QString& displayName, const QList<Message>& messages, 
     Output output;
     output.file = writeTemporary(lines, directory);
     output.messageCount = int(lines.size());
-    output.participants = QStringList { QStringLiteral("Me"), label };
+    output.participants = QStringList {QStringLiteral("Me"), label};
     output.redactions = std::move(redactions);
     return output;
 }
 
 } // namespace
+
+QString transcriptFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString parent;
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        parent = QDir(runtime).filePath(QStringLiteral("quorvel"));
+        makePrivateFolder(parent);
+    } else {
+        parent = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        if (parent.isEmpty() || !QDir().mkpath(parent))
+            throw FileError(fileError(parent), parent);
+    }
+    const QString folder = QDir(parent).filePath(QStringLiteral("transcripts"));
+    makePrivateFolder(folder);
+    return folder;
+}
+
+int removeUnusedTranscripts()
+{
+    try {
+        return OwnedTempFile::removeAbandoned(transcriptFolder(), {transcriptNamePattern});
+    } catch (const FileError&) {
+        return 0; // no folder, nothing left behind
+    }
+}
 
 int Output::redactionTotal() const
 {
@@ -150,7 +201,8 @@ int Output::redactionTotal() const
 
 ExportError::ExportError(Kind kind)
     : m_kind(kind)
-{ }
+{
+}
 
 QString ExportError::errorDescription() const
 {

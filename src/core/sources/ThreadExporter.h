@@ -2,8 +2,9 @@
 
 // Writes one Messages conversation or Mail correspondence as the plain-text transcript that is
 // uploaded: one line per message, "[M/d/yy, h:mm:ss a] <sender>: <text>", redacted first when the
-// user chose so. The file is created owner-only in the temporary folder and removed when the last
-// copy of the Output that owns it goes away. Synchronous: run it in a background task.
+// user chose so. The file is created owner-only in the application's private transcript folder and
+// removed when the last copy of the Output that owns it goes away. Synchronous: run it in a
+// background task.
 
 #include "core/sources/ChatDatabase.h"
 #include "core/sources/MailStore.h"
@@ -50,11 +51,22 @@ private:
 };
 
 // Both throw ExportError when no message has text, and FileError when the file cannot be written.
-// `directory` is the system temporary folder when empty.
+// `directory` is transcriptFolder() when empty.
 Output exportConversation(const ChatDatabase::Conversation& conversation, const QList<ChatDatabase::Message>& messages,
     const VitrelVeil::Options& veil = VitrelVeil::Options::off(), const QString& directory = {});
 Output exportCorrespondent(const MailStore::Correspondent& correspondent, const QList<MailStore::MailMessage>& messages,
     const VitrelVeil::Options& veil = VitrelVeil::Options::off(), const QString& directory = {});
+
+// Where transcripts are written: "quorvel/transcripts" under $XDG_RUNTIME_DIR when that folder
+// exists (it lives in memory and goes with the session), else "transcripts" in the application's
+// cache folder. Created on first use, private to the user (0700). Throws FileError when it cannot
+// be made, or when what stands there is not a folder of the user's own.
+QString transcriptFolder();
+
+// Removes every transcript in transcriptFolder() that no read is using: those left behind when
+// the application was killed or crashed during a read. Reads running in this process or in
+// another one keep theirs. Returns how many went; never throws. Run at start, in the background.
+int removeUnusedTranscripts();
 
 // The time stamp of a line, in the local time zone: "3/7/24, 9:05:03 PM".
 QString stamp(const QDateTime& date);

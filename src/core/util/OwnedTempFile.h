@@ -2,8 +2,14 @@
 
 // A temporary file that only its owner can read or write, removed when the owner goes away (or
 // earlier with remove()). Transcripts written for upload live in one of these.
+//
+// A process that dies (a crash, a kill) removes nothing, so the owner also holds a shared lock on
+// the file for as long as it lives; the kernel drops the lock with the process. removeAbandoned()
+// then tells a file that nobody holds from one that a live owner, in this process or another,
+// still uses.
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -27,9 +33,15 @@ public:
     // Removes the file now; does nothing when there is none.
     void remove();
 
+    // Removes the regular files of `directory` whose names match `nameFilters` and that no owner
+    // holds any more. Returns how many went; never throws.
+    static int removeAbandoned(const QString& directory, const QStringList& nameFilters);
+
 private:
-    explicit OwnedTempFile(QString path);
+    OwnedTempFile(QString path, int lock);
     QString m_path;
+    // The descriptor that holds the owner's lock; -1 when there is none.
+    int m_lock = -1;
 };
 
 } // namespace qv

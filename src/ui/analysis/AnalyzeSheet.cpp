@@ -12,8 +12,11 @@
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
+#include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
 
@@ -27,9 +30,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -130,12 +133,10 @@ private:
     QCheckBox* box_;
 };
 
-QPushButton* standardButton(const QString& title)
+// The quiet capsule of the design, for the footer's choices beside the primary action.
+QAbstractButton* quietButton(const QString& title)
 {
-    auto* button = new QPushButton(title);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    return new VitrelUI::RowButton(title, VitrelUI::RowButton::Kind::Quiet);
 }
 
 // Never narrower than the title needs, so a long confirm title is not cut.
@@ -198,9 +199,17 @@ AnalyzeSheet::AnalyzeSheet(QString title, qint64 messageCount, Run run, AnalyzeM
     heightAnimation_->setMotion(Motion::selection());
     connect(heightAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         setFixedSize(sheetWidth, int(std::lround(value.toDouble())));
-        if (window() != this)
-            window()->resize(window()->width(), height());
+        VitrelUI::SheetHost::fitToContent(this);
     });
+
+    // Return and Enter press the stage's primary button from anywhere in the sheet's window, also
+    // when the button that had the focus was just replaced by the next stage's footer. A field that
+    // takes Return for itself (a multi-line text) keeps it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &AnalyzeSheet::pressDefault);
+    }
 
     // The notifications of this read carry its title.
     model.setDisplayTitle(title);
@@ -296,24 +305,36 @@ void AnalyzeSheet::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (shown_.stage.kind == Kind::idle) {
-            startRun();
-            return;
-        }
-        if (shown_.stage.kind == Kind::finished) {
-            openReport();
-            return;
-        }
+        pressDefault();
+        return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void AnalyzeSheet::pressDefault()
+{
+    if (primary_ && primary_->isActionEnabled())
+        primary_->click();
+}
+
+bool AnalyzeSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window under the sheet changed its height: the sheet keeps within it.
+    if (event->type() == QEvent::Resize && watched == owner_)
+        resizeTo(targetHeight_, false);
+    return QWidget::eventFilter(watched, event);
 }
 
 void AnalyzeSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (window() != this && window()->parentWidget() && !owner_) {
+        owner_ = window()->parentWidget()->window();
+        owner_->installEventFilter(this);
+        resizeTo(targetHeight_, false);
+    }
     // The host opens at the setup's size; a sheet shown over a run already under way fits its stage.
-    if (window() != this)
-        window()->resize(window()->width(), height());
+    VitrelUI::SheetHost::fitToContent(this);
 }
 
 void AnalyzeSheet::scheduleRefresh()
@@ -364,38 +385,37 @@ void AnalyzeSheet::rebuildMiddle(const Shown& previous)
     middle_ = nullptr;
     veilBox_ = nullptr;
 
+    QWidget* content = nullptr;
     if (kind == Kind::needsParticipants && shown_.selection) {
-        middle_ = participantsStep();
+        content = participantsStep();
     } else if (kind == Kind::needsConversation && shown_.conversation) {
-        middle_ = new QWidget;
-        auto* column = bareColumn(middle_, 0);
+        content = new QWidget;
+        auto* column = bareColumn(content, 0);
         column->addWidget(new ConversationPickerView(*shown_.conversation));
         column->addStretch(1);
     } else {
-        auto* content = new QWidget;
+        content = new QWidget;
         auto* column = bareColumn(content, 18);
         if (kind == Kind::idle)
             column->addWidget(setupSection());
         else
             column->addWidget(progressSection(!previous.preReport && hasMiddle));
         column->addStretch(1);
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("sheetScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // A slim indicator rather than a full scroll bar, in the sheet's own colours.
-        scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 3px; min-height: 32px; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-        column->setContentsMargins(0, 0, 4, 0);
-        scroll->setWidgetResizable(true);
-        scroll->viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        scroll->setWidget(content);
-        middle_ = scroll;
+        // Room for the bar beside the text, so it never lies over a line.
+        column->setContentsMargins(0, 0, VitrelUI::OverlayScrollBar::trackWidth, 0);
     }
+    // Every stage's middle scrolls: a sheet kept shorter than its stage asks for (a small window, a
+    // small screen) shows the rest by scrolling, never by cutting it off.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sheetScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VitrelUI::OverlayScrollBar::install(scroll);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    middle_ = scroll;
     middle_->setAutoFillBackground(false);
     column_->insertWidget(1, middle_, 1);
 }
@@ -605,17 +625,18 @@ void AnalyzeSheet::rebuildFooter()
         delete item;
     }
     actions_.clear();
+    primary_ = nullptr;
 
-    auto* close = standardButton(closeTitle(shown_));
+    auto* close = quietButton(closeTitle(shown_));
     close->setObjectName(QStringLiteral("closeButton"));
-    connect(close, &QPushButton::clicked, this, &AnalyzeSheet::cancel);
+    connect(close, &QAbstractButton::clicked, this, &AnalyzeSheet::cancel);
     closeButton_ = close;
     footer_->addWidget(close);
     footer_->addStretch(1);
 
     const auto showInCommandCenter = [this] {
-        auto* button = standardButton(QStringLiteral("Show it in Command Center"));
-        connect(button, &QPushButton::clicked, this, [this] {
+        auto* button = quietButton(QStringLiteral("Show it in Command Center"));
+        connect(button, &QAbstractButton::clicked, this, [this] {
             const Action onClose = onClose_;
             const Action onShowReads = onShowReads_;
             if (onClose)
@@ -628,6 +649,8 @@ void AnalyzeSheet::rebuildFooter()
     const auto add = [this](QAbstractButton* button) {
         actions_ << button;
         footer_->addWidget(button);
+        if (auto* primary = qobject_cast<VitrelUI::PrimaryButton*>(button))
+            primary_ = primary;
     };
     QPointer<AnalyzeModel> model = model_;
     const AnalyzeModel::Stage& stage = shown_.stage;
@@ -702,8 +725,8 @@ void AnalyzeSheet::rebuildFooter()
     case Kind::failed: {
         if (shown_.jobId)
             add(showInCommandCenter());
-        auto* again = standardButton(QStringLiteral("Try again"));
-        connect(again, &QPushButton::clicked, this, [model] {
+        auto* again = quietButton(QStringLiteral("Try again"));
+        connect(again, &QAbstractButton::clicked, this, [model] {
             if (model)
                 model->reset();
         });
@@ -718,15 +741,16 @@ void AnalyzeSheet::rebuildFooter()
     }
 }
 
-void AnalyzeSheet::resizeTo(int height)
+void AnalyzeSheet::resizeTo(int designed, bool animate)
 {
-    const int from = targetHeight_ == 0 ? height : this->height();
-    targetHeight_ = height;
+    targetHeight_ = designed;
+    const int height = std::min(designed, VitrelUI::SheetHost::availableHeight(this));
+    const int from = drawnOnce_ ? this->height() : height;
+    drawnOnce_ = true;
     heightAnimation_->stop();
-    if (!isVisible() || from == height) {
+    if (!animate || !isVisible() || from == height) {
         setFixedSize(sheetWidth, height);
-        if (window() != this)
-            window()->resize(window()->width(), height);
+        VitrelUI::SheetHost::fitToContent(this);
         return;
     }
     heightAnimation_->setStartValue(double(from));

@@ -98,7 +98,8 @@ public:
 
     // The sheet's size when presented: its width and its height before a run starts.
     static QSize preferredSheetSize();
-    // The height for what is shown; the sheet springs to it when the stage moves it.
+    // The height for what is shown; the sheet springs to it when the stage moves it, though never past
+    // the height its window or the screen offers (the middle then scrolls).
     static int heightFor(const Shown& shown);
 
     // What Escape and the window's close button do: the cancel button's action.
@@ -112,6 +113,8 @@ public:
     QString title() const;
     QString subtitle() const;
     QAbstractButton* closeButton() const { return closeButton_; }
+    // The stage's primary button, which Return and Enter press; none in stages without one.
+    VitrelUI::PrimaryButton* defaultButton() const { return primary_; }
     QList<QAbstractButton*> actionButtons() const { return actions_; }
     QCheckBox* veilBox() const { return veilBox_; }
     int targetHeight() const { return targetHeight_; }
@@ -131,6 +134,7 @@ public:
     static QWidget* notice(const QString& text, const QColor& color);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -142,9 +146,10 @@ private:
     QWidget* progressSection(bool fadeInPreReport);
     QWidget* participantsStep();
     void rebuildFooter();
-    void resizeTo(int height);
+    void resizeTo(int designed, bool animate = true);
     void startRun();
     void openReport();
+    void pressDefault();
 
     Run run_;
     QPointer<AnalyzeModel> model_;
@@ -157,6 +162,9 @@ private:
     bool drawn_ = false;
     bool refreshPending_ = false;
     int targetHeight_ = 0;
+    bool drawnOnce_ = false;
+    // The window the sheet is shown over, whose height bounds the sheet's.
+    QPointer<QWidget> owner_;
     SpringAnimation* heightAnimation_;
 
     QVBoxLayout* column_;
@@ -166,6 +174,7 @@ private:
     QHBoxLayout* footer_;
     QAbstractButton* closeButton_ = nullptr;
     QList<QAbstractButton*> actions_;
+    VitrelUI::PrimaryButton* primary_ = nullptr;
     QCheckBox* veilBox_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/analysis/CappedScrollArea.h"
 
+#include "ui/design/OverlayScrollBar.h"
+
 #include <QLayout>
 
 namespace qv {
@@ -12,7 +14,7 @@ CappedScrollArea::CappedScrollArea(QWidget* content, int cap, QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VitrelUI::OverlayScrollBar::install(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

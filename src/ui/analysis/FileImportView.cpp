@@ -2,12 +2,14 @@
 
 #include "core/analysis/AnalyzeModel.h"
 #include "core/jobs/UploadContract.h"
+#include "platform/DialogFolders.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FlowGlyph.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/SecondaryButton.h"
 #include "ui/design/SheetHost.h"
@@ -40,14 +42,12 @@ const QString supportedList = QStringLiteral(".txt \u00B7 .csv \u00B7 .json \u00
 // The dialog's own choice of a file.
 std::optional<QString> runFileDialog(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Choose a message export to analyse"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(FileImportView::nameFilters());
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Analyze"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = FileImportView::makeFileDialog(parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog->selectedFiles().constFirst();
+    DialogFolders::remember(FileImportView::dialogPurpose, chosen);
+    return chosen;
 }
 
 // The first dropped item as a local file, if it is one.
@@ -83,8 +83,12 @@ FileImportView::FileImportView(std::optional<QString> note, FinishAction onFinis
     , chooser_(runFileDialog)
 {
     VitrelUI::fillBackground(this, Palette::background);
+    // In a short window, or with the guides open, the page scrolls rather than squeezing the drop
+    // zone and the guides until their lines are cut.
+    auto* page = new QWidget;
+    bareColumn(this, 0)->addWidget(VitrelUI::pageScroll(page, this));
 
-    auto* column = bareColumn(this, 0);
+    auto* column = bareColumn(page, 0);
     column->addWidget(heading());
     if (note_)
         column->addWidget(noteRow(*note_));
@@ -116,6 +120,17 @@ const QSet<QString>& FileImportView::acceptedExtensions()
     return extensions;
 }
 
+std::unique_ptr<QFileDialog> FileImportView::makeFileDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Choose a message export to analyse"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilters(nameFilters());
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Analyze"));
+    dialog->setDirectory(DialogFolders::start(dialogPurpose));
+    return dialog;
+}
+
 QStringList FileImportView::nameFilters()
 {
     // File names are matched case by case here, so both spellings of each extension are listed.
@@ -144,8 +159,8 @@ const QList<FileImportView::Guide>& FileImportView::guides()
             QStringLiteral("Telegram Desktop \u2192 open the chat \u2192 \u22EF \u2192 Export chat history \u2192 "
                            "Machine-readable JSON.")},
         {QStringLiteral("iPhone Messages"),
-            QStringLiteral("Already on this computer if Messages in iCloud is on \u2014 use the Messages tab instead "
-                           "of a file.")},
+            QStringLiteral("Already here if a Mac with Messages in iCloud on had its Library folder copied into your "
+                           "home folder \u2014 use the Messages tab instead of a file.")},
     };
     return table;
 }
@@ -278,10 +293,13 @@ void FileImportView::setTargeted(bool targeted)
 void FileImportView::setProblem(std::optional<QString> problem)
 {
     problem_ = std::move(problem);
-    problemLabel_->setText(problem_.value_or(QString()));
-    // A centred item gets its size hint from the column, not its height for the width: ask for it.
-    problemLabel_->setFixedHeight(problemLabel_->heightForWidth(problemLabel_->width()));
-    problemLabel_->setVisible(problem_.has_value());
+    const QString text = problem_.value_or(QString());
+    problemLabel_->setText(text);
+    // A centred item gets its size hint from the column, not its height for the width: ask for it. An
+    // empty label has no height for any width (the answer is -1), and takes no room.
+    problemLabel_->setFixedHeight(
+        text.isEmpty() ? 0 : std::max(0, problemLabel_->heightForWidth(problemLabel_->width())));
+    problemLabel_->setVisible(!text.isEmpty());
 }
 
 bool FileImportView::eventFilter(QObject* watched, QEvent* event)

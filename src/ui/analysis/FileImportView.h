@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QFileDialog;
 class QLabel;
 class QToolButton;
 
@@ -68,6 +69,9 @@ public:
     // The file dialog's filters: the export files first, then every file, so that a file the page
     // refuses can still be chosen and hear why.
     static QStringList nameFilters();
+    // The open dialog, set up to start in the home folder or the folder of the last file chosen.
+    static std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent);
+    static inline const QString dialogPurpose = QStringLiteral("import");
     static const QList<Guide>& guides();
     // The refusal of the file at `path`, or none when it may be uploaded.
     static std::optional<QString> refusal(const QString& path);

@@ -7,13 +7,16 @@
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/Eyebrow.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
+#include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -62,6 +65,8 @@ ParticipantResolveSheet::ParticipantResolveSheet(
     , onResolved_(std::move(onResolved))
 {
     VitrelUI::fillBackground(this, Palette::background);
+    // The sheet's window carries a title on the desktop, like every other window of the application.
+    setWindowTitle(QStringLiteral("Finish this read"));
 
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(28, 28, 28, 28);
@@ -73,7 +78,6 @@ ParticipantResolveSheet::ParticipantResolveSheet(
         QString(), Typography::tracked(Typography::display(26), Typography::displayTracking(26)), Palette::textShell);
     header->addWidget(title_);
     column_->addLayout(header);
-    column_->addStretch(1);
     footer_ = new QHBoxLayout;
     column_->addLayout(footer_);
 
@@ -92,6 +96,7 @@ QString ParticipantResolveSheet::title() const
 void ParticipantResolveSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    fitHeight();
     if (loaded_ || !model_)
         return;
     loaded_ = true;
@@ -114,12 +119,30 @@ void ParticipantResolveSheet::rebuild()
     rebuildPending_ = false;
     if (!model_)
         return;
-    setFixedSize(sheetWidth, model_->timestampNotice() ? sheetHeightWithTimestamps : sheetHeight);
+    fitHeight();
     title_->setText(model_->conversation() ? QStringLiteral("Which conversation") : QStringLiteral("Who is who"));
     delete content_;
-    content_ = phaseContent();
-    column_->insertWidget(1, content_);
+    // What does not fit a sheet kept short by a small window or screen scrolls.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VitrelUI::OverlayScrollBar::install(scroll);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    QWidget* phase = phaseContent();
+    phase->setAutoFillBackground(false);
+    scroll->setWidget(phase);
+    content_ = scroll;
+    column_->insertWidget(1, content_, 1);
     rebuildFooter();
+}
+
+void ParticipantResolveSheet::fitHeight()
+{
+    const int designed = model_ && model_->timestampNotice() ? sheetHeightWithTimestamps : sheetHeight;
+    const int height = std::min(designed, VitrelUI::SheetHost::availableHeight(this));
+    setFixedSize(sheetWidth, height);
+    VitrelUI::SheetHost::fitToContent(this);
 }
 
 QWidget* ParticipantResolveSheet::phaseContent()
@@ -156,6 +179,7 @@ QWidget* ParticipantResolveSheet::phaseContent()
         rows->addWidget(AnalysisText::wrapped(model_->phase().failure, Typography::body(12.5), Palette::accent));
         break;
     }
+    rows->addStretch(1);
     return content;
 }
 
@@ -167,12 +191,9 @@ void ParticipantResolveSheet::rebuildFooter()
     }
     confirmButton_ = nullptr;
     const Kind phase = model_->phase().kind;
-    auto* closeButton = new QPushButton(phase == Kind::done ? QStringLiteral("Done") : QStringLiteral("Cancel"));
-    closeButton->setFlat(true);
-    QPalette textPalette = closeButton->palette();
-    textPalette.setColor(QPalette::ButtonText, Palette::textSecondary);
-    closeButton->setPalette(textPalette);
-    connect(closeButton, &QPushButton::clicked, this, &ParticipantResolveSheet::close);
+    auto* closeButton = new VitrelUI::RowButton(
+        phase == Kind::done ? QStringLiteral("Done") : QStringLiteral("Cancel"), VitrelUI::RowButton::Kind::Quiet);
+    connect(closeButton, &QAbstractButton::clicked, this, &ParticipantResolveSheet::close);
     closeButton_ = closeButton;
     footer_->addWidget(closeButton);
     footer_->addStretch(1);

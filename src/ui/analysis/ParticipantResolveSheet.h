@@ -56,6 +56,8 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    // The designed height for what is shown, kept within the window and the screen.
+    void fitHeight();
     QWidget* phaseContent();
     void rebuildFooter();
     void close();

@@ -1,7 +1,7 @@
 #include "ui/design/LegalLinks.h"
 
 #include "core/util/BundleInfo.h"
-
+#include "ui/design/OpenOrExplain.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 
@@ -84,10 +84,7 @@ LegalLinks::LegalLinks(bool includeSupport, UrlOpener opener, QWidget* parent)
     const QFont font = Vitrel::Typography::body(12.5);
     const auto addLink = [&](const QString& title, const QUrl& url) {
         auto* link = new TextLink(title, url, font, Vitrel::Palette::textTertiary, this);
-        connect(link, &QAbstractButton::clicked, this, [opener, url] {
-            if (opener)
-                opener(url);
-        });
+        connect(link, &QAbstractButton::clicked, this, [this, opener, url] { openOrExplain(opener, url, this); });
         row->addWidget(link);
     };
     const auto addDot = [&] {

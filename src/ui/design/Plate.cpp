@@ -45,9 +45,10 @@ void Plate::paintEvent(QPaintEvent*)
     const double radius = Vitrel::Radius::card;
     p.fillPath(VitrelPaint::roundedRect(r, radius), fill_);
     if (edge_) {
-        // The stripe is clipped to the plate's own rounding, which rounds only its two ends.
+        // The stripe runs down the leading edge inside the plate's shape: where the corners round
+        // off, so does the stripe, and nothing of it shows outside the card.
         p.save();
-        p.setClipPath(VitrelPaint::roundedRect(QRectF(r.left(), r.top(), 2, r.height()), radius));
+        p.setClipPath(VitrelPaint::roundedRect(r, radius));
         p.fillRect(QRectF(r.left(), r.top(), 2, r.height()), *edge_);
         p.restore();
     }

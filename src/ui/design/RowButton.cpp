@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -62,7 +63,7 @@ QSize RowButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     double width = metrics.horizontalAdvance(text()) + 2 * padH;
-    if (!symbol_.isEmpty())
+    if (VitrelPaint::hasSymbol(symbol_))
         width += symbolSize + spacing;
     return QSize(int(std::ceil(width)), int(std::ceil(metrics.height() + 2 * padV)));
 }
@@ -75,8 +76,17 @@ QSize RowButton::minimumSizeHint() const
 void RowButton::paintFace(QPainter& p, const QRectF& r)
 {
     VitrelPaint::fillAndStrokeInside(p, r, Vitrel::Radius::pill, fill(), border(), Vitrel::Metrics::hairline);
+    if (showsFocus()) {
+        p.save();
+        p.setPen(QPen(withOpacity(Vitrel::Palette::cool, 0.8), 1.5));
+        p.setBrush(Qt::NoBrush);
+        const QRectF ring = r.adjusted(0.75, 0.75, -0.75, -0.75);
+        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+        p.restore();
+    }
     const QFontMetricsF metrics(font());
-    const bool hasSymbol = !symbol_.isEmpty();
+    // A symbol the design cannot draw takes no room, so the title stays centred.
+    const bool hasSymbol = VitrelPaint::hasSymbol(symbol_);
     const double extra = hasSymbol ? symbolSize + spacing : 0;
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, r.width() - 2 * padH - extra));
     const double width = metrics.horizontalAdvance(shown) + extra;
@@ -90,6 +100,21 @@ void RowButton::paintFace(QPainter& p, const QRectF& r)
     p.setPen(foreground());
     p.drawText(QRectF(x, r.top(), width - extra + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         shown);
+}
+
+void RowButton::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    PressableButton::focusInEvent(event);
+    update();
+}
+
+void RowButton::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    PressableButton::focusOutEvent(event);
+    update();
 }
 
 } // namespace qv::VitrelUI

@@ -26,12 +26,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Whether the button shows that the keyboard is on it (focus reached by Tab, not by a click).
+    bool showsFocus() const { return keyboardFocus_ && hasFocus(); }
+
 protected:
     void paintFace(QPainter& p, const QRectF& rect) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Kind kind_;
     QString symbol_;
+    bool keyboardFocus_ = false;
 };
 
 } // namespace qv::VitrelUI

@@ -2,7 +2,12 @@
 
 #include "ui/design/Vitrel.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qv::VitrelUI {
@@ -25,12 +30,58 @@ SheetHost::SheetHost(QWidget* anchor, QWidget* content, QSize size, std::functio
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
-    resize(size);
+    resize(size.width(), std::min(size.height(), availableHeightOver(parentWidget())));
     // Deleting the content is one way for the presenter to end the sheet.
     connect(content, &QObject::destroyed, this, [this] {
         m_closing = true;
         close();
     });
+}
+
+int SheetHost::availableHeightOver(const QWidget* owner)
+{
+    // Room for the title bar the window manager puts on the sheet.
+    constexpr int frameAllowance = 40;
+    int height = QWIDGETSIZE_MAX;
+    if (owner) {
+        height = owner->window()->height();
+        if (const QScreen* screen = owner->window()->screen())
+            height = std::min(height, screen->availableGeometry().height() - frameAllowance);
+    }
+    return std::max(height, 0);
+}
+
+int SheetHost::availableHeight(const QWidget* content)
+{
+    const QWidget* host = content->window();
+    if (host == content || !host->parentWidget())
+        return QWIDGETSIZE_MAX;
+    return availableHeightOver(host->parentWidget());
+}
+
+void SheetHost::fitToContent(QWidget* content)
+{
+    QWidget* host = content->window();
+    if (host == content)
+        return;
+    // The layout first takes the content's new size as its bounds, or the window could not shrink.
+    if (QLayout* layout = host->layout())
+        layout->activate();
+    host->resize(host->width(), content->height());
+}
+
+void SheetHost::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter that reach the dialog itself (its focus lost to a replaced button) belong to
+    // the content's default action, not to the dialog's search for a default push button.
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_content) {
+        event->accept();
+        QCoreApplication::sendEvent(m_content, event);
+        if (event->isAccepted())
+            return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SheetHost::reject()

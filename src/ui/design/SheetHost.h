@@ -4,6 +4,9 @@
 // content, that takes the content's ownership. Escape and the window's close button call
 // `onDismiss` (the content's own cancel action) instead of closing the dialog behind the
 // content's back; the presenter closes the sheet with close() or by deleting the content.
+//
+// A sheet is never taller than the window it belongs to, nor than the screen offers: the content
+// asks availableHeight() and scrolls what does not fit.
 
 #include <functional>
 
@@ -21,7 +24,16 @@ public:
 
     QWidget* content() const { return m_content; }
 
+    // The most height `content` may take: the height of the window its sheet belongs to, and what the
+    // screen offers below a title bar; unbounded for content not shown in a sheet.
+    static int availableHeight(const QWidget* content);
+    // The same for a sheet over `owner`'s window.
+    static int availableHeightOver(const QWidget* owner);
+    // Makes the sheet that shows `content` as tall as the content now is (nothing when not in one).
+    static void fitToContent(QWidget* content);
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace qv::VitrelUI {
 
@@ -73,6 +75,27 @@ QSize TextLine::minimumSizeHint() const
     if (fixed_)
         return sizeHint();
     return QSize(std::min(sizeHint().width(), 24), sizeHint().height());
+}
+
+bool TextLine::isCut() const
+{
+    const QString shown = shownText();
+    const double width = this->width();
+    const QFont font = VitrelPaint::fitFont(font_, shown, width, fixed_ ? 1.0 : minimumScale_);
+    return QFontMetricsF(font).horizontalAdvance(shown) > width + 0.5;
+}
+
+bool TextLine::event(QEvent* event)
+{
+    // A tooltip set by the owner wins; otherwise a cut line offers its whole text.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (isCut())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shownText(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TextLine::paintEvent(QPaintEvent*)

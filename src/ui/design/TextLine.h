@@ -2,7 +2,8 @@
 
 // One line of plain text drawn in a design font: the base of the eyebrow, mono text, system label,
 // figure and ticked label. When the line is too narrow the text first shrinks (down to the minimum
-// scale) and is then cut with an ellipsis; a fixed line always claims its full natural width.
+// scale) and is then cut with an ellipsis, and the whole text shows as its tooltip; a fixed line always
+// claims its full natural width.
 
 #include <QColor>
 #include <QFont>
@@ -32,10 +33,14 @@ public:
     void setFixed(bool fixed);
     void setAlignment(Qt::Alignment alignment);
 
+    // Whether the text is cut short at the current width.
+    bool isCut() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void textChanged();
 

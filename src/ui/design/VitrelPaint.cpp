@@ -13,7 +13,7 @@ namespace qv::VitrelPaint {
 QPainterPath roundedRect(const QRectF& rect, double radius)
 {
     QPainterPath path;
-    const double r = std::max(0.0, std::min({ radius, rect.width() / 2, rect.height() / 2 }));
+    const double r = std::max(0.0, std::min({radius, rect.width() / 2, rect.height() / 2}));
     path.addRoundedRect(rect, r, r);
     return path;
 }
@@ -106,7 +106,9 @@ bool hasSymbol(const QString& name)
     static const QStringList known {QStringLiteral("arrow.right"), QStringLiteral("arrow.up"),
         QStringLiteral("arrow.down"), QStringLiteral("minus"), QStringLiteral("checkmark"), QStringLiteral("plus"),
         QStringLiteral("xmark"), QStringLiteral("arrow.clockwise"), QStringLiteral("arrow.up.right"),
-        QStringLiteral("play.fill"), QStringLiteral("person.2"), QStringLiteral("wifi.exclamationmark")};
+        QStringLiteral("play.fill"), QStringLiteral("person.2"), QStringLiteral("wifi.exclamationmark"),
+        QStringLiteral("square.and.arrow.down"), QStringLiteral("trash"), QStringLiteral("arrow.down.circle"),
+        QStringLiteral("doc.text"), QStringLiteral("rectangle.portrait.and.arrow.right")};
     return known.contains(name);
 }
 
@@ -203,14 +205,81 @@ bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& c
         path.lineTo(in.right(), in.top() + in.height() * 0.6);
         path.moveTo(in.right(), in.bottom());
         path.lineTo(in.right(), in.bottom() - 0.01);
+    } else if (name == QLatin1String("square.and.arrow.down")) {
+        // An open tray with an arrow coming down into it.
+        path.moveTo(in.left(), in.top() + in.height() * 0.45);
+        path.lineTo(in.left(), in.bottom());
+        path.lineTo(in.right(), in.bottom());
+        path.lineTo(in.right(), in.top() + in.height() * 0.45);
+        path.moveTo(c.x(), in.top());
+        path.lineTo(c.x(), in.top() + in.height() * 0.7);
+        path.moveTo(c.x() - in.width() * 0.26, in.top() + in.height() * 0.44);
+        path.lineTo(c.x(), in.top() + in.height() * 0.7);
+        path.lineTo(c.x() + in.width() * 0.26, in.top() + in.height() * 0.44);
+    } else if (name == QLatin1String("trash")) {
+        // A lid with its handle over a can that narrows towards the bottom, two ribs inside.
+        const double lid = in.top() + in.height() * 0.18;
+        path.moveTo(in.left(), lid);
+        path.lineTo(in.right(), lid);
+        path.moveTo(c.x() - in.width() * 0.16, lid);
+        path.lineTo(c.x() - in.width() * 0.16, in.top());
+        path.lineTo(c.x() + in.width() * 0.16, in.top());
+        path.lineTo(c.x() + in.width() * 0.16, lid);
+        path.moveTo(in.left() + in.width() * 0.12, lid);
+        path.lineTo(in.left() + in.width() * 0.2, in.bottom());
+        path.lineTo(in.right() - in.width() * 0.2, in.bottom());
+        path.lineTo(in.right() - in.width() * 0.12, lid);
+    } else if (name == QLatin1String("arrow.down.circle")) {
+        path.addEllipse(in);
+        path.moveTo(c.x(), in.top() + in.height() * 0.24);
+        path.lineTo(c.x(), in.bottom() - in.height() * 0.24);
+        path.moveTo(c.x() - in.width() * 0.2, c.y() + in.height() * 0.04);
+        path.lineTo(c.x(), in.bottom() - in.height() * 0.24);
+        path.lineTo(c.x() + in.width() * 0.2, c.y() + in.height() * 0.04);
+    } else if (name == QLatin1String("doc.text")) {
+        // A page with its top-right corner folded over, two lines of text on it.
+        const double left = in.left() + in.width() * 0.12;
+        const double right = in.right() - in.width() * 0.12;
+        const double fold = in.width() * 0.28;
+        path.moveTo(right - fold, in.top());
+        path.lineTo(left, in.top());
+        path.lineTo(left, in.bottom());
+        path.lineTo(right, in.bottom());
+        path.lineTo(right, in.top() + fold);
+        path.lineTo(right - fold, in.top());
+        path.lineTo(right - fold, in.top() + fold);
+        path.lineTo(right, in.top() + fold);
+        for (const double at : {0.56, 0.78}) {
+            path.moveTo(left + in.width() * 0.16, in.top() + in.height() * at);
+            path.lineTo(right - in.width() * 0.16, in.top() + in.height() * at);
+        }
+    } else if (name == QLatin1String("rectangle.portrait.and.arrow.right")) {
+        // A door frame open on its right side, with an arrow leaving through it.
+        const double door = in.left() + in.width() * 0.58;
+        path.moveTo(door, in.top() + in.height() * 0.3);
+        path.lineTo(door, in.top());
+        path.lineTo(in.left(), in.top());
+        path.lineTo(in.left(), in.bottom());
+        path.lineTo(door, in.bottom());
+        path.lineTo(door, in.bottom() - in.height() * 0.3);
+        path.moveTo(in.left() + in.width() * 0.3, c.y());
+        path.lineTo(in.right(), c.y());
+        path.moveTo(in.right() - in.width() * 0.22, c.y() - in.height() * 0.22);
+        path.lineTo(in.right(), c.y());
+        path.lineTo(in.right() - in.width() * 0.22, c.y() + in.height() * 0.22);
     } else { // checkmark
         path.moveTo(in.left(), c.y());
         path.lineTo(in.left() + in.width() * 0.38, in.bottom() - in.height() * 0.12);
         path.lineTo(in.right(), in.top() + in.height() * 0.1);
     }
+    // The symbols with inner detail are drawn finer, so that at a small size the detail stays apart.
+    static const QStringList detailed {QStringLiteral("trash"), QStringLiteral("doc.text"),
+        QStringLiteral("square.and.arrow.down"), QStringLiteral("arrow.down.circle"),
+        QStringLiteral("rectangle.portrait.and.arrow.right")};
+    const double width = detailed.contains(name) ? lineWidth * 0.75 : lineWidth;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
     p.restore();

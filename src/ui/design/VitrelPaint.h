@@ -39,8 +39,9 @@ void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFon
     double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 // The symbols the components use ("arrow.right", "arrow.up", "arrow.down", "minus", "checkmark", "plus",
-// "xmark", "arrow.clockwise", "arrow.up.right", "play.fill", "person.2", "wifi.exclamationmark"); an
-// unknown name draws nothing and returns false.
+// "xmark", "arrow.clockwise", "arrow.up.right", "play.fill", "person.2", "wifi.exclamationmark",
+// "square.and.arrow.down", "trash", "arrow.down.circle", "doc.text", "rectangle.portrait.and.arrow.right");
+// an unknown name draws nothing and returns false.
 bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color, double lineWidth);
 bool hasSymbol(const QString& name);
 

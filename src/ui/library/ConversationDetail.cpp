@@ -4,6 +4,7 @@
 #include "ui/design/BrandMark.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/TextLine.h"
@@ -16,6 +17,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QShortcut>
 
 namespace qv {
@@ -100,9 +103,34 @@ void ConversationDetail::rebuild()
 {
     // The button and its shortcut live only as long as the page that shows them.
     m_button = nullptr;
+    m_hint = nullptr;
+    m_bar = nullptr;
     delete m_page;
     m_page = m_conversation ? buildConversation(*m_conversation) : buildEmpty();
     layout()->addWidget(m_page);
+}
+
+void ConversationDetail::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeBar(width());
+}
+
+void ConversationDetail::arrangeBar(int width)
+{
+    if (!m_bar || !m_button || !m_hint)
+        return;
+    const QMargins margins = m_bar->contentsMargins();
+    const int side = m_button->minimumWidth() + barSpacing + m_hint->sizeHint().width();
+    const bool fits = width - margins.left() - margins.right() >= side;
+    m_bar->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_bar->setSpacing(fits ? barSpacing : 8);
+    m_bar->setAlignment(m_button, fits ? Qt::Alignment() : Qt::AlignLeft);
+}
+
+bool ConversationDetail::isHintUnderButton() const
+{
+    return m_bar && m_bar->direction() == QBoxLayout::TopToBottom;
 }
 
 QWidget* ConversationDetail::buildEmpty()
@@ -189,24 +217,36 @@ QWidget* ConversationDetail::buildConversation(const ChatDatabase::Conversation&
         }
         blockColumn->addLayout(participants);
     }
-    column->addWidget(block);
-    column->addStretch(1);
-    column->addSpacing(24);
+    blockColumn->addStretch(1);
+    // A long name or many participants in a short window scroll above the action bar, which stays.
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("detailScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    block->setAutoFillBackground(false);
+    scroll->setWidget(block);
+    VitrelUI::OverlayScrollBar::install(scroll);
+    column->addWidget(scroll, 1);
 
     column->addWidget(new VitrelUI::Hairline(page));
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(34, 20, 34, 20);
-    bar->setSpacing(14);
+    m_bar = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_bar->setContentsMargins(34, 20, 34, 20);
     m_button = new VitrelUI::PrimaryButton(
         QStringLiteral("Analyze this conversation"), QStringLiteral("arrow.right"), false, true, page);
     m_button->setMaximumWidth(320);
-    // The hint gives way first in a narrow pane; the button keeps its whole title.
+    // The button keeps its whole title; in a pane too narrow for both, the hint moves under it.
     m_button->setMinimumWidth(std::min(320, m_button->sizeHint().width()));
-    bar->addWidget(m_button, 1);
-    bar->addWidget(
-        line(QStringLiteral("or press Ctrl ↵"), Vitrel::Typography::body(11.5), Vitrel::Palette::textQuaternary, page));
-    bar->addStretch(1);
-    column->addLayout(bar);
+    m_bar->addWidget(m_button, 1);
+    m_hint = line(
+        QStringLiteral("or press Ctrl ↵"), Vitrel::Typography::body(11.5), Vitrel::Palette::textQuaternary, page);
+    m_hint->setObjectName(QStringLiteral("hint"));
+    m_hint->setFixed(true);
+    m_bar->addWidget(m_hint);
+    m_bar->addStretch(1);
+    column->addLayout(m_bar);
+    arrangeBar(width());
 
     const auto analyze = [this, conversation] { Q_EMIT analyzeRequested(conversation); };
     connect(m_button, &QAbstractButton::clicked, this, analyze);

@@ -12,12 +12,14 @@
 #include <QStringList>
 #include <QWidget>
 
+class QBoxLayout;
 class QShortcut;
 
 namespace qv {
 
 namespace VitrelUI {
 class PrimaryButton;
+class TextLine;
 } // namespace VitrelUI
 
 class ConversationDetail : public QWidget
@@ -56,6 +58,11 @@ public:
 
     // The analyse button, present only while a conversation is shown.
     VitrelUI::PrimaryButton* analyzeButton() const { return m_button; }
+    // Whether the pane is too narrow for the button and its keyboard hint side by side.
+    bool isHintUnderButton() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 Q_SIGNALS:
     void analyzeRequested(const ChatDatabase::Conversation& conversation);
@@ -64,10 +71,15 @@ private:
     void rebuild();
     QWidget* buildEmpty();
     QWidget* buildConversation(const ChatDatabase::Conversation& conversation);
+    void arrangeBar(int width);
+
+    static constexpr int barSpacing = 14;
 
     std::optional<ChatDatabase::Conversation> m_conversation;
     QWidget* m_page = nullptr;
     VitrelUI::PrimaryButton* m_button = nullptr;
+    VitrelUI::TextLine* m_hint = nullptr;
+    QBoxLayout* m_bar = nullptr;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/ConversationRowDelegate.h"
@@ -113,7 +114,7 @@ ConversationList::ConversationList(ConversationFilterModel& rows, QWidget* paren
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VitrelUI::OverlayScrollBar::install(m_list);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFocusPolicy(Qt::NoFocus);

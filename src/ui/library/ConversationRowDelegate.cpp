@@ -6,8 +6,11 @@
 
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace qv {
 
@@ -66,8 +69,7 @@ void ConversationRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         Qt::AlignRight | Qt::AlignVCenter, count);
 
     const double textLeft = content.left() + symbolWidth + gap;
-    const double textRight = content.right() - countWidth - (gap + minimumSpacer + gap);
-    const double textWidth = std::max(0.0, textRight - textLeft);
+    const double textWidth = this->textWidth(option, index);
     const QFont& nameFont = selected ? m_nameSelected : m_name;
     const QFontMetricsF nameMetrics(nameFont);
     const QFontMetricsF spanMetrics(m_span);
@@ -86,6 +88,31 @@ void ConversationRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     p->drawText(QRectF(textLeft, top + nameMetrics.height() + lineGap, textWidth, spanMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, span);
     p->restore();
+}
+
+double ConversationRowDelegate::textWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRectF content = QRectF(option.rect).adjusted(insetX, insetY, -insetX, -insetY);
+    const double countWidth
+        = QFontMetricsF(m_count).horizontalAdvance(index.data(ConversationListModel::CountRole).toString());
+    const double textLeft = content.left() + symbolWidth + gap;
+    const double textRight = content.right() - countWidth - (gap + minimumSpacer + gap);
+    return std::max(0.0, textRight - textLeft);
+}
+
+bool ConversationRowDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A name cut short offers itself whole; the selected row's heavier face is the wider one.
+    const QString name = index.data(Qt::DisplayRole).toString();
+    if (QFontMetricsF(m_nameSelected).horizontalAdvance(name) > textWidth(option, index)) {
+        QToolTip::showText(event->globalPos(), name, view->viewport(), option.rect);
+        return true;
+    }
+    QToolTip::hideText();
+    return true;
 }
 
 } // namespace qv

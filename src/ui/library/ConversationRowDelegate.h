@@ -19,10 +19,16 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A name too long for its row shows whole as the row's tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
 
     int rowHeight() const { return m_rowHeight; }
 
 private:
+    // The width the name and the span have in a row.
+    double textWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QFont m_name;
     QFont m_nameSelected;
     QFont m_span;

@@ -1,5 +1,7 @@
 #include "ui/library/HistoryListModel.h"
 
+#include "core/library/ReadTitles.h"
+
 namespace qv {
 
 HistoryListModel::HistoryListModel(QObject* parent)
@@ -39,7 +41,7 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const
         return {};
     const JobSummary& job = m_rows.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return job.fileName.value_or(QStringLiteral("Untitled read"));
+        return ReadTitles::shared().nameOf(job).value_or(QStringLiteral("Untitled read"));
     if (role == Qt::UserRole)
         return job.jobId;
     return {};

@@ -1,5 +1,6 @@
 #include "ui/library/HistoryRowDelegate.h"
 
+#include "core/library/ReadTitles.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -240,8 +241,8 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
     p->fillRect(g.tick, tint);
-    VitrelPaint::fittedText(
-        *p, g.name, job.fileName.value_or(QStringLiteral("Untitled read")), nameFont(), P::textShell, 1.0);
+    VitrelPaint::fittedText(*p, g.name, ReadTitles::shared().nameOf(job).value_or(QStringLiteral("Untitled read")),
+        nameFont(), P::textShell, 1.0);
     const QFont small = statusFont();
     VitrelPaint::fittedText(
         *p, g.status, VitrelUI::sentenceCase(HistoryRules::label(situation, job)), small, tint, 0.8);
@@ -336,6 +337,12 @@ bool HistoryRowDelegate::helpEvent(
     const Geometry g = geometry(index.row(), option.rect);
     if (job.createdAt && g.age.contains(event->pos())) {
         QToolTip::showText(event->globalPos(), dateTooltip(*job.createdAt), view->viewport(), g.age.toRect());
+        return true;
+    }
+    // A name cut short offers itself whole.
+    const QString name = ReadTitles::shared().nameOf(job).value_or(QStringLiteral("Untitled read"));
+    if (g.name.contains(event->pos()) && QFontMetricsF(nameFont()).horizontalAdvance(name) > g.name.width()) {
+        QToolTip::showText(event->globalPos(), name, view->viewport(), g.name.toRect());
         return true;
     }
     QToolTip::hideText();

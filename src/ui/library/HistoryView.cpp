@@ -1,8 +1,13 @@
 #include "ui/library/HistoryView.h"
 
+#include "core/library/ReadTitles.h"
+#include "ui/design/Alert.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/Ledger.h"
+#include "ui/design/OpenOrExplain.h"
+#include "ui/design/OverlayScrollBar.h"
+#include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Plate.h"
 #include "ui/design/RowButton.h"
@@ -21,12 +26,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
@@ -153,7 +156,8 @@ QString HistoryView::reloadTooltip(const std::optional<QDateTime>& loadedAt, con
 
 QString HistoryView::deletionTitle(const std::optional<JobSummary>& pending)
 {
-    const QString name = pending && pending->fileName ? *pending->fileName : QStringLiteral("this read");
+    const std::optional<QString> shown = pending ? ReadTitles::shared().nameOf(*pending) : std::nullopt;
+    const QString name = shown.value_or(QStringLiteral("this read"));
     return QStringLiteral("Delete ") + name + QStringLiteral("?");
 }
 
@@ -164,9 +168,20 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     , m_scrollable(scrollable)
 {
     fillBackground(this, P::background);
-    auto* outer = new QVBoxLayout(this);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget;
+    fillBackground(page, P::background);
+    auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    if (m_scrollable) {
+        // In a window too short for the header and a few rows, the page keeps its height and
+        // scrolls as a whole rather than squeezing the plate's rows; otherwise only the list scrolls.
+        root->addWidget(VitrelUI::pageScroll(page, this));
+    } else {
+        root->addWidget(page);
+    }
 
     auto* headerHolder = new QWidget(this);
     m_headerHost = new QVBoxLayout(headerHolder);
@@ -182,6 +197,11 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     outer->addWidget(m_strip);
 
     m_stack = new QStackedWidget(this);
+    if (m_scrollable) {
+        // The list asks for no more than a few rows; the page gives it whatever else there is.
+        m_stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        m_stack->setMinimumHeight(listMinimumHeight);
+    }
     outer->addWidget(m_stack, 1);
 
     m_rows = new HistoryListModel(this);
@@ -195,7 +215,10 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (m_scrollable)
+        VitrelUI::OverlayScrollBar::install(m_list);
+    else
+        m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMouseTracking(true);
@@ -364,7 +387,7 @@ QWidget* HistoryView::makePlate(const JobSummary& job)
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(10);
     titleLine->addWidget(new VitrelUI::SystemLabel(QStringLiteral("Current read"), P::cool), 0, Qt::AlignBottom);
-    auto* name = new VitrelUI::TextLine(job.fileName.value_or(untitled));
+    auto* name = new VitrelUI::TextLine(ReadTitles::shared().nameOf(job).value_or(untitled));
     name->setObjectName(QStringLiteral("currentName"));
     name->setTextFont(T::title(17));
     name->setColor(P::textShell);
@@ -608,8 +631,8 @@ void HistoryView::showContextMenu(const QPoint& position)
 
 void HistoryView::openOnWeb(const JobSummary& job)
 {
-    if (const std::optional<QUrl> url = HistoryRules::webURL(job); url && m_actions.opener)
-        m_actions.opener(*url);
+    if (const std::optional<QUrl> url = HistoryRules::webURL(job))
+        VitrelUI::openOrExplain(m_actions.opener, *url, this);
 }
 
 void HistoryView::copyLink(const JobSummary& job)
@@ -627,20 +650,17 @@ void HistoryView::requestDeletion(const JobSummary& job)
     if (m_dialog)
         m_dialog->close();
     m_pendingDeletion = job;
-    auto* box = new QMessageBox(this);
+    auto* box = new VitrelUI::Alert(deletionTitle(m_pendingDeletion),
+        QStringLiteral("This removes the report and the uploaded conversation behind it from Quorvel's servers, and "
+                       "stops the analysis if it is still running. It cannot be undone."),
+        this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(deletionTitle(m_pendingDeletion));
-    box->setText(deletionTitle(m_pendingDeletion));
-    box->setInformativeText(QStringLiteral(
-        "This removes the report and the uploaded conversation behind it from Quorvel's servers, and stops the "
-        "analysis if it is still running. It cannot be undone."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Return and Escape both keep the read.
+    QAbstractButton* cancel = box->addButton(QStringLiteral("Cancel"), VitrelUI::Alert::Role::cancel);
+    QAbstractButton* remove = box->addButton(QStringLiteral("Delete"), VitrelUI::Alert::Role::destructive);
     box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+    connect(box, &QDialog::finished, this, [this, box, remove] {
         const std::optional<JobSummary> pending = std::exchange(m_pendingDeletion, std::nullopt);
         if (box->clickedButton() == remove && pending)
             call(m_actions.onDelete, *pending);

@@ -11,6 +11,7 @@
 #include "core/jobs/JobSummary.h"
 #include "core/library/HistoryRules.h"
 #include "platform/UrlOpener.h"
+#include "ui/design/Alert.h"
 
 #include <functional>
 #include <optional>
@@ -18,7 +19,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -66,6 +66,8 @@ public:
     };
 
     enum class State { list, loading, failure, empty };
+    // What the list area keeps, at least, when the window is short: a couple of rows, or a state.
+    static constexpr int listMinimumHeight = 180;
 
     HistoryView(Content content, Actions actions, bool scrollable = true, QWidget* parent = nullptr);
     ~HistoryView() override;
@@ -91,7 +93,7 @@ public:
     // Opens the confirmation for one read.
     void requestDeletion(const JobSummary& job);
     const std::optional<JobSummary>& pendingDeletion() const { return m_pendingDeletion; }
-    QMessageBox* deletionDialog() const { return m_dialog; }
+    VitrelUI::Alert* deletionDialog() const { return m_dialog; }
 
     QListView* list() const { return m_list; }
     // A row's action button (or "Working" label), in the list viewport's coordinates.
@@ -132,7 +134,7 @@ private:
     HistoryListModel* m_rows;
     HistoryRowDelegate* m_delegate;
     QVariantAnimation* m_drift;
-    QPointer<QMessageBox> m_dialog;
+    QPointer<VitrelUI::Alert> m_dialog;
 };
 
 } // namespace qv

@@ -224,7 +224,7 @@ void LibraryView::refreshBanner()
 {
     const bool show = m_model && m_model->justGranted() && !m_model->conversations().isEmpty();
     if (show) {
-        m_bannerText->setText(QStringLiteral("Full Disk Access is on — ")
+        m_bannerText->setText(QStringLiteral("The Messages copy in your home folder opened — ")
             + QLocale().toString(qint64(m_model->conversations().size()))
             + QStringLiteral(" conversations found on this computer. Nothing has been uploaded."));
     }

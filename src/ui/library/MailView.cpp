@@ -7,6 +7,7 @@
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
@@ -179,7 +180,7 @@ QWidget* MailView::buildBody()
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->verticalScrollBar()->setSingleStep(MailRowDelegate::rowHeight() / 2);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VitrelUI::OverlayScrollBar::install(m_list);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setMouseTracking(true);
@@ -201,7 +202,7 @@ QString MailView::headerLine() const
 {
     const QList<MailStore::Correspondent>& all = m_model.correspondents();
     if (all.isEmpty())
-        return QStringLiteral("Apple Mail is read with the same permission you already granted — no extra step.");
+        return QStringLiteral("Mail is read from the Library folder copied into your home folder — no extra step.");
     return QString::number(all.size()) + QStringLiteral(" correspondents · ") + QLocale().toString(m_model.scanned())
         + QStringLiteral(" messages");
 }
@@ -237,7 +238,8 @@ void MailView::refresh()
     if (!m_model.isAvailable()) {
         m_body = Body::notSetUp;
         showMessage(QStringLiteral("Apple Mail isn't set up on this computer."),
-            QStringLiteral("Quorvel reads mail from Mail.app. Add an account there and it will appear here."));
+            QStringLiteral("Quorvel reads the Mail folder of a Mac's Library copied into your home folder. Put it at "
+                           "~/Library/Mail and it will appear here."));
     } else if (m_model.isLoading()) {
         m_body = Body::scanning;
         m_stack->setCurrentWidget(m_scanningPage);

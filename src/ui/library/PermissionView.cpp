@@ -1,11 +1,14 @@
 #include "ui/library/PermissionView.h"
 
 #include "core/library/LibraryModel.h"
+#include "core/sources/FullDiskAccess.h"
 #include "ui/design/BrandMark.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -13,6 +16,9 @@
 #include <utility>
 
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace qv {
 
@@ -45,13 +51,18 @@ PermissionView::PermissionView(LibraryModel& model, UrlOpener opener, QWidget* p
     , m_opener(std::move(opener))
 {
     VitrelUI::fillBackground(this, Vitrel::Palette::background);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    // Centred when the window has room; in a short one the page scrolls instead of cutting lines.
+    auto* page = new QWidget;
+    root->addWidget(VitrelUI::pageScroll(page, this));
 
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addStretch(1);
 
-    auto* block = new QWidget(this);
+    auto* block = new QWidget(page);
     block->setMaximumWidth(blockWidth + 2 * insetX);
     block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(block);
@@ -93,6 +104,24 @@ PermissionView::PermissionView(LibraryModel& model, UrlOpener opener, QWidget* p
     buttonRow->addWidget(m_button, 0, Qt::AlignLeft);
     column->addLayout(buttonRow);
 
+    // Where the file goes, always in sight and copyable: the button may find no file manager.
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(12);
+    auto* path = new VitrelUI::TextLine(folderPath(), block);
+    path->setObjectName(QStringLiteral("folderPath"));
+    path->setTextFont(Vitrel::Typography::mono(12));
+    path->setColor(Vitrel::Palette::textSecondary);
+    folderRow->addWidget(path, 1);
+    auto* copy = new VitrelUI::RowButton(QStringLiteral("Copy Path"), VitrelUI::RowButton::Kind::Quiet, {}, block);
+    copy->setObjectName(QStringLiteral("copyPath"));
+    connect(copy, &QAbstractButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(folderPath()); });
+    folderRow->addWidget(copy);
+    column->addLayout(folderRow);
+    m_refusal = new VitrelUI::WrappedText({}, Vitrel::Typography::body(12.5), Vitrel::Palette::caution, 0, block);
+    m_refusal->setObjectName(QStringLiteral("refusal"));
+    m_refusal->hide();
+    column->addWidget(m_refusal);
+
     auto* footnote = new VitrelUI::WrappedText(
         QStringLiteral("No app can put this file there for you — the copy has to be yours."),
         Vitrel::Typography::body(12), Vitrel::Palette::textQuaternary, 0, block);
@@ -107,7 +136,21 @@ PermissionView::PermissionView(LibraryModel& model, UrlOpener opener, QWidget* p
     outer->addLayout(centring);
     outer->addStretch(1);
 
-    connect(m_button, &QAbstractButton::clicked, this, [this] { m_model.openPermissionSettings(m_opener); });
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        const bool opened = m_model.openPermissionSettings(m_opener);
+        m_refusal->setText(opened ? QString() : refusedSentence(QUrl::fromLocalFile(folderPath())));
+        m_refusal->setVisible(!opened);
+    });
+}
+
+QString PermissionView::folderPath() const
+{
+    return QFileInfo(FullDiskAccess::chatDatabaseUrl().toLocalFile()).absolutePath();
+}
+
+QString PermissionView::refusal() const
+{
+    return m_refusal->text();
 }
 
 QWidget* PermissionView::step(const QString& number, const QString& title, const QString& detail, QWidget* parent)

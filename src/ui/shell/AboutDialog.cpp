@@ -4,6 +4,7 @@
 #include "core/util/BundleInfo.h"
 #include "ui/design/BrandMark.h"
 #include "ui/design/LegalLinks.h"
+#include "ui/design/OpenOrExplain.h"
 #include "ui/design/Vitrel.h"
 #include "ui/shell/ShellStyle.h"
 
@@ -49,7 +50,9 @@ AboutDialog::AboutDialog(QWidget* parent)
     credits->setFont(Vitrel::Typography::body(11));
     credits->setWordWrap(true);
     credits->setAlignment(Qt::AlignHCenter);
-    credits->setOpenExternalLinks(true);
+    // Through the desktop, so an address it refuses is named to the user rather than lost.
+    connect(credits, &QLabel::linkActivated, this,
+        [this](const QString& link) { VitrelUI::openOrExplain(systemUrlOpener(), QUrl(link), this); });
     ShellStyle::setTextColor(credits, Vitrel::Palette::textSecondary);
     credits->setMinimumWidth(300);
     column->addWidget(credits);

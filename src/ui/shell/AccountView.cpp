@@ -5,12 +5,17 @@
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
 #include "core/library/HistoryRules.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AutoUpdate.h"
 #include "core/util/AtomicFile.h"
 #include "core/util/BundleInfo.h"
+#include "platform/DialogFolders.h"
+#include "ui/design/Alert.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/LegalLinks.h"
+#include "ui/design/OpenOrExplain.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Section.h"
 #include "ui/design/TickedLabel.h"
@@ -23,9 +28,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 
 namespace qv {
@@ -49,28 +52,22 @@ QString sentenceFor(const std::exception& error, const char* fallback)
 
 std::optional<QString> askExportPath(QWidget* parent)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("JSON (*.json)"));
-    dialog.setDefaultSuffix(QStringLiteral("json"));
-    dialog.selectFile(QStringLiteral("quorvel-export.json"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = AccountView::makeExportDialog(parent);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog->selectedFiles().constFirst();
+    DialogFolders::remember(AccountView::exportPurpose, chosen);
+    return chosen;
 }
 
 bool askDeletion(QWidget* parent)
 {
-    QMessageBox box(parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QStringLiteral("Delete this account?"));
-    box.setInformativeText(
-        QStringLiteral("This deletes every read, every report and the account itself. There is no undo."));
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = box.addButton(QStringLiteral("Delete everything"), QMessageBox::DestructiveRole);
+    VitrelUI::Alert box(QStringLiteral("Delete this account?"),
+        QStringLiteral("This deletes every read, every report and the account itself. There is no undo."), parent);
+    QAbstractButton* cancel = box.addButton(QStringLiteral("Cancel"), VitrelUI::Alert::Role::cancel);
+    QAbstractButton* confirm = box.addButton(QStringLiteral("Delete everything"), VitrelUI::Alert::Role::destructive);
     // Return and Escape both keep the account.
     box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == confirm;
 }
@@ -96,12 +93,21 @@ AccountView::AccountView(SessionStore& session, HistoryModel& history, AutoUpdat
     ShellStyle::fillBackground(holder, P::background);
     m_host = new QVBoxLayout(holder);
     m_host->setContentsMargins(28, 30, 28, 30);
+    // The column keeps to the left at up to 820 points. A row with a trailing stretch gives it that
+    // width, and the page's height is then measured at the width the column really has (an aligned
+    // item would be measured at the full width and drawn narrower, cutting its last lines).
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->addStretch(0);
+    m_host->addLayout(m_row);
+    m_host->addStretch(1);
     if (scrollable) {
         auto* scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("accountScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(holder);
+        VitrelUI::OverlayScrollBar::install(scroll);
         outer->addWidget(scroll);
     } else {
         outer->addWidget(holder);
@@ -110,6 +116,17 @@ AccountView::AccountView(SessionStore& session, HistoryModel& history, AutoUpdat
     connect(&m_history, &HistoryModel::jobsChanged, this, &AccountView::rebuild);
     connect(&m_updates, &AutoUpdate::settingsChanged, this, &AccountView::rebuild);
     rebuild();
+}
+
+std::unique_ptr<QFileDialog> AccountView::makeExportDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    dialog->setDirectory(DialogFolders::start(exportPurpose));
+    dialog->selectFile(QStringLiteral("quorvel-export.json"));
+    return dialog;
 }
 
 QUrl AccountView::accountPageUrl()
@@ -122,8 +139,13 @@ QUrl AccountView::accountPageUrl()
 
 void AccountView::rebuild()
 {
-    if (m_column)
+    if (m_column) {
+        // Out of the layout at once, so the page is measured from the new column alone; deleted
+        // later, since the click that led here may still be running in one of its buttons.
+        m_row->removeWidget(m_column);
+        m_column->hide();
         m_column->deleteLater();
+    }
     m_column = new QWidget;
     m_column->setMaximumWidth(820);
     auto* column = new QVBoxLayout(m_column);
@@ -220,7 +242,8 @@ void AccountView::rebuild()
     connect(check, &QAbstractButton::clicked, this, [this] { m_updates.checkNow(); });
     auto* whatsNew = new VitrelUI::RowButton(
         QStringLiteral("What's new"), VitrelUI::RowButton::Kind::Quiet, QStringLiteral("doc.text"), app);
-    connect(whatsNew, &QAbstractButton::clicked, this, [this] { m_env.opener(AutoUpdate::releaseNotesUrl()); });
+    connect(whatsNew, &QAbstractButton::clicked, this,
+        [this] { VitrelUI::openOrExplain(m_env.opener, AutoUpdate::releaseNotesUrl(), this); });
     updateRow->addWidget(check);
     updateRow->addWidget(whatsNew);
     updateRow->addStretch(1);
@@ -233,7 +256,8 @@ void AccountView::rebuild()
     connect(signOut, &QAbstractButton::clicked, this, &AccountView::signOutRequested);
     auto* web = new VitrelUI::RowButton(QStringLiteral("Open account on ") + accountPageUrl().host(),
         VitrelUI::RowButton::Kind::Quiet, QStringLiteral("arrow.up.right"), app);
-    connect(web, &QAbstractButton::clicked, this, [this] { m_env.opener(accountPageUrl()); });
+    connect(web, &QAbstractButton::clicked, this,
+        [this] { VitrelUI::openOrExplain(m_env.opener, accountPageUrl(), this); });
     accountRow->addWidget(signOut);
     accountRow->addWidget(web);
     accountRow->addStretch(1);
@@ -242,7 +266,7 @@ void AccountView::rebuild()
 
     column->addWidget(new VitrelUI::LegalLinks(false, m_env.opener, m_column), 0, Qt::AlignLeft);
     column->addStretch(1);
-    m_host->addWidget(m_column, 1, Qt::AlignLeft);
+    m_row->insertWidget(0, m_column, 1);
 }
 
 QStringList AccountView::texts() const
@@ -287,8 +311,9 @@ QCoro::Task<void> AccountView::exportData()
         if (!self)
             co_return;
         if (const std::optional<QString> path = m_env.chooseExportPath(this)) {
-            // Written whole or not at all: an existing file is never left truncated.
-            writeFileAtomically(*path, bytes);
+            // Written whole or not at all, and readable by the owner alone: it holds the account's
+            // personal data.
+            writeFileAtomically(*path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             note = QStringLiteral("Exported to ") + QFileInfo(*path).fileName() + QStringLiteral(".");
         }
     } catch (const std::exception& error) {
@@ -313,6 +338,8 @@ QCoro::Task<void> AccountView::deleteAccount()
         AccountAPI api(m_env.api ? *m_env.api : QuorvelAPI::shared());
         QCoro::Task<void> request = api.deleteAccount();
         co_await request;
+        // The account's reads are gone, and with them the titles this computer kept for them.
+        ReadTitles::shared().forgetAll();
         if (!self)
             co_return;
         Q_EMIT signOutRequested();

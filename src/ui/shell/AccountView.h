@@ -7,12 +7,15 @@
 #include "platform/UrlOpener.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
+class QHBoxLayout;
+class QFileDialog;
 class QVBoxLayout;
 
 namespace qv {
@@ -57,6 +60,9 @@ public:
     void requestDeletion();
 
     static QUrl accountPageUrl();
+    // The save dialog, set up to start in the home folder or the folder of the last export.
+    static std::unique_ptr<QFileDialog> makeExportDialog(QWidget* parent);
+    static inline const QString exportPurpose = QStringLiteral("export");
 
 Q_SIGNALS:
     void signOutRequested();
@@ -73,6 +79,7 @@ private:
     std::optional<QString> m_failure;
     QWidget* m_column = nullptr;
     QVBoxLayout* m_host;
+    QHBoxLayout* m_row;
 };
 
 } // namespace qv

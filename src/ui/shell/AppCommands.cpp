@@ -4,8 +4,10 @@
 #include "core/util/Broadcasts.h"
 #include "core/util/BundleInfo.h"
 #include "ui/design/LegalLinks.h"
+#include "ui/design/OpenOrExplain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -21,14 +23,17 @@ AppCommands::AppCommands(Handlers handlers, QObject* parent)
                 f();
         };
     };
-    const auto open = [this](QUrl url) { return [this, url] { m_handlers.opener(url); }; };
+    const auto open = [this](QUrl url) {
+        return [this, url] { VitrelUI::openOrExplain(m_handlers.opener, url, QApplication::activeWindow()); };
+    };
     add(QStringLiteral("About Quorvel"), call(m_handlers.showAbout));
     add(QStringLiteral("Check for Updates\u2026"), call(m_handlers.checkForUpdates));
     add(
         QStringLiteral("Reload"), [] { post(Verb::reload); }, QKeySequence(Qt::CTRL | Qt::Key_R));
     add(QStringLiteral("Open ") + BundleInfo::siteBaseUrl().host(), open(sitePage(QStringLiteral("/"))));
     add(QStringLiteral("Open Messages Folder"), call(m_handlers.openFullDiskAccess));
-    add(QStringLiteral("Quit Quorvel"), call(m_handlers.quit), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    add(QStringLiteral("Close Window"), call(m_handlers.closeWindow), QKeySequence(Qt::CTRL | Qt::Key_W));
+    add(QStringLiteral("Quit"), call(m_handlers.quit), QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (RootModel::Tab tab : RootModel::allTabs()) {
         const QString title = RootModel::title(tab);
         add(
@@ -102,29 +107,32 @@ QAction* AppCommands::action(const QString& title) const
 void AppCommands::populate(QMenuBar* bar) const
 {
     // No item opens a second main window.
-    QMenu* app = bar->addMenu(QStringLiteral("Quorvel"));
-    app->addAction(action(QStringLiteral("About Quorvel")));
-    app->addAction(action(QStringLiteral("Check for Updates\u2026")));
-    app->addSeparator();
-    app->addAction(action(QStringLiteral("Reload")));
-    app->addSeparator();
-    app->addAction(action(QStringLiteral("Open ") + BundleInfo::siteBaseUrl().host()));
-    app->addAction(action(QStringLiteral("Open Messages Folder")));
-    app->addSeparator();
-    app->addAction(action(QStringLiteral("Quit Quorvel")));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(action(QStringLiteral("Close Window")));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("Quit")));
 
-    QMenu* go = bar->addMenu(QStringLiteral("Go"));
+    QMenu* go = bar->addMenu(QStringLiteral("&Go"));
     for (RootModel::Tab tab : RootModel::allTabs())
         go->addAction(action(RootModel::title(tab)));
     go->addSeparator();
     go->addAction(action(QStringLiteral("Find a Conversation")));
 
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    QMenu* app = bar->addMenu(QStringLiteral("&Quorvel"));
+    app->addAction(action(QStringLiteral("Reload")));
+    app->addSeparator();
+    app->addAction(action(QStringLiteral("Open ") + BundleInfo::siteBaseUrl().host()));
+    app->addAction(action(QStringLiteral("Open Messages Folder")));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(action(QStringLiteral("How Quorvel Reads a Conversation")));
     help->addAction(action(QStringLiteral("Methodology and Limits")));
     help->addAction(action(QStringLiteral("Privacy and Data Handling")));
     help->addSeparator();
     help->addAction(action(QStringLiteral("Contact Support")));
+    help->addSeparator();
+    help->addAction(action(QStringLiteral("Check for Updates\u2026")));
+    help->addAction(action(QStringLiteral("About Quorvel")));
 }
 
 } // namespace qv

@@ -3,7 +3,11 @@
 // The menu bar's commands. Commands for the main window's content are posted as broadcasts
 // ("qv.command.reload", "qv.command.showTab" with the tab's title, "qv.command.focusSearch");
 // the rest call the application through Handlers. The actions are shared by every window's menu
-// bar, so Ctrl+1 to Ctrl+6, Ctrl+F and Ctrl+R work from each of them.
+// bar, so Ctrl+1 to Ctrl+6, Ctrl+F, Ctrl+R, Ctrl+W and Ctrl+Q work from each of them.
+//
+// The menus follow the Linux desktop's layout: File (Close Window, Quit), Go (the tabs, Find a
+// Conversation), Quorvel (Reload and the product's places) and Help (the product's pages, Check for
+// Updates…, About Quorvel).
 
 #include "platform/UrlOpener.h"
 
@@ -30,6 +34,8 @@ public:
         std::function<void()> showAbout;
         std::function<void()> checkForUpdates;
         std::function<void()> openFullDiskAccess;
+        // Closes the window the user is in (a report window, the sample, the main window).
+        std::function<void()> closeWindow;
         std::function<void()> quit;
         UrlOpener opener = systemUrlOpener();
     };

@@ -47,6 +47,9 @@ SidebarView::SidebarView(RootModel& model, QWidget* parent)
         row->setObjectName(RootModel::title(tab));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
+        // The rows take no keyboard focus, so no focus frame is ever drawn over a row's fill; the
+        // keyboard reaches every tab with Ctrl+1 to Ctrl+6 and the Go menu.
+        row->setFocusPolicy(Qt::NoFocus);
         row->setToolTip(
             RootModel::title(tab) + QStringLiteral("  Ctrl+") + QString::number(RootModel::shortcutNumber(tab)));
         connect(row, &QAbstractButton::clicked, this, [this, tab] { m_model.setTab(tab); });
@@ -142,7 +145,7 @@ void SidebarView::refresh()
         const QColor fg = selected ? P::accentInk : P::textSecondary;
         m_rows[i]->setFont(T::label(13, selected ? QFont::DemiBold : QFont::Normal));
         m_rows[i]->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 10px; border: none; "
-                                                "border-radius: 4px; color: %1; background: %2; }")
+                                                "border-radius: 4px; outline: none; color: %1; background: %2; }")
                                      .arg(fg.name(QColor::HexArgb),
                                          selected ? P::accent.name(QColor::HexArgb) : QStringLiteral("transparent")));
         if (RootModel::allTabs()[i] == RootModel::Tab::reads) {

@@ -7,6 +7,7 @@
 #include "ui/design/BrandMark.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/LegalLinks.h"
+#include "ui/design/OpenOrExplain.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -144,7 +145,8 @@ SignInView::SignInView(SessionStore& session, Mode initialMode, const QString& p
     connect(m_submit, &QAbstractButton::clicked, this, &SignInView::submit);
     connect(m_modeSwitch, &QAbstractButton::clicked, this, &SignInView::switchMode);
     connect(sample, &QAbstractButton::clicked, this, &SignInView::sampleRequested);
-    connect(forgotLink, &QAbstractButton::clicked, this, [this] { m_opener(forgotPasswordUrl()); });
+    connect(forgotLink, &QAbstractButton::clicked, this,
+        [this] { VitrelUI::openOrExplain(m_opener, forgotPasswordUrl(), this); });
     connect(&m_session, &SessionStore::failureChanged, this, &SignInView::refresh);
     refresh();
 }

@@ -1,8 +1,9 @@
 #include "ui/shell/UpdatePrompt.h"
 
+#include "ui/design/Alert.h"
+
+#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace qv::UpdatePrompt {
 
@@ -19,12 +20,9 @@ QString informativeText()
 
 bool ask(const QString& version, QWidget* parent)
 {
-    QMessageBox box(parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(messageText(version));
-    box.setInformativeText(informativeText());
-    QPushButton* open = box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    VitrelUI::Alert box(messageText(version), informativeText(), parent);
+    box.addButton(QStringLiteral("Later"), VitrelUI::Alert::Role::cancel);
+    QAbstractButton* open = box.addButton(QStringLiteral("Open Download Page"), VitrelUI::Alert::Role::accept);
     box.setDefaultButton(open);
     if (QWidget* window = QApplication::activeWindow())
         window->activateWindow();

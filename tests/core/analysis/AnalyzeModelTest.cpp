@@ -10,6 +10,7 @@
 #include "core/analysis/AnalyzeModel.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/jobs/ExtractionNotice.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
 #include "core/shell/ReadNotifier.h"
@@ -752,6 +753,59 @@ private Q_SLOTS:
         QCOMPARE(rig.service.count("GET", preReportPath), fetches);
         for (const auto wait : rig.sleeper.sleeps())
             QCOMPARE(wait, std::chrono::milliseconds(10s));
+    }
+
+    void quickFiguresAreFetchedAgainOnceTheUserSaysWhoIsWho()
+    {
+        Rig rig;
+        rig.service.on("GET", snapshotPath, StandInReply::json(200, unsettledCandidates));
+        rig.service.on("POST", participantsPath, StandInReply::json(200, "{}"));
+        rig.stream({{awaitingFrame}, {completedFrame}});
+        // Before the answer the service took Alice, who wrote more, for the user; after it, Bob.
+        rig.service.onSequence("GET", preReportPath,
+            {StandInReply::json(200, R"({"preReport":{"messageCount":70,"participants":{"OWNER":{"messages":40}}}})"),
+                StandInReply::json(
+                    200, R"({"preReport":{"messageCount":70,"participants":{"OWNER":{"messages":30}}}})")});
+        rig.runFile();
+        QCOMPARE(rig.model->stage(), Stage::needsParticipants(jobId));
+        QTRY_VERIFY(rig.model->preReport());
+        QCOMPARE(rig.model->preReport()->owner()->messages, std::optional<qint64>(40));
+
+        rig.model->selection().assign(QStringLiteral("Alice"), ParticipantSelection::Role::them);
+        rig.model->selection().assign(QStringLiteral("Bob"), ParticipantSelection::Role::me);
+        runTask(rig.model->confirmSelectedParticipants(jobId));
+        QTRY_COMPARE(rig.service.count("GET", preReportPath), 2);
+        QTRY_COMPARE(rig.model->preReport()->owner()->messages, std::optional<qint64>(30));
+    }
+
+    void aReadFromMessagesKeepsItsTitleAFileDoesNot_data()
+    {
+        QTest::addColumn<bool>("messages");
+        QTest::newRow("Messages conversation") << true;
+        QTest::newRow("export file") << false;
+    }
+    void aReadFromMessagesKeepsItsTitleAFileDoesNot()
+    {
+        QFETCH(bool, messages);
+        ReadTitles::shared().forgetAll();
+        QTemporaryDir dbDir;
+        const QString dbPath = dbDir.filePath(QStringLiteral("chat.db"));
+        {
+            ChatDbBuilder db(dbPath);
+            const qint64 alice = db.addHandle(QStringLiteral("+15551230001"));
+            const qint64 chat = db.addChat(QStringLiteral("+15551230001"), QStringLiteral("Alice"), {alice});
+            db.addMessage(chat, QStringLiteral("hello"), 700000000, 0, alice);
+        }
+        Rig rig(dbPath);
+        rig.model->setDisplayTitle(QStringLiteral("Alice Rivera"));
+        if (messages)
+            runTask(rig.model->analyze(ChatDatabase(QUrl::fromLocalFile(dbPath)).conversations().first()));
+        else
+            rig.runFile();
+        QCOMPARE(rig.model->stage(), Stage::finished(jobId));
+        QCOMPARE(ReadTitles::shared().title(jobId),
+            messages ? std::optional(QStringLiteral("Alice Rivera")) : std::optional<QString>());
+        ReadTitles::shared().forgetAll();
     }
 
     void resetStopsThePreReportWatch()

@@ -141,6 +141,32 @@ private Q_SLOTS:
         }
     }
 
+    void blankServiceWords_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("404 with words") << 404 << QByteArray(R"({"message":"No such read."})") << false;
+        QTest::newRow("404 with empty words") << 404 << QByteArray(R"({"message":""})") << true;
+        QTest::newRow("404 with spaces") << 404 << QByteArray(R"({"message":"  "})") << true;
+        QTest::newRow("404 without a body") << 404 << QByteArray() << true;
+        QTest::newRow("403 blank") << 403 << QByteArray(R"({"message":" "})") << true;
+        QTest::newRow("400 blank with a field message")
+            << 400 << QByteArray(R"({"details":[{"field":"a","message":"Too long."}]})") << false;
+        QTest::newRow("409 account code") << 409 << QByteArray(R"({"code":"ACCOUNT_LINK_CONFLICT"})") << false;
+        QTest::newRow("413 blank") << 413 << QByteArray("{}") << true;
+        QTest::newRow("500 has no words to miss") << 500 << QByteArray("{}") << false;
+        QTest::newRow("429 has no words to miss") << 429 << QByteArray("{}") << false;
+    }
+    void blankServiceWords()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, blank);
+        const QuorvelAPIError error = QuorvelAPIError::fromStatus(status, ServerFailure::fromBody(body), {});
+        QCOMPARE(error.hasBlankServiceWords(), blank);
+    }
+
     void retryWait_data()
     {
         QTest::addColumn<QByteArray>("body");

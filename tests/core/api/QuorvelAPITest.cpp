@@ -34,7 +34,7 @@ struct Named
 };
 
 // Reads a stream to its end.
-QCoro::Task<void> drain(QCoro::AsyncGenerator<QString> stream)
+QCoro::Task<void> drain(QCoro::AsyncGenerator<QStringList> stream)
 {
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
         continue;

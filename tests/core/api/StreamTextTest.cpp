@@ -16,12 +16,14 @@ using namespace std::chrono_literals;
 namespace {
 
 // Collects chunks into `out` (kept when the stream fails), stopping after `limit` chunks.
-QCoro::Task<void> collect(QCoro::AsyncGenerator<QString> stream, std::shared_ptr<QStringList> out, int limit = -1)
+QCoro::Task<void> collect(QCoro::AsyncGenerator<QStringList> stream, std::shared_ptr<QStringList> out, int limit = -1)
 {
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
-        out->append(*it);
-        if (out->size() == limit)
-            break;
+        for (const QString& chunk : *it) {
+            out->append(chunk);
+            if (out->size() == limit)
+                co_return;
+        }
     }
 }
 
@@ -39,7 +41,7 @@ private:
     {
         service->on("GET", "/stream", reply);
         auto out = std::make_shared<QStringList>();
-        runTask(collect(api->streamText(Endpoint { .path = "stream" }, flush), out));
+        runTask(collect(api->streamText(Endpoint {.path = "stream"}, flush), out));
         return *out;
     }
 
@@ -59,7 +61,7 @@ private Q_SLOTS:
 
     void wordsArriveAsChunks()
     {
-        QCOMPARE(chunksOf(StandInReply::stream({ "hello wor", "ld\n" }, 20ms)), (QStringList { "hello ", "world\n" }));
+        QCOMPARE(chunksOf(StandInReply::stream({"hello wor", "ld\n"}, 20ms)), (QStringList {"hello ", "world\n"}));
     }
 
     void longRunsAreCutAtTheThreshold()
@@ -73,19 +75,19 @@ private Q_SLOTS:
 
     void emptyFlushSetCutsOnlyAtTheEnd()
     {
-        QCOMPARE(chunksOf(StandInReply::stream({ "a b\n", "c d" }), QByteArray()), QStringList { "a b\nc d" });
+        QCOMPARE(chunksOf(StandInReply::stream({"a b\n", "c d"}), QByteArray()), QStringList {"a b\nc d"});
     }
 
     void incompleteLastCharacterIsDropped()
     {
-        QCOMPARE(chunksOf(StandInReply::stream({ "done \xE2\x82" })), QStringList { "done " });
+        QCOMPARE(chunksOf(StandInReply::stream({"done \xE2\x82"})), QStringList {"done "});
     }
 
     void invalidBytesDoNotStallTheStream()
     {
-        QCOMPARE(chunksOf(StandInReply::stream({ "a\xFF"
-                                                 "b c\n" })),
-            (QStringList { "a" + QString(QChar(0xFFFD)) + "b ", "c\n" }));
+        QCOMPARE(chunksOf(StandInReply::stream({"a\xFF"
+                                                "b c\n"})),
+            (QStringList {"a" + QString(QChar(0xFFFD)) + "b ", "c\n"}));
     }
 
     void emptyBodyEndsAtOnce() { QCOMPARE(chunksOf(StandInReply::text(200, "")), QStringList {}); }
@@ -96,7 +98,7 @@ private Q_SLOTS:
         QSignalSpy spy(&Broadcasts::instance(), &Broadcasts::sessionExpired);
         auto out = std::make_shared<QStringList>();
         const auto error
-            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out));
+            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint {.path = "stream"}), out));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::unauthorized);
         QCOMPARE(spy.count(), 1);
     }
@@ -104,10 +106,10 @@ private Q_SLOTS:
     void staleTokenReopensOnce()
     {
         service->onSequence("POST", "/stream",
-            { StandInReply::json(403, R"({"code":"EBADCSRFTOKEN"})"), StandInReply::stream({ "second ", "reply" }) });
+            {StandInReply::json(403, R"({"code":"EBADCSRFTOKEN"})"), StandInReply::stream({"second ", "reply"})});
         auto out = std::make_shared<QStringList>();
-        runTask(collect(api->streamText(Endpoint { .path = "stream", .method = "POST" }), out));
-        QCOMPARE(*out, (QStringList { "second ", "reply" }));
+        runTask(collect(api->streamText(Endpoint {.path = "stream", .method = "POST"}), out));
+        QCOMPARE(*out, (QStringList {"second ", "reply"}));
         QCOMPARE(service->count("POST", "/stream"), 2);
         QCOMPARE(service->count("GET", "/csrf-token"), 2);
     }
@@ -118,12 +120,12 @@ private Q_SLOTS:
         service->on("GET", "/stream", StandInReply::json(400, body));
         auto out = std::make_shared<QStringList>();
         const auto error
-            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out));
+            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint {.path = "stream"}), out));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::badRequest);
         QCOMPARE(error.errorDescription(), "Invalid request.");
 
         service->on("GET", "/stream", StandInReply::json(400, R"({"message":"Short and clear."})"));
-        QCOMPARE(runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out))
+        QCOMPARE(runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint {.path = "stream"}), out))
                      .errorDescription(),
             "Short and clear.");
     }
@@ -135,41 +137,41 @@ private Q_SLOTS:
             many.append("word ");
         service->on("GET", "/stream", StandInReply::stream(many, 50ms));
         auto out = std::make_shared<QStringList>();
-        runTask(collect(api->streamText(Endpoint { .path = "stream" }), out, 1));
-        QCOMPARE(*out, QStringList { "word " });
+        runTask(collect(api->streamText(Endpoint {.path = "stream"}), out, 1));
+        QCOMPARE(*out, QStringList {"word "});
     }
 
     void cancellationEndsTheStreamAsCancelled()
     {
-        service->on("GET", "/stream", StandInReply::stream({ "one ", "two ", "three " }, 1s));
+        service->on("GET", "/stream", StandInReply::stream({"one ", "two ", "three "}, 1s));
         CancellationSource source;
         auto out = std::make_shared<QStringList>();
         QTimer::singleShot(300ms, [&] { source.cancel(); });
-        runTaskExpecting<Cancelled>(collect(
-            api->streamText(Endpoint { .path = "stream" }, TextChunker::defaultFlushBytes, source.token()), out));
-        QCOMPARE(*out, QStringList { "one " });
+        runTaskExpecting<Cancelled>(
+            collect(api->streamText(Endpoint {.path = "stream"}, TextChunker::defaultFlushBytes, source.token()), out));
+        QCOMPARE(*out, QStringList {"one "});
     }
 
     void silenceLongerThanTheTimeoutEndsWithTimeout()
     {
-        service->on("GET", "/stream", StandInReply::stream({ "one ", "two " }, 1500ms));
+        service->on("GET", "/stream", StandInReply::stream({"one ", "two "}, 1500ms));
         auto out = std::make_shared<QStringList>();
         const auto error = runTaskExpecting<QuorvelAPIError>(
-            collect(api->streamText(Endpoint { .path = "stream", .timeout = 0.4 }), out));
+            collect(api->streamText(Endpoint {.path = "stream", .timeout = 0.4}), out));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::timeout);
-        QCOMPARE(*out, QStringList { "one " });
+        QCOMPARE(*out, QStringList {"one "});
     }
 
     void droppedConnectionEndsWithNetwork()
     {
-        StandInReply reply = StandInReply::stream({ "one ", "tw" }, 20ms);
+        StandInReply reply = StandInReply::stream({"one ", "tw"}, 20ms);
         reply.cutOff = true;
         service->on("GET", "/stream", reply);
         auto out = std::make_shared<QStringList>();
         const auto error
-            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint { .path = "stream" }), out));
+            = runTaskExpecting<QuorvelAPIError>(collect(api->streamText(Endpoint {.path = "stream"}), out));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
-        QCOMPARE(*out, QStringList { "one " });
+        QCOMPARE(*out, QStringList {"one "});
     }
 };
 

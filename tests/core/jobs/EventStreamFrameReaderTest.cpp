@@ -37,42 +37,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("chunks");
         QTest::addColumn<QStringList>("read");
-        const QStringList one { "processing" };
-        QTest::newRow("data line closed by LF LF") << QStringList { "data: " + processing + "\n\n" } << one;
-        QTest::newRow("data line closed by CRLF CRLF") << QStringList { "data: " + processing + "\r\n\r\n" } << one;
-        QTest::newRow("no space after the colon") << QStringList { "data:" + processing + "\n\n" } << one;
+        const QStringList one {"processing"};
+        QTest::newRow("data line closed by LF LF") << QStringList {"data: " + processing + "\n\n"} << one;
+        QTest::newRow("data line closed by CRLF CRLF") << QStringList {"data: " + processing + "\r\n\r\n"} << one;
+        QTest::newRow("no space after the colon") << QStringList {"data:" + processing + "\n\n"} << one;
         QTest::newRow("comment-only frame then a frame")
-            << QStringList { ": keep-alive\n\n", "data: " + completed + "\n\n" } << QStringList { "completed" };
-        QTest::newRow("ping with data") << QStringList { "event: ping\ndata: " + processing + "\n\n" } << QStringList();
-        QTest::newRow("error event, reading goes on") << QStringList { "event: error\ndata: " + processing + "\n\n",
-            "data: " + completed + "\n\n" } << QStringList { "completed" };
-        QTest::newRow("named event") << QStringList { "event: status\nid: 7\nretry: 10\ndata: " + processing + "\n\n" }
+            << QStringList {": keep-alive\n\n", "data: " + completed + "\n\n"} << QStringList {"completed"};
+        QTest::newRow("ping with data") << QStringList {"event: ping\ndata: " + processing + "\n\n"} << QStringList();
+        QTest::newRow("error event, reading goes on") << QStringList {"event: error\ndata: " + processing + "\n\n",
+            "data: " + completed + "\n\n"} << QStringList {"completed"};
+        QTest::newRow("named event") << QStringList {"event: status\nid: 7\nretry: 10\ndata: " + processing + "\n\n"}
                                      << one;
         QTest::newRow("event name compared exactly")
-            << QStringList { "event: Ping\ndata: " + processing + "\n\n" } << one;
+            << QStringList {"event: Ping\ndata: " + processing + "\n\n"} << one;
         QTest::newRow("object split over two data lines")
-            << QStringList { "data: {\"status\":\n", "data: \"completed\"}\n\n" } << QStringList { "completed" };
+            << QStringList {"data: {\"status\":\n", "data: \"completed\"}\n\n"} << QStringList {"completed"};
         QTest::newRow("data that is not JSON, then a frame")
-            << QStringList { "data: not json\n\ndata: [1]\n\ndata: " + completed + "\n\n" }
-            << QStringList { "completed" };
+            << QStringList {"data: not json\n\ndata: [1]\n\ndata: " + completed + "\n\n"} << QStringList {"completed"};
         QTest::newRow("two frames in one chunk")
-            << QStringList { "data: " + processing + "\n\ndata: " + completed + "\n\n" }
-            << QStringList { "processing", "completed" };
-        QTest::newRow("one frame over three chunks") << QStringList { "da", "ta: " + processing + "\n", "\n" } << one;
-        QTest::newRow("separator split between chunks") << QStringList { "data: " + processing + "\r\n\r",
-            "\ndata: " + completed + "\r\n", "\r\n" } << QStringList { "processing", "completed" };
-        QTest::newRow("unterminated last frame") << QStringList { "data: " + completed } << QStringList { "completed" };
+            << QStringList {"data: " + processing + "\n\ndata: " + completed + "\n\n"}
+            << QStringList {"processing", "completed"};
+        QTest::newRow("one frame over three chunks") << QStringList {"da", "ta: " + processing + "\n", "\n"} << one;
+        QTest::newRow("separator split between chunks") << QStringList {"data: " + processing + "\r\n\r",
+            "\ndata: " + completed + "\r\n", "\r\n"} << QStringList {"processing", "completed"};
+        QTest::newRow("unterminated last frame") << QStringList {"data: " + completed} << QStringList {"completed"};
         QTest::newRow("LF CR LF closes nothing")
-            << QStringList { "data: {\"status\":\n\r\ndata: \"failed\"}\n\n" } << QStringList { "failed" };
+            << QStringList {"data: {\"status\":\n\r\ndata: \"failed\"}\n\n"} << QStringList {"failed"};
         QTest::newRow("bare word data adds nothing")
-            << QStringList { "data\ndata: " + completed + "\n\n" } << QStringList { "completed" };
+            << QStringList {"data\ndata: " + completed + "\n\n"} << QStringList {"completed"};
         QTest::newRow("CRLF and LF frames mixed")
-            << QStringList { "data: " + processing + "\r\n\r\ndata: " + completed + "\n\n" }
-            << QStringList { "processing", "completed" };
+            << QStringList {"data: " + processing + "\r\n\r\ndata: " + completed + "\n\n"}
+            << QStringList {"processing", "completed"};
         QTest::newRow("empty data adds nothing")
-            << QStringList { "data:\ndata: " + completed + "\n\n" } << QStringList { "completed" };
+            << QStringList {"data:\ndata: " + completed + "\n\n"} << QStringList {"completed"};
         QTest::newRow("colon in the value stays")
-            << QStringList { "data: {\"status\":\"failed\",\"error\":\"a:b\"}\n\n" } << QStringList { "failed" };
+            << QStringList {"data: {\"status\":\"failed\",\"error\":\"a:b\"}\n\n"} << QStringList {"failed"};
     }
 
     void frames()
@@ -116,6 +115,27 @@ private Q_SLOTS:
         // Nothing more is read, also not a frame that would close now.
         QVERIFY(reader.append("\n\ndata: " + completed + "\n\n").isEmpty());
         QVERIFY(reader.finish().isEmpty());
+    }
+
+    void theCapHoldsWithinOneLargeChunk()
+    {
+        // However the text is cut, nothing past the cap is held: a frame that closes only after
+        // 3 MiB is never read.
+        EventStreamFrameReader reader;
+        const QString text = "data: {\"status\":\"processing\",\"x\":\"" + QString(3 << 20, QLatin1Char('x'))
+            + "\"}\n\n" + "data: " + completed + "\n\n";
+        QVERIFY(reader.append(text).isEmpty());
+        QVERIFY(reader.hasOverflowed());
+    }
+
+    void aBurstOfFramesInOneChunk()
+    {
+        EventStreamFrameReader reader;
+        QString burst;
+        for (int i = 0; i < 20000; ++i)
+            burst += "data: " + processing + "\n\n: comment\r\n\r\n";
+        QCOMPARE(reader.append(burst).size(), 20000);
+        QVERIFY(!reader.hasOverflowed());
     }
 
     void manyFramesStayUnderTheCap()

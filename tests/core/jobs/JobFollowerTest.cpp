@@ -32,10 +32,10 @@ const QByteArray completed = R"({"status":"completed"})";
 struct Rig
 {
     StandInService service;
-    QuorvelAPI api { service.baseUrl() };
+    QuorvelAPI api {service.baseUrl()};
     ManualClock clock;
-    FakeSleeper sleeper { &clock };
-    JobFollower follower { api, clock, sleeper };
+    FakeSleeper sleeper {&clock};
+    JobFollower follower {api, clock, sleeper};
     PhaseLog log;
 
     QCoro::Task<void> follow(ms timeout = JobFollower::defaultTimeout, CancellationToken token = {})
@@ -65,14 +65,14 @@ private Q_SLOTS:
         Rig rig;
         // Split and merged frames, a comment, ping and error events, CRLF and LF, an id field.
         rig.service.on("GET", streamPath,
-            sseReply({ ": connected\n\n", "event: ping\ndata: {\"status\":\"failed\"}\n\n",
+            sseReply({": connected\n\n", "event: ping\ndata: {\"status\":\"failed\"}\n\n",
                 "data: {\"status\":\"uploading_chunks\"}\r\n\r\ndata: " + processing.left(20),
                 processing.mid(20) + "\n", "\nevent: error\ndata: {\"status\":\"failed\"}\n\n",
                 "id: 4\nevent: status\ndata: {\"status\":\"pending\",\"messageCount\":5}\n\n",
-                "data: " + completed + "\n\n" }));
+                "data: " + completed + "\n\n"}));
         runTask(rig.follow());
 
-        QCOMPARE(rig.log.kinds(), (QStringList { "finalizing", "analyzing", "analyzing", "completed" }));
+        QCOMPARE(rig.log.kinds(), (QStringList {"finalizing", "analyzing", "analyzing", "completed"}));
         QCOMPARE(rig.log.phases().at(1),
             UploadPhase::makeAnalyzing(42, QStringLiteral("Reading replies"), std::nullopt, std::nullopt));
         QCOMPARE(rig.log.phases().at(2), UploadPhase::makeAnalyzing(0, std::nullopt, 5, std::nullopt));
@@ -88,31 +88,31 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.service.on(
-            "GET", streamPath, StandInReply::stream({ "data: " + completed + "\n\n", ": still here\n\n" }, 600s));
+            "GET", streamPath, StandInReply::stream({"data: " + completed + "\n\n", ": still here\n\n"}, 600s));
         // Following ends with the final word and lets the open stream go; waiting for its end would
         // outlast runTask's limit.
         runTask(rig.follow());
-        QCOMPARE(rig.log.kinds(), QStringList { "completed" });
+        QCOMPARE(rig.log.kinds(), QStringList {"completed"});
     }
 
     void unterminatedLastFrameStillCounts()
     {
         Rig rig;
-        rig.service.on("GET", streamPath, sseReply({ "data: " + processing + "\n\n", "data: " + completed }));
+        rig.service.on("GET", streamPath, sseReply({"data: " + processing + "\n\n", "data: " + completed}));
         runTask(rig.follow());
-        QCOMPARE(rig.log.kinds(), (QStringList { "analyzing", "completed" }));
+        QCOMPARE(rig.log.kinds(), (QStringList {"analyzing", "completed"}));
     }
 
     void streamThatEndsWithoutAFinalWordIsReopenedThenPolled()
     {
         Rig rig;
-        rig.service.on("GET", streamPath, sseReply({ "data: " + processing + "\n\n" }));
+        rig.service.on("GET", streamPath, sseReply({"data: " + processing + "\n\n"}));
         rig.service.on("GET", jobPath, snapshotReply(completed));
         runTask(rig.follow());
         QCOMPARE(rig.service.count("GET", streamPath), 3);
-        QCOMPARE(rig.sleeps(), (QList<ms> { 3s, 3s }));
+        QCOMPARE(rig.sleeps(), (QList<ms> {3s, 3s}));
         QCOMPARE(rig.service.count("GET", jobPath), 1);
-        QCOMPARE(rig.log.kinds(), (QStringList { "analyzing", "analyzing", "analyzing", "completed" }));
+        QCOMPARE(rig.log.kinds(), (QStringList {"analyzing", "analyzing", "analyzing", "completed"}));
     }
 
     void streamHead_data()
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<ms>>("sleeps");
         QTest::addColumn<bool>("polls");
         QTest::newRow("404 polls at once") << 404 << 1 << QList<ms> {} << true;
-        QTest::newRow("500 is tried three times") << 500 << 3 << QList<ms> { 3s, 3s } << true;
+        QTest::newRow("500 is tried three times") << 500 << 3 << QList<ms> {3s, 3s} << true;
         QTest::newRow("401 ends following") << 401 << 1 << QList<ms> {} << false;
         QTest::newRow("403 ends following") << 403 << 1 << QList<ms> {} << false;
     }
@@ -138,7 +138,7 @@ private Q_SLOTS:
         rig.service.on("GET", jobPath, snapshotReply(completed));
         if (polls) {
             runTask(rig.follow());
-            QCOMPARE(rig.log.kinds(), QStringList { "completed" });
+            QCOMPARE(rig.log.kinds(), QStringList {"completed"});
         } else {
             const auto error = runTaskExpecting<QuorvelAPIError>(rig.follow());
             QCOMPARE(error.httpStatus(), 0);
@@ -154,23 +154,66 @@ private Q_SLOTS:
         Rig rig;
         rig.follower.setStreamIdleTimeout(300ms);
         rig.service.onSequence("GET", streamPath,
-            { StandInReply::stream({ "data: " + processing + "\n\n", "data: " + completed + "\n\n" }, 5s),
-                sseReply({ "data: " + completed + "\n\n" }) });
+            {StandInReply::stream({"data: " + processing + "\n\n", "data: " + completed + "\n\n"}, 5s),
+                sseReply({"data: " + completed + "\n\n"})});
         runTask(rig.follow());
-        QCOMPARE(rig.log.kinds(), (QStringList { "analyzing", "completed" }));
-        QCOMPARE(rig.sleeps(), QList<ms> { 3s });
+        QCOMPARE(rig.log.kinds(), (QStringList {"analyzing", "completed"}));
+        QCOMPARE(rig.sleeps(), QList<ms> {3s});
     }
 
     void frameThatNeverEndsReopensTheStream()
     {
         Rig rig;
-        QList<QByteArray> endless { "data: {\"status\":\"processing\",\"message\":\"" };
+        QList<QByteArray> endless {"data: {\"status\":\"processing\",\"message\":\""};
         for (int i = 0; i < 20; ++i)
             endless.append(QByteArray(100000, 'x') + "\n");
-        rig.service.onSequence("GET", streamPath, { sseReply(endless), sseReply({ "data: " + completed + "\n\n" }) });
+        rig.service.onSequence("GET", streamPath, {sseReply(endless), sseReply({"data: " + completed + "\n\n"})});
         runTask(rig.follow());
-        QCOMPARE(rig.log.kinds(), QStringList { "completed" });
-        QCOMPARE(rig.sleeps(), QList<ms> { 3s });
+        QCOMPARE(rig.log.kinds(), QStringList {"completed"});
+        QCOMPARE(rig.sleeps(), QList<ms> {3s});
+    }
+
+    void anEndlessLineIsCutAtTheFrameCap()
+    {
+        Rig rig;
+        auto sent = std::make_shared<std::atomic<qint64>>(0);
+        rig.service.on("GET", streamPath,
+            StandInReply::endless(200, "data: " + QByteArray(16384, 'x'), sent, "text/event-stream"));
+        const QuorvelAPIError error
+            = runTaskExpecting<QuorvelAPIError>(rig.follower.watchStream(jobId, rig.log.callback()), 60s);
+        QCOMPARE(error.errorDescription(), QStringLiteral("The server sent something this version can't read."));
+        // The cap is 1 MiB of text; the rest is what loopback buffers still carried.
+        QVERIFY2(*sent < 64 * 1024 * 1024, QByteArray::number(qint64(*sent)).constData());
+    }
+
+    void burstsAreReadInALoop_data()
+    {
+        QTest::addColumn<QByteArray>("burst");
+        QTest::addColumn<int>("analyzing");
+        QByteArray frames;
+        for (int i = 0; i < 100000; ++i)
+            frames += "data: {\"status\":\"processing\"}\n\n";
+        QTest::newRow("100,000 frames") << frames << 100000;
+        QByteArray lines;
+        while (lines.size() < 10 * 1000 * 1000)
+            lines += QByteArray("data: 1\n").repeated(1000) + "\n";
+        QTest::newRow("10 MB of short data lines") << lines << 0;
+        QTest::newRow("2 MB of comment frames") << QByteArray(": c\n\n").repeated(400000) << 0;
+    }
+
+    void burstsAreReadInALoop()
+    {
+        QFETCH(QByteArray, burst);
+        QFETCH(int, analyzing);
+        Rig rig;
+        rig.service.on(
+            "GET", streamPath, StandInReply::text(200, burst + "data: " + completed + "\n\n", "text/event-stream"));
+        runTask(rig.follow(), 120s);
+        const QStringList kinds = rig.log.kinds();
+        QCOMPARE(kinds.size(), analyzing + 1);
+        QCOMPARE(kinds.count(QStringLiteral("analyzing")), analyzing);
+        QCOMPARE(kinds.last(), QStringLiteral("completed"));
+        QCOMPARE(rig.service.count("GET", streamPath), 1);
     }
 
     void failedJob_data()
@@ -190,7 +233,7 @@ private Q_SLOTS:
         QFETCH(StandInReply, fetched);
         QFETCH(QString, sentence);
         Rig rig;
-        rig.service.on("GET", streamPath, sseReply({ "data: {\"status\":\"failed\",\"error\":\"stale\"}\n\n" }));
+        rig.service.on("GET", streamPath, sseReply({"data: {\"status\":\"failed\",\"error\":\"stale\"}\n\n"}));
         rig.service.on("GET", jobPath, fetched);
         const UploadError error = runTaskExpecting<UploadError>(rig.follow());
         QCOMPARE(error.kind(), UploadError::Kind::analysisFailed);
@@ -222,10 +265,10 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(int, items);
         Rig rig;
-        rig.service.on("GET", streamPath, sseReply({ "data: {\"status\":\"awaiting_participants\"}\n\n" }));
+        rig.service.on("GET", streamPath, sseReply({"data: {\"status\":\"awaiting_participants\"}\n\n"}));
         rig.service.on("GET", jobPath, snapshotReply(fresh));
         runTask(rig.follow());
-        QCOMPARE(rig.log.kinds(), QStringList { kind });
+        QCOMPARE(rig.log.kinds(), QStringList {kind});
         const UploadPhase& phase = rig.log.phases().last();
         QCOMPARE(phase.jobId, jobId);
         QCOMPARE(int(phase.threads.size() + phase.candidates.size()), items);
@@ -248,7 +291,7 @@ private Q_SLOTS:
         replies.append(snapshotReply(completed));
         rig.service.onSequence("GET", jobPath, replies);
         runTask(rig.follow());
-        QCOMPARE(rig.sleeps(), (QList<ms> { 1500ms, 1875ms, 2344ms, 2930ms, 3662ms, 4578ms, 5722ms, 6000ms, 6000ms }));
+        QCOMPARE(rig.sleeps(), (QList<ms> {1500ms, 1875ms, 2344ms, 2930ms, 3662ms, 4578ms, 5722ms, 6000ms, 6000ms}));
         QCOMPARE(rig.log.ofKind(UploadPhase::Kind::analyzing).size(), 9);
     }
 
@@ -280,16 +323,16 @@ private Q_SLOTS:
         Rig rig;
         rig.pollOnly();
         rig.service.onSequence(
-            "GET", jobPath, { snapshotReply(R"({"status":"upload_finalizing"})"), snapshotReply(last) });
+            "GET", jobPath, {snapshotReply(R"({"status":"upload_finalizing"})"), snapshotReply(last)});
         if (failure.isEmpty()) {
             runTask(rig.follow());
-            QCOMPARE(rig.log.kinds(), (QStringList { "finalizing", kind }));
+            QCOMPARE(rig.log.kinds(), (QStringList {"finalizing", kind}));
         } else {
             QCOMPARE(runTaskExpecting<UploadError>(rig.follow()).errorDescription(), failure);
         }
         // No second fetch: the polled snapshot itself settles the job.
         QCOMPARE(rig.service.count("GET", jobPath), 2);
-        QCOMPARE(rig.sleeps(), QList<ms> { 1500ms });
+        QCOMPARE(rig.sleeps(), QList<ms> {1500ms});
     }
 
     void pollFailuresBackOff_data()
@@ -311,11 +354,11 @@ private Q_SLOTS:
         rig.service.onSequence("GET", jobPath, replies);
         if (succeeds) {
             runTask(rig.follow());
-            QCOMPARE(rig.log.kinds(), QStringList { "completed" });
+            QCOMPARE(rig.log.kinds(), QStringList {"completed"});
         } else {
             QCOMPARE(runTaskExpecting<QuorvelAPIError>(rig.follow()).httpStatus(), 503);
         }
-        QCOMPARE(rig.sleeps(), (QList<ms> { 2s, 4s, 8s, 16s, 30s, 30s, 30s, 30s }));
+        QCOMPARE(rig.sleeps(), (QList<ms> {2s, 4s, 8s, 16s, 30s, 30s, 30s, 30s}));
     }
 
     void successClearsTheFailuresAndKeepsTheInterval()
@@ -323,10 +366,10 @@ private Q_SLOTS:
         Rig rig;
         rig.pollOnly();
         rig.service.onSequence("GET", jobPath,
-            { StandInReply::json(503, "{}"), snapshotReply(R"({"status":"processing"})"), StandInReply::json(502, "{}"),
-                StandInReply::json(504, "{}"), snapshotReply(R"({"status":"preparing"})"), snapshotReply(completed) });
+            {StandInReply::json(503, "{}"), snapshotReply(R"({"status":"processing"})"), StandInReply::json(502, "{}"),
+                StandInReply::json(504, "{}"), snapshotReply(R"({"status":"preparing"})"), snapshotReply(completed)});
         runTask(rig.follow());
-        QCOMPARE(rig.sleeps(), (QList<ms> { 2s, 1500ms, 2s, 4s, 1875ms }));
+        QCOMPARE(rig.sleeps(), (QList<ms> {2s, 1500ms, 2s, 4s, 1875ms}));
     }
 
     void pollThatIsNotRetryableEnds()

@@ -97,14 +97,19 @@ private Q_SLOTS:
         QVERIFY(bo > 0 && ana >= 2 * bo && ana <= 2 * bo + 2);
         QVERIFY(!asked.candidates.at(0).samples.isEmpty());
 
+        // Before the answer the figures name nobody as the user, so there is nothing to draw.
         ReportInsightsAPI insights(*m_api);
-        const std::optional<PreReport> figures = runTask(insights.preReport(handle.jobId));
-        QVERIFY(figures && figures->isRenderable());
-        QCOMPARE(*figures->messageCount, ana + bo);
+        const std::optional<PreReport> unanswered = runTask(insights.preReport(handle.jobId));
+        QVERIFY(unanswered && !unanswered->isRenderable());
+        QCOMPARE(*unanswered->messageCount, ana + bo);
 
         QCOMPARE(m_reads->activeJobIds(), QStringList {handle.jobId});
         runTask(uploader.confirmParticipants(handle.jobId, "Bo", "Ana", std::nullopt, false));
         QCOMPARE(m_reads->participantsAnswer(handle.jobId).value("Bo").toString(), QStringLiteral("YOU"));
+        // The user is the sender answered as the user, though the other one wrote more.
+        const std::optional<PreReport> answered = runTask(insights.preReport(handle.jobId));
+        QVERIFY(answered && answered->isRenderable());
+        QCOMPARE(answered->owner()->messages, std::optional<qint64>(bo));
         PhaseLog after;
         runTask(uploader.follow(handle.jobId, 60s, after.callback()));
         QCOMPARE(after.kinds().constLast(), QStringLiteral("completed"));
@@ -137,7 +142,9 @@ private Q_SLOTS:
         const QString stream = "/quorvel/job/" + handle.jobId + "/stream";
         // Dropped, then gone; a slow run may look at the stream once more while it polls.
         QVERIFY(m_service->count("GET", stream) >= 2);
-        QVERIFY(m_service->count("GET", "/quorvel/job/" + handle.jobId) >= 2); // polls
+        // At least one poll; how many depends on how far the read moved on before the stream broke
+        // (on a busy machine it may already be waiting for its answer).
+        QVERIFY(m_service->count("GET", "/quorvel/job/" + handle.jobId) >= 1);
     }
 
     void heldJobStaysActiveUntilReleased()

@@ -5,6 +5,7 @@
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/library/HistoryModel.h"
+#include "core/library/ReadTitles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -192,13 +193,20 @@ private Q_SLOTS:
         Rig rig;
         rig.model.setJobs({row(QStringLiteral("a"), JobStatus::completed), row(QStringLiteral("b"), JobStatus::failed),
             row(QStringLiteral("a"), JobStatus::processing)});
+        ReadTitles::shared().remember(QStringLiteral("a"), QStringLiteral("Sam"));
+        ReadTitles::shared().remember(QStringLiteral("b"), QStringLiteral("Alex"));
         rig.service.on("DELETE", QStringLiteral("/quorvel/job/a"), StandInReply::json(500, R"({"message":"no"})"));
         runTask(rig.model.deleteJob(QStringLiteral("a")));
         QCOMPARE(rig.model.jobs().size(), 3);
         QVERIFY(rig.model.failure().has_value());
+        QVERIFY(ReadTitles::shared().title(QStringLiteral("a")));
         rig.service.on("DELETE", QStringLiteral("/quorvel/job/a"), StandInReply::json(200, "{}"));
         runTask(rig.model.deleteJob(QStringLiteral("a")));
         QCOMPARE(brief(rig.model.jobs()), QStringList {QStringLiteral("b:failed")});
+        // The title this computer kept for the read goes with it, and only that one.
+        QCOMPARE(ReadTitles::shared().title(QStringLiteral("a")), std::nullopt);
+        QCOMPARE(ReadTitles::shared().title(QStringLiteral("b")), std::optional(QStringLiteral("Alex")));
+        ReadTitles::shared().forgetAll();
         QCOMPARE(rig.model.failure(), std::nullopt);
         QCOMPARE(rig.model.loadedAt(), std::nullopt);
     }

@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 base = 700000000; // database seconds
 
 const QString permissionSentence
-    = QStringLiteral("Quorvel can't read Messages yet. Turn on Full Disk Access to continue.");
+    = QStringLiteral("Quorvel can't read Messages yet. Make ~/Library/Messages/chat.db readable by you to continue.");
 
 // Holds the worker's read until the test opens it, so "a load is running" is a state the test
 // controls rather than a race it hopes to win.

@@ -54,10 +54,27 @@ private Q_SLOTS:
         QVERIFY(!requests[0].hasHeader("X-CSRF-Token"));
     }
 
+    void theReportHasTheLargeReplyBounds()
+    {
+        ReplyLimits limits;
+        limits.replyBytes = 1024;
+        limits.largeReplyBytes = 64 * 1024;
+        m_api->setLimits(limits);
+        // Past the bound of an ordinary reply, within that of the report.
+        const QByteArray padded
+            = QByteArray(withReport).replace("\"jobId\"", "\"padding\": \"" + QByteArray(4096, 'p') + "\", \"jobId\"");
+        m_service->on("GET", QStringLiteral("/quorvel/job/j1"), StandInReply::json(200, padded));
+        QVERIFY(runTask(ReportAPI(*m_api).report(QStringLiteral("j1"))).report);
+
+        m_service->on("GET", QStringLiteral("/quorvel/job/j1"), StandInReply::endless(200, QByteArray(8192, ' ')));
+        const QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(ReportAPI(*m_api).report(QStringLiteral("j1")));
+        QCOMPARE(error.errorDescription(), QStringLiteral("The server sent something this version can't read."));
+    }
+
     void secondRequestWhenResultsExistButNoReport()
     {
         m_service->onSequence("GET", QStringLiteral("/quorvel/job/j1"),
-            { StandInReply::json(200, lightReply), StandInReply::json(200, withReport) });
+            {StandInReply::json(200, lightReply), StandInReply::json(200, withReport)});
         const JobReport job = runTask(ReportAPI(*m_api).report(QStringLiteral("j1")));
         QVERIFY(job.report);
         const auto requests = m_service->requests();
@@ -78,7 +95,7 @@ private Q_SLOTS:
     void failedSecondRequestFailsTheLoad()
     {
         m_service->onSequence("GET", QStringLiteral("/quorvel/job/j1"),
-            { StandInReply::json(200, lightReply), StandInReply::json(503, R"({"error": "busy"})") });
+            {StandInReply::json(200, lightReply), StandInReply::json(503, R"({"error": "busy"})")});
         const QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(ReportAPI(*m_api).report(QStringLiteral("j1")));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::server);
         QCOMPARE(error.httpStatus(), 503);

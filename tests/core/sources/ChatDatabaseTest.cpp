@@ -282,8 +282,8 @@ private Q_SLOTS:
                                         << QStringLiteral(
                                                "Couldn't open your Messages history. file is not a database");
         QTest::newRow("no such file") << QByteArray() << int(ChatDatabase::ReadError::Kind::notPermitted)
-                                      << QStringLiteral(
-                                             "Quorvel can't read Messages yet. Turn on Full Disk Access to continue.");
+                                      << QStringLiteral("Quorvel can't read Messages yet. Make "
+                                                        "~/Library/Messages/chat.db readable by you to continue.");
     }
 
     void reportsWhyItCannotRead()

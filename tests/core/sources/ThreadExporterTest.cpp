@@ -7,9 +7,12 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +27,7 @@ QDateTime local(int y, int mo, int d, int h, int mi, int s)
 
 ChatDatabase::Message message(const QString& text, const QDateTime& date, bool fromMe)
 {
-    return { text, date, fromMe, fromMe ? QStringLiteral("Me") : QStringLiteral("+15550001") };
+    return {text, date, fromMe, fromMe ? QStringLiteral("Me") : QStringLiteral("+15550001")};
 }
 
 QByteArray contentOf(const QString& path)
@@ -38,9 +41,47 @@ ChatDatabase::Conversation ann()
     ChatDatabase::Conversation conversation;
     conversation.id = 7;
     conversation.displayName = QStringLiteral("Ann");
-    conversation.handles = { QStringLiteral("+15550001") };
+    conversation.handles = {QStringLiteral("+15550001")};
     return conversation;
 }
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : mode_t(0);
+}
+
+// An environment variable set (or, when empty, unset) for as long as this lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : m_name(name)
+        , m_previous(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_previous;
+    bool m_wasSet;
+};
 
 } // namespace
 
@@ -89,7 +130,7 @@ private Q_SLOTS:
         };
         ThreadExporter::Output output = ThreadExporter::exportConversation(ann(), messages, {}, m_dir.path());
         QCOMPARE(output.messageCount, 3);
-        QCOMPARE(output.participants, (QStringList { "Me", "Ann" }));
+        QCOMPARE(output.participants, (QStringList {"Me", "Ann"}));
         QVERIFY(output.redactions.empty());
         QCOMPARE(output.redactionTotal(), 0);
         QVERIFY(QRegularExpression(
@@ -151,16 +192,16 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(int, phones);
         QFETCH(int, names);
-        MailStore::Correspondent correspondent { QStringLiteral("ann@example.com"), name, 2, {}, {} };
+        MailStore::Correspondent correspondent {QStringLiteral("ann@example.com"), name, 2, {}, {}};
         const QList<MailStore::MailMessage> messages {
-            { QStringLiteral("Ann, call 555 123 4567"), local(2024, 3, 7, 21, 5, 3), false,
-                QStringLiteral("ann@example.com") },
-            { QStringLiteral("ok ann"), local(2024, 3, 7, 21, 6, 3), true, QStringLiteral("ann@example.com") },
+            {QStringLiteral("Ann, call 555 123 4567"), local(2024, 3, 7, 21, 5, 3), false,
+                QStringLiteral("ann@example.com")},
+            {QStringLiteral("ok ann"), local(2024, 3, 7, 21, 6, 3), true, QStringLiteral("ann@example.com")},
         };
         const ThreadExporter::Output output
             = ThreadExporter::exportCorrespondent(correspondent, messages, veil, m_dir.path());
         QCOMPARE(contentOf(output.filePath()), content);
-        QCOMPARE(output.participants, (QStringList { "Me", label }));
+        QCOMPARE(output.participants, (QStringList {"Me", label}));
         std::map<QString, int> expected;
         if (phones)
             expected[QStringLiteral("phones")] = phones;
@@ -175,15 +216,15 @@ private Q_SLOTS:
         ChatDatabase::Conversation conversation = ann();
         conversation.displayName = QStringLiteral("Ann\nLee");
         const ThreadExporter::Output output = ThreadExporter::exportConversation(
-            conversation, { message(QStringLiteral("hi"), local(2024, 3, 7, 21, 5, 3), false) }, {}, m_dir.path());
+            conversation, {message(QStringLiteral("hi"), local(2024, 3, 7, 21, 5, 3), false)}, {}, m_dir.path());
         QCOMPARE(contentOf(output.filePath()), QByteArray("[3/7/24, 9:05:03 PM] Ann Lee: hi\n"));
     }
 
     void nothingToExportWritesNoFile()
     {
-        const QList<ChatDatabase::Message> messages { message(
-                                                          QStringLiteral(" \n\t"), local(2024, 3, 7, 21, 5, 3), false),
-            message(QString(), local(2024, 3, 7, 21, 6, 3), true) };
+        const QList<ChatDatabase::Message> messages {
+            message(QStringLiteral(" \n\t"), local(2024, 3, 7, 21, 5, 3), false),
+            message(QString(), local(2024, 3, 7, 21, 6, 3), true)};
         try {
             ThreadExporter::exportConversation(ann(), messages, VitrelVeil::Options::everything(), m_dir.path());
             QFAIL("the export should fail");
@@ -199,15 +240,91 @@ private Q_SLOTS:
         test::FailingDevice device(10);
         QVERIFY(device.open(QIODevice::WriteOnly));
         QVERIFY_THROWS_EXCEPTION(
-            FileError, ThreadExporter::writeLines(device, { QStringLiteral("a line longer than ten") }, "x"));
+            FileError, ThreadExporter::writeLines(device, {QStringLiteral("a line longer than ten")}, "x"));
     }
 
     void unwritableFolderIsAFileError()
     {
         QVERIFY_THROWS_EXCEPTION(FileError,
             ThreadExporter::exportConversation(ann(),
-                { message(QStringLiteral("hi"), local(2024, 3, 7, 21, 5, 3), false) }, {},
+                {message(QStringLiteral("hi"), local(2024, 3, 7, 21, 5, 3), false)}, {},
                 m_dir.filePath(QStringLiteral("missing"))));
+    }
+
+    void transcriptsGoToAPrivateFolder_data()
+    {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("the session's runtime folder") << true;
+        QTest::newRow("else the cache folder") << false;
+    }
+
+    void transcriptsGoToAPrivateFolder()
+    {
+        QFETCH(bool, runtimeFolder);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("runtime")));
+        const ScopedVariable home("HOME", root.filePath(QStringLiteral("home")));
+        const ScopedVariable cache("XDG_CACHE_HOME", {});
+        const ScopedVariable runtime(
+            "XDG_RUNTIME_DIR", runtimeFolder ? root.filePath(QStringLiteral("runtime")) : QString());
+        const ThreadExporter::Output output = ThreadExporter::exportConversation(
+            ann(), {message(QStringLiteral("hi"), local(2024, 3, 7, 21, 5, 3), false)});
+        const QString folder = runtimeFolder
+            ? root.filePath(QStringLiteral("runtime/quorvel/transcripts"))
+            : QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/transcripts");
+        QVERIFY(folder.startsWith(root.path()));
+        QCOMPARE(QFileInfo(output.filePath()).absolutePath(), folder);
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(modeOf(output.filePath()), mode_t(0600));
+    }
+
+    void aFolderThatIsNotTheUsersOwnIsRefused()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("runtime/elsewhere")));
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")));
+        // A link planted where the folder belongs would send the transcript wherever it points.
+        QVERIFY(QFile::link(
+            root.filePath(QStringLiteral("runtime/elsewhere")), root.filePath(QStringLiteral("runtime/quorvel"))));
+        QVERIFY_THROWS_EXCEPTION(FileError, ThreadExporter::transcriptFolder());
+        QVERIFY(QDir(root.filePath(QStringLiteral("runtime/elsewhere"))).isEmpty());
+    }
+
+    void aTranscriptInUseSurvivesTheStartUpSweep()
+    {
+        QTemporaryDir root;
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", root.path());
+        ThreadExporter::Output output = ThreadExporter::exportConversation(
+            ann(), {message(QStringLiteral("hi"), local(2024, 3, 7, 21, 5, 3), false)});
+        QFile stray(QDir(ThreadExporter::transcriptFolder()).filePath(QStringLiteral("quorvel-LEFT-BEHIND.txt")));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        QCOMPARE(ThreadExporter::removeUnusedTranscripts(), 1);
+        QVERIFY(!stray.exists());
+        QVERIFY(QFile::exists(output.filePath()));
+    }
+
+    void aReadKilledMidwayLeavesNoTranscriptAfterTheNextStart()
+    {
+        QTemporaryDir root;
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", root.path());
+        QProcess app;
+        app.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qv_transcript_child")));
+        QVERIFY(app.waitForStarted(30000));
+        QVERIFY(app.waitForReadyRead(60000));
+        const QString transcript = QString::fromLocal8Bit(app.readLine()).trimmed();
+        QCOMPARE(QFileInfo(transcript).absolutePath(), ThreadExporter::transcriptFolder());
+        QVERIFY(QFile::exists(transcript));
+
+        // While the read runs, another start of the application leaves its transcript alone.
+        QCOMPARE(ThreadExporter::removeUnusedTranscripts(), 0);
+        QVERIFY(QFile::exists(transcript));
+
+        app.kill();
+        QVERIFY(app.waitForFinished(30000));
+        QVERIFY(QFile::exists(transcript)); // a killed process removes nothing itself
+        QCOMPARE(ThreadExporter::removeUnusedTranscripts(), 1);
+        QVERIFY(!QFile::exists(transcript));
     }
 };
 

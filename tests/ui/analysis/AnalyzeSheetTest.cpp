@@ -25,6 +25,7 @@
 #include <optional>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -412,6 +413,47 @@ private slots:
         QCOMPARE(rig.calls, (QStringList {QStringLiteral("close"), QStringLiteral("showReads")}));
     }
 
+    void returnPressesTheDefaultWhateverHadFocus_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("finished, Return") << Stage::finished(QStringLiteral("job-9")) << int(Qt::Key_Return)
+                                          << QStringList {QStringLiteral("finished:job-9")} << 0;
+        QTest::newRow("finished, keypad Enter") << Stage::finished(QStringLiteral("job-9")) << int(Qt::Key_Enter)
+                                                << QStringList {QStringLiteral("finished:job-9")} << 0;
+        QTest::newRow("idle starts the run") << Stage::idle() << int(Qt::Key_Return) << QStringList() << 1;
+        QTest::newRow("failed has no default")
+            << Stage::failed(QStringLiteral("No.")) << int(Qt::Key_Return) << QStringList() << 0;
+        QTest::newRow("who is who not yet chosen")
+            << Stage::needsParticipants(QStringLiteral("job-9")) << int(Qt::Key_Return) << QStringList() << 0;
+    }
+    void returnPressesTheDefaultWhateverHadFocus()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(int, key);
+        QFETCH(QStringList, calls);
+        QFETCH(int, runs);
+        QWidget window;
+        window.resize(1100, 720);
+        window.show();
+        Rig rig;
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        // The user had the footer's button in hand; the next stage replaces it.
+        sheet->closeButton()->setFocus();
+        sheet->showState(rig.at(Stage::reading()));
+        sheet->showState(rig.at(stage));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : host.data();
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(rig.calls, calls);
+        QCOMPARE(rig.runs, runs);
+        delete host.data();
+    }
+
     void showItInCommandCenterClosesThenShowsReads()
     {
         Rig rig;
@@ -662,6 +704,55 @@ private slots:
         ReadNotifier::shared().setBackend(nullptr);
     }
 
+    void aSheetKeepsWithinItsWindowAndScrollsTheRest_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<int>("designed");
+        QTest::newRow("setup") << Stage::idle() << 740;
+        QTest::newRow("who is who with every notice") << Stage::needsParticipants(QStringLiteral("job-9")) << 970;
+    }
+    void aSheetKeepsWithinItsWindowAndScrollsTheRest()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(int, designed);
+        QWidget window;
+        window.resize(960, 500);
+        window.show();
+        Rig rig;
+        AnalyzeSheet::Shown shown = rig.at(stage);
+        if (stage.kind == Kind::needsParticipants) {
+            rig.model.selection().load({ParticipantCandidate {QStringLiteral("Sam"), 900, {}},
+                                           ParticipantCandidate {QStringLiteral("Alex"), 870, {}}},
+                RelationshipContext());
+            shown.isReasking = true;
+            shown.timestampNotice = TimestampNotice::fromJson(
+                QJsonDocument::fromJson(R"({"code":"missing_timestamps","missing":90,"total":100})").object());
+            shown.extractionNotice = ExtractionNotice::fromJson(QJsonDocument::fromJson(
+                R"({"code":"low_yield","title":"Fewer messages than expected","usableMessages":80})")
+                                                                    .object());
+        }
+        rig.sheet->showState(shown);
+        QCOMPARE(rig.sheet->targetHeight(), designed);
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        const int room = VitrelUI::SheetHost::availableHeightOver(&window);
+        QVERIFY(room <= 500);
+        QTRY_COMPARE(sheet->height(), room);
+        QCOMPARE(host->height(), room);
+        auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("sheetScroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // The footer stays on the sheet, below the scrolling middle.
+        QVERIFY(sheet->closeButton()->geometry().bottom() < sheet->height());
+        test::snapshot(*host, QStringLiteral("analyze-sheet-short-window-") + QString::number(designed));
+        // A taller window gives the sheet its designed height again, or what the screen allows.
+        window.resize(960, 1400);
+        QTRY_COMPARE(sheet->height(), std::min(designed, VitrelUI::SheetHost::availableHeightOver(&window)));
+        delete host.data();
+    }
+
     void presentedAsASheet()
     {
         QWidget window;
@@ -671,7 +762,7 @@ private slots:
         AnalyzeSheet* sheet = rig.sheet.release();
         QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
             &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
-        QCOMPARE(host->size(), QSize(600, 740));
+        QCOMPARE(host->size(), QSize(600, std::min(740, VitrelUI::SheetHost::availableHeightOver(&window))));
         QCOMPARE(host->windowTitle(), QStringLiteral("Alex Rivera"));
         QTest::keyClick(host, Qt::Key_Escape);
         QCOMPARE(rig.calls, QStringList {QStringLiteral("close")});

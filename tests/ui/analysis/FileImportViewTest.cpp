@@ -1,21 +1,26 @@
 #include "AppAppearance.h"
+#include "ScratchHome.h"
 #include "Snapshot.h"
 #include "TestRegistry.h"
 
 #include "core/analysis/AnalyzeModel.h"
+#include "platform/DialogFolders.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
+#include "ui/design/WrappedText.h"
 
 #include <optional>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -196,6 +201,40 @@ private slots:
         QCOMPARE(FileImportView::acceptedExtensions().size(), 7);
     }
 
+    void theDialogStartsAtHomeThenWhereTheLastFileWas()
+    {
+        const test::ScratchHome home;
+        std::unique_ptr<QFileDialog> first = FileImportView::makeFileDialog(nullptr);
+        QCOMPARE(first->directory().absolutePath(), QDir(home.path()).absolutePath());
+        QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+        DialogFolders::remember(FileImportView::dialogPurpose, home.filePath(QStringLiteral("Downloads/chat.zip")));
+        std::unique_ptr<QFileDialog> next = FileImportView::makeFileDialog(nullptr);
+        QCOMPARE(next->directory().absolutePath(), home.filePath(QStringLiteral("Downloads")));
+    }
+
+    void noProblemTakesNoRoomAndWarnsOfNothing()
+    {
+        int warnings = 0;
+        static int* counter = nullptr;
+        counter = &warnings;
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                  if (text.contains(QStringLiteral("Negative sizes")))
+                      ++*counter;
+              });
+        {
+            Rig rig;
+            rig.view->accept(fileOf(rig.dir, QStringLiteral("chat.7z"), 10));
+            QVERIFY(rig.problemLabel()->height() > 0);
+            rig.view->accept(fileOf(rig.dir, QStringLiteral("chat.txt"), 10));
+            QCOMPARE(rig.problemLabel()->maximumHeight(), 0);
+            QVERIFY(!rig.problemLabel()->isVisibleTo(rig.view.get()));
+            rig.settle();
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, 0);
+    }
+
     void anAcceptedFileOpensTheSheet()
     {
         Rig rig;
@@ -327,6 +366,33 @@ private slots:
         toggle->click();
         QVERIFY(!rig.view->guidesShown());
         QVERIFY(rig.view->findChild<QWidget*>(QStringLiteral("guideContent"))->isHidden());
+    }
+
+    void everythingFitsTheMinimumWindow()
+    {
+        // The page beside the sidebar in a 960 by 620 window, with a note, the guides and a refusal.
+        Rig rig(QStringLiteral("Your last read of \u201cAlex\u201d stopped during its upload. Choose the same export "
+                               "again to start it over."),
+            true, QStringLiteral("That file is 612.4 MB. The limit is 500 MB."));
+        rig.view->resize(730, 580);
+        rig.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        QApplication::processEvents();
+        for (const auto* text : rig.view->findChildren<VitrelUI::WrappedText*>()) {
+            if (text->isVisibleTo(rig.view.get()))
+                QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
+        }
+        for (const auto* line : rig.view->findChildren<VitrelUI::TextLine*>()) {
+            if (line->isVisibleTo(rig.view.get())) {
+                QVERIFY2(!line->isCut(), qPrintable(line->text()));
+                QVERIFY2(line->height() >= line->sizeHint().height(), qPrintable(line->text()));
+            }
+        }
+        auto* choose = rig.view->findChild<QAbstractButton*>(QStringLiteral("chooseButton"));
+        QVERIFY(choose);
+        QCOMPARE(choose->height(), choose->sizeHint().height());
+        QVERIFY(rig.problemLabel()->height() >= rig.problemLabel()->heightForWidth(rig.problemLabel()->width()));
+        rig.snap(*rig.view, QStringLiteral("minimum-window"));
     }
 
 private:

@@ -367,7 +367,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(p->model->stage().kind, Kind::analyzing, patience);
         const QString jobId = *p->model->jobId();
         QVERIFY(QFile::exists(transcript));
-        QTRY_VERIFY_WITH_TIMEOUT(p->model->preReport().has_value(), patience);
+        // Held before the question of who is who: no figures name the user yet.
+        QVERIFY(!p->model->preReport());
         save(*p, QStringLiteral("e2e-messages-analyzing"));
 
         // Escape on the sheet is its cancel: the presenter closes it, and with a job under way the

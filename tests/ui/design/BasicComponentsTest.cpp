@@ -12,9 +12,14 @@
 #include "ui/design/Mono.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SecondaryButton.h"
+#include "ui/design/TextLine.h"
+#include "ui/design/Vitrel.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace qv;
 using namespace qv::VitrelUI;
@@ -183,6 +188,28 @@ private Q_SLOTS:
         const QImage image = test::layOutAndGrab(chip, chip.sizeHint().width());
         QVERIFY(test::hasInk(image));
         QVERIFY(chip.sizeHint().width() > 22);
+    }
+
+    void cutLineOffersItsWholeText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("wide enough") << 400 << false;
+        QTest::newRow("too narrow") << 60 << true;
+    }
+    void cutLineOffersItsWholeText()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        const QString text = QStringLiteral("A conversation with a rather long name");
+        TextLine line(text);
+        line.setTextFont(Vitrel::Typography::body(13));
+        line.resize(width, line.sizeHint().height());
+        QCOMPARE(line.isCut(), cut);
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), QPoint(4, 4));
+        QApplication::sendEvent(&line, &help);
+        QCOMPARE(QToolTip::isVisible() && QToolTip::text() == text, cut);
+        QToolTip::hideText();
     }
 
 private:

@@ -106,6 +106,27 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(150, image.height() / 2).name(), Vitrel::Palette::surface.name());
     }
 
+    void plateStripeKeepsToTheRoundedShape()
+    {
+        Plate plate(new QWidget, Vitrel::Palette::surface, false, QColor(Qt::red));
+        auto* content = plate.content();
+        content->setMinimumHeight(120);
+        test::layOutAndGrab(plate, 300, QStringLiteral("plate-stripe"));
+        const QImage image = test::renderTransparent(plate);
+        const auto red = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return c.red() > 200 && c.green() < 80 && c.alpha() > 200;
+        };
+        // Down the straight part of the leading edge the stripe shows; in the rounded corners, outside
+        // the card, nothing does.
+        QVERIFY(red(0, image.height() / 2));
+        QVERIFY(red(1, image.height() / 2));
+        for (const QPoint corner :
+            {QPoint(0, 0), QPoint(1, 2), QPoint(0, image.height() - 1), QPoint(1, image.height() - 3)})
+            QVERIFY2(
+                qAlpha(image.pixel(corner)) == 0, qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+    }
+
     void tickedPlateMarksTwoCorners()
     {
         Plate plate(new QWidget, Vitrel::Palette::surface, true);

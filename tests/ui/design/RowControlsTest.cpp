@@ -7,10 +7,12 @@
 #include "ui/design/RowProgress.h"
 #include "ui/design/TabChip.h"
 #include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
 
 #include <limits>
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +64,38 @@ private Q_SLOTS:
         RowButton withSymbol(QStringLiteral("Open"), RowButton::Kind::Quiet, QStringLiteral("arrow.right"));
         QCOMPARE(withSymbol.sizeHint().width() - plain.sizeHint().width(), 15); // 10-point symbol, 5 apart
         QVERIFY(plain.symbol().isEmpty());
+    }
+
+    void rowButtonSymbolsAreDrawn_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("export") << QStringLiteral("square.and.arrow.down");
+        QTest::newRow("delete") << QStringLiteral("trash");
+        QTest::newRow("check for updates") << QStringLiteral("arrow.down.circle");
+        QTest::newRow("what's new") << QStringLiteral("doc.text");
+        QTest::newRow("sign out") << QStringLiteral("rectangle.portrait.and.arrow.right");
+    }
+    void rowButtonSymbolsAreDrawn()
+    {
+        QFETCH(QString, symbol);
+        QVERIFY(VitrelPaint::hasSymbol(symbol));
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QVERIFY(VitrelPaint::symbol(p, symbol, QRectF(2, 2, 20, 20), Qt::white, 1.6));
+        p.end();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        QVERIFY2(inked > 20, qPrintable(QStringLiteral("%1 inked pixels").arg(inked)));
+    }
+
+    void rowButtonReservesNoRoomForAnUnknownSymbol()
+    {
+        RowButton plain(QStringLiteral("Open"));
+        RowButton unknown(QStringLiteral("Open"), RowButton::Kind::Quiet, QStringLiteral("no.such.symbol"));
+        QCOMPARE(unknown.sizeHint(), plain.sizeHint());
     }
 
     void progressFill_data()

@@ -129,6 +129,36 @@ private Q_SLOTS:
         QVERIFY(texts.contains(ConversationDetail::emptyHint));
     }
 
+    void everyTextFitsANarrowShortPane_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("hintUnder");
+        // The pane's width beside the sidebar and the list in a 960-point window, and a roomy one.
+        QTest::newRow("minimum window") << 400 << 560 << true;
+        QTest::newRow("wide window") << 900 << 900 << false;
+    }
+    void everyTextFitsANarrowShortPane()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, hintUnder);
+        ConversationDetail pane;
+        pane.setConversation(
+            conversation(12345, QStringLiteral("Family group with a name long enough to take two lines"), handles(9)));
+        pane.resize(width, height);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QCOMPARE(pane.isHintUnderButton(), hintUnder);
+        auto* hint = pane.findChild<VitrelUI::TextLine*>(QStringLiteral("hint"));
+        QVERIFY(hint);
+        QVERIFY2(!hint->isCut(), qPrintable(QString::number(hint->width())));
+        QVERIFY(hint->geometry().right() < pane.width());
+        QVERIFY(pane.analyzeButton()->geometry().bottom() < pane.height());
+        QVERIFY(hint->mapTo(&pane, QPoint(0, hint->height())).y() <= pane.height());
+        snapshot(pane, QStringLiteral("conversation-detail-%1x%2").arg(width).arg(height));
+    }
+
     void buttonAndShortcutAnalyse()
     {
         QWidget window;

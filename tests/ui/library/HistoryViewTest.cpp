@@ -1,6 +1,8 @@
 #include "Snapshot.h"
 #include "TestRegistry.h"
 
+#include "core/library/ReadTitles.h"
+#include "ui/design/Alert.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Ledger.h"
@@ -474,9 +476,9 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(view->contextMenu(job, nullptr));
         menu->actions().last()->trigger();
         QCOMPARE(view->pendingDeletion(), std::optional<JobSummary>(job));
-        QMessageBox* dialog = view->deletionDialog();
+        VitrelUI::Alert* dialog = view->deletionDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->text(), named ? QStringLiteral("Delete Book club?") : QStringLiteral("Delete this read?"));
+        QCOMPARE(dialog->title(), named ? QStringLiteral("Delete Book club?") : QStringLiteral("Delete this read?"));
         QVERIFY(calls.log.isEmpty());
         snapshot(*dialog, QStringLiteral("delete-dialog"));
         for (QAbstractButton* button : dialog->buttons()) {
@@ -485,6 +487,30 @@ private Q_SLOTS:
         }
         QCOMPARE(calls.log, confirm ? QStringList {QStringLiteral("delete:d")} : QStringList());
         QCOMPARE(view->pendingDeletion(), std::nullopt);
+    }
+
+    void aTranscriptNameGivesWayToTheTitleTheUserSaw_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("title kept on this computer") << true << QStringLiteral("Sam Rivera");
+        QTest::newRow("none kept") << false << QStringLiteral("quorvel-29368C39-5D0B-4A8E-9C3A-0F7A1B2C3D4E.txt");
+    }
+    void aTranscriptNameGivesWayToTheTitleTheUserSaw()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(QString, shown);
+        ReadTitles::shared().forgetAll();
+        if (remembered)
+            ReadTitles::shared().remember(QStringLiteral("t"), QStringLiteral("Sam Rivera"));
+        const JobSummary job
+            = make({"t", JobStatus::awaitingParticipants, 60, "quorvel-29368C39-5D0B-4A8E-9C3A-0F7A1B2C3D4E.txt"});
+        Calls calls;
+        auto view = ::shown(content({job}), calls);
+        QCOMPARE(view->list()->model()->index(0, 0).data().toString(), shown);
+        QCOMPARE(textOf(*view, QStringLiteral("currentName")), shown);
+        QCOMPARE(HistoryView::deletionTitle(job), QStringLiteral("Delete ") + shown + QStringLiteral("?"));
+        ReadTitles::shared().forgetAll();
     }
 
     void withoutScrollingTheRowsStandAtFullHeight()

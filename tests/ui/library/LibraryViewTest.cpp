@@ -153,8 +153,8 @@ private Q_SLOTS:
         runTask(lib.model->load());
         QVERIFY(view.isBannerShown());
         QCOMPARE(view.bannerText(),
-            QStringLiteral(
-                "Full Disk Access is on — 1,234 conversations found on this computer. Nothing has been uploaded."));
+            QStringLiteral("The Messages copy in your home folder opened — 1,234 conversations found on this computer. "
+                           "Nothing has been uploaded."));
         QVERIFY(view.bannerTimer().isActive());
         QCOMPARE(view.bannerTimer().interval(), LibraryView::bannerSeconds * 1000);
 

@@ -132,10 +132,10 @@ private Q_SLOTS:
         QCOMPARE(view.body(), MailView::Body::notSetUp);
         show(view, QStringLiteral("not-set-up"));
         QCOMPARE(stateTitle(view),
-            QStringLiteral("Apple Mail isn't set up on this computer.|Quorvel reads mail from Mail.app. Add an account "
-                           "there and it will appear here."));
+            QStringLiteral("Apple Mail isn't set up on this computer.|Quorvel reads the Mail folder of a Mac's Library "
+                           "copied into your home folder. Put it at ~/Library/Mail and it will appear here."));
         QCOMPARE(view.headerLine(),
-            QStringLiteral("Apple Mail is read with the same permission you already granted — no extra step."));
+            QStringLiteral("Mail is read from the Library folder copied into your home folder — no extra step."));
         QVERIFY(!view.isSearchShown());
         QTRY_VERIFY(!model.isLoading());
     }

@@ -4,9 +4,13 @@
 #include "ScratchHome.h"
 #include "core/library/LibraryModel.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
 #include "ui/library/PermissionView.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +47,36 @@ private Q_SLOTS:
         QCOMPARE(opened.first(), QUrl::fromLocalFile(home.filePath(QStringLiteral("Library/Messages"))));
         QCOMPARE(access.count(), 0);
         QCOMPARE(page.grab().toImage(), before);
+    }
+
+    void aRefusedFolderIsNamedAndItsPathStaysInSight_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("desktop opens it") << true;
+        QTest::newRow("desktop refuses") << false;
+    }
+    void aRefusedFolderIsNamedAndItsPathStaysInSight()
+    {
+        QFETCH(bool, accepted);
+        const ScratchHome home;
+        std::unique_ptr<LibraryModel> model(LibraryModel::previewing({}));
+        PermissionView page(*model, [&](const QUrl&) { return accepted; });
+        page.resize(900, 760);
+        page.show();
+        const QString folder = home.filePath(QStringLiteral("Library/Messages"));
+        QCOMPARE(page.folderPath(), folder);
+        auto* path = page.findChild<VitrelUI::TextLine*>(QStringLiteral("folderPath"));
+        QVERIFY(path && path->isVisible());
+        QCOMPARE(path->text(), folder);
+        page.settingsButton()->click();
+        QCOMPARE(page.refusal().isEmpty(), accepted);
+        if (!accepted) {
+            QVERIFY(page.refusal().contains(folder));
+            QVERIFY(page.findChild<VitrelUI::WrappedText*>(QStringLiteral("refusal"))->isVisible());
+        }
+        page.findChild<QAbstractButton*>(QStringLiteral("copyPath"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), folder);
+        snapshot(page, accepted ? QString() : QStringLiteral("permission-refused"));
     }
 
     void narrowWindowWrapsWithinTheBlock_data()

@@ -1,18 +1,24 @@
 #include "TestRegistry.h"
 
 #include "RunTask.h"
+#include "ScratchHome.h"
 #include "Snapshot.h"
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/AutoUpdate.h"
+#include "platform/DialogFolders.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/WrappedText.h"
 #include "ui/shell/AccountView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -113,6 +119,85 @@ private Q_SLOTS:
         snapshot(*rig.view, QStringLiteral("account-exported"));
     }
 
+    void anExportIsReadableByItsOwnerAlone_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("over a file everyone could read") << true;
+    }
+    void anExportIsReadableByItsOwnerAlone()
+    {
+        QFETCH(bool, replacing);
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, R"({"jobs":[]})"));
+        rig.savePath = rig.dir.filePath(QStringLiteral("quorvel-export.json"));
+        if (replacing) {
+            QFile old(*rig.savePath);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("{}");
+            old.close();
+            QVERIFY(old.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        runTask(rig.view->exportData());
+        QCOMPARE(rig.view->failure(), std::nullopt);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions permissions = QFile::permissions(*rig.savePath);
+        QCOMPARE(permissions & others, QFileDevice::Permissions());
+        QVERIFY(permissions.testFlag(QFileDevice::ReadOwner));
+    }
+
+    void theSaveDialogStartsAtHomeThenWhereTheLastExportWent()
+    {
+        const ScratchHome home;
+        std::unique_ptr<QFileDialog> first = AccountView::makeExportDialog(nullptr);
+        QCOMPARE(first->directory().absolutePath(), QDir(home.path()).absolutePath());
+        QDir(home.path()).mkpath(QStringLiteral("Documents"));
+        DialogFolders::remember(AccountView::exportPurpose, home.filePath(QStringLiteral("Documents/mine.json")));
+        std::unique_ptr<QFileDialog> next = AccountView::makeExportDialog(nullptr);
+        QCOMPARE(next->directory().absolutePath(), home.filePath(QStringLiteral("Documents")));
+        QCOMPARE(next->selectedFiles().value(0).section(QLatin1Char('/'), -1), QStringLiteral("quorvel-export.json"));
+    }
+
+    void rowsFitTheirTextAtEveryWidthAfterARebuild_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the minimum window's page") << 730;
+        QTest::newRow("the default window's page") << 870;
+        QTest::newRow("a wide window's page") << 1370;
+    }
+    void rowsFitTheirTextAtEveryWidthAfterARebuild()
+    {
+        QFETCH(int, width);
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, "{}"));
+        rig.savePath = rig.dir.filePath(QStringLiteral("quorvel-export.json"));
+        rig.view->resize(730, 600);
+        rig.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        runTask(rig.view->exportData());
+        QVERIFY(rig.view->note());
+        rig.view->resize(width, 600);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        int checked = 0;
+        for (const auto* text : rig.view->findChildren<VitrelUI::WrappedText*>()) {
+            if (!text->isVisibleTo(rig.view.get()))
+                continue;
+            ++checked;
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                qPrintable(QStringLiteral("%1: %2 high, needs %3 at %4")
+                               .arg(text->text().left(40))
+                               .arg(text->height())
+                               .arg(text->heightForWidth(text->width()))
+                               .arg(text->width())));
+        }
+        QVERIFY(checked > 5);
+        snapshot(*rig.view, QStringLiteral("account-after-export-%1").arg(width));
+    }
+
     void aCancelledSaveShowsNothing()
     {
         Rig rig;
@@ -161,6 +246,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.service.on("POST", QStringLiteral("/privacy/user-deletion"), StandInReply::json(200, "{}"));
+        ReadTitles::shared().remember(QStringLiteral("j1"), QStringLiteral("Sam"));
         bool busyWhenSignedOut = false;
         QSignalSpy signOut(rig.view.get(), &AccountView::signOutRequested);
         connect(rig.view.get(), &AccountView::signOutRequested, this,
@@ -169,6 +255,7 @@ private Q_SLOTS:
         QCOMPARE(signOut.count(), 1);
         QVERIFY(busyWhenSignedOut);
         QCOMPARE(rig.view->busy(), std::nullopt);
+        QCOMPARE(ReadTitles::shared().title(QStringLiteral("j1")), std::nullopt);
         QVERIFY(rig.service.requests("POST", QStringLiteral("/privacy/user-deletion"))
                     .front()
                     .body.contains("DELETE_MY_ACCOUNT"));

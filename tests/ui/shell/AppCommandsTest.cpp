@@ -1,11 +1,17 @@
 #include "TestRegistry.h"
 
 #include "core/util/Broadcasts.h"
+#include "ui/design/Alert.h"
 #include "ui/shell/AppCommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,18 +75,79 @@ private Q_SLOTS:
         QCOMPARE(opened[2].path(), QStringLiteral("/contact"));
     }
 
-    void menusOfferNoNewWindow()
+    void menusFollowTheDesktopsLayout()
     {
         AppCommands commands({});
         QMenuBar bar;
         commands.populate(&bar);
         QStringList titles;
+        QMap<QString, QStringList> items;
         for (QAction* menu : bar.actions()) {
-            titles << menu->text();
-            for (QAction* item : menu->menu()->actions())
+            const QString title = menu->text().remove(QLatin1Char('&'));
+            titles << title;
+            for (QAction* item : menu->menu()->actions()) {
+                // No item opens a second main window.
                 QVERIFY(!item->text().contains(QStringLiteral("New"), Qt::CaseInsensitive));
+                items[title] << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            }
         }
-        QCOMPARE(titles, (QStringList {QStringLiteral("Quorvel"), QStringLiteral("Go"), QStringLiteral("Help")}));
+        QCOMPARE(titles,
+            (QStringList {
+                QStringLiteral("File"), QStringLiteral("Go"), QStringLiteral("Quorvel"), QStringLiteral("Help")}));
+        QCOMPARE(items[QStringLiteral("File")],
+            (QStringList {QStringLiteral("Close Window"), QStringLiteral("-"), QStringLiteral("Quit")}));
+        QCOMPARE(items[QStringLiteral("Quorvel")].constFirst(), QStringLiteral("Reload"));
+        QVERIFY(items[QStringLiteral("Quorvel")].contains(QStringLiteral("Open Messages Folder")));
+        QCOMPARE(items[QStringLiteral("Help")].mid(items[QStringLiteral("Help")].size() - 2),
+            (QStringList {QStringLiteral("Check for Updates\u2026"), QStringLiteral("About Quorvel")}));
+    }
+
+    void fileCommandsCloseTheWindowAndQuit_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QString>("handler");
+        QTest::newRow("close window") << QStringLiteral("Close Window") << QKeySequence(Qt::CTRL | Qt::Key_W)
+                                      << QStringLiteral("close");
+        QTest::newRow("quit") << QStringLiteral("Quit") << QKeySequence(Qt::CTRL | Qt::Key_Q) << QStringLiteral("quit");
+    }
+    void fileCommandsCloseTheWindowAndQuit()
+    {
+        QFETCH(QString, title);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QString, handler);
+        QStringList called;
+        AppCommands::Handlers handlers;
+        handlers.closeWindow = [&] { called << QStringLiteral("close"); };
+        handlers.quit = [&] { called << QStringLiteral("quit"); };
+        AppCommands commands(handlers);
+        QAction* action = commands.action(title);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), shortcut);
+        action->trigger();
+        QCOMPARE(called, QStringList {handler});
+    }
+
+    void aRefusedPageIsNamedInAnAlert()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        AppCommands::Handlers handlers;
+        handlers.opener = [](const QUrl&) { return false; };
+        AppCommands commands(handlers);
+        commands.action(QStringLiteral("Methodology and Limits"))->trigger();
+        QPointer<VitrelUI::Alert> alert = window.findChild<VitrelUI::Alert*>();
+        QVERIFY(alert);
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->detail(), QStringLiteral("https://quorvel.example/quorvel/methodology"));
+        QVERIFY(alert->message().contains(alert->detail()));
+        for (QAbstractButton* button : alert->buttons()) {
+            if (button->text() == QStringLiteral("Copy Address"))
+                button->click();
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), alert->detail());
+        QTRY_VERIFY(!alert || !alert->isVisible());
     }
 };
 

@@ -7,13 +7,16 @@
 #include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/Vitrel.h"
 #include "ui/library/HistoryView.h"
+#include "ui/library/PermissionView.h"
 #include "ui/shell/AboutDialog.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/library/PermissionView.h"
 #include "ui/shell/ReportWindow.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/SignInView.h"
+
+#include <cmath>
 
 #include <QApplication>
 #include <QJsonArray>
@@ -139,6 +142,32 @@ private Q_SLOTS:
         QCOMPARE(account->toolTip(), QStringLiteral("Account  Ctrl+6"));
         account->click();
         QCOMPARE(rig.root().model().tab(), RootModel::Tab::account);
+    }
+
+    void aClickedRowKeepsNoFocusFrameOverItsFill()
+    {
+        Rig rig(signedIn);
+        QTRY_VERIFY(rig.root().history().loadedAt().has_value());
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QPushButton* reads = rig.root().sidebar()->rows().at(3);
+        QTest::mouseClick(reads, Qt::LeftButton);
+        QCOMPARE(rig.root().model().tab(), RootModel::Tab::reads);
+        QVERIFY(!reads->hasFocus());
+        // The selected row is the accent fill from edge to edge, with no frame drawn over it.
+        const QImage row = reads->grab().toImage();
+        const QColor accent = Vitrel::Palette::accent;
+        const auto isAccent = [&](int x, int y) {
+            const QColor c = row.pixelColor(x, y);
+            return std::abs(c.red() - accent.red()) < 4 && std::abs(c.green() - accent.green()) < 4
+                && std::abs(c.blue() - accent.blue()) < 4;
+        };
+        QVERIFY(isAccent(4, row.height() / 2));
+        QVERIFY(isAccent(row.width() - 4, row.height() / 2));
+        QVERIFY(isAccent(row.width() / 2, 2));
+        // The keyboard reaches the tabs through Ctrl+1 to Ctrl+6, never by resting on a row.
+        for (QPushButton* row : rig.root().sidebar()->rows())
+            QCOMPARE(row->focusPolicy(), Qt::NoFocus);
     }
 
     void aTabIsBuiltAfreshEachTimeItIsSelected()

@@ -1,0 +1,231 @@
+#include "RunTask.h"
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include "core/api/AuthAPI.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/api/ReplyLimits.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using ms = std::chrono::milliseconds;
+
+const QString unreadable = QStringLiteral("The server sent something this version can't read.");
+const QString timedOut = QStringLiteral("The request timed out before the server finished.");
+
+// Bounds small enough that every one of them is reached in well under a second.
+ReplyLimits smallLimits()
+{
+    ReplyLimits limits;
+    limits.replyBytes = 256 * 1024;
+    limits.largeReplyBytes = 1024 * 1024;
+    limits.errorBodyBytes = 4096;
+    limits.deadline = 600ms;
+    limits.largeReplyDeadline = 900ms;
+    limits.slowestUploadBytesPerSecond = 1024;
+    return limits;
+}
+
+// What a loopback connection may still carry after the client stops reading: the kernel's socket
+// buffers and Qt's own. Far below what a body without end would reach in the same time.
+constexpr qint64 bufferSlack = 64 * 1024 * 1024;
+
+} // namespace
+
+class ReplyLimitsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StandInService> service;
+    std::unique_ptr<QuorvelAPI> api;
+
+    // The failure of a call, and how long it took to come.
+    std::pair<QuorvelAPIError, qint64> failureOf(Endpoint endpoint)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(api->sendRaw(std::move(endpoint)), 30s);
+        return {error, clock.elapsed()};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        service = std::make_unique<StandInService>();
+        api = std::make_unique<QuorvelAPI>(service->baseUrl());
+        api->setLimits(smallLimits());
+        service->on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"t1"})"));
+    }
+
+    void cleanup()
+    {
+        api.reset();
+        service.reset();
+    }
+
+    void theShippedBounds()
+    {
+        const ReplyLimits limits;
+        QCOMPARE(limits.replyBytes, qint64(16 * 1024 * 1024));
+        QCOMPARE(limits.largeReplyBytes, qint64(256 * 1024 * 1024));
+        QCOMPARE(limits.errorBodyBytes, qint64(64 * 1024));
+        QCOMPARE(limits.deadline, ms(60s));
+        QCOMPARE(limits.largeReplyDeadline, ms(300s));
+    }
+
+    void deadlines_data()
+    {
+        QTest::addColumn<double>("idle");
+        QTest::addColumn<Endpoint::ReplySize>("size");
+        QTest::addColumn<qsizetype>("bodyBytes");
+        QTest::addColumn<ms>("deadline");
+        QTest::newRow("an ordinary call") << 30.0 << Endpoint::ReplySize::ordinary << qsizetype(0) << ms(60s);
+        QTest::newRow("never below the idle time-out")
+            << 90.0 << Endpoint::ReplySize::ordinary << qsizetype(0) << ms(90s);
+        QTest::newRow("the report") << 120.0 << Endpoint::ReplySize::large << qsizetype(0) << ms(300s);
+        QTest::newRow("a small JSON body adds next to nothing")
+            << 30.0 << Endpoint::ReplySize::ordinary << qsizetype(320) << ms(60s + 9ms);
+        QTest::newRow("an upload chunk grows with its size")
+            << 120.0 << Endpoint::ReplySize::ordinary << qsizetype(8 * 1024 * 1024) << ms(120s + 256s);
+    }
+
+    void deadlines()
+    {
+        QFETCH(double, idle);
+        QFETCH(Endpoint::ReplySize, size);
+        QFETCH(qsizetype, bodyBytes);
+        QFETCH(ms, deadline);
+        Endpoint endpoint {.path = "x", .timeout = idle, .replySize = size};
+        if (bodyBytes > 0)
+            endpoint.body = Endpoint::Body::binary(QByteArray(bodyBytes, 'x'));
+        QCOMPARE(ReplyLimits().deadlineFor(endpoint), deadline);
+    }
+
+    void aBodyWithoutEndIsCutAtItsBound_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Endpoint::ReplySize>("size");
+        QTest::newRow("sign-in") << QByteArray("POST") << "login" << Endpoint::ReplySize::ordinary;
+        QTest::newRow("a job") << QByteArray("GET") << "quorvel/job/j1" << Endpoint::ReplySize::ordinary;
+        QTest::newRow("the report") << QByteArray("GET") << "quorvel/job/j1" << Endpoint::ReplySize::large;
+    }
+
+    void aBodyWithoutEndIsCutAtItsBound()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(Endpoint::ReplySize, size);
+        auto sent = std::make_shared<std::atomic<qint64>>(0);
+        service->on(method, "/" + path, StandInReply::endless(200, QByteArray(16384, ' '), sent));
+        const auto [error, elapsed] = failureOf(Endpoint {.path = path, .method = method, .replySize = size});
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::decoding);
+        QCOMPARE(error.errorDescription(), unreadable);
+        QVERIFY2(*sent < api->limits().bodyCap(size) + bufferSlack, QByteArray::number(qint64(*sent)).constData());
+        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
+    }
+
+    void aBodyAtItsBoundIsRead()
+    {
+        const QByteArray body(int(api->limits().replyBytes), 'x');
+        service->on("GET", "/full", StandInReply::text(200, body, "application/octet-stream"));
+        QCOMPARE(runTask(api->sendRaw(Endpoint {.path = "full"})).size(), body.size());
+        service->on("GET", "/over", StandInReply::text(200, body + "x", "application/octet-stream"));
+        QCOMPARE(failureOf(Endpoint {.path = "over"}).first.kind(), QuorvelAPIError::Kind::decoding);
+    }
+
+    void anErrorBodyWithoutEndGivesTheStatusSentence_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("500") << 500 << "The server had a problem. Please try again.";
+        QTest::newRow("400") << 400 << "Invalid request.";
+        QTest::newRow("404") << 404 << "Not found.";
+    }
+
+    void anErrorBodyWithoutEndGivesTheStatusSentence()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, sentence);
+        auto sent = std::make_shared<std::atomic<qint64>>(0);
+        service->on("GET", "/broken", StandInReply::endless(status, QByteArray(16384, 'e'), sent));
+        const auto [error, elapsed] = failureOf(Endpoint {.path = "broken"});
+        QCOMPARE(error.errorDescription(), sentence);
+        QVERIFY2(*sent < bufferSlack, QByteArray::number(qint64(*sent)).constData());
+        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
+    }
+
+    void theStartOfAnErrorBodyIsKept()
+    {
+        // A message that fits is shown; the error body's bound only cuts what is longer.
+        const QByteArray message(3000, 'm');
+        service->on("GET", "/refused", StandInReply::json(403, R"({"message":")" + message + R"("})"));
+        QCOMPARE(failureOf(Endpoint {.path = "refused"}).first.errorDescription(), QString::fromLatin1(message));
+        service->on("GET", "/refused", StandInReply::json(403, R"({"message":")" + message + message + R"("})"));
+        QCOMPARE(
+            failureOf(Endpoint {.path = "refused"}).first.errorDescription(), "You do not have permission to do that.");
+    }
+
+    void aTrickleEndsAtTheDeadline_data()
+    {
+        QTest::addColumn<Endpoint::ReplySize>("size");
+        QTest::newRow("ordinary") << Endpoint::ReplySize::ordinary;
+        QTest::newRow("the report") << Endpoint::ReplySize::large;
+    }
+
+    void aTrickleEndsAtTheDeadline()
+    {
+        QFETCH(Endpoint::ReplySize, size);
+        // One byte every 50 ms: the idle time-out of 400 ms never fires.
+        service->on("GET", "/drip", StandInReply::trickle(R"({"a":1})", 50ms, true));
+        const auto [error, elapsed] = failureOf(Endpoint {.path = "drip", .timeout = 0.4, .replySize = size});
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::timeout);
+        QCOMPARE(error.errorDescription(), timedOut);
+        QVERIFY2(elapsed >= 500, QByteArray::number(elapsed).constData());
+        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
+    }
+
+    void anUploadHasTimeForItsSize()
+    {
+        // About 1.2 s of trickle: past the 600 ms deadline of a call without a body, within the
+        // deadline of a 2 KiB upload at the slowest rate allowed (600 ms + 2 s).
+        service->on(
+            "PUT", "/chunk", [](const StandInRequest&) { return StandInReply::trickle(QByteArray(24, ' '), 50ms); });
+        const Endpoint bare {.path = "chunk", .method = "PUT", .skipCSRF = true, .timeout = 0.4};
+        QCOMPARE(failureOf(bare).first.kind(), QuorvelAPIError::Kind::timeout);
+        Endpoint upload = bare;
+        upload.body = Endpoint::Body::binary(QByteArray(2048, 'u'));
+        QCOMPARE(runTask(api->sendRaw(upload), 30s), QByteArray(24, ' '));
+    }
+
+    void theTokenFetchHasTheSameBounds()
+    {
+        auto sent = std::make_shared<std::atomic<qint64>>(0);
+        service->on("GET", "/csrf-token", StandInReply::endless(200, QByteArray(16384, ' '), sent));
+        service->on("POST", "/thing", StandInReply::json(200, "{}"));
+        const auto [error, elapsed] = failureOf(Endpoint {.path = "thing", .method = "POST"});
+        QCOMPARE(error.errorDescription(), unreadable);
+        QCOMPARE(service->count("POST", "/thing"), 0);
+        QVERIFY2(*sent < api->limits().replyBytes + bufferSlack, QByteArray::number(qint64(*sent)).constData());
+    }
+
+    void signInAgainstABodyWithoutEndFails()
+    {
+        service->on("POST", "/login", StandInReply::endless(200, R"({"user":{"id":"1"}},)"));
+        const QuorvelAPIError error
+            = runTaskExpecting<QuorvelAPIError>(AuthAPI(*api).login("a@example.org", "hunter22"), 30s);
+        QCOMPARE(error.errorDescription(), unreadable);
+    }
+};
+
+QV_TEST_CLASS(ReplyLimitsTest)
+#include "ReplyLimitsTest.moc"

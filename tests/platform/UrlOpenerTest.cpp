@@ -1,0 +1,86 @@
+#include "TestRegistry.h"
+
+#include "platform/UrlOpener.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+
+class UrlOpenerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aRefusalNamesWhatWasRefused_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("web page") << QUrl(QStringLiteral("https://quorvel.example/privacy?a=b c"))
+                                  << QStringLiteral("https://quorvel.example/privacy?a=b%20c")
+                                  << QStringLiteral("browser");
+        QTest::newRow("folder") << QUrl::fromLocalFile(QStringLiteral("/home/sam/Library/Messages"))
+                                << QStringLiteral("/home/sam/Library/Messages") << QStringLiteral("file manager");
+    }
+    void aRefusalNamesWhatWasRefused()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, shown);
+        QFETCH(QString, kind);
+        QCOMPARE(shownAddress(url), shown);
+        const QString sentence = refusedSentence(url);
+        QVERIFY2(sentence.contains(shown), qPrintable(sentence));
+        QVERIFY2(sentence.contains(kind), qPrintable(sentence));
+        QVERIFY(sentence.endsWith(QLatin1Char('.')));
+    }
+
+    void aLateRefusalOfXdgOpenIsReported_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("an application took it") << 0 << false;
+        QTest::newRow("no application for it") << 3 << true;
+        QTest::newRow("the action failed") << 4 << true;
+    }
+    void aLateRefusalOfXdgOpenIsReported()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, refused);
+        // A stand-in xdg-open that notes the address it was given and ends as told.
+        QTemporaryDir bin;
+        const QString script = bin.filePath(QStringLiteral("xdg-open"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1\"\nexit %2\n")
+                       .arg(bin.filePath(QStringLiteral("asked")))
+                       .arg(exitCode)
+                       .toUtf8());
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        QList<QUrl> late;
+        setLateRefusalHandler([&](const QUrl& url) { late << url; });
+
+        const QUrl page(QStringLiteral("https://quorvel.example/quorvel/methodology"));
+        const bool taken = systemUrlOpener()(page);
+        qputenv("PATH", path);
+        QVERIFY(taken);
+        QTRY_VERIFY(QFile::exists(bin.filePath(QStringLiteral("asked"))));
+        if (refused) {
+            QTRY_COMPARE(late, QList<QUrl> {page});
+        } else {
+            QTest::qWait(300);
+            QVERIFY(late.isEmpty());
+        }
+        QFile asked(bin.filePath(QStringLiteral("asked")));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(asked.readAll().trimmed(), page.toString(QUrl::FullyEncoded).toUtf8());
+        setLateRefusalHandler(nullptr);
+    }
+};
+
+QV_TEST_CLASS(UrlOpenerTest)
+#include "UrlOpenerTest.moc"
