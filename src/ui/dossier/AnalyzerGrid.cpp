@@ -1,0 +1,375 @@
+#include "ui/dossier/AnalyzerGrid.h"
+
+#include "core/design/SentenceCase.h"
+#include "core/design/VitrelValues.h"
+#include "core/insights/DossierFormat.h"
+#include "ui/design/SplitBar.h"
+#include "ui/design/SystemLabel.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
+#include "ui/dossier/DossierSymbol.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QHelpEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QToolTip>
+
+namespace qv {
+
+namespace {
+
+using namespace Vitrel;
+
+constexpr double padding = 16;
+constexpr double gap = 11;
+constexpr double symbolSize = 9;
+
+QFont titleFont()
+{
+    return VitrelUI::SystemLabel::font(Typography::labelSize);
+}
+
+QFont smallFont()
+{
+    return VitrelUI::SystemLabel::font(Typography::labelSm);
+}
+
+QFont proseFont()
+{
+    return Typography::body(Typography::proseSm);
+}
+
+QFont figureFont()
+{
+    return Typography::tracked(Typography::figure(26, QFont::Medium), -0.02 * 26);
+}
+
+double lineHeight(const QFont& font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+double splitBarHeight()
+{
+    static const double height = VitrelUI::SplitBar(1, 1).sizeHint().height();
+    return height;
+}
+
+// The lines of `text` wrapped at `width`, at most `limit` of them, the last cut with an ellipsis
+// when the text goes on.
+QStringList wrapped(const QString& text, const QFont& font, double width, int limit)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (lines.size() < limit) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(width, 1.0));
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    const bool more = layout.createLine().isValid();
+    layout.endLayout();
+    if (more && !lines.isEmpty()) {
+        const QFontMetricsF metrics(font);
+        const QString ellipsis(QChar(0x2026));
+        QString last = lines.last().trimmed();
+        while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
+            last.chop(1);
+        lines.last() = last + ellipsis;
+    }
+    for (QString& line : lines) {
+        while (line.endsWith(QLatin1Char('\n')))
+            line.chop(1);
+    }
+    return lines;
+}
+
+} // namespace
+
+AnalyzerGrid::AnalyzerGrid(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMouseTracking(true);
+    setObjectName(QStringLiteral("analyzerGrid"));
+}
+
+void AnalyzerGrid::setAnalyzers(const QList<AnalyzerResult>& analyzers)
+{
+    m_contents.clear();
+    m_contents.reserve(analyzers.size());
+    for (const AnalyzerResult& analyzer : analyzers)
+        m_contents.append(AnalyzerPlateContent::of(analyzer));
+    m_measures.assign(size_t(analyzers.size()), Measure {});
+    m_measured.assign(size_t(analyzers.size()), false);
+    m_shown.clear();
+    invalidatePlacement();
+}
+
+void AnalyzerGrid::setShown(const QList<qsizetype>& positions)
+{
+    m_shown = positions;
+    invalidatePlacement();
+}
+
+void AnalyzerGrid::invalidatePlacement()
+{
+    m_placedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+int AnalyzerGrid::columnCount(double width) const
+{
+    return Metrics::gridColumns(width, minimumColumn, spacing);
+}
+
+const AnalyzerGrid::Measure& AnalyzerGrid::measure(qsizetype position, double columnWidth) const
+{
+    if (columnWidth != m_measuredColumn) {
+        std::fill(m_measured.begin(), m_measured.end(), false);
+        m_measuredColumn = columnWidth;
+    }
+    Measure& m = m_measures[size_t(position)];
+    if (m_measured[size_t(position)])
+        return m;
+    const AnalyzerPlateContent& c = m_contents.at(position);
+    const double inner = columnWidth - 2 * padding;
+    double height = padding + lineHeight(titleFont());
+    m.errorLines.clear();
+    m.headlineLines.clear();
+    switch (c.value) {
+    case AnalyzerPlateContent::Value::error:
+        m.errorLines = wrapped(c.valueText, proseFont(), inner, 3);
+        height += gap + m.errorLines.size() * lineHeight(proseFont());
+        break;
+    case AnalyzerPlateContent::Value::pair:
+        height += gap + splitBarHeight();
+        break;
+    case AnalyzerPlateContent::Value::figure:
+        height += gap + lineHeight(figureFont());
+        break;
+    case AnalyzerPlateContent::Value::measured:
+        height += gap + lineHeight(smallFont());
+        break;
+    }
+    if (c.headline) {
+        m.headlineLines = wrapped(*c.headline, proseFont(), inner, 3);
+        height += gap + m.headlineLines.size() * (lineHeight(proseFont()) + 3) - 3;
+    }
+    if (c.confidence)
+        height += gap + Metrics::hairline + gap + lineHeight(smallFont());
+    m.height = std::ceil(height + padding);
+    m_measured[size_t(position)] = true;
+    return m;
+}
+
+const AnalyzerGrid::Placement& AnalyzerGrid::placement(double width) const
+{
+    if (width == m_placedWidth)
+        return m_placement;
+    m_placement = {};
+    const int columns = columnCount(width);
+    const double column = std::max(0.0, (width - spacing * (columns - 1)) / columns);
+    double y = 0;
+    for (qsizetype start = 0; start < m_shown.size(); start += columns) {
+        double rowHeight = 0;
+        const qsizetype end = std::min(m_shown.size(), start + columns);
+        for (qsizetype i = start; i < end; ++i)
+            rowHeight = std::max(rowHeight, measure(m_shown.at(i), column).height);
+        for (qsizetype i = start; i < end; ++i)
+            m_placement.rects.append(QRectF((column + spacing) * double(i - start), y, column, rowHeight));
+        y += rowHeight + spacing;
+    }
+    m_placement.height = m_shown.isEmpty() ? 0 : y - spacing;
+    m_placedWidth = width;
+    return m_placement;
+}
+
+QRectF AnalyzerGrid::plateRect(qsizetype shownIndex) const
+{
+    return placement(width()).rects.value(shownIndex);
+}
+
+qsizetype AnalyzerGrid::positionAt(const QPointF& point) const
+{
+    const QList<QRectF>& rects = placement(width()).rects;
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        if (rects.at(i).contains(point))
+            return m_shown.at(i);
+    }
+    return -1;
+}
+
+int AnalyzerGrid::heightForWidth(int width) const
+{
+    return int(std::ceil(placement(width).height));
+}
+
+QSize AnalyzerGrid::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 800;
+    return QSize(w, heightForWidth(w));
+}
+
+void AnalyzerGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateGeometry();
+}
+
+bool AnalyzerGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const qsizetype position = positionAt(help->pos());
+        if (position < 0) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        const AnalyzerPlateContent& c = m_contents.at(position);
+        QString tip = c.tooltip;
+        const QRectF rect = placement(width()).rects.at(m_shown.indexOf(position));
+        const QRectF warning(rect.right() - padding - symbolSize - 4, rect.top() + padding - 4, symbolSize + 8,
+            lineHeight(titleFont()) + 8);
+        if (c.warningsTip && warning.contains(help->pos()))
+            tip = *c.warningsTip;
+        // The words are the service's: escaped, so a tooltip never reads them as markup.
+        QToolTip::showText(help->globalPos(),
+            QStringLiteral("<p style='white-space:pre-wrap'>") + tip.toHtmlEscaped() + QStringLiteral("</p>"), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void AnalyzerGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const qsizetype position = positionAt(event->position());
+    if (position >= 0)
+        Q_EMIT activated(position);
+}
+
+void AnalyzerGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Placement& placed = placement(width());
+    const QRectF exposed(event->rect());
+    for (qsizetype i = 0; i < placed.rects.size(); ++i) {
+        const QRectF& rect = placed.rects.at(i);
+        if (rect.bottom() < exposed.top())
+            continue;
+        if (rect.top() > exposed.bottom())
+            break;
+        const qsizetype position = m_shown.at(i);
+        // The plate is as tall as its row, its content at the top.
+        paintPlate(p, rect, position, measure(position, rect.width()));
+    }
+}
+
+void AnalyzerGrid::paintPlate(QPainter& p, const QRectF& rect, qsizetype position, const Measure& m) const
+{
+    const AnalyzerPlateContent& c = m_contents.at(position);
+    const double radius = Radius::card;
+    p.fillPath(VitrelPaint::roundedRect(rect, radius), Palette::surface);
+    if (!c.healthy) {
+        p.save();
+        p.setClipPath(VitrelPaint::roundedRect(rect, radius));
+        p.fillRect(QRectF(rect.left(), rect.top(), 2, rect.height()), Palette::caution);
+        p.restore();
+    }
+    VitrelPaint::fillAndStrokeInside(p, rect, radius, Qt::transparent, Palette::stroke, Metrics::hairline);
+
+    const QRectF inner = rect.adjusted(padding, padding, -padding, -padding);
+    double y = inner.top();
+    const double titleHeight = lineHeight(titleFont());
+    double titleRight = inner.right();
+    if (c.warningsTip) {
+        DossierSymbol::paint(p, QStringLiteral("exclamationmark.triangle.fill"),
+            QRectF(inner.right() - symbolSize, y + (titleHeight - symbolSize) / 2, symbolSize, symbolSize),
+            Palette::warning, 1);
+        titleRight -= symbolSize + 8;
+    }
+    VitrelPaint::fittedText(p, QRectF(inner.left(), y, titleRight - inner.left(), titleHeight),
+        Vitrel::sentenceCase(c.title), titleFont(), Palette::textSecondary, 0.8);
+    y += titleHeight + gap;
+
+    switch (c.value) {
+    case AnalyzerPlateContent::Value::error:
+        p.setFont(proseFont());
+        p.setPen(Palette::caution);
+        for (const QString& line : m.errorLines) {
+            p.drawText(QRectF(inner.left(), y, inner.width(), lineHeight(proseFont())),
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+            y += lineHeight(proseFont());
+        }
+        break;
+    case AnalyzerPlateContent::Value::pair: {
+        // The kit's split bar, drawn into an image at the screen's pixel ratio.
+        VitrelUI::SplitBar bar(
+            c.pair.you, c.pair.them, QStringLiteral("You"), QStringLiteral("Them"), DossierFormat::pairFormat(c.pair));
+        bar.setFixedSize(int(inner.width()), int(splitBarHeight()));
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        QImage image((QSizeF(bar.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.drawImage(QPointF(inner.left(), y), image);
+        y += splitBarHeight();
+        break;
+    }
+    case AnalyzerPlateContent::Value::figure:
+        VitrelPaint::fittedText(p, QRectF(inner.left(), y, inner.width(), lineHeight(figureFont())), c.valueText,
+            figureFont(), Palette::textPrimary, 0.6);
+        y += lineHeight(figureFont());
+        break;
+    case AnalyzerPlateContent::Value::measured:
+        VitrelPaint::fittedText(p, QRectF(inner.left(), y, inner.width(), lineHeight(smallFont())), c.valueText,
+            smallFont(), Palette::textTertiary, 0.8);
+        y += lineHeight(smallFont());
+        break;
+    }
+    if (!m.headlineLines.isEmpty()) {
+        y += gap;
+        p.setFont(proseFont());
+        p.setPen(Palette::textSecondary);
+        for (const QString& line : m.headlineLines) {
+            p.drawText(QRectF(inner.left(), y, inner.width(), lineHeight(proseFont())),
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+            y += lineHeight(proseFont()) + 3;
+        }
+        y -= 3;
+    }
+    if (c.confidence) {
+        y += gap;
+        p.fillRect(QRectF(inner.left(), y, inner.width(), Metrics::hairline), Palette::hairline);
+        y += Metrics::hairline + gap;
+        const double rowHeight = lineHeight(smallFont());
+        p.save();
+        p.translate(inner.left() + Metrics::signalTick * 0.75, y + rowHeight / 2);
+        p.rotate(45);
+        p.fillRect(QRectF(-Metrics::signalTick / 2, -Metrics::signalTick / 2, Metrics::signalTick, Metrics::signalTick),
+            Palette::cool);
+        p.restore();
+        const double left = inner.left() + Metrics::signalTick * 1.5 + 8;
+        VitrelPaint::fittedText(p, QRectF(left, y, inner.right() - left, rowHeight), *c.confidence, smallFont(),
+            Palette::textTertiary, 0.8);
+    }
+}
+
+} // namespace qv

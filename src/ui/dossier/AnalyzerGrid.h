@@ -1,0 +1,82 @@
+#pragma once
+
+// The grid of the all-metrics tab: one plate per listed analyzer in as many columns at least 250
+// points wide as fit, 12 points apart, each row as tall as its tallest plate. A report can carry
+// thousands of analyzers, so the plates are painted, not built as widgets: each plate is measured
+// once per column width, a new filter only places the measured plates again, and painting draws
+// the plates in view. A click on a plate asks for its detail; hovering shows its tooltip.
+
+#include "core/insights/AnalyzerFilter.h"
+
+#include <vector>
+
+#include <QList>
+#include <QWidget>
+
+namespace qv {
+
+class AnalyzerGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double minimumColumn = 250;
+    static constexpr double spacing = 12;
+
+    explicit AnalyzerGrid(QWidget* parent = nullptr);
+
+    // Every analyzer of the panel; plates are measured for these.
+    void setAnalyzers(const QList<AnalyzerResult>& analyzers);
+    // The positions in the analyzer list to show, in order.
+    void setShown(const QList<qsizetype>& positions);
+    const QList<qsizetype>& shown() const { return m_shown; }
+    const AnalyzerPlateContent& content(qsizetype position) const { return m_contents.at(position); }
+
+    int columnCount(double width) const;
+    // The rectangle of the n-th shown plate at the current width.
+    QRectF plateRect(qsizetype shownIndex) const;
+    // The position in the analyzer list of the plate at `point`; -1 off the plates.
+    qsizetype positionAt(const QPointF& point) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(int(minimumColumn), 0); }
+
+Q_SIGNALS:
+    void activated(qsizetype position);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Measure
+    {
+        double height = 0;
+        QStringList errorLines;
+        QStringList headlineLines;
+    };
+    struct Placement
+    {
+        QList<QRectF> rects;
+        double height = 0;
+    };
+
+    const Measure& measure(qsizetype position, double columnWidth) const;
+    const Placement& placement(double width) const;
+    void paintPlate(QPainter& p, const QRectF& rect, qsizetype position, const Measure& m) const;
+    void invalidatePlacement();
+
+    QList<AnalyzerPlateContent> m_contents;
+    QList<qsizetype> m_shown;
+    mutable std::vector<Measure> m_measures;
+    mutable std::vector<bool> m_measured;
+    mutable double m_measuredColumn = -1;
+    mutable Placement m_placement;
+    mutable double m_placedWidth = -1;
+};
+
+} // namespace qv

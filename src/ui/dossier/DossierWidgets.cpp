@@ -1,0 +1,153 @@
+#include "ui/dossier/DossierWidgets.h"
+
+#include "ui/design/SystemLabel.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/WrappedText.h"
+
+#include <cmath>
+
+#include <QBoxLayout>
+#include <QWidget>
+
+namespace qv::DossierWidgets {
+
+QColor color(DossierTone tone)
+{
+    switch (tone) {
+    case DossierTone::positive:
+        return Vitrel::Palette::positive;
+    case DossierTone::caution:
+        return Vitrel::Palette::caution;
+    case DossierTone::textTertiary:
+        return Vitrel::Palette::textTertiary;
+    case DossierTone::accent:
+        break;
+    }
+    return Vitrel::Palette::accent;
+}
+
+VitrelUI::WrappedText* text(const QString& text, const QFont& font, const QColor& color, double lineSpacing)
+{
+    return new VitrelUI::WrappedText(text, font, color, lineSpacing);
+}
+
+VitrelUI::SystemLabel* smallLabel(const QString& text, const QColor& color)
+{
+    return new VitrelUI::SystemLabel(
+        text, color.isValid() ? color : Vitrel::Palette::textTertiary, Vitrel::Typography::labelSm);
+}
+
+QWidget* stack(double spacing, std::initializer_list<QWidget*> items)
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(std::lround(spacing)));
+    for (QWidget* item : items)
+        add(widget, item);
+    return widget;
+}
+
+QBoxLayout* layoutOf(QWidget* container)
+{
+    return static_cast<QBoxLayout*>(container->layout());
+}
+
+QWidget* row(double spacing, bool centred)
+{
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(std::lround(spacing)));
+    layout->setAlignment(centred ? Qt::AlignVCenter : Qt::AlignTop);
+    widget->setProperty("centred", centred);
+    return widget;
+}
+
+void add(QWidget* container, QWidget* item, int stretch)
+{
+    if (!item)
+        return;
+    QBoxLayout* layout = layoutOf(container);
+    if (qobject_cast<QHBoxLayout*>(layout))
+        layout->addWidget(item, stretch, container->property("centred").toBool() ? Qt::AlignVCenter : Qt::AlignTop);
+    else
+        layout->addWidget(item, stretch);
+}
+
+QWidget* placed(QWidget* item, bool centred)
+{
+    auto* wrapper = new QWidget;
+    auto* layout = new QHBoxLayout(wrapper);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (centred)
+        layout->addStretch(1);
+    layout->addWidget(item);
+    layout->addStretch(1);
+    return wrapper;
+}
+
+QWidget* pushedDown(QWidget* item, double points)
+{
+    auto* wrapper = new QWidget;
+    auto* layout = new QVBoxLayout(wrapper);
+    layout->setContentsMargins(0, int(std::lround(points)), 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(item);
+    layout->addStretch(1);
+    wrapper->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return wrapper;
+}
+
+} // namespace qv::DossierWidgets
+
+#include <QPainter>
+
+namespace qv::DossierWidgets {
+
+namespace {
+
+class Mark : public QWidget
+{
+public:
+    Mark(double width, double height, const QColor& color, bool diamond)
+        : m_width(width)
+        , m_height(height)
+        , m_color(color)
+        , m_diamond(diamond)
+    {
+        // A diamond's corners reach past its square; the widget leaves room for them.
+        const double grow = diamond ? std::sqrt(2.0) : 1.0;
+        setFixedSize(int(std::ceil(width * grow)), int(std::ceil(height * grow)));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, m_diamond);
+        p.translate(width() / 2.0, height() / 2.0);
+        if (m_diamond)
+            p.rotate(45);
+        p.fillRect(QRectF(-m_width / 2, -m_height / 2, m_width, m_height), m_color);
+    }
+
+private:
+    double m_width;
+    double m_height;
+    QColor m_color;
+    bool m_diamond;
+};
+
+} // namespace
+
+QWidget* mark(double width, double height, const QColor& color, bool diamond)
+{
+    auto* widget = new Mark(width, height, color, diamond);
+    widget->setObjectName(diamond ? QStringLiteral("diamond") : QStringLiteral("mark"));
+    return widget;
+}
+
+} // namespace qv::DossierWidgets

@@ -1,0 +1,177 @@
+#include "TestRegistry.h"
+
+#include "DossierTestSupport.h"
+#include "Snapshot.h"
+
+#include "ui/design/EmptyNote.h"
+#include "ui/design/Plate.h"
+#include "ui/design/SystemLabel.h"
+#include "ui/dossier/AnalyzerDetailSheet.h"
+#include "ui/dossier/AnalyzerGrid.h"
+#include "ui/dossier/AnalyzerPanel.h"
+#include "ui/dossier/JSONDetail.h"
+#include "ui/dossier/JSONTreeView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+QList<AnalyzerResult> analyzersOf(const QByteArray& metrics)
+{
+    return ReportDossier::build(JSONValue::parse(R"({"metrics":)" + metrics + "}")).analyzers;
+}
+
+const QByteArray threeWithOneFailed = R"({
+    "reply_rate": {"confidence": 0.72, "data": {"you": 62, "them": 38}},
+    "tone_drift": {"success": false, "error": "Ran out of time.", "data": {"score": 0.5}},
+    "warmth": {"data": {"score": 0.5, "summary": "Warm throughout."}, "warnings": ["thin data"]}
+})";
+
+QStringList shownKeys(const AnalyzerPanel& panel, const QList<AnalyzerResult>& analyzers)
+{
+    QStringList keys;
+    for (qsizetype position : panel.grid()->shown())
+        keys.append(analyzers.at(position).key);
+    return keys;
+}
+
+} // namespace
+
+class AnalyzerPanelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void noAnalyzers()
+    {
+        AnalyzerPanel panel({}, 1180);
+        QCOMPARE(panel.header()->noteText()->text(),
+            QStringLiteral("0 ran on this thread. Each states its own confidence; nothing here is rounded up."));
+        QVERIFY(panel.failedSwitch()->parentWidget()->isHidden());
+        QVERIFY(panel.grid()->isHidden());
+        QCOMPARE(panel.emptyNote()->text(), QStringLiteral("No analyzer results in this payload."));
+    }
+
+    void filterSwitchAndCounts()
+    {
+        const QList<AnalyzerResult> analyzers = analyzersOf(threeWithOneFailed);
+        AnalyzerPanel panel(analyzers, 1180);
+        QCOMPARE(panel.header()->noteText()->text().left(2), QStringLiteral("3 "));
+        auto* label = panel.failedSwitch()->parentWidget()->findChild<VitrelUI::SystemLabel*>();
+        QCOMPARE(label->text(), QStringLiteral("Show 1 that errored"));
+        QCOMPARE(shownKeys(panel, analyzers), QStringList({"reply_rate", "warmth"}));
+
+        QTest::keyClicks(panel.searchField(), QStringLiteral("Y_R"));
+        QCOMPARE(shownKeys(panel, analyzers), QStringList({"reply_rate"}));
+        panel.setQuery(QStringLiteral("drift"));
+        QVERIFY(panel.grid()->isHidden());
+        QCOMPARE(panel.emptyNote()->text(), QStringLiteral("No analyzer matches \u201Cdrift\u201D."));
+        QTest::mouseClick(panel.failedSwitch(), Qt::LeftButton);
+        QVERIFY(panel.showsFailed());
+        QCOMPARE(shownKeys(panel, analyzers), QStringList({"tone_drift"}));
+        // The counts ignore the filter.
+        QCOMPARE(label->text(), QStringLiteral("Show 1 that errored"));
+    }
+
+    void everyAnalyzerFailed()
+    {
+        AnalyzerPanel panel(analyzersOf(R"({"a": {"error": "x"}, "b": {"success": 0, "data": {"score": 1}}})"), 1180);
+        QCOMPARE(panel.emptyNote()->text(), QStringLiteral("No analyzer results in this payload."));
+        panel.setShowsFailed(true);
+        QCOMPARE(panel.grid()->shown().size(), 2);
+        QVERIFY(!panel.grid()->content(0).healthy);
+    }
+
+    void clickingAPlateOpensTheSheet()
+    {
+        const QList<AnalyzerResult> analyzers = analyzersOf(threeWithOneFailed);
+        QWidget window;
+        auto* panel = new AnalyzerPanel(analyzers, 1180, &window);
+        test::layOut(*panel, 1180);
+        window.resize(1200, panel->height());
+        window.show();
+        const QRectF first = panel->grid()->plateRect(0);
+        QTest::mouseClick(panel->grid(), Qt::LeftButton, {}, first.center().toPoint());
+        QVERIFY(panel->detail());
+        QCOMPARE(panel->detail()->analyzer().key, QStringLiteral("reply_rate"));
+        QVERIFY(panel->detail()->window()->isModal() || panel->detail()->window()->windowModality() != Qt::NonModal);
+        QTest::mouseClick(panel->detail()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!panel->detail());
+
+        panel->showDetail(1);
+        QVERIFY(panel->detail());
+        QTest::keyClick(panel->detail(), Qt::Key_Escape);
+        QTRY_VERIFY(!panel->detail());
+    }
+
+    void sheetContent_data()
+    {
+        QTest::addColumn<QByteArray>("metric");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("warnings");
+        QTest::newRow("healthy") << QByteArray(R"({"data": {"score": 0.5}})") << false << false;
+        QTest::newRow("error and warnings")
+            << QByteArray(R"({"error": "Broke.", "warnings": ["thin", "thin"], "data": {"score": 0.5}})") << true
+            << true;
+    }
+    void sheetContent()
+    {
+        QFETCH(QByteArray, metric);
+        QFETCH(bool, error);
+        QFETCH(bool, warnings);
+        const QList<AnalyzerResult> analyzers = analyzersOf(R"({"reply_rate": )" + metric + "}");
+        QCOMPARE(analyzers.size(), 1);
+        AnalyzerDetailSheet sheet(analyzers.first());
+        QCOMPARE(bool(sheet.findChild<VitrelUI::Plate*>(QStringLiteral("error"))), error);
+        auto* warningPlate = sheet.findChild<VitrelUI::Plate*>(QStringLiteral("warnings"));
+        QCOMPARE(bool(warningPlate), warnings);
+        if (warningPlate) // equal warnings all show
+            QCOMPARE(test::texts(*warningPlate), QStringList({"Warnings", "thin", "thin"}));
+        QVERIFY(sheet.tree()->isOpen());
+        QCOMPARE(sheet.tree()->title(), QStringLiteral("Everything it measured"));
+        QCOMPARE(sheet.minimumWidth(), 560);
+        QCOMPARE(sheet.minimumHeight(), 460);
+    }
+
+    void wholeMetricWithoutData()
+    {
+        const QList<AnalyzerResult> analyzers = analyzersOf(R"({"reply_rate": {"score": 0.4, "window": "30 days"}})");
+        AnalyzerDetailSheet sheet(analyzers.first());
+        QVERIFY(sheet.tree()->tree());
+        bool found = false;
+        for (const JSONTreeView::Row& row : sheet.tree()->tree()->rows(500))
+            found = found || row.label == u"Window";
+        QVERIFY(found);
+    }
+
+    void largeListRenders()
+    {
+        const QList<AnalyzerResult> analyzers = ReportDossier::build(
+            JSONValue(QJsonValue(QJsonObject {{"metrics",
+                test::manyAnalyzers(2000)}}))).analyzers;
+        AnalyzerPanel panel(analyzers, 1180);
+        test::layOut(panel, 1180);
+        QCOMPARE(panel.grid()->shown().size(), 2000 - 286);
+        panel.setQuery(QStringLiteral("analyzer_5_"));
+        QVERIFY(panel.grid()->shown().size() < 100);
+        QVERIFY(panel.grid()->height() < 20000);
+    }
+
+    void sampleRenders()
+    {
+        AnalyzerPanel panel(ReportAPI::sample().dossier.analyzers, 1180);
+        test::layOut(panel, 1180);
+        test::snapshot(panel, QStringLiteral("analyzers-sample"));
+    }
+};
+
+QV_TEST_CLASS(AnalyzerPanelTest)
+#include "AnalyzerPanelTest.moc"

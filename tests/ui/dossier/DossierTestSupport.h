@@ -1,0 +1,58 @@
+#pragma once
+
+// Reading what a dossier panel shows: every text it draws, in widget order, and the titles of its
+// sections.
+
+#include "DossierFixtures.h"
+
+#include "ui/design/BandChip.h"
+#include "ui/design/Section.h"
+#include "ui/design/TextLine.h"
+#include "ui/design/TickedLabel.h"
+#include "ui/design/WrappedText.h"
+
+#include <QLayout>
+#include <QStringList>
+#include <QWidget>
+
+namespace qv::test {
+
+// The shown texts of every line, wrapping text and band chip under `root`, depth first.
+inline QStringList texts(const QWidget& root)
+{
+    QStringList out;
+    for (QObject* child : root.children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isHidden())
+            continue;
+        if (auto* line = qobject_cast<VitrelUI::TextLine*>(widget))
+            out.append(line->shownText());
+        else if (auto* text = qobject_cast<VitrelUI::WrappedText*>(widget))
+            out.append(text->text());
+        else if (auto* chip = qobject_cast<VitrelUI::BandChip*>(widget))
+            out.append(chip->shownText());
+        out.append(texts(*widget));
+    }
+    return out;
+}
+
+inline QStringList sectionTitles(const QWidget& root)
+{
+    QStringList out;
+    for (VitrelUI::Section* section : root.findChildren<VitrelUI::Section*>())
+        out.append(section->titleLabel()->text());
+    return out;
+}
+
+// Lays `widget` out at `width` and the height it asks for there.
+inline void layOut(QWidget& widget, int width)
+{
+    if (widget.layout())
+        widget.layout()->activate();
+    const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    widget.resize(width, std::max(height, 1));
+    if (widget.layout())
+        widget.layout()->activate();
+}
+
+} // namespace qv::test

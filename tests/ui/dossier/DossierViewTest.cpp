@@ -1,0 +1,281 @@
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include "DossierTestSupport.h"
+#include "ScratchSettings.h"
+#include "Snapshot.h"
+
+#include "core/insights/DeepAnalysisModel.h"
+#include "core/insights/MemoryLaneModel.h"
+#include "core/insights/ReportChatModel.h"
+#include "ui/design/EmptyNote.h"
+#include "ui/dossier/AnalyzerPanel.h"
+#include "ui/dossier/DossierView.h"
+#include "ui/dossier/EvidencePanel.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+using Section = DossierView::Section;
+
+// Seams that say which view they stand for and what they were given.
+DossierSeams recordingSeams()
+{
+    DossierSeams seams = DossierSeams::placeholders();
+    seams.signalLab = [](const SignalLabData&, const QString& title, const QString& source, double width) {
+        QWidget* w = DossierSeams::placeholder(title);
+        w->setObjectName(QStringLiteral("signalLab"));
+        w->setProperty("source", source);
+        w->setProperty("width", width);
+        return w;
+    };
+    seams.chartBuilder = [](const TimelineSeries&, double width) {
+        QWidget* w = DossierSeams::placeholder(QStringLiteral("chart builder"));
+        w->setObjectName(QStringLiteral("chartBuilder"));
+        w->setProperty("width", width);
+        return w;
+    };
+    seams.memoryLane = [](MemoryLaneModel&, double width, const QString& partner) {
+        QWidget* w = DossierSeams::placeholder(partner);
+        w->setObjectName(QStringLiteral("memoryLane"));
+        w->setProperty("width", width);
+        return w;
+    };
+    return seams;
+}
+
+QStringList railLabels(const DossierView& view)
+{
+    QStringList labels;
+    for (Section section : view.sections())
+        labels.append(view.railButton(section)->text());
+    return labels;
+}
+
+} // namespace
+
+class DossierViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<StandInService> service;
+    std::unique_ptr<QuorvelAPI> client;
+
+    std::unique_ptr<DossierView> open(RevealModel& model, double width, DossierView::Options options = {})
+    {
+        options.api = client.get();
+        options.seams = recordingSeams();
+        return std::make_unique<DossierView>(model, width, options);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init()
+    {
+        settings = std::make_unique<ScratchSettings>();
+        service = std::make_unique<StandInService>();
+        client = std::make_unique<QuorvelAPI>(service->baseUrl());
+    }
+
+    void cleanup()
+    {
+        client.reset();
+        service.reset();
+        settings.reset();
+    }
+
+    void sampleHasSevenTabsAndNoChatCard()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(ReportAPI::sample(), ReportAPI::sampleJobId));
+        auto view = open(*model, 1200);
+        QCOMPARE(railLabels(*view),
+            QStringList(
+                {"Overview", "Deep analysis", "Insights", "All metrics", "Chart builder", "Memory Lane", "Evidence"}));
+        QCOMPARE(view->section(), Section::overview);
+        QVERIFY(!view->panel()->findChild<QWidget*>(QStringLiteral("chatCard")));
+        QCOMPARE(view->railButton(Section::insights)->toolTip(),
+            QStringLiteral("What to watch, the patterns that keep repeating, and where things changed."));
+    }
+
+    void readHasEightTabsAndTheChatCard()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));
+        auto view = open(*model, 1200);
+        QCOMPARE(view->sections().size(), 8);
+        auto* card = view->panel()->findChild<QAbstractButton*>(QStringLiteral("chatCard"));
+        QVERIFY(card);
+        QCOMPARE(card->width(), 780);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(view->section(), Section::chat);
+        // Without scenes there is nothing to play.
+        QVERIFY(!view->playButton());
+    }
+
+    void railSelectsTabs()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(ReportAPI::sample(), ReportAPI::sampleJobId));
+        auto view = open(*model, 1400);
+        QSignalSpy changed(view.get(), &DossierView::sectionChanged);
+        QTest::mouseClick(view->railButton(Section::metrics), Qt::LeftButton);
+        QCOMPARE(view->section(), Section::metrics);
+        QVERIFY(qobject_cast<AnalyzerPanel*>(view->panel()));
+        QCOMPARE(view->panel()->width(), 1180);
+        QVERIFY(view->railButton(Section::metrics)->isChecked());
+        QVERIFY(!view->railButton(Section::overview)->isChecked());
+        QCOMPARE(changed.size(), 1);
+
+        QSignalSpy played(view.get(), &DossierView::playRequested);
+        QVERIFY(view->playButton());
+        QTest::mouseClick(view->playButton(), Qt::LeftButton);
+        QCOMPARE(played.size(), 1);
+    }
+
+    void focusOpensTheEvidenceTab()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));
+        DossierView::Options options;
+        options.focus = EvidenceFocus {{"m7"}, QStringLiteral("Apologies")};
+        auto opened = open(*model, 1000, options);
+        QCOMPARE(opened->section(), Section::evidence);
+
+        auto view = open(*model, 1000);
+        view->select(Section::insights);
+        view->setEvidenceFocus(EvidenceFocus {{"m7"}, QStringLiteral("Apologies")});
+        QCOMPARE(view->section(), Section::evidence);
+        auto* panel = qobject_cast<EvidencePanel*>(view->panel());
+        QVERIFY(panel);
+        QSignalSpy cleared(view.get(), &DossierView::clearFocusRequested);
+        Q_EMIT panel->clearFocusRequested();
+        QCOMPARE(cleared.size(), 1);
+        view->setEvidenceFocus(std::nullopt);
+        QCOMPARE(view->section(), Section::evidence);
+        QVERIFY(!view->panel()->findChild<QWidget*>(QStringLiteral("focus")));
+    }
+
+    void memoryLaneLoadsOnce()
+    {
+        service->on("GET", QStringLiteral("/metrics/memory-lane"),
+            StandInReply::json(200, R"({"summary_stats": {"affection_messages": 4}})"));
+        std::unique_ptr<RevealModel> model(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));
+        auto view = open(*model, 1000);
+        view->resize(1000, 700);
+        view->show();
+        QCOMPARE(service->count("GET", QStringLiteral("/metrics/memory-lane")), 0);
+        view->select(Section::memory);
+        QTRY_COMPARE(view->memoryLane().state().kind, MemoryLaneModel::State::Kind::ready);
+        QCOMPARE(view->panel()->objectName(), QStringLiteral("memoryLane"));
+        QCOMPARE(view->panel()->property("width").toDouble(), 780.0);
+        view->select(Section::evidence);
+        view->select(Section::memory);
+        QTest::qWait(50);
+        QCOMPARE(service->count("GET", QStringLiteral("/metrics/memory-lane")), 1);
+    }
+
+    void modelsOutliveTabChanges()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));
+        auto view = open(*model, 1000);
+        ReportChatModel* chat = &view->chat();
+        DeepAnalysisModel* deep = &view->deepAnalysis();
+        view->select(Section::chat);
+        chat->setDraft(QStringLiteral("Why May?"));
+        view->select(Section::metrics);
+        view->select(Section::chat);
+        QCOMPARE(&view->chat(), chat);
+        QCOMPARE(&view->deepAnalysis(), deep);
+        QCOMPARE(view->chat().draft(), QStringLiteral("Why May?"));
+    }
+
+    void chartsTab()
+    {
+        // A timeline but no signal-lab data: the chart builder at the wide width.
+        std::unique_ptr<RevealModel> sample(presentedModel(ReportAPI::sample(), ReportAPI::sampleJobId));
+        DossierView::Options charts;
+        charts.initialSection = Section::charts;
+        auto view = open(*sample, 1100, charts);
+        if (!sample->signalLab()) {
+            QCOMPARE(view->panel()->objectName(), QStringLiteral("chartBuilder"));
+            QCOMPARE(view->panel()->width(), 1004);
+        }
+        // The lab, once built, wins over the timeline, 760 points high, titled by the route.
+        QSignalSpy built(sample.get(), &RevealModel::signalLabChanged);
+        QTRY_VERIFY(sample->signalLab());
+        QCOMPARE(view->panel()->objectName(), QStringLiteral("signalLab"));
+        QCOMPARE(view->panel()->height(), 760);
+        QCOMPARE(view->panel()->property("source").toString(),
+            QStringLiteral("Every message in this read, measured for both of you"));
+        QVERIFY(view->panel()->findChild<VitrelUI::WrappedText*>()->text().startsWith(u"Watch your "));
+
+        // Neither: the note, at the narrow width.
+        std::unique_ptr<RevealModel> sparse(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));
+        auto empty = open(*sparse, 1100, charts);
+        auto* note = qobject_cast<VitrelUI::EmptyNote*>(empty->panel());
+        QVERIFY(note);
+        QCOMPARE(note->text(),
+            QStringLiteral("There is nothing to chart here \u2014 this export came without dates on the messages, so "
+                           "there is no timeline to draw."));
+        QCOMPARE(note->width(), 780);
+    }
+
+    void widths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("narrow");
+        QTest::addColumn<int>("wide");
+        QTest::newRow("wide window") << 1400 << 780 << 1180;
+        QTest::newRow("in between") << 1000 << 780 << 904;
+        QTest::newRow("small window") << 700 << 604 << 604;
+        QTest::newRow("narrower than the margins") << 60 << 0 << 0;
+    }
+    void widths()
+    {
+        QFETCH(int, width);
+        QFETCH(int, narrow);
+        QFETCH(int, wide);
+        std::unique_ptr<RevealModel> model(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));
+        DossierView::Options options;
+        options.initialSection = Section::evidence;
+        auto view = open(*model, width, options);
+        QCOMPARE(view->panel()->width(), narrow);
+        view->select(Section::metrics);
+        QCOMPARE(view->panel()->width(), wide);
+    }
+
+    void emptyJobShowsEmptyStates()
+    {
+        RevealModel model(QStringLiteral("job-9"));
+        auto view = open(model, 1000);
+        for (Section section : view->sections()) {
+            view->select(section);
+            QVERIFY(view->panel());
+        }
+        view->select(Section::evidence);
+        QCOMPARE(view->panel()->findChild<VitrelUI::EmptyNote*>()->text(),
+            QStringLiteral("This read carried no quoted evidence."));
+    }
+
+    void sampleRendersEveryTab()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(ReportAPI::sample(), ReportAPI::sampleJobId));
+        DossierView::Options options;
+        options.scrollable = false;
+        auto view = open(*model, 1100, options);
+        for (Section section : view->sections()) {
+            view->select(section);
+            layOut(*view, 1100);
+            snapshot(*view, QStringLiteral("dossier-") + DossierSections::rawValue(section).replace(' ', '-'));
+        }
+    }
+};
+
+QV_TEST_CLASS(DossierViewTest)
+#include "DossierViewTest.moc"

@@ -1,0 +1,138 @@
+#include "TestRegistry.h"
+
+#include "DossierTestSupport.h"
+#include "Snapshot.h"
+
+#include "ui/design/EmptyNote.h"
+#include "ui/design/EvidenceQuote.h"
+#include "ui/design/RowButton.h"
+#include "ui/dossier/EvidencePanel.h"
+#include "ui/dossier/SignalsPanel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+ReportDossier evidence(const QString& cited, const QString& excerpts)
+{
+    return ReportDossier::build(JSONValue::parse((R"({"relationshipIntelligence": {"story": {"emotionalPunchline": "h"},
+                                                     "evidenceManifest": {"items": )"
+        + cited + R"(}}, "messageExcerpts": )" + excerpts + "}")
+                                                     .toUtf8()));
+}
+
+QStringList quotes(const QWidget& block)
+{
+    QStringList out;
+    for (VitrelUI::EvidenceQuote* quote : block.findChildren<VitrelUI::EvidenceQuote*>())
+        out.append(quote->text());
+    return out;
+}
+
+} // namespace
+
+class EvidencePanelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blocks_data()
+    {
+        QTest::addColumn<QString>("cited");
+        QTest::addColumn<QString>("excerpts");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("both") << R"([{"id":"a","quote":"A"}])"
+                              << R"([{"id":"b","text":"B"}])"
+                              << QStringList({"What the read is resting on", "From the thread"}) << false;
+        QTest::newRow("cited only") << R"([{"id":"a","quote":"A"}])"
+                                    << "[]" << QStringList({"What the read is resting on"}) << false;
+        QTest::newRow("excerpts only") << "[]"
+                                       << R"([{"id":"b","text":"B"}])" << QStringList({"From the thread"}) << false;
+        QTest::newRow("none") << "[]"
+                              << "[]" << QStringList() << true;
+    }
+    void blocks()
+    {
+        QFETCH(QString, cited);
+        QFETCH(QString, excerpts);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, empty);
+        EvidencePanel panel(evidence(cited, excerpts), 780, std::nullopt);
+        QCOMPARE(test::sectionTitles(panel), titles);
+        auto* note = panel.findChild<VitrelUI::EmptyNote*>();
+        QCOMPARE(bool(note), empty);
+        if (note)
+            QCOMPARE(note->text(), QStringLiteral("This read carried no quoted evidence."));
+    }
+
+    void focusLeadsInReportOrder()
+    {
+        const ReportDossier dossier = evidence(
+            R"([{"id":"b","quote":"Cited B"}])", R"([{"id":"a","text":"Kept A"},{"id":"b","text":"Kept B"}])");
+        EvidencePanel panel(dossier, 780, EvidenceFocus {{"b", "a"}, QStringLiteral("Repair attempts")});
+        auto* focus = panel.findChild<VitrelUI::Section*>(QStringLiteral("focus"));
+        QVERIFY(focus);
+        QCOMPARE(focus->titleLabel()->text(), QStringLiteral("Repair attempts"));
+        QCOMPARE(focus->noteText()->text(),
+            QStringLiteral("The messages behind that measurement, as the analyzer cited them."));
+        QCOMPARE(quotes(*focus), QStringList({"Cited B", "Kept A", "Kept B"}));
+        // The sections below are never filtered.
+        QCOMPARE(quotes(*panel.findChild<QWidget*>(QStringLiteral("excerpts"))), QStringList({"Kept A", "Kept B"}));
+
+        QSignalSpy cleared(&panel, &EvidencePanel::clearFocusRequested);
+        QTest::mouseClick(panel.findChild<VitrelUI::RowButton*>(QStringLiteral("wholeTrail")), Qt::LeftButton);
+        QCOMPARE(cleared.size(), 1);
+    }
+
+    void focusWithoutQuotes()
+    {
+        EvidencePanel panel(evidence("[]", "[]"), 780, EvidenceFocus {{"A"}, QStringLiteral("Warmth")});
+        auto* focus = panel.findChild<VitrelUI::Section*>(QStringLiteral("focus"));
+        QCOMPARE(focus->noteText()->text(),
+            QStringLiteral("This report did not keep quoted messages for that measurement. The rest of the evidence "
+                           "trail is below."));
+        QVERIFY(quotes(*focus).isEmpty());
+        QVERIFY(focus->findChild<VitrelUI::RowButton*>());
+        QCOMPARE(
+            panel.findChild<VitrelUI::EmptyNote*>()->text(), QStringLiteral("This read carried no quoted evidence."));
+    }
+
+    void signalsPanel_data()
+    {
+        QTest::addColumn<QString>("buckets");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("dated single bucket") << R"([{"index":0,"start":1700000000000,"messageCount":3}])"
+                                             << "Every signal the analysis tracked, across 1 buckets.";
+        QTest::newRow("no dates") << R"([{"index":0,"messageCount":3},{"index":1,"messageCount":2}])"
+                                  << "This export carried no readable dates, so the x-axis is position in the thread "
+                                     "rather than time.";
+    }
+    void signalsPanel()
+    {
+        QFETCH(QString, buckets);
+        QFETCH(QString, note);
+        const std::optional<TimelineSeries> timeline
+            = TimelineSeries::decode(QJsonDocument::fromJson(("{\"buckets\":" + buckets + "}").toUtf8()).object());
+        QVERIFY(timeline && !timeline->buckets.isEmpty());
+        SignalsPanel panel(timeline, 1180, DossierSeams::placeholders());
+        auto* heading = panel.findChild<VitrelUI::Section*>(QStringLiteral("signalTraces"));
+        QVERIFY(heading);
+        QCOMPARE(heading->noteText()->text(), note);
+        QVERIFY(panel.findChild<QWidget*>(QStringLiteral("placeholder")));
+    }
+
+    void signalsPanelWithoutTimeline()
+    {
+        SignalsPanel none(std::nullopt, 1180);
+        QCOMPARE(none.findChild<VitrelUI::EmptyNote*>()->text(), QStringLiteral("This read has no timeline series."));
+        SignalsPanel empty(TimelineSeries {}, 1180);
+        QVERIFY(empty.findChild<VitrelUI::EmptyNote*>());
+    }
+};
+
+QV_TEST_CLASS(EvidencePanelTest)
+#include "EvidencePanelTest.moc"

@@ -1,0 +1,144 @@
+#include "TestRegistry.h"
+
+#include "DossierTestSupport.h"
+#include "Snapshot.h"
+
+#include "ui/dossier/JSONDetail.h"
+#include "ui/dossier/JSONTreeView.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+using Row = JSONTreeView::Row;
+
+// Each row as "kind:label=text" at the given width, hairlines left out.
+QStringList describe(const JSONTreeView& tree, int width = 560)
+{
+    QStringList out;
+    for (const Row& row : tree.rows(width)) {
+        switch (row.kind) {
+        case Row::Kind::hairline:
+            continue;
+        case Row::Kind::memberValue:
+            out.append(row.label + QLatin1Char('=') + row.text);
+            break;
+        case Row::Kind::memberContainer:
+        case Row::Kind::elementContainer:
+            out.append(row.label + (row.open ? QStringLiteral(":") : QStringLiteral(">")));
+            break;
+        case Row::Kind::elementValue:
+            out.append(QStringLiteral("- ") + row.text);
+            break;
+        case Row::Kind::rootValue:
+            out.append(row.text);
+            break;
+        case Row::Kind::more:
+            out.append(row.label);
+            break;
+        }
+    }
+    return out;
+}
+
+double indentOf(const JSONTreeView& tree, const QString& label)
+{
+    for (const Row& row : tree.rows(560)) {
+        if (row.label == label)
+            return row.x;
+    }
+    return -1;
+}
+
+} // namespace
+
+class JSONDetailTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void rows_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("keys in code-point order") << R"({"b":1,"B":2,"a":3})" << QStringList({"B=2", "A=3", "B=1"});
+        QTest::newRow("null under a key is a dash, in an array nothing")
+            << R"({"k":null,"list":[null,"x"]})" << QStringList({"K=\u2014", "List:", "- x"});
+        QTest::newRow("booleans") << R"({"ok":true,"list":[false]})" << QStringList({"List:", "- No", "Ok=Yes"});
+        QTest::newRow("numbers") << R"({"total":12345,"rate":0.12345})" << QStringList({"Rate=0.123", "Total=12,345"});
+        QTest::newRow("array of objects is numbered")
+            << R"([{"x":1},{"y":2}])" << QStringList({"01:", "X=1", "02:", "Y=2"});
+        QTest::newRow("empty containers show nothing") << R"({"o":{},"a":[]})" << QStringList({"A:", "O:"});
+        QTest::newRow("text shown as written") << R"({"html":"<b>bold</b>"})" << QStringList({"Html=<b>bold</b>"});
+        QTest::newRow("a plain value") << R"("just text")" << QStringList({"just text"});
+    }
+    void rows()
+    {
+        QFETCH(QString, json);
+        QFETCH(QStringList, rows);
+        JSONTreeView tree(JSONValue::parse(json.toUtf8()));
+        QCOMPARE(describe(tree), rows);
+    }
+
+    void nestedObjectsIndentTwelvePerLevel()
+    {
+        JSONTreeView tree(JSONValue::parse(R"({"outer":{"inner":{"leaf":1}}})"));
+        QCOMPARE(indentOf(tree, QStringLiteral("Outer")), 0.0);
+        QCOMPARE(indentOf(tree, QStringLiteral("Inner")), 12.0);
+        QCOMPARE(indentOf(tree, QStringLiteral("Leaf")), 24.0);
+    }
+
+    void headerOpensAndCloses()
+    {
+        JSONDetail closed(QStringLiteral("Also recorded"), JSONValue::parse(R"({"a":1})"), false);
+        QVERIFY(!closed.isOpen());
+        QVERIFY(!closed.tree());
+        QVERIFY(!closed.header()->isChecked());
+        QTest::mouseClick(closed.header(), Qt::LeftButton);
+        QVERIFY(closed.isOpen());
+        QVERIFY(closed.tree());
+        QTest::mouseClick(closed.header(), Qt::LeftButton);
+        QVERIFY(!closed.tree());
+
+        JSONDetail open(QStringLiteral("Everything it measured"), JSONValue::parse(R"({"a":1})"), true);
+        QVERIFY(open.tree());
+        test::layOut(open, 560);
+        test::snapshot(open, QStringLiteral("json-detail"));
+    }
+
+    void nestedNodesToggle()
+    {
+        JSONTreeView tree(JSONValue::parse(R"({"outer":{"leaf":1}})"));
+        QCOMPARE(describe(tree), QStringList({"Outer:", "Leaf=1"}));
+        const JSONOutline::Node* outer = tree.outline().root().children().front().get();
+        tree.toggle(outer);
+        QCOMPARE(describe(tree), QStringList({"Outer>"}));
+        tree.toggle(outer);
+        QCOMPARE(describe(tree), QStringList({"Outer:", "Leaf=1"}));
+    }
+
+    void largeTreesOpenOnlyAPage()
+    {
+        JSONTreeView tree(JSONValue(QJsonValue(test::hugeTree(2))));
+        const std::vector<Row>& rows = tree.rows(560);
+        // The top level, the first page of the long array and a few hundred rows opened by themselves.
+        QVERIFY(rows.size() < 2000);
+        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind == Row::Kind::more; }));
+        qsizetype made = 0;
+        for (const auto& child : tree.outline().root().children())
+            made += qsizetype(child->children().size());
+        // The messages' first page; the stats come after the rows that open by themselves, so closed.
+        QCOMPARE(made, JSONOutline::pageSize);
+        QVERIFY(describe(tree).contains(QStringLiteral("Stats>")));
+        QCOMPARE(describe(tree).constLast(), QStringLiteral("Version=3"));
+    }
+};
+
+QV_TEST_CLASS(JSONDetailTest)
+#include "JSONDetailTest.moc"

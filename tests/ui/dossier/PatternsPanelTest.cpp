@@ -1,0 +1,203 @@
+#include "TestRegistry.h"
+
+#include "DossierTestSupport.h"
+#include "Snapshot.h"
+
+#include "ui/design/ConfidenceBar.h"
+#include "ui/design/Figure.h"
+#include "ui/design/Plate.h"
+#include "ui/design/PlateGrid.h"
+#include "ui/dossier/DossierSymbol.h"
+#include "ui/dossier/JSONDetail.h"
+#include "ui/dossier/PatternsPanel.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+RelationshipOS osOf(const QString& json)
+{
+    return RelationshipOS::build(JSONValue::parse(json.toUtf8()));
+}
+
+// The texts of the plates named `name`, one list per plate.
+QList<QStringList> plates(QWidget& panel, const QString& name)
+{
+    QList<QStringList> out;
+    for (VitrelUI::Plate* plate : panel.findChildren<VitrelUI::Plate*>(name))
+        out.append(test::texts(*plate));
+    return out;
+}
+
+} // namespace
+
+class PatternsPanelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void emptyLayerDrawsNothing()
+    {
+        PatternsPanel panel(RelationshipOS::build(JSONValue()), 780);
+        test::layOut(panel, 780);
+        QVERIFY(test::texts(panel).isEmpty());
+        QCOMPARE(panel.height(), 1);
+    }
+
+    void timelineTitle_data()
+    {
+        QTest::addColumn<QString>("timeline");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("first run") << R"({"changeSummary": "Started"})"
+                                   << "Your tracker starts here";
+        QTest::newRow("previous run without a current one")
+            << R"({"changeSummary": "Moved", "previousRun": {"messageCount": 5}})"
+            << "What changed since last time";
+    }
+    void timelineTitle()
+    {
+        QFETCH(QString, timeline);
+        QFETCH(QString, title);
+        PatternsPanel panel(osOf(R"({"relationshipIntelligenceOS": {"relationshipTimeline": )" + timeline + "}}"), 780);
+        QCOMPARE(test::sectionTitles(panel), QStringList({title}));
+        QVERIFY(plates(panel, QStringLiteral("run")).isEmpty());
+    }
+
+    void changePlateTone_data()
+    {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("edge");
+        QTest::newRow("Improving") << "Improving"
+                                   << "Improving" << Vitrel::Palette::positive;
+        QTest::newRow("WORSENING") << "WORSENING"
+                                   << "Worsening" << Vitrel::Palette::caution;
+        QTest::newRow("flat") << "flat"
+                              << "flat" << Vitrel::Palette::accent;
+    }
+    void changePlateTone()
+    {
+        QFETCH(QString, direction);
+        QFETCH(QString, shown);
+        QFETCH(QColor, edge);
+        PatternsPanel panel(osOf(R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"direction": ")"
+                                + direction + R"(", "changeSummary": "Less conflict."}}})"),
+            780);
+        auto* change = panel.findChild<VitrelUI::Plate*>(QStringLiteral("change"));
+        QVERIFY(change);
+        QCOMPARE(change->edge(), edge);
+        QCOMPARE(test::texts(*change), QStringList({shown, "Less conflict."}));
+    }
+
+    void deltasInCodePointOrder()
+    {
+        PatternsPanel panel(osOf(R"({"relationshipIntelligenceOS": {"relationshipTimeline": {
+            "deltas": {"reply_rate": 0.12, "Volume": -3, "tone": 0}}}})"),
+            780);
+        QCOMPARE(plates(panel, QStringLiteral("delta")),
+            QList<QStringList>({{"Volume", "3"}, {"Reply rate", "12.0%"}, {"Tone", "0.0%"}}));
+        const QList<SymbolView*> glyphs = panel.findChildren<SymbolView*>();
+        QStringList names;
+        for (SymbolView* glyph : glyphs)
+            names.append(glyph->name());
+        QCOMPARE(names, QStringList({"arrow.down", "arrow.up", "minus"}));
+        QCOMPARE(glyphs.at(0)->color(), Vitrel::Palette::caution);
+        QCOMPARE(glyphs.at(2)->color(), Vitrel::Palette::textTertiary);
+    }
+
+    void runPlates()
+    {
+        PatternsPanel panel(osOf(R"({"relationshipIntelligenceOS": {"relationshipTimeline": {
+            "currentRun": {"messageCount": 12345, "episodeCount": 1200}}}})"),
+            780);
+        const QList<QStringList> runs = plates(panel, QStringLiteral("run"));
+        QCOMPARE(runs, QList<QStringList>({{"This run", "12,345 msgs", "1200 episodes"}}));
+        QCOMPARE(panel.findChild<VitrelUI::Plate*>(QStringLiteral("run"))->edge(), Vitrel::Palette::accent);
+    }
+
+    void identity()
+    {
+        PatternsPanel tiles(
+            osOf(R"({"relationshipIntelligenceOS": {"relationshipIdentity": {"recurrenceScore": 0.4}}})"), 780);
+        QCOMPARE(
+            test::texts(*tiles.findChild<QWidget*>(QStringLiteral("scoreTiles"))), QStringList({"Recurrence", "40%"}));
+        auto* bar = tiles.findChild<VitrelUI::ConfidenceBar*>();
+        QVERIFY(bar);
+
+        PatternsPanel unknown(
+            osOf(
+                R"({"relationshipIntelligenceOS": {"relationshipIdentity": {"attachmentDynamics": "Unknown", "extra_note": "kept"}}})"),
+            780);
+        QVERIFY(!unknown.findChild<QWidget*>(QStringLiteral("traits")));
+        auto* extras = unknown.findChild<JSONDetail*>();
+        QVERIFY(extras);
+        QCOMPARE(extras->title(), QStringLiteral("Also recorded"));
+        QVERIFY(!extras->isOpen());
+        QTest::mouseClick(extras->header(), Qt::LeftButton);
+        QVERIFY(extras->isOpen());
+    }
+
+    void triggersAndLoops()
+    {
+        PatternsPanel panel(osOf(R"({"relationshipIntelligenceOS": {
+            "loopAlerts": [{"title": "Pursue and withdraw"}],
+            "triggerPatterns": [{"trigger": "A missed plan"}, {"trigger": "Work", "response": "Silence", "occurrences": 12000}]}})"),
+            780);
+        QCOMPARE(plates(panel, QStringLiteral("loop")), QList<QStringList>({{"Pursue and withdraw"}}));
+        QCOMPARE(plates(panel, QStringLiteral("trigger")),
+            QList<QStringList>(
+                {{"Trigger", "A missed plan"}, {"Trigger", "Work", "Then", "Silence", "12000", "times"}}));
+    }
+
+    void forecastAndMemory()
+    {
+        PatternsPanel panel(osOf(R"({"relationshipIntelligenceOS": {"forecastCalibration": {
+            "summary": "Repair came late.", "forecastHit": false,
+            "horizon_24h": {"repairLikelihood": 0.3},
+            "horizon_72h": {"escalationRisk": 0.55, "disconnectRisk": 0.2, "likelyStates": ["calm_repair"]}}},
+            "patternMemory": {"recurrenceRate": 0.42, "runCount": 1}})"),
+            780);
+        QVERIFY(test::sectionTitles(panel).contains(QStringLiteral("What the model expects next")));
+        auto* hit = panel.findChild<SymbolView*>(QStringLiteral("hit"));
+        QVERIFY(hit);
+        QCOMPARE(hit->name(), QStringLiteral("xmark.circle"));
+        QCOMPARE(plates(panel, QStringLiteral("horizon")),
+            QList<QStringList>({{"Next 24 hours"}, {"Next 3 days", "Likely", "Calm repair"}}));
+        const QStringList memory = test::texts(*panel.findChild<QWidget*>(QStringLiteral("memory")));
+        QVERIFY(memory.isEmpty()); // the bar draws its own label and figure
+        QVERIFY(test::texts(panel).contains(QStringLiteral("1 runs on this relationship.")));
+    }
+
+    void gaps()
+    {
+        PatternsPanel panel(
+            osOf(R"({"messageGapInsights": {"medianGapSeconds": 5400, "messageCount": 3110, "burstiness": 0.4}})"),
+            780);
+        const QList<QStringList> shown = plates(panel, QStringLiteral("gap"));
+        QVERIFY(shown.contains(QStringList({"Typical gap", "1h 30m"})));
+        QVERIFY(shown.contains(QStringList({"Messages", "3,110"})));
+    }
+
+    void sampleLaysOutWholly()
+    {
+        const JobReport job = ReportAPI::sample();
+        PatternsPanel panel(job.dossier.os, 780);
+        panel.setFixedWidth(780);
+        panel.setAttribute(Qt::WA_DontShowOnScreen);
+        panel.show();
+        test::layOut(panel, 780);
+        // Every grid gets the height its plates need at the width it is given.
+        for (PlateGrid* grid : panel.findChildren<PlateGrid*>())
+            QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
+        test::snapshot(panel, QStringLiteral("patterns-sample"));
+    }
+};
+
+QV_TEST_CLASS(PatternsPanelTest)
+#include "PatternsPanelTest.moc"
