@@ -5,6 +5,7 @@
 #include "core/util/BundleInfo.h"
 #include "platform/KeyringCookieStore.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/report/ReportViews.h"
 
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     qv::applyDarkAppearance(app);
     // The names of reads started from Messages and Mail, as the user saw them, kept on this computer.
     qv::ReadTitles::shared().setPath(qv::ReadTitles::defaultPath());
+    qv::ReportViews::install();
     // The signed-in session outlives a restart only in the desktop keyring.
     qv::QuorvelAPI::setSharedCookieStore(std::make_shared<qv::KeyringCookieStore>());
     // A run that was killed or crashed during a read left its transcript, a whole conversation,

@@ -35,6 +35,7 @@
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
+#include "ui/report/ReportViews.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -325,6 +326,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationName(QStringLiteral("QuorvelGallery"));
     applyDarkAppearance(app);
+    ReportViews::install();
     QTextStream err(stderr);
     if (argc < 2) {
         err << "usage: gallery <output folder> [name-part]\n";

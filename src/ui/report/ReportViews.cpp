@@ -1,0 +1,57 @@
+#include "ui/report/ReportViews.h"
+
+#include "ui/charts/ChartLabView.h"
+#include "ui/charts/SceneChartView.h"
+#include "ui/charts/SignalRibbonChart.h"
+#include "ui/dossier/DossierSeams.h"
+#include "ui/exhibits/SceneExhibitView.h"
+#include "ui/signallab/SignalLabView.h"
+#include "ui/stage/StageViews.h"
+
+#include <QPointer>
+
+namespace qv::ReportViews {
+
+namespace {
+
+// A progress setter that outlives its view quietly.
+template <typename View> std::function<void(double)> progressOf(View* view)
+{
+    return [guarded = QPointer<View>(view)](double progress) {
+        if (guarded)
+            guarded->setProgress(progress);
+    };
+}
+
+} // namespace
+
+void install()
+{
+    StageViews::setSceneChart([](const StageViews::SceneChartArgs& args) -> QWidget* {
+        return new SceneChartView(args.scene, args.timeline, args.metrics, args.previous, args.sceneIndex,
+            args.isStatic, args.chartHeight > 0 ? args.chartHeight : SceneChartView::defaultChartHeight);
+    });
+    StageViews::setRibbonChart([](const StageViews::RibbonArgs& args) {
+        auto* chart = new SignalRibbonChart(
+            args.playback, args.progress, args.height > 0 ? args.height : SignalRibbonChart::defaultHeight);
+        return StageViews::ProgressView {chart, progressOf(chart)};
+    });
+    StageViews::setExhibit([](const StageViews::ExhibitArgs& args) {
+        auto* exhibit = new SceneExhibitView(
+            args.exhibit, args.names, args.provenance, args.chapter, args.progress, args.onOpenEvidence);
+        return StageViews::ProgressView {exhibit, progressOf(exhibit)};
+    });
+
+    DossierSeams& dossier = DossierSeams::shared();
+    dossier.signalLab = [](const SignalLabData& data, const QString& title, const QString& source, double) -> QWidget* {
+        SignalLabInputs inputs;
+        inputs.title = title;
+        if (!source.isEmpty())
+            inputs.source = source;
+        return new SignalLabView(data, inputs);
+    };
+    dossier.chartBuilder
+        = [](const TimelineSeries& timeline, double width) -> QWidget* { return new ChartLabView(timeline, width); };
+}
+
+} // namespace qv::ReportViews
