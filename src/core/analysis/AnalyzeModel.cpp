@@ -10,6 +10,7 @@
 #include "core/shell/AutoUpdate.h"
 #include "core/shell/ReadNotifier.h"
 #include "core/util/Clock.h"
+#include "core/util/Detached.h"
 #include "core/util/FileError.h"
 #include "core/util/Offloaded.h"
 #include "core/util/OwnedTempFile.h"
@@ -86,15 +87,6 @@ QString contactLabel(const ThreadExporter::Output& output)
 QString keyed(const char* prefix, const QString& jobId)
 {
     return QLatin1String(prefix) + jobId;
-}
-
-// Fire-and-forget: nothing awaits these, so they keep their own failures.
-QCoro::Task<void> detached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
 }
 
 } // namespace

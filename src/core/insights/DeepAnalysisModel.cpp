@@ -1,6 +1,7 @@
 #include "core/insights/DeepAnalysisModel.h"
 
 #include "core/analysis/GoalText.h"
+#include "core/util/Detached.h"
 
 #include <cmath>
 
@@ -11,15 +12,6 @@
 namespace qv {
 
 namespace {
-
-// Nobody awaits a run, so it keeps its own failures.
-QCoro::Task<void> detached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
 
 const QString& marker()
 {

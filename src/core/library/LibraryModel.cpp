@@ -1,5 +1,7 @@
 #include "core/library/LibraryModel.h"
 
+#include "core/util/Detached.h"
+
 #include <exception>
 #include <utility>
 
@@ -29,14 +31,6 @@ LoadOutcome readConversations(const LibraryModel::Sources& sources)
         return {{}, QString::fromLocal8Bit(error.what())};
     } catch (...) {
         return {{}, QStringLiteral("Couldn't open your Messages history.")};
-    }
-}
-
-QCoro::Task<void> detached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/api/ReportInsightsAPI.h"
 #include "core/exhibits/TaxonomyModel.h"
 #include "core/stage/CinematicPacing.h"
+#include "core/util/Detached.h"
 #include "core/util/Offloaded.h"
 
 #include <algorithm>
@@ -51,32 +52,10 @@ private:
     int m_secondHook = 0;
 };
 
-// Nobody awaits it, so it swallows its own failures.
-QCoro::Task<void> detached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
-
 double easeOutCubic(double x)
 {
     const double t = std::clamp(x, 0.0, 1.0);
     return 1 - std::pow(1 - t, 3);
-}
-
-QString stageName(RevealModel::Stage stage)
-{
-    switch (stage) {
-    case RevealModel::Stage::blackout:
-        return QStringLiteral("blackout");
-    case RevealModel::Stage::chart:
-        return QStringLiteral("chart");
-    case RevealModel::Stage::insight:
-        return QStringLiteral("insight");
-    }
-    return {};
 }
 
 // The heavy analyses' statuses as the results give them, each read as text.
@@ -103,6 +82,19 @@ struct RevealModel::LoadRun
 {
     CancellationSource superseded;
 };
+
+QString RevealModel::stageName(Stage stage)
+{
+    switch (stage) {
+    case Stage::blackout:
+        return QStringLiteral("blackout");
+    case Stage::chart:
+        return QStringLiteral("chart");
+    case Stage::insight:
+        return QStringLiteral("insight");
+    }
+    return {};
+}
 
 QString RevealModel::Phase::name() const
 {

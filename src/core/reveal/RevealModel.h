@@ -82,6 +82,8 @@ public:
     // The three movements of a scene, in order.
     enum class Stage { blackout, chart, insight };
     Q_ENUM(Stage)
+    // The stage's word, as the clock key and the views' keys spell it.
+    static QString stageName(Stage stage);
 
     // The timing of the current black-screen beat, in milliseconds.
     struct BlackoutTiming

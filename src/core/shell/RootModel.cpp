@@ -5,21 +5,9 @@
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/ReadNotifier.h"
 #include "core/util/Broadcasts.h"
+#include "core/util/Detached.h"
 
 namespace qv {
-
-namespace {
-
-// Fire-and-forget: nothing awaits these, so they keep their own failures.
-QCoro::Task<void> detached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 RootModel::RootModel(
     SessionStore& session, HistoryModel& history, Hooks hooks, Clock& clock, Sleeper& sleeper, QObject* parent)

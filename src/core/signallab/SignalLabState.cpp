@@ -1,6 +1,7 @@
 #include "core/signallab/SignalLabState.h"
 
 #include "core/util/Clock.h"
+#include "core/util/Detached.h"
 #include "core/util/Settings.h"
 
 #include <algorithm>
@@ -31,15 +32,6 @@ Summaries summarise(const SignalLabData& data)
     out.sparklines = SignalLabMath::sparklines(data);
     out.volume = SignalLabMath::volumeStrip(data);
     return out;
-}
-
-// Nobody awaits it, so it swallows its own failures.
-QCoro::Task<void> detached(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
 }
 
 } // namespace

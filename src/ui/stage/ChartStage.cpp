@@ -22,19 +22,6 @@ namespace qv {
 
 namespace {
 
-QString stageName(RevealModel::Stage stage)
-{
-    switch (stage) {
-    case RevealModel::Stage::blackout:
-        return QStringLiteral("blackout");
-    case RevealModel::Stage::chart:
-        return QStringLiteral("chart");
-    case RevealModel::Stage::insight:
-        return QStringLiteral("insight");
-    }
-    return QString();
-}
-
 // Waits `ms` (none when not above 0), then runs `then` unless the wait was called off.
 QCoro::Task<void> settleAfter(Sleeper& sleeper, double ms, CancellationToken token, std::function<void()> then)
 {
@@ -111,7 +98,7 @@ QString ChartStage::insightLine(int index, const CinematicScene& scene)
 
 QString ChartStage::settleKey(int index, RevealModel::Stage stage, bool paused)
 {
-    return QString::number(index) + QLatin1Char('-') + stageName(stage) + QLatin1Char('-')
+    return QString::number(index) + QLatin1Char('-') + RevealModel::stageName(stage) + QLatin1Char('-')
         + (paused ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
@@ -147,7 +134,7 @@ bool ChartStage::reduceMotion() const
 QString ChartStage::structureKey() const
 {
     const auto flag = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
-    QString key = QString::number(model_.index()) + stageName(model_.stage());
+    QString key = QString::number(model_.index()) + RevealModel::stageName(model_.stage());
     key += flag(showsExhibit());
     key += flag(showsChips());
     key += flag(model_.currentPlayback().has_value());
