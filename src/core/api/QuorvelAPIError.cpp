@@ -18,6 +18,25 @@ bool isBlank(const std::optional<QString>& text)
     return !text || isBlank(*text);
 }
 
+// The status's own sentence for the kinds that carry the service's words, shown when those are blank.
+QString statusSentence(QuorvelAPIError::Kind kind)
+{
+    switch (kind) {
+    case QuorvelAPIError::Kind::badRequest:
+        return QStringLiteral("Invalid request.");
+    case QuorvelAPIError::Kind::forbidden:
+        return QStringLiteral("You do not have permission to do that.");
+    case QuorvelAPIError::Kind::notFound:
+        return QStringLiteral("Not found.");
+    case QuorvelAPIError::Kind::conflict:
+        return QStringLiteral("Request conflict. Please retry.");
+    case QuorvelAPIError::Kind::payloadTooLarge:
+        return QStringLiteral("Upload is too large.");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 TransportFailure TransportFailure::badURL()
@@ -145,18 +164,17 @@ std::optional<double> QuorvelAPIError::retryWait(const ServerFailure& failure, c
 QuorvelAPIError QuorvelAPIError::fromStatus(int httpStatus, const ServerFailure& failure, const HeaderList& headers)
 {
     // A message of nothing but white space says nothing: the status's own sentence stands instead.
-    const auto messageOr = [&](const char* fallback) {
-        return isBlank(failure.message) ? QString::fromUtf8(fallback) : *failure.message;
-    };
+    const auto messageOr
+        = [&](Kind kind) { return isBlank(failure.message) ? statusSentence(kind) : *failure.message; };
     switch (httpStatus) {
     case 400:
-        return badRequest(failure.code, messageOr("Invalid request."), failure.uploadGuidance, failure.details);
+        return badRequest(failure.code, messageOr(Kind::badRequest), failure.uploadGuidance, failure.details);
     case 401:
         return unauthorized();
     case 403:
-        return forbidden(failure.code, messageOr("You do not have permission to do that."));
+        return forbidden(failure.code, messageOr(Kind::forbidden));
     case 404:
-        return notFound(messageOr("Not found."));
+        return notFound(messageOr(Kind::notFound));
     case 409: {
         QString message;
         if (failure.code == QStringLiteral("ACCOUNT_ACTION_REQUIRED"))
@@ -168,11 +186,11 @@ QuorvelAPIError QuorvelAPIError::fromStatus(int httpStatus, const ServerFailure&
             message = QStringLiteral("That Apple ID is already attached to a different Quorvel account. Sign in to "
                                      "that one instead.");
         else
-            message = messageOr("Request conflict. Please retry.");
+            message = messageOr(Kind::conflict);
         return conflict(std::move(message), failure.code, failure.status, retryWait(failure, headers));
     }
     case 413:
-        return payloadTooLarge(messageOr("Upload is too large."));
+        return payloadTooLarge(messageOr(Kind::payloadTooLarge));
     case 429:
         return rateLimited(retryWait(failure, headers), failure.message);
     default:
@@ -184,17 +202,16 @@ QString QuorvelAPIError::errorDescription() const
 {
     // Whatever the service sent, the sentence is never blank: a blank text gives way to the next
     // one in line, and in the end to the status's own sentence.
-    const auto messageOr
-        = [this](const char* fallback) { return isBlank(m_message) ? QString::fromUtf8(fallback) : m_message; };
+    const auto messageOr = [this](Kind kind) { return isBlank(m_message) ? statusSentence(kind) : m_message; };
     switch (m_kind) {
     case Kind::forbidden:
-        return messageOr("You do not have permission to do that.");
+        return messageOr(Kind::forbidden);
     case Kind::notFound:
-        return messageOr("Not found.");
+        return messageOr(Kind::notFound);
     case Kind::conflict:
-        return messageOr("Request conflict. Please retry.");
+        return messageOr(Kind::conflict);
     case Kind::payloadTooLarge:
-        return messageOr("Upload is too large.");
+        return messageOr(Kind::payloadTooLarge);
     case Kind::badRequest: {
         if (m_guidance && !isBlank(m_guidance->message))
             return *m_guidance->message;
@@ -204,7 +221,7 @@ QString QuorvelAPIError::errorDescription() const
                 lines.append(detail.message);
         if (!lines.isEmpty())
             return lines.join(QLatin1Char('\n'));
-        return messageOr("Invalid request.");
+        return messageOr(Kind::badRequest);
     }
     case Kind::rateLimited:
         if (m_reason == QStringLiteral("too_soon"))
@@ -228,9 +245,7 @@ bool QuorvelAPIError::hasBlankServiceWords() const
 {
     // The reader puts the status's own sentence in place of a blank message, so that sentence
     // counts as blank here too.
-    const auto blank = [this](const char* statusSentence) {
-        return isBlank(m_message) || m_message == QString::fromUtf8(statusSentence);
-    };
+    const auto blank = [this](Kind kind) { return isBlank(m_message) || m_message == statusSentence(kind); };
     switch (m_kind) {
     case Kind::badRequest:
         if (m_guidance && !isBlank(m_guidance->message))
@@ -238,15 +253,15 @@ bool QuorvelAPIError::hasBlankServiceWords() const
         for (const FieldError& detail : m_details)
             if (!isBlank(detail.message))
                 return false;
-        return blank("Invalid request.");
+        return blank(Kind::badRequest);
     case Kind::forbidden:
-        return blank("You do not have permission to do that.");
+        return blank(Kind::forbidden);
     case Kind::notFound:
-        return blank("Not found.");
+        return blank(Kind::notFound);
     case Kind::conflict:
-        return blank("Request conflict. Please retry.");
+        return blank(Kind::conflict);
     case Kind::payloadTooLarge:
-        return blank("Upload is too large.");
+        return blank(Kind::payloadTooLarge);
     default:
         return false;
     }
