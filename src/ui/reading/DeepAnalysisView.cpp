@@ -113,8 +113,10 @@ DeepAnalysisView::DeepAnalysisView(DeepAnalysisModel& model, QString jobId, std:
     W::add(m_resultRow, copyButton);
     W::layoutOf(m_resultRow)->addStretch(1);
 
+    // The prose keeps to the reading measure; in a row of its own it is also measured at that width.
+    m_proseRow = W::placed(m_prose);
     for (QWidget* part : std::initializer_list<QWidget*> {
-             m_failedNote, m_tryAgain, m_stoppedNote, m_idle, m_runningRow, m_runningLedger, m_prose, m_resultRow})
+             m_failedNote, m_tryAgain, m_stoppedNote, m_idle, m_runningRow, m_runningLedger, m_proseRow, m_resultRow})
         m_content->addWidget(part);
     // The buttons keep their own width at the leading edge.
     m_content->setAlignment(m_tryAgain, Qt::AlignLeft);
@@ -185,7 +187,7 @@ void DeepAnalysisView::showText()
     const bool showsProse = (running && !text.isEmpty()) || kind == Kind::done || kind == Kind::stopped;
     // A failure shows only its sentence; what arrived before it stays in the model for a retry to replace.
     m_prose->setText(showsProse ? text : QString());
-    m_prose->setVisible(showsProse && m_prose->paragraphCount() > 0);
+    m_proseRow->setVisible(showsProse && m_prose->paragraphCount() > 0);
 }
 
 } // namespace qv

@@ -67,6 +67,7 @@ private:
     VitrelUI::SystemLabel* m_runningLabel = nullptr;
     QWidget* m_runningLedger = nullptr;
     AnalysisProse* m_prose = nullptr;
+    QWidget* m_proseRow = nullptr;
     QWidget* m_resultRow = nullptr;
     DeepAnalysisModel::State::Kind m_shownKind = DeepAnalysisModel::State::Kind::idle;
 };

@@ -139,7 +139,7 @@ ReportChatPanel::ReportChatPanel(ReportChatModel& model, QString jobId, double w
             Typography::tracked(Typography::display(30), Typography::displayTracking(30)), Palette::textShell));
     auto* introText = W::text(QString::fromUtf8(intro), Typography::body(Typography::proseSm), Palette::readingCopy, 4);
     introText->setMaximumWidth(int(Metrics::measure));
-    W::add(header, introText);
+    W::add(header, W::placed(introText));
     m_column->addWidget(header);
 
     m_conversation = W::stack(14);

@@ -1,6 +1,7 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
 
+#include "AppAppearance.h"
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
@@ -73,6 +74,7 @@ class DeepAnalysisViewTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<AppAppearance> appearance;
     std::unique_ptr<StandInService> service;
     std::unique_ptr<QuorvelAPI> client;
     std::unique_ptr<DeepAnalysisModel> model;
@@ -101,7 +103,11 @@ class DeepAnalysisViewTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { settings = std::make_unique<ScratchSettings>(); }
+    void initTestCase()
+    {
+        appearance = std::make_unique<AppAppearance>();
+        settings = std::make_unique<ScratchSettings>();
+    }
 
     void init()
     {
@@ -250,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(!visibleNamed(*view, "stoppedNote").isEmpty());
         QVERIFY(button(*view, "Run it again"));
         QVERIFY(button(*view, "Copy"));
-        QVERIFY(view->prose()->isHidden());
+        QVERIFY(!view->prose()->isVisibleTo(view.get()));
         snapshot(*view, "deep-stopped-blank");
     }
 
@@ -278,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(model->state().kind, Kind::failed);
         QCOMPARE(visibleNamed<VitrelUI::EmptyNote>(*view, "failedNote").value(0)->text(), "the model went away");
         QVERIFY(button(*view, "Try again"));
-        QVERIFY(view->prose()->isHidden());
+        QVERIFY(!view->prose()->isVisibleTo(view.get()));
         QVERIFY(!button(*view, "Copy"));
         QVERIFY(visibleNamed(*view, "idle").isEmpty());
         snapshot(*view, "deep-failed");

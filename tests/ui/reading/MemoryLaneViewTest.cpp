@@ -2,6 +2,7 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
 
+#include "AppAppearance.h"
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
@@ -41,6 +42,7 @@ class MemoryLaneViewTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<AppAppearance> appearance;
     std::unique_ptr<StandInService> service;
     std::unique_ptr<QuorvelAPI> client;
     std::unique_ptr<MemoryLaneModel> model;
@@ -68,7 +70,11 @@ class MemoryLaneViewTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { settings = std::make_unique<ScratchSettings>(); }
+    void initTestCase()
+    {
+        appearance = std::make_unique<AppAppearance>();
+        settings = std::make_unique<ScratchSettings>();
+    }
 
     void init()
     {

@@ -44,11 +44,17 @@ template <typename T = QWidget> QList<T*> visibleNamed(const QWidget& root, cons
     return out;
 }
 
-// Lets queued rebuilds run and lays the view out at its width.
+// Lets queued rebuilds run and lays the view out at its width. A widget that is not on screen
+// ignores its layout requests, so the layouts of everything added since the last time are
+// activated here, innermost first, as showing the view would.
 inline void settle(QWidget& widget, int width)
 {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QWidget*> all = widget.findChildren<QWidget*>();
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        if ((*it)->layout())
+            (*it)->layout()->activate();
     layOut(widget, width);
 }
 

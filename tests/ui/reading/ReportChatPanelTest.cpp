@@ -2,6 +2,7 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
 
+#include "AppAppearance.h"
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
@@ -39,6 +40,7 @@ class ReportChatPanelTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<AppAppearance> appearance;
     std::unique_ptr<StandInService> service;
     std::unique_ptr<QuorvelAPI> client;
     std::unique_ptr<ReportChatModel> model;
@@ -54,7 +56,11 @@ class ReportChatPanelTest : public QObject
     void answer(const QString& question) { runTask(model->ask(question, "j1")); }
 
 private Q_SLOTS:
-    void initTestCase() { settings = std::make_unique<ScratchSettings>(); }
+    void initTestCase()
+    {
+        appearance = std::make_unique<AppAppearance>();
+        settings = std::make_unique<ScratchSettings>();
+    }
 
     void init()
     {

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "AppAppearance.h"
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
@@ -83,10 +84,12 @@ class ReportDocumentViewTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<AppAppearance> appearance;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        appearance = std::make_unique<AppAppearance>();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         settings = std::make_unique<ScratchSettings>();
     }
