@@ -39,7 +39,7 @@ void BM_DossierOpenSample(benchmark::State& state)
 BENCHMARK(BM_DossierOpenSample)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // One keystroke: the filter over every analyzer, the grid placing the plates that are left (their
-// sizes measured once, before) and painting the first screenful.
+// sizes measured once, before) and painting the first screenful, typing and deleting a few queries.
 void BM_AnalyzerFilterKeystroke(benchmark::State& state)
 {
     const QList<AnalyzerResult> analyzers
@@ -60,6 +60,32 @@ void BM_AnalyzerFilterKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AnalyzerFilterKeystroke)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The first keystroke in a freshly opened tab: every plate on the first screen is painted for the
+// first time, its texts shaped and its frame drawn.
+void BM_AnalyzerFilterKeystrokeFirstPaint(benchmark::State& state)
+{
+    const QList<AnalyzerResult> analyzers
+        = ReportDossier::build(JSONValue(QJsonValue(QJsonObject {{"metrics", test::manyAnalyzers(2000)}}))).analyzers;
+    QImage screen(1180, 900, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto panel = std::make_unique<AnalyzerPanel>(analyzers, 1180);
+        panel->resize(1180, 900);
+        panel->grid()->resize(1180, panel->grid()->heightForWidth(1180));
+        state.ResumeTiming();
+        panel->setQuery(QStringLiteral("analyzer_4"));
+        const int height = panel->grid()->heightForWidth(1180);
+        QPainter painter(&screen);
+        panel->grid()->render(&painter, QPoint(), QRegion(0, 0, 1180, 900));
+        benchmark::DoNotOptimize(height);
+        state.PauseTiming();
+        painter.end();
+        panel.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AnalyzerFilterKeystrokeFirstPaint)->Iterations(20)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The filter alone, without the grid.
 void BM_AnalyzerFilterOnly(benchmark::State& state)
