@@ -60,7 +60,13 @@ ClosingRead::ClosingRead(
     columnFade_ = new QGraphicsOpacityEffect(column_);
     columnFade_->setOpacity(0);
     column_->setGraphicsEffect(columnFade_);
-    page_->addWidget(column_, 0, Qt::AlignHCenter);
+    // Centred at up to 680 wide; stretches beside it (not an alignment) keep its height following
+    // the width it really gets.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column_, 100);
+    row->addStretch(1);
+    page_->addLayout(row);
     page_->addStretch(1);
 
     auto* outer = new QVBoxLayout(this);
@@ -104,7 +110,6 @@ void ClosingRead::setWidth(double width)
 {
     const int gutter = int(std::round(Vitrel::Metrics::pageGutter(width)));
     page_->setContentsMargins(gutter, 56, gutter, 56);
-    column_->setMinimumWidth(int(std::min(columnWidth, std::max(0.0, width - 2.0 * gutter))));
 }
 
 void ClosingRead::setSize(QSizeF size)
@@ -154,7 +159,16 @@ void ClosingRead::show_()
     group->addAnimation(fade);
     // Fully in, the column needs no effect (it would re-render the exhibit on every paint).
     connect(group, &QAbstractAnimation::finished, this, [this] { column_->setGraphicsEffect(nullptr); });
+    columnIn_ = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ClosingRead::completeEntrance()
+{
+    show_();
+    if (columnIn_)
+        columnIn_->setCurrentTime(columnIn_->totalDuration());
+    finale_->complete();
 }
 
 void ClosingRead::refreshPlate()

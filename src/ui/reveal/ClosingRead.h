@@ -17,6 +17,7 @@
 
 class QBoxLayout;
 class QGraphicsOpacityEffect;
+class QAbstractAnimation;
 class QScrollArea;
 
 namespace qv {
@@ -60,6 +61,8 @@ public:
     double columnTarget() const { return shown_ ? 1 : 0; }
     // Whether the read column has finished fading in.
     bool isColumnIn() const;
+    // Ends the entrance now, everything in place (for pictures of the finished page).
+    void completeEntrance();
 
     FinaleLines* finale() const { return finale_; }
     QuestionAnswer* question() const { return question_; }
@@ -87,6 +90,7 @@ private:
     bool shown_ = false;
     int chapter_ = 0;
     CancellationSource life_;
+    QPointer<QAbstractAnimation> columnIn_;
 
     QScrollArea* scroll_ = nullptr;
     QBoxLayout* page_ = nullptr;

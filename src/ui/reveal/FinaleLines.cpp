@@ -70,6 +70,15 @@ void FinaleLines::setShown(bool shown)
     update();
 }
 
+void FinaleLines::complete()
+{
+    if (!shown_)
+        return;
+    clock_.stop();
+    seconds_ = 1e9;
+    update();
+}
+
 void FinaleLines::setStageSize(QSizeF stage)
 {
     if (stage == stage_)
@@ -106,7 +115,7 @@ void FinaleLines::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     // The group is laid out on the stage; its lines sit centred in this strip.
     p.translate((width() - stage_.width()) / 2, BlackoutLines::rise - bounds_.top());
-    const double seconds = clock_.state() == QAbstractAnimation::Running ? seconds_ : (shown_ ? 1e9 : 0);
+    const double seconds = clock_.state() == QAbstractAnimation::Running ? seconds_ : (shown_ ? 1e9 : 0.0);
     lines_.paint(
         p, devicePixelRatioF(), [&](int i) { return shown_ ? visibility(i, seconds, fadeIn_, reduceMotion_) : 0.0; });
 }

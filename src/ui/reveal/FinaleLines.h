@@ -26,6 +26,8 @@ public:
     static double visibility(int i, double seconds, double fadeInSeconds, bool reduceMotion);
 
     void setShown(bool shown);
+    // Brings shown lines to their places at once.
+    void complete();
     bool isShown() const { return shown_; }
     void setStageSize(QSizeF stage);
     const BlackoutLines& lines() const { return lines_; }
