@@ -84,4 +84,23 @@ void BM_PlaybackStepToPaintedFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PlaybackStepToPaintedFrame)->Unit(benchmark::kMillisecond);
 
+// The painted frame alone, without a step: what the step above costs beyond repainting the window.
+void BM_PlayerFrameWithoutStep(benchmark::State& state)
+{
+    Scratch scratch;
+    qv::ReportWindow window(QStringLiteral("sample"), offline(scratch));
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    waitForPlayer(window);
+    while (window.model().stage() != qv::RevealModel::Stage::insight)
+        window.model().advance();
+    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        window.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+BENCHMARK(BM_PlayerFrameWithoutStep)->Unit(benchmark::kMillisecond);
+
 } // namespace
