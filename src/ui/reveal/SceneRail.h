@@ -1,0 +1,51 @@
+#pragma once
+
+// The reveal's scene rail: one thin mark per scene sharing the rail's width, cool for the scene on
+// the stage, cool at 0.45 for scenes passed and the inactive track colour for scenes to come. The
+// whole 20-point strip of a mark takes clicks: a click jumps to that scene's black screen (also for
+// the current scene, which starts it over). A mark's help text names the scene's headline.
+
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+namespace qv {
+
+class RevealModel;
+struct CinematicScene;
+
+class SceneRail : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double markHeight = 2;
+    static constexpr double markPadding = 9;
+    static constexpr double markSpacing = 4;
+
+    explicit SceneRail(RevealModel& model, QWidget* parent = nullptr);
+
+    // The clickable strip of each of `count` marks across `width`.
+    static QList<QRectF> markStrips(double width, int count);
+    static QColor markColor(int mark, int current);
+    // "Insight 3: " and the scene's headline as display text.
+    static QString helpText(int mark, const CinematicScene& scene);
+    static QString accessibleNameOf(int mark);
+
+    // The mark under `x`, or -1.
+    int markAt(double x) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QPointer<RevealModel> model_;
+};
+
+} // namespace qv

@@ -1,0 +1,103 @@
+#include "ui/reveal/SceneStage.h"
+
+#include "core/design/MotionSettings.h"
+#include "ui/reveal/FadeOverlay.h"
+#include "ui/reveal/SceneBody.h"
+#include "ui/stage/BlackoutStage.h"
+
+namespace qv {
+
+SceneStage::SceneStage(RevealModel& model, QSizeF size, StageViews::EvidenceAction onOpenEvidence,
+    const RevealServices& services, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , size_(size)
+    , onOpenEvidence_(std::move(onOpenEvidence))
+    , services_(services)
+{
+    for (auto signal : {&RevealModel::stageChanged, &RevealModel::indexChanged, &RevealModel::reportChanged})
+        connect(&model_, signal, this, &SceneStage::sync);
+    lastIndex_ = model_.index();
+    wasBlackout_ = model_.stage() == RevealModel::Stage::blackout;
+    sync();
+}
+
+QString SceneStage::bodyKey(int index, const CinematicScene& scene)
+{
+    return QString::number(index) + QLatin1Char('-') + scene.id;
+}
+
+void SceneStage::setSize(QSizeF size)
+{
+    size_ = size;
+    if (body_)
+        body_->setSize(size_);
+}
+
+void SceneStage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void SceneStage::place()
+{
+    if (blackout_)
+        blackout_->setGeometry(rect());
+    if (body_)
+        body_->setGeometry(rect());
+}
+
+void SceneStage::fadeOut(QWidget* leaving)
+{
+    const int ms = Vitrel::Motion::reduceMotion() ? 200 : crossFadeMs;
+    FadeOverlay::over(this, leaving, ms);
+}
+
+void SceneStage::sync()
+{
+    const bool isBlackout = model_.stage() == RevealModel::Stage::blackout;
+    const int index = model_.index();
+    // Only these two changes are animated by the stage; chart to insight is the body's own.
+    const bool animate = isBlackout != wasBlackout_ || index != lastIndex_;
+    wasBlackout_ = isBlackout;
+    lastIndex_ = index;
+
+    if (isBlackout) {
+        if (body_) {
+            if (animate)
+                fadeOut(body_);
+            delete body_;
+            bodyKey_.clear();
+        }
+        if (!blackout_) {
+            blackout_ = new BlackoutStage(model_, services_.clockOrSystem(), services_.intro, this);
+            blackout_->setGeometry(rect());
+            blackout_->show();
+        }
+        return;
+    }
+
+    const std::optional<CinematicScene> scene = model_.current();
+    if (!scene) {
+        delete blackout_;
+        delete body_;
+        bodyKey_.clear();
+        return;
+    }
+    const QString key = bodyKey(index, *scene);
+    if (body_ && key == bodyKey_)
+        return;
+    QWidget* leaving = blackout_ ? static_cast<QWidget*>(blackout_) : static_cast<QWidget*>(body_);
+    if (leaving && animate)
+        fadeOut(leaving);
+    delete blackout_;
+    delete body_;
+    body_ = new SceneBody(model_, *scene, size_, onOpenEvidence_, services_, this);
+    bodyKey_ = key;
+    body_->setGeometry(rect());
+    body_->show();
+    body_->lower();
+}
+
+} // namespace qv

@@ -1,0 +1,60 @@
+#pragma once
+
+// The middle band of the reveal player: the current movement of the current scene. The black screen
+// fills the stage during the blackout movement; otherwise the scene body shows the scene's chart and,
+// in the insight movement, its story. Leaving or entering the black screen and changing scene
+// cross-fade over 0.55 s. A body is made anew for each scene (identified by its index and id); the
+// black screen is made anew each time it is entered from a scene's body and kept while the scene
+// changes under it. The stage only reads the model: it never handles a click or a key itself.
+
+#include "core/reveal/RevealModel.h"
+#include "ui/reveal/RevealServices.h"
+#include "ui/reveal/SceneBody.h"
+#include "ui/stage/BlackoutStage.h"
+#include "ui/stage/StageViews.h"
+
+#include <QPointer>
+#include <QSizeF>
+#include <QWidget>
+
+namespace qv {
+
+class SceneStage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int crossFadeMs = 550;
+
+    SceneStage(RevealModel& model, QSizeF size, StageViews::EvidenceAction onOpenEvidence,
+        const RevealServices& services = {}, QWidget* parent = nullptr);
+
+    // "3-hook": the scene index and id that identify a body.
+    static QString bodyKey(int index, const CinematicScene& scene);
+
+    void setSize(QSizeF size);
+    QSizeF stageSize() const { return size_; }
+    BlackoutStage* blackout() const { return blackout_; }
+    SceneBody* body() const { return body_; }
+    QString currentBodyKey() const { return bodyKey_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sync();
+    void place();
+    void fadeOut(QWidget* leaving);
+
+    RevealModel& model_;
+    QSizeF size_;
+    StageViews::EvidenceAction onOpenEvidence_;
+    RevealServices services_;
+    QPointer<BlackoutStage> blackout_;
+    QPointer<SceneBody> body_;
+    QString bodyKey_;
+    bool wasBlackout_ = false;
+    int lastIndex_ = -1;
+};
+
+} // namespace qv

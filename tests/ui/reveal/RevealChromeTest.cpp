@@ -1,0 +1,115 @@
+#include "Snapshot.h"
+#include "TestRegistry.h"
+
+#include "../stage/StageModelFixture.h"
+
+#include "ui/design/Vitrel.h"
+#include "ui/reveal/RevealChrome.h"
+#include "ui/reveal/RoundIconButton.h"
+#include "ui/reveal/SceneRail.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using Stage = RevealModel::Stage;
+
+class RevealChromeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void marksShowPassedCurrentAndComing()
+    {
+        const QColor passed = withOpacity(Vitrel::Palette::cool, 0.45);
+        QList<QColor> marks;
+        for (int i = 0; i < 5; ++i)
+            marks << SceneRail::markColor(i, 2);
+        QCOMPARE(marks,
+            (QList<QColor> {passed, passed, Vitrel::Palette::cool, Vitrel::Palette::trackInactive,
+                Vitrel::Palette::trackInactive}));
+        const QList<QRectF> strips = SceneRail::markStrips(96, 5);
+        QCOMPARE(strips.size(), 5);
+        QCOMPARE(strips.first().height(), 20.0);
+        QCOMPARE(strips.last().right(), 96.0);
+    }
+
+    void aClickOnAMarkJumpsToItsBlackScreen()
+    {
+        test::StageModel read(test::preparedRead({{1, 3000, false}, {1, 3000, false}, {1, 3000, false}}));
+        RevealModel& model = *read.model;
+        SceneRail rail(model);
+        rail.resize(300, 20);
+        model.advance();
+        QCOMPARE(model.stage(), Stage::chart);
+        read.advanceSeconds(3);
+        // The current scene's own mark rewinds it to its black screen and restarts its clock.
+        const QList<QRectF> strips = SceneRail::markStrips(300, 3);
+        QTest::mouseClick(&rail, Qt::LeftButton, {}, strips[0].center().toPoint());
+        QCOMPARE(model.stage(), Stage::blackout);
+        QCOMPARE(model.clockStartedAt(), read.clock.now());
+        QTest::mouseClick(&rail, Qt::LeftButton, {}, strips[2].center().toPoint());
+        QCOMPARE(model.index(), 2);
+        QCOMPARE(read.settings.settings().resumeScene(QStringLiteral("job-1")).value_or(-1), qint64(2));
+    }
+
+    void helpTextResolvesTheHeadline()
+    {
+        CinematicScene scene = test::sceneWithId(QStringLiteral("hook"));
+        scene.headline = QStringLiteral("How it began");
+        QCOMPARE(SceneRail::helpText(2, scene), QStringLiteral("Insight 3: How it began"));
+        QCOMPARE(SceneRail::accessibleNameOf(2), QStringLiteral("Insight 3"));
+    }
+
+    void buttonsFollowTheReportAndTheTimeline_data()
+    {
+        QTest::addColumn<bool>("canRead");
+        QTest::addColumn<int>("buckets");
+        QTest::addColumn<bool>("labShown");
+        QTest::newRow("no timeline") << true << -1 << false;
+        QTest::newRow("empty timeline") << true << 0 << false;
+        QTest::newRow("timeline") << false << 3 << true;
+    }
+    void buttonsFollowTheReportAndTheTimeline()
+    {
+        QFETCH(bool, canRead);
+        QFETCH(int, buckets);
+        QFETCH(bool, labShown);
+        test::PreparedRead prepared = test::preparedRead({{1, 3000, false}});
+        if (buckets >= 0) {
+            TimelineSeries timeline;
+            for (int i = 0; i < buckets; ++i)
+                timeline.buckets.append(TimelineBucket {});
+            prepared.job.timeline = timeline;
+        }
+        test::StageModel read(prepared);
+        RevealChrome chrome(*read.model, 1000, canRead);
+        QCOMPARE(chrome.readButton()->isHidden(), !canRead);
+        QCOMPARE(chrome.labButton()->isHidden(), !labShown);
+        QCOMPARE(chrome.closeButton()->label(), QStringLiteral("Close the reveal"));
+        QCOMPARE(chrome.readButton()->toolTip(), QStringLiteral("Read the report"));
+        QCOMPARE(chrome.labButton()->accessibleName(), QStringLiteral("Build a chart"));
+        QSignalSpy close(&chrome, &RevealChrome::closeRequested);
+        QTest::mouseClick(chrome.closeButton(), Qt::LeftButton);
+        QCOMPARE(close.count(), 1);
+    }
+
+    void dimsWhileTheBlackScreenPlays()
+    {
+        test::StageModel read(test::preparedRead({{1, 3000, false}}));
+        RevealChrome chrome(*read.model, 1000, true);
+        QCOMPARE(chrome.targetOpacity(), 0.4);
+        read.model->advance();
+        QCOMPARE(chrome.targetOpacity(), 1.0);
+        // Dimmed, the bar still takes clicks.
+        read.model->jump(0);
+        QSignalSpy read_(&chrome, &RevealChrome::readRequested);
+        QTest::mouseClick(chrome.readButton(), Qt::LeftButton);
+        QCOMPARE(read_.count(), 1);
+        for (auto* button : chrome.findChildren<RoundIconButton*>())
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+};
+
+QV_TEST_CLASS(RevealChromeTest)
+#include "RevealChromeTest.moc"
