@@ -1,6 +1,7 @@
 #include "ui/charts/RibbonPainter.h"
 
 #include "ui/design/Vitrel.h"
+#include "ui/design/chart/LineRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,21 +379,30 @@ void RibbonPainter::paint(QPainter& painter, const Frame& frame)
         painter.setPen(QPen(withOpacity(Vitrel::Palette::accent, VitrelChart::playheadOpacity), 1));
         painter.drawLine(QPointF(*frame.playheadX, frame.plot.top()), QPointF(*frame.playheadX, frame.plot.bottom()));
     }
+    // On a plain image the long translucent lines are blended straight into its pixels; the painter's
+    // stroker takes tens of milliseconds for them.
+    std::optional<LineRaster> raster = LineRaster::on(painter);
     for (const Ribbon& ribbon : frame.ribbons) {
-        QPen pen(ribbon.color, ribbon.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-        pen.setMiterLimit(10);
-        if (ribbon.dashed)
-            pen.setDashPattern(
-                {VitrelChart::partnerDash[0] / ribbon.width, VitrelChart::partnerDash[1] / ribbon.width});
-        painter.setBrush(Qt::NoBrush);
-        pen.setColor(withOpacity(ribbon.color, VitrelChart::ghostOpacity));
-        painter.setPen(pen);
-        for (const QPolygonF& line : ribbon.faint)
-            painter.drawPolyline(line);
-        pen.setColor(withOpacity(ribbon.color, ribbon.strongOpacity));
-        painter.setPen(pen);
-        for (const QPolygonF& line : ribbon.strong)
-            painter.drawPolyline(line);
+        const QList<qreal> dash
+            = ribbon.dashed ? QList<qreal> {VitrelChart::partnerDash[0], VitrelChart::partnerDash[1]} : QList<qreal>();
+        const auto stroke = [&](const std::vector<QPolygonF>& lines, double opacity) {
+            const QColor color = withOpacity(ribbon.color, opacity);
+            if (raster) {
+                raster->drawTranslucentPolylines(
+                    lines.data(), int(lines.size()), color.rgba(), ribbon.width, dash, false);
+                return;
+            }
+            QPen pen(color, ribbon.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+            pen.setMiterLimit(10);
+            if (ribbon.dashed)
+                pen.setDashPattern({dash[0] / ribbon.width, dash[1] / ribbon.width});
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            for (const QPolygonF& line : lines)
+                painter.drawPolyline(line);
+        };
+        stroke(ribbon.faint, VitrelChart::ghostOpacity);
+        stroke(ribbon.strong, ribbon.strongOpacity);
         if (ribbon.head) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(ribbon.color, VitrelChart::headGlowOpacity));
