@@ -1,3 +1,8 @@
+#include "RunTask.h"
+#include "StandInService.h"
+
+#include "core/api/QuorvelAPI.h"
+#include "core/report/ReportAPI.h"
 #include "core/report/ReportPayload.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +72,27 @@ void BM_DecodeJobReport(benchmark::State& state)
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_DecodeJobReport)->Unit(benchmark::kMillisecond);
+
+// The same report as the reveal loads it: fetched from the stand-in service over loopback, read
+// through the client's bounded reader (counted while it arrives), then decoded on a worker thread.
+// It goes out plain, in 256 KiB pieces: the repeated sample compresses past the ratio at which the
+// network layer refuses a compressed body as a bomb, which a real report never reaches.
+void BM_FetchAndDecodeReport(benchmark::State& state)
+{
+    const QByteArray& bytes = largeReport();
+    qv::test::StandInReply reply;
+    for (qsizetype at = 0; at < bytes.size(); at += 256 * 1024)
+        reply.chunks.append(bytes.mid(at, 256 * 1024));
+    qv::test::StandInService service;
+    service.on("GET", QStringLiteral("/quorvel/job/bench"), reply);
+    qv::QuorvelAPI api(service.baseUrl());
+    const qv::ReportAPI reports(api);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qv::test::runTask(reports.report(QStringLiteral("bench"))));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_FetchAndDecodeReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeSample(benchmark::State& state)
 {

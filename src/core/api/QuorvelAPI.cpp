@@ -107,6 +107,10 @@ QCoro::Task<Answer> readAnswer(ReplyGuard& reply, qint64 cap, qint64 errorCap)
         throw QuorvelAPIError::network({error, reply->errorString()});
     if (!status)
         throw QuorvelAPIError::network(TransportFailure::badServerResponse());
+    // A success whose body could not be taken in whole (a compressed body refused as a bomb or
+    // broken midway) has lost part of its body: it is unreadable, never a shorter success.
+    if (*status >= 200 && *status <= 299 && error != QNetworkReply::NoError)
+        throw QuorvelAPIError::decoding(reply->errorString());
     co_return Answer {*status, std::move(body), replyHeaders(reply.get())};
 }
 

@@ -143,6 +143,36 @@ private Q_SLOTS:
         QCOMPARE(failureOf(Endpoint {.path = "over"}).first.kind(), QuorvelAPIError::Kind::decoding);
     }
 
+    void aCompressedBombIsUnreadableNotShort_data()
+    {
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a plain compressed body") << 1 << true;
+        QTest::newRow("past the network layer's bomb ratio") << 40 << false;
+    }
+
+    void aCompressedBombIsUnreadableNotShort()
+    {
+        // With the shipped bounds the network layer's own bomb check is reached before the body's
+        // cap; the reply it cuts still reads 200, and must not pass for a shorter success.
+        QFETCH(int, megabytes);
+        QFETCH(bool, readable);
+        api->setLimits(ReplyLimits {});
+        const QByteArray body(megabytes * 1024 * 1024, '0');
+        StandInReply reply;
+        reply.chunks = {qCompress(body, 9).mid(4)}; // the zlib stream without Qt's length prefix
+        reply.headers = {{"Content-Encoding", "deflate"}};
+        service->on("GET", "/report", reply);
+        const Endpoint endpoint {.path = "report", .replySize = Endpoint::ReplySize::large};
+        if (readable) {
+            QCOMPARE(runTask(api->sendRaw(endpoint)), body);
+            return;
+        }
+        const QuorvelAPIError error = failureOf(endpoint).first;
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::decoding);
+        QCOMPARE(error.errorDescription(), unreadable);
+    }
+
     void anErrorBodyWithoutEndGivesTheStatusSentence_data()
     {
         QTest::addColumn<int>("status");
