@@ -66,7 +66,6 @@ void LineMark::layout(const ChartLayout& layout)
         // stroking the curves, and at that resolution the same picture.
         const double ratio = std::max(1.0, layout.devicePixelRatio);
         Polylines flat;
-        std::vector<QPointF> points;
         for (int s = 0; s < lines_.segmentCount(); ++s) {
             const int start = int(flat.points.size());
             CatmullRom::appendChartPolyline(lines_.segment(s), lines_.segmentSize(s), 2 / ratio, flat.points);

@@ -736,6 +736,14 @@ void LineRaster::drawTranslucentPolylines(
                 auto* coverage = reinterpret_cast<quint32*>(maskBits + r * maskStride);
                 auto* pixels = reinterpret_cast<quint32*>(bits_ + r * stride_);
                 for (int c = left; c < right; ++c) {
+                    // Most of a tile is left empty by a thin line: four empty pixels are passed at once.
+                    if (c + 4 <= right) {
+                        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + c));
+                        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) == 0xffff) {
+                            c += 3;
+                            continue;
+                        }
+                    }
                     const quint32 a = coverage[c] >> 24;
                     if (a == 0)
                         continue;
