@@ -15,6 +15,8 @@
 #include "ui/stage/StoryCopy.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStackedLayout>
 
 namespace qv::gallery {
@@ -116,6 +118,33 @@ QWidget* sceneBody(int scene)
     return box;
 }
 
+// The insight movement of the first scene whose exhibit can be drawn, once the background build
+// has delivered the exhibits: the Exhibit and Timeline chips over the exhibit.
+QWidget* sceneBodyWithExhibit()
+{
+    auto* box = new QWidget;
+    const Frozen f = frozen(box, 0, 0, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (f.model->exhibits().scenes.empty() && waited.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int scene = 0; scene < f.model->scenes().size(); ++scene) {
+        f.model->jump(scene);
+        if (const auto exhibit = f.model->currentExhibit(); exhibit && exhibit->available())
+            break;
+    }
+    while (f.model->stage() != RevealModel::Stage::insight)
+        f.model->advance();
+    f.clock->set(f.clock->now().addMSecs(2000));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(28);
+    const CinematicScene current = f.model->current().value();
+    row->addWidget(new ChartStage(*f.model, current, 280, false, {}, f.clock), 11);
+    row->addWidget(new StoryCopy(*f.model, current, 560), 10);
+    return box;
+}
+
 std::vector<Sample> stageSamples()
 {
     std::vector<Sample> out;
@@ -141,6 +170,7 @@ std::vector<Sample> stageSamples()
     for (int scene = 0; scene < scenes; ++scene)
         out.push_back(
             {QStringLiteral("stage-scene-body-%1").arg(scene + 1), [scene] { return sceneBody(scene); }, 1180});
+    out.push_back({QStringLiteral("stage-scene-body-exhibit-chips"), [] { return sceneBodyWithExhibit(); }, 1180});
     return out;
 }
 

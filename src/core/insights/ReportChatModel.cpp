@@ -182,7 +182,7 @@ QCoro::Task<void> ReportChatModel::askReportChat(QString jobId, QString question
         if (reply.suggestedQuestions) {
             QStringList offered;
             for (const QString& suggestion : *reply.suggestedQuestions)
-                if (!suggestion.isEmpty() && offered.size() < suggestionLimit)
+                if (!suggestion.trimmed().isEmpty() && offered.size() < suggestionLimit)
                     offered.append(suggestion);
             if (!offered.isEmpty())
                 setSuggestions(std::move(offered));

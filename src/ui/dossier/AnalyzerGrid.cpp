@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -113,6 +114,7 @@ void AnalyzerGrid::setAnalyzers(const QList<AnalyzerResult>& analyzers)
         m_contents.append(AnalyzerPlateContent::of(analyzer));
     m_measures.assign(size_t(analyzers.size()), Measure {});
     m_measured.assign(size_t(analyzers.size()), false);
+    m_prepared.assign(size_t(analyzers.size()), Prepared {});
     m_shown.clear();
     invalidatePlacement();
 }
@@ -268,6 +270,9 @@ void AnalyzerGrid::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    // The density of what is painted on (a 2x picture of a 1x window draws at 2x), for the images.
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    const double ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
     const Placement& placed = placement(width());
     const QRectF exposed(event->rect());
     for (qsizetype i = 0; i < placed.rects.size(); ++i) {
@@ -278,44 +283,81 @@ void AnalyzerGrid::paintEvent(QPaintEvent* event)
             break;
         const qsizetype position = m_shown.at(i);
         // The plate is as tall as its row, its content at the top.
-        paintPlate(p, rect, position, measure(position, rect.width()));
+        paintPlate(p, rect, position, measure(position, rect.width()), ratio);
     }
 }
 
-void AnalyzerGrid::paintPlate(QPainter& p, const QRectF& rect, qsizetype position, const Measure& m) const
+const QImage& AnalyzerGrid::frame(const QRectF& local, bool healthy, double ratio) const
 {
-    const AnalyzerPlateContent& c = m_contents.at(position);
+    const QString key = QString::number(local.x()) + QLatin1Char('/') + QString::number(local.y()) + QLatin1Char('/')
+        + QString::number(local.width()) + QLatin1Char('/') + QString::number(local.height()) + QLatin1Char('/')
+        + QString::number(ratio) + (healthy ? QLatin1Char('h') : QLatin1Char('f'));
+    if (const auto found = m_frames.constFind(key); found != m_frames.cend())
+        return *found;
+    // Rows differ in height, so a screenful needs a handful of frames; a new width starts afresh.
+    if (m_frames.size() >= 64)
+        m_frames.clear();
+    QImage image(QSize(int(std::ceil(local.right() * ratio)) + 1, int(std::ceil(local.bottom() * ratio)) + 1),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
     const double radius = Radius::card;
-    p.fillPath(VitrelPaint::roundedRect(rect, radius), Palette::surface);
-    if (!c.healthy) {
+    p.fillPath(VitrelPaint::roundedRect(local, radius), Palette::surface);
+    if (!healthy) {
         p.save();
-        p.setClipPath(VitrelPaint::roundedRect(rect, radius));
-        p.fillRect(QRectF(rect.left(), rect.top(), 2, rect.height()), Palette::caution);
+        p.setClipPath(VitrelPaint::roundedRect(local, radius));
+        p.fillRect(QRectF(local.left(), local.top(), 2, local.height()), Palette::caution);
         p.restore();
     }
-    VitrelPaint::fillAndStrokeInside(p, rect, radius, Qt::transparent, Palette::stroke, Metrics::hairline);
+    VitrelPaint::fillAndStrokeInside(p, local, radius, Qt::transparent, Palette::stroke, Metrics::hairline);
+    p.end();
+    return *m_frames.insert(key, image);
+}
 
-    const QRectF inner = rect.adjusted(padding, padding, -padding, -padding);
+const AnalyzerGrid::Prepared& AnalyzerGrid::prepared(
+    qsizetype position, double column, const Measure& m, double ratio) const
+{
+    Prepared& d = m_prepared[size_t(position)];
+    if (d.column == column && (d.bar.isNull() || d.barRatio == ratio))
+        return d;
+    d = Prepared {};
+    d.column = column;
+    const AnalyzerPlateContent& c = m_contents.at(position);
+    // One line of text with its top-left at `at`, shaped once.
+    const auto line = [&d](const QString& text, const QFont& font, const QColor& color, QPointF at) {
+        Prepared::Text t {QStaticText(text), font, color, at};
+        t.text.setTextFormat(Qt::PlainText);
+        t.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        t.text.prepare(QTransform(), font);
+        d.texts.push_back(std::move(t));
+    };
+    // A line fitted into `box` as VitrelPaint::fittedText fits it: shrunk, elided, centred vertically.
+    const auto fitted
+        = [&line](const QString& text, const QFont& font, const QColor& color, const QRectF& box, double minimumScale) {
+              const QFont f = VitrelPaint::fitFont(font, text, box.width(), minimumScale);
+              const QFontMetricsF metrics(f);
+              const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+              line(shown, f, color, QPointF(box.left(), box.top() + (box.height() - metrics.height()) / 2));
+          };
+
+    const QRectF inner(padding, padding, column - 2 * padding, 0);
     double y = inner.top();
     const double titleHeight = lineHeight(titleFont());
     double titleRight = inner.right();
     if (c.warningsTip) {
-        DossierSymbol::paint(p, QStringLiteral("exclamationmark.triangle.fill"),
-            QRectF(inner.right() - symbolSize, y + (titleHeight - symbolSize) / 2, symbolSize, symbolSize),
-            Palette::warning, 1);
+        d.warning = QRectF(inner.right() - symbolSize, y + (titleHeight - symbolSize) / 2, symbolSize, symbolSize);
         titleRight -= symbolSize + 8;
     }
-    VitrelPaint::fittedText(p, QRectF(inner.left(), y, titleRight - inner.left(), titleHeight),
-        Vitrel::sentenceCase(c.title), titleFont(), Palette::textSecondary, 0.8);
+    fitted(Vitrel::sentenceCase(c.title), titleFont(), Palette::textSecondary,
+        QRectF(inner.left(), y, titleRight - inner.left(), titleHeight), 0.8);
     y += titleHeight + gap;
 
     switch (c.value) {
     case AnalyzerPlateContent::Value::error:
-        p.setFont(proseFont());
-        p.setPen(Palette::caution);
-        for (const QString& line : m.errorLines) {
-            p.drawText(QRectF(inner.left(), y, inner.width(), lineHeight(proseFont())),
-                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+        for (const QString& text : m.errorLines) {
+            line(text, proseFont(), Palette::caution, QPointF(inner.left(), y));
             y += lineHeight(proseFont());
         }
         break;
@@ -324,51 +366,77 @@ void AnalyzerGrid::paintPlate(QPainter& p, const QRectF& rect, qsizetype positio
         VitrelUI::SplitBar bar(
             c.pair.you, c.pair.them, QStringLiteral("You"), QStringLiteral("Them"), DossierFormat::pairFormat(c.pair));
         bar.setFixedSize(int(inner.width()), int(splitBarHeight()));
-        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        QImage image((QSizeF(bar.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        p.drawImage(QPointF(inner.left(), y), image);
+        d.bar = QImage((QSizeF(bar.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        d.bar.setDevicePixelRatio(ratio);
+        d.bar.fill(Qt::transparent);
+        bar.render(&d.bar, QPoint(), QRegion(), QWidget::DrawChildren);
+        d.barRatio = ratio;
+        d.barAt = QPointF(inner.left(), y);
         y += splitBarHeight();
         break;
     }
     case AnalyzerPlateContent::Value::figure:
-        VitrelPaint::fittedText(p, QRectF(inner.left(), y, inner.width(), lineHeight(figureFont())), c.valueText,
-            figureFont(), Palette::textPrimary, 0.6);
+        fitted(c.valueText, figureFont(), Palette::textPrimary,
+            QRectF(inner.left(), y, inner.width(), lineHeight(figureFont())), 0.6);
         y += lineHeight(figureFont());
         break;
     case AnalyzerPlateContent::Value::measured:
-        VitrelPaint::fittedText(p, QRectF(inner.left(), y, inner.width(), lineHeight(smallFont())), c.valueText,
-            smallFont(), Palette::textTertiary, 0.8);
+        fitted(c.valueText, smallFont(), Palette::textTertiary,
+            QRectF(inner.left(), y, inner.width(), lineHeight(smallFont())), 0.8);
         y += lineHeight(smallFont());
         break;
     }
     if (!m.headlineLines.isEmpty()) {
         y += gap;
-        p.setFont(proseFont());
-        p.setPen(Palette::textSecondary);
-        for (const QString& line : m.headlineLines) {
-            p.drawText(QRectF(inner.left(), y, inner.width(), lineHeight(proseFont())),
-                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+        for (const QString& text : m.headlineLines) {
+            line(text, proseFont(), Palette::textSecondary, QPointF(inner.left(), y));
             y += lineHeight(proseFont()) + 3;
         }
         y -= 3;
     }
     if (c.confidence) {
         y += gap;
-        p.fillRect(QRectF(inner.left(), y, inner.width(), Metrics::hairline), Palette::hairline);
+        d.ruleY = y;
         y += Metrics::hairline + gap;
+        const double left = inner.left() + Metrics::signalTick * 1.5 + 8;
+        fitted(*c.confidence, smallFont(), Palette::textTertiary,
+            QRectF(left, y, inner.right() - left, lineHeight(smallFont())), 0.8);
+    }
+    return d;
+}
+
+void AnalyzerGrid::paintPlate(QPainter& p, const QRectF& rect, qsizetype position, const Measure& m, double ratio) const
+{
+    const AnalyzerPlateContent& c = m_contents.at(position);
+    // The frame is drawn at the plate's own offset within a device pixel, then placed on whole pixels.
+    const QPointF origin(std::floor(rect.left() * ratio) / ratio, std::floor(rect.top() * ratio) / ratio);
+    p.drawImage(origin, frame(rect.translated(-origin), c.healthy, ratio));
+
+    const Prepared& d = prepared(position, rect.width(), m, ratio);
+    const QPointF at = rect.topLeft();
+    if (!d.warning.isEmpty())
+        DossierSymbol::paint(
+            p, QStringLiteral("exclamationmark.triangle.fill"), d.warning.translated(at), Palette::warning, 1);
+    for (const Prepared::Text& t : d.texts) {
+        p.setFont(t.font);
+        p.setPen(t.color);
+        p.drawStaticText(at + t.at, t.text);
+    }
+    if (!d.bar.isNull())
+        p.drawImage(at + d.barAt, d.bar);
+    if (d.ruleY >= 0) {
+        const double left = rect.left() + padding;
+        const double width = rect.width() - 2 * padding;
+        const double y = rect.top() + d.ruleY;
+        p.fillRect(QRectF(left, y, width, Metrics::hairline), Palette::hairline);
+        const double rowY = y + Metrics::hairline + gap;
         const double rowHeight = lineHeight(smallFont());
         p.save();
-        p.translate(inner.left() + Metrics::signalTick * 0.75, y + rowHeight / 2);
+        p.translate(left + Metrics::signalTick * 0.75, rowY + rowHeight / 2);
         p.rotate(45);
         p.fillRect(QRectF(-Metrics::signalTick / 2, -Metrics::signalTick / 2, Metrics::signalTick, Metrics::signalTick),
             Palette::cool);
         p.restore();
-        const double left = inner.left() + Metrics::signalTick * 1.5 + 8;
-        VitrelPaint::fittedText(p, QRectF(left, y, inner.right() - left, rowHeight), *c.confidence, smallFont(),
-            Palette::textTertiary, 0.8);
     }
 }
 

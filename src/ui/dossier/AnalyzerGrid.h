@@ -4,13 +4,19 @@
 // points wide as fit, 12 points apart, each row as tall as its tallest plate. A report can carry
 // thousands of analyzers, so the plates are painted, not built as widgets: each plate is measured
 // once per column width, a new filter only places the measured plates again, and painting draws
-// the plates in view. A click on a plate asks for its detail; hovering shows its tooltip.
+// the plates in view. What a plate draws (its texts shaped and placed, its split bar) is prepared
+// the first time it is painted at a column width, and plate frames of one size are drawn once, so
+// a keystroke that brings back plates already seen only composites them. A click on a plate asks
+// for its detail; hovering shows its tooltip.
 
 #include "core/insights/AnalyzerFilter.h"
 
 #include <vector>
 
+#include <QHash>
+#include <QImage>
 #include <QList>
+#include <QStaticText>
 #include <QWidget>
 
 namespace qv {
@@ -59,6 +65,24 @@ private:
         QStringList errorLines;
         QStringList headlineLines;
     };
+    // A plate's drawing at one column width, placed from the plate's top-left corner.
+    struct Prepared
+    {
+        struct Text
+        {
+            QStaticText text;
+            QFont font;
+            QColor color;
+            QPointF at; // the top-left of the line, as a top-aligned single line places it
+        };
+        double column = -1;
+        std::vector<Text> texts;
+        QRectF warning; // the warning symbol's box; empty without warnings
+        QImage bar; // the split bar of a pair, at `barRatio`
+        double barRatio = 0;
+        QPointF barAt;
+        double ruleY = -1; // the confidence row's hairline; below 0 without confidence
+    };
     struct Placement
     {
         QList<QRectF> rects;
@@ -67,7 +91,10 @@ private:
 
     const Measure& measure(qsizetype position, double columnWidth) const;
     const Placement& placement(double width) const;
-    void paintPlate(QPainter& p, const QRectF& rect, qsizetype position, const Measure& m) const;
+    const Prepared& prepared(qsizetype position, double column, const Measure& m, double ratio) const;
+    // The plate's fill and edge for a plate at `local` (its offset within a device pixel, its size).
+    const QImage& frame(const QRectF& local, bool healthy, double ratio) const;
+    void paintPlate(QPainter& p, const QRectF& rect, qsizetype position, const Measure& m, double ratio) const;
     void invalidatePlacement();
 
     QList<AnalyzerPlateContent> m_contents;
@@ -75,6 +102,8 @@ private:
     mutable std::vector<Measure> m_measures;
     mutable std::vector<bool> m_measured;
     mutable double m_measuredColumn = -1;
+    mutable std::vector<Prepared> m_prepared;
+    mutable QHash<QString, QImage> m_frames;
     mutable Placement m_placement;
     mutable double m_placedWidth = -1;
 };

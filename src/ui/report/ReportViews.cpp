@@ -5,6 +5,10 @@
 #include "ui/charts/SignalRibbonChart.h"
 #include "ui/dossier/DossierSeams.h"
 #include "ui/exhibits/SceneExhibitView.h"
+#include "ui/reading/DeepAnalysisView.h"
+#include "ui/reading/MemoryLaneView.h"
+#include "ui/reading/ReportChatPanel.h"
+#include "ui/reading/ReportDocumentView.h"
 #include "ui/signallab/SignalLabView.h"
 #include "ui/stage/StageViews.h"
 
@@ -49,6 +53,19 @@ void install()
         if (!source.isEmpty())
             inputs.source = source;
         return new SignalLabView(data, inputs);
+    };
+    dossier.reportPage = [](RevealModel& model, double width, std::function<void()> onPlay) -> QWidget* {
+        return new ReportDocumentView(model, width, std::move(onPlay));
+    };
+    dossier.chatPanel = [](ReportChatModel& chat, const QString& jobId, double width) -> QWidget* {
+        return new ReportChatPanel(chat, jobId, width);
+    };
+    dossier.deepAnalysis = [](DeepAnalysisModel& model, const QString& jobId, std::optional<qint64> messageCount,
+                               std::optional<double> healthScore, double width) -> QWidget* {
+        return new DeepAnalysisView(model, jobId, messageCount, healthScore, width);
+    };
+    dossier.memoryLane = [](MemoryLaneModel& model, double width, const QString& partner) -> QWidget* {
+        return new MemoryLaneView(model, width, partner);
     };
     dossier.chartBuilder
         = [](const TimelineSeries& timeline, double width) -> QWidget* { return new ChartLabView(timeline, width); };

@@ -4,7 +4,7 @@
 #include "core/util/Settings.h"
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/SystemLabel.h"
-#include "ui/design/TabChip.h"
+#include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 #include "ui/stage/ChartTitle.h"
@@ -174,10 +174,16 @@ void ChartStage::rebuild()
     if (showsChips()) {
         auto* chips = new QHBoxLayout;
         chips->setSpacing(8);
-        auto* exhibit = new VitrelUI::TabChip(QStringLiteral("Exhibit"), showsExhibit());
-        auto* timeline = new VitrelUI::TabChip(QStringLiteral("Timeline"), !showsExhibit());
-        for (auto* chip : {exhibit, timeline})
-            chip->setFocusPolicy(Qt::NoFocus);
+        const auto chip = [](const QString& text, bool selected) {
+            auto* label = new VitrelUI::TextLine(text);
+            label->setTextFont(Vitrel::Typography::label(11.5, QFont::Medium));
+            label->setFixed(true);
+            auto* made = new ExhibitChip(selected, label);
+            made->setObjectName(text);
+            return made;
+        };
+        auto* exhibit = chip(QStringLiteral("Exhibit"), showsExhibit());
+        auto* timeline = chip(QStringLiteral("Timeline"), !showsExhibit());
         connect(exhibit, &QAbstractButton::clicked, this, [this] {
             prefersTimeline_ = false;
             rebuild();

@@ -9,11 +9,11 @@
 
 #include "core/reveal/RevealModel.h"
 #include "core/util/Cancellation.h"
+#include "ui/exhibits/ExhibitChip.h"
 #include "ui/stage/StageViews.h"
 
 #include <optional>
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -53,8 +53,8 @@ public:
     std::optional<bool> prefersTimeline() const { return prefersTimeline_; }
     // The scene progress as last drawn.
     double progress() const { return progress_; }
-    QAbstractButton* exhibitChip() const { return exhibitChip_; }
-    QAbstractButton* timelineChip() const { return timelineChip_; }
+    ExhibitChip* exhibitChip() const { return exhibitChip_; }
+    ExhibitChip* timelineChip() const { return timelineChip_; }
     QWidget* visualWidget() const { return visualWidget_; }
     bool isFrameClockRunning() const { return frameClock_.isActive(); }
 
@@ -87,8 +87,8 @@ private:
     QVBoxLayout* plateLayout_ = nullptr;
     QWidget* body_ = nullptr;
     QPointer<ContextRail> rail_;
-    QPointer<QAbstractButton> exhibitChip_;
-    QPointer<QAbstractButton> timelineChip_;
+    QPointer<ExhibitChip> exhibitChip_;
+    QPointer<ExhibitChip> timelineChip_;
     QPointer<QWidget> visualWidget_;
     std::function<void(double)> setVisualProgress_;
 };

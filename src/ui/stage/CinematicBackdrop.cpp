@@ -3,6 +3,10 @@
 #include "core/util/Settings.h"
 #include "ui/design/Vitrel.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace qv {
@@ -74,14 +78,33 @@ void CinematicBackdrop::resizeEvent(QResizeEvent*)
     grid_ = QImage();
 }
 
-void CinematicBackdrop::paintEvent(QPaintEvent*)
+QColor CinematicBackdrop::ground(double darkness)
+{
+    // The stage's black at `darkness` over the window colour, mixed once rather than blended per pixel.
+    const QColor under = Vitrel::Palette::background;
+    const QColor over = Vitrel::Palette::Stage::black;
+    const double d = std::clamp(darkness, 0.0, 1.0);
+    const auto mix = [d](int a, int b) { return int(std::lround(a * (1 - d) + b * d)); };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
+void CinematicBackdrop::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.fillRect(rect(), Vitrel::Palette::background);
-    if (darkness_ > 0)
-        p.fillRect(rect(), withOpacity(Vitrel::Palette::Stage::black, darkness_));
+    p.fillRect(event->rect(), ground(darkness_));
     p.setOpacity(1 - 0.7 * darkness_);
-    p.drawImage(QPointF(0, 0), grid());
+    const QImage& lines = grid();
+    const double ratio = lines.devicePixelRatio();
+    if (ratio != std::floor(ratio)) {
+        p.drawImage(QPointF(0, 0), lines);
+        return;
+    }
+    // Only the strips hold ink; the clear rest of the grid would blend to nothing at full-window cost.
+    for (double x : gridLines(width())) {
+        const QRectF strip(x, 0, 1, height());
+        if (strip.intersects(event->rect()))
+            p.drawImage(strip, lines, QRectF(x * ratio, 0, ratio, lines.height()));
+    }
 }
 
 } // namespace qv

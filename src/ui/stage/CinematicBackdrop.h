@@ -27,6 +27,8 @@ public:
     double darkness() const { return darkness_; }
     // The x of each grid line on a canvas `width` wide.
     static QList<double> gridLines(double width);
+    // The colour under the grid at `darkness`: the stage's black over the window colour.
+    static QColor ground(double darkness);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

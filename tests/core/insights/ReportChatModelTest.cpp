@@ -239,7 +239,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // empty: the starters stay
         QTest::newRow("an empty entry, then five")
             << QByteArray(R"(["","a","b","c","d","e"])") << QStringList {"a", "b", "c", "d"};
-        QTest::newRow("spaces are not empty") << QByteArray(R"([" "])") << QStringList {" "};
+        QTest::newRow("only spaces count as empty") << QByteArray(R"([" ", "\t "])") << QStringList {};
+        QTest::newRow("spaces between questions are dropped")
+            << QByteArray(R"([" ", " Why? ", "  ", "How?"])") << QStringList {" Why? ", "How?"};
         QTest::newRow("none") << QByteArray("null") << QStringList {};
         QTest::newRow("empty list") << QByteArray("[]") << QStringList {};
         QTest::newRow("only empty entries") << QByteArray(R"(["",""])") << QStringList {};

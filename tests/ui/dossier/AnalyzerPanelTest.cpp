@@ -165,6 +165,41 @@ private Q_SLOTS:
         QVERIFY(panel.grid()->height() < 20000);
     }
 
+    void platesDrawAsWhenFirstPainted_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("four columns") << 1180;
+        QTest::newRow("three columns a fraction of a point wide") << 1000;
+        QTest::newRow("two columns") << 560;
+    }
+
+    // A plate's drawing is prepared once per column width and reused: after other widths and other
+    // filters it must come out as a grid that paints it for the first time does.
+    void platesDrawAsWhenFirstPainted()
+    {
+        QFETCH(int, width);
+        const QList<AnalyzerResult> analyzers
+            = ReportDossier::build(JSONValue(QJsonValue(QJsonObject {{"metrics", test::manyAnalyzers(24)}}))).analyzers;
+        const auto paintAt = [](AnalyzerGrid& grid, int w) {
+            grid.resize(w, grid.heightForWidth(w));
+            return grid.grab().toImage();
+        };
+        AnalyzerPanel fresh(analyzers, 1180);
+        fresh.setShowsFailed(true);
+        const QImage expected = paintAt(*fresh.grid(), width);
+
+        AnalyzerPanel reused(analyzers, 1180);
+        reused.setShowsFailed(true);
+        paintAt(*reused.grid(), 1180);
+        paintAt(*reused.grid(), 640);
+        reused.setQuery(QStringLiteral("analyzer_1"));
+        paintAt(*reused.grid(), width);
+        reused.setQuery(QString());
+        const QImage again = paintAt(*reused.grid(), width);
+        QCOMPARE(again.size(), expected.size());
+        QVERIFY(again == expected);
+    }
+
     void sampleRenders()
     {
         AnalyzerPanel panel(ReportAPI::sample().dossier.analyzers, 1180);

@@ -4,12 +4,16 @@
 #include "StageModelFixture.h"
 #include "StageTestSupport.h"
 
+#include "ui/design/Vitrel.h"
 #include "ui/stage/BlackoutFrameView.h"
 #include "ui/stage/BlackoutLine.h"
 #include "ui/stage/BlackoutLines.h"
 #include "ui/stage/BlackoutStage.h"
 #include "ui/stage/CinematicBackdrop.h"
 #include "ui/stage/FindingExhibit.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <QTest>
 
@@ -360,7 +364,42 @@ private Q_SLOTS:
         QCOMPARE(backdrop.darkness(), 0.0);
         backdrop.setDark(true); // not on screen: no animation to wait for
         QCOMPARE(backdrop.darkness(), 1.0);
-        test::snapshot(backdrop, QStringLiteral("backdrop-dark"));
+        const QImage image = test::snapshot(backdrop, QStringLiteral("backdrop-dark"));
+        // Between the strips the stage's black alone; a strip in the middle third shows the rule.
+        QCOMPARE(image.pixelColor(44, 150), QColor(Vitrel::Palette::Stage::black.rgb()));
+        QCOMPARE(image.pixelColor(300, 150), QColor(Vitrel::Palette::Stage::black.rgb()));
+        QVERIFY(image.pixelColor(264, 150).lightness() > Vitrel::Palette::Stage::black.lightness());
+        QCOMPARE(image.pixelColor(265, 150), QColor(Vitrel::Palette::Stage::black.rgb()));
+    }
+
+    void backdropGround_data()
+    {
+        QTest::addColumn<double>("darkness");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("light") << 0.0 << Vitrel::Palette::background;
+        QTest::newRow("dark") << 1.0 << Vitrel::Palette::Stage::black;
+        QTest::newRow("below light") << -0.3 << Vitrel::Palette::background;
+        QTest::newRow("beyond dark") << 1.4 << Vitrel::Palette::Stage::black;
+    }
+
+    void backdropGround()
+    {
+        QFETCH(double, darkness);
+        QFETCH(QColor, expected);
+        QCOMPARE(CinematicBackdrop::ground(darkness).rgb(), expected.rgb());
+    }
+
+    void backdropGroundMovesBetweenTheTwo()
+    {
+        const QColor light = Vitrel::Palette::background;
+        const QColor dark = Vitrel::Palette::Stage::black;
+        const QColor half = CinematicBackdrop::ground(0.5);
+        for (const auto channel : {&QColor::red, &QColor::green, &QColor::blue}) {
+            QVERIFY((half.*channel)() >= std::min((light.*channel)(), (dark.*channel)()));
+            QVERIFY((half.*channel)() <= std::max((light.*channel)(), (dark.*channel)()));
+            QVERIFY(std::abs(2 * (half.*channel)() - (light.*channel)() - (dark.*channel)()) <= 1);
+        }
+        QCOMPARE(half.alpha(), 255);
     }
 };
 

@@ -4,8 +4,10 @@
 #include "StageTestSupport.h"
 
 #include "ui/design/SystemLabel.h"
-#include "ui/design/TabChip.h"
+#include "ui/design/TextLine.h"
+#include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
+#include "ui/exhibits/ExhibitChip.h"
 #include "ui/stage/ChartStage.h"
 #include "ui/stage/ChartTitle.h"
 #include "ui/stage/ContextRail.h"
@@ -69,6 +71,22 @@ void toStage(RevealModel& model, Stage stage)
 {
     while (model.stage() != stage)
         model.advance();
+}
+
+// The first scene whose exhibit has a visual (or has none), once the exhibits are built.
+std::optional<int> sceneWithExhibit(RevealModel& model, bool available)
+{
+    for (int i = 0; i < model.scenes().size(); ++i) {
+        model.jump(i);
+        if (const auto exhibit = model.currentExhibit(); exhibit && exhibit->available() == available)
+            return i;
+    }
+    return std::nullopt;
+}
+
+VitrelUI::TextLine* chipLabel(ExhibitChip* chip)
+{
+    return chip ? chip->findChild<VitrelUI::TextLine*>() : nullptr;
 }
 
 } // namespace
@@ -208,16 +226,8 @@ private Q_SLOTS:
         Recorder views;
         test::StageModel reveal(test::sampleRead());
         QTRY_VERIFY(!reveal.model->exhibits().scenes.empty());
-        std::optional<int> drawable;
-        std::optional<int> undrawable;
-        for (int i = 0; i < reveal.model->scenes().size(); ++i) {
-            reveal.model->jump(i);
-            const auto exhibit = reveal.model->currentExhibit();
-            if (exhibit && exhibit->available() && !drawable)
-                drawable = i;
-            if (exhibit && !exhibit->available() && !undrawable)
-                undrawable = i;
-        }
+        const std::optional<int> drawable = sceneWithExhibit(*reveal.model, true);
+        const std::optional<int> undrawable = sceneWithExhibit(*reveal.model, false);
         QVERIFY(drawable);
         reveal.model->jump(*drawable);
         toStage(*reveal.model, Stage::chart);
@@ -225,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(!panel.exhibitChip()); // no chips in the chart movement
         reveal.model->advance();
         QVERIFY(panel.showsExhibit());
-        QVERIFY(static_cast<VitrelUI::TabChip*>(panel.exhibitChip())->isActive());
+        QVERIFY(panel.exhibitChip()->isSelected());
         QVERIFY(panel.findChild<QScrollArea*>(QStringLiteral("exhibitScroll")));
         QCOMPARE(views.exhibits.last().chapter, *drawable + 1);
         QCOMPARE(views.exhibitProgress.last(), 0.0); // the insight movement has just begun
@@ -235,7 +245,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(panel.timelineChip(), Qt::LeftButton);
         QVERIFY(panel.visual() != ChartStage::Visual::exhibit);
-        QVERIFY(static_cast<VitrelUI::TabChip*>(panel.timelineChip())->isActive());
+        QVERIFY(panel.timelineChip()->isSelected());
+        QVERIFY(!panel.exhibitChip()->isSelected());
         // Back in the chart movement the exhibit is never shown, whatever was chosen.
         QTest::mouseClick(panel.exhibitChip(), Qt::LeftButton);
         reveal.model->previous();
@@ -250,10 +261,57 @@ private Q_SLOTS:
         ChartStage other(
             *reveal.model, reveal.model->current().value(), 240, false, {}, &reveal.clock, &reveal.sleeper);
         QVERIFY(!other.showsExhibit());
-        QVERIFY(static_cast<VitrelUI::TabChip*>(other.timelineChip())->isActive());
+        QVERIFY(other.timelineChip()->isSelected());
         QTest::mouseClick(other.exhibitChip(), Qt::LeftButton);
         QVERIFY(other.showsExhibit());
         QVERIFY(!other.findChild<QScrollArea*>()); // not scrolled by the panel
+    }
+
+    void chipsNameTheirVisuals_data()
+    {
+        QTest::addColumn<bool>("chooseTimeline");
+        QTest::addColumn<bool>("exhibitSelected");
+        QTest::newRow("the exhibit, as it opens") << false << true;
+        QTest::newRow("the timeline, once chosen") << true << false;
+    }
+
+    void chipsNameTheirVisuals()
+    {
+        QFETCH(bool, chooseTimeline);
+        QFETCH(bool, exhibitSelected);
+        Recorder views;
+        test::StageModel reveal(test::sampleRead());
+        QTRY_VERIFY(!reveal.model->exhibits().scenes.empty());
+        const std::optional<int> scene = sceneWithExhibit(*reveal.model, true);
+        QVERIFY(scene);
+        reveal.model->jump(*scene);
+        toStage(*reveal.model, Stage::insight);
+        ChartStage panel(*reveal.model, reveal.model->current().value(), 240, true, {}, &reveal.clock, &reveal.sleeper);
+        test::layOutAndGrab(panel, 640);
+        if (chooseTimeline)
+            QTest::mouseClick(panel.timelineChip(), Qt::LeftButton);
+        const QImage image = test::layOutAndGrab(panel, 640,
+            QStringLiteral("chart-stage-chips-%1")
+                .arg(chooseTimeline ? QStringLiteral("timeline") : QStringLiteral("exhibit")));
+        QVERIFY(test::hasInk(image));
+
+        const std::pair<ExhibitChip*, QString> chips[] {
+            {panel.exhibitChip(), QStringLiteral("Exhibit")}, {panel.timelineChip(), QStringLiteral("Timeline")}};
+        for (const auto& [chip, text] : chips) {
+            QVERIFY(chip);
+            const bool selected = (text == QStringLiteral("Exhibit")) == exhibitSelected;
+            QCOMPARE(chip->isSelected(), selected);
+            QCOMPARE(chipLabel(chip)->text(), text);
+            QCOMPARE(chipLabel(chip)->textFont(), Vitrel::Typography::label(11.5, QFont::Medium));
+            QCOMPARE(chipLabel(chip)->color(), selected ? Vitrel::Palette::textPrimary : Vitrel::Palette::textTertiary);
+            QVERIFY(!chipLabel(chip)->isCut());
+            QCOMPARE(chip->focusPolicy(), Qt::NoFocus);
+        }
+        // Side by side, "Exhibit" first, 8 points apart.
+        const QRect exhibit = panel.exhibitChip()->geometry();
+        const QRect timeline = panel.timelineChip()->geometry();
+        QCOMPARE(timeline.left() - exhibit.right() - 1, 8);
+        QCOMPARE(timeline.center().y(), exhibit.center().y());
     }
 
     void placeholdersStandInUntilTheViewsAreInstalled()

@@ -1,0 +1,452 @@
+#include "ui/reading/ReportChatPanel.h"
+
+#include "core/analysis/GoalText.h"
+#include "core/util/Detached.h"
+#include "core/util/Settings.h"
+#include "ui/analysis/ChipFlowLayout.h"
+#include "ui/design/EmptyNote.h"
+#include "ui/design/Plate.h"
+#include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
+#include "ui/design/SystemLabel.h"
+#include "ui/design/TickedLabel.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/VitrelMotion.h"
+#include "ui/design/VitrelPaint.h"
+#include "ui/design/WrappedText.h"
+#include "ui/dossier/DossierWidgets.h"
+#include "ui/library/LibraryGlyphs.h"
+#include "ui/reading/ReadingSymbol.h"
+#include "ui/reading/ReadingText.h"
+
+#include <cmath>
+
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace qv {
+
+namespace {
+
+using namespace Vitrel;
+namespace W = DossierWidgets;
+using Body = ReportChatModel::Turn::Body;
+
+constexpr double turnTextSize = 13.5;
+
+ReadingText* turnText(const QString& text, const QColor& color = Palette::textShell)
+{
+    return ReadingText::plain(text, Typography::body(turnTextSize), color, 4);
+}
+
+// The user's question: accent-tinted, sized to its text up to the width it is given.
+class Bubble : public QWidget
+{
+public:
+    explicit Bubble(const QString& question)
+        : m_text(ReadingText::plain(question, Typography::body(turnTextSize), Palette::textShell))
+        , m_natural(QFontMetricsF(Typography::body(turnTextSize)).horizontalAdvance(question))
+    {
+        setObjectName(QStringLiteral("bubble"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(13, 9, 13, 9);
+        layout->addWidget(m_text);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    ReadingText* text() const { return m_text; }
+
+    QSize sizeHint() const override
+    {
+        const int width = int(std::ceil(m_natural)) + 2 + 26;
+        return QSize(width, heightForWidth(width));
+    }
+    QSize minimumSizeHint() const override { return QSize(48, 0); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_text->heightForWidth(std::max(1, width - 26)) + 18; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        VitrelPaint::fillAndStrokeInside(p, QRectF(rect()), Radius::control, Palette::accentSoft,
+            withOpacity(Palette::accent, 0.22), Metrics::hairline);
+    }
+
+private:
+    ReadingText* m_text;
+    double m_natural;
+};
+
+// The composer's field card: the surface-high card of the design with the field inset in it.
+class FieldCard : public QWidget
+{
+public:
+    explicit FieldCard(QLineEdit* field)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 10, 12, 10);
+        layout->addWidget(field);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        VitrelPaint::fillAndStrokeInside(
+            p, QRectF(rect()), Radius::control, Palette::surfaceHigh, Palette::stroke, Metrics::hairline);
+    }
+};
+
+QWidget* smallSpinner()
+{
+    auto* spinner = new LibraryGlyphs::Spinner(Palette::textTertiary);
+    spinner->setFixedSize(14, 14);
+    return spinner;
+}
+
+} // namespace
+
+ReportChatPanel::ReportChatPanel(ReportChatModel& model, QString jobId, double width, QWidget* parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_jobId(std::move(jobId))
+{
+    setObjectName(QStringLiteral("chatPanel"));
+    // The host may frame the panel wider; the chat keeps its own width at the leading edge.
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("chatBody"));
+    m_body->setFixedWidth(int(std::max(0.0, std::floor(std::min(width, widestPanel)))));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_body);
+    outer->addStretch(1);
+    m_column = new QVBoxLayout(m_body);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(20);
+
+    auto* header = W::stack(10);
+    header->setObjectName(QStringLiteral("header"));
+    W::add(header, new VitrelUI::TickedLabel(QStringLiteral("Chat with your chat history")));
+    W::add(header,
+        W::text(QStringLiteral("Ask this conversation anything."),
+            Typography::tracked(Typography::display(30), Typography::displayTracking(30)), Palette::textShell));
+    auto* introText = W::text(QString::fromUtf8(intro), Typography::body(Typography::proseSm), Palette::readingCopy, 4);
+    introText->setMaximumWidth(int(Metrics::measure));
+    W::add(header, W::placed(introText));
+    m_column->addWidget(header);
+
+    m_conversation = W::stack(14);
+    m_conversation->setObjectName(QStringLiteral("conversation"));
+    m_conversationLayout = static_cast<QVBoxLayout*>(m_conversation->layout());
+    m_column->addWidget(m_conversation);
+    m_column->addWidget(composer());
+    m_column->addStretch(1);
+
+    connect(m_model, &ReportChatModel::turnsChanged, this, &ReportChatPanel::showTurns);
+    connect(m_model, &ReportChatModel::suggestionsChanged, this, &ReportChatPanel::showBlocks);
+    connect(m_model, &ReportChatModel::isAnsweringChanged, this, &ReportChatPanel::showBlocks);
+    connect(m_model, &ReportChatModel::draftChanged, this, &ReportChatPanel::followDraft);
+    connect(m_model, &ReportChatModel::canSendChanged, this,
+        [this] { m_ask->setActionEnabled(m_model && m_model->canSend()); });
+    showTurns();
+    followDraft();
+    m_built = true;
+}
+
+QString ReportChatPanel::capped(const QString& draft, int limit)
+{
+    return GoalText::clamped(draft, limit);
+}
+
+QString ReportChatPanel::rejectedLine(qint64 count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" sentence") : QStringLiteral(" sentences"))
+        + QStringLiteral(" left out for not matching the numbers");
+}
+
+QString ReportChatPanel::citationLine(const QList<AskAnswer::Claim::Citation>& citations)
+{
+    QStringList labels;
+    for (const AskAnswer::Claim::Citation& citation : citations) {
+        if (citation.summary)
+            labels.append(*citation.summary);
+        else if (citation.id)
+            labels.append(*citation.id);
+    }
+    return labels.join(QStringLiteral("  ·  "));
+}
+
+bool ReportChatPanel::showsReadingRow() const
+{
+    return m_after && m_after->objectName() == QLatin1String("readingRow");
+}
+
+void ReportChatPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_focused) {
+        m_focused = true;
+        m_field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ReportChatPanel::send()
+{
+    if (!m_model || !m_model->canSend())
+        return;
+    detached(m_model->send(m_jobId));
+}
+
+void ReportChatPanel::ask(const QString& question)
+{
+    if (m_model)
+        detached(m_model->ask(question, m_jobId));
+}
+
+// The field and the model's draft say the same; a draft longer than the limit is cut back to it,
+// with the cursor kept where it was (or at the new end).
+void ReportChatPanel::followDraft()
+{
+    if (!m_model)
+        return;
+    const QString draft = m_model->draft();
+    if (const QString kept = capped(draft); kept != draft) {
+        m_model->setDraft(kept);
+        return;
+    }
+    if (m_field->text() != draft) {
+        const int cursor = m_field->cursorPosition();
+        m_field->setText(draft);
+        m_field->setCursorPosition(std::min(cursor, int(draft.size())));
+    }
+    m_ask->setActionEnabled(m_model->canSend());
+}
+
+void ReportChatPanel::showTurns()
+{
+    if (!m_model)
+        return;
+    // A turn never changes once added, so its view is made once and kept while the turn is there.
+    QHash<QUuid, QPointer<QWidget>> kept;
+    for (const ReportChatModel::Turn& turn : m_model->turns()) {
+        QPointer<QWidget> view = m_turnViews.value(turn.id);
+        if (!view) {
+            view = turnView(turn);
+            if (m_built && isVisible())
+                fadeIn(view);
+        }
+        kept.insert(turn.id, view);
+    }
+    for (auto it = m_turnViews.cbegin(); it != m_turnViews.cend(); ++it)
+        if (!kept.contains(it.key()) && it.value()) {
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
+    m_turnViews = std::move(kept);
+    for (const ReportChatModel::Turn& turn : m_model->turns())
+        m_conversationLayout->removeWidget(m_turnViews.value(turn.id));
+    for (const ReportChatModel::Turn& turn : m_model->turns())
+        m_conversationLayout->addWidget(m_turnViews.value(turn.id));
+    showBlocks();
+}
+
+void ReportChatPanel::showBlocks()
+{
+    if (!m_model)
+        return;
+    for (QWidget** block : {&m_before, &m_after}) {
+        if (*block) {
+            m_column->removeWidget(*block);
+            (*block)->hide();
+            (*block)->deleteLater();
+            *block = nullptr;
+        }
+    }
+    const bool hasTurns = !m_model->turns().isEmpty();
+    const bool hasSuggestions = !m_model->suggestions().isEmpty();
+    m_conversation->setVisible(hasTurns);
+    m_suggestionsTitle.clear();
+    if (!hasTurns && hasSuggestions) {
+        m_suggestionsTitle = QStringLiteral("Try one");
+        m_before = suggestions(m_suggestionsTitle);
+    }
+    if (m_model->isAnswering()) {
+        m_after = readingRow();
+    } else if (hasTurns && hasSuggestions) {
+        m_suggestionsTitle = QStringLiteral("Ask next");
+        m_after = suggestions(m_suggestionsTitle);
+    }
+    // Header, block 2 (suggestions or the conversation), block 3, composer.
+    if (m_before)
+        m_column->insertWidget(1, m_before);
+    if (m_after)
+        m_column->insertWidget(m_column->indexOf(m_conversation) + 1, m_after);
+    m_ask->setActionEnabled(m_model->canSend());
+}
+
+QWidget* ReportChatPanel::turnView(const ReportChatModel::Turn& turn) const
+{
+    const Body& body = turn.body;
+    switch (body.kind) {
+    case Body::Kind::question: {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("question"));
+        row->setAccessibleName(QStringLiteral("You asked: ") + body.text);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addSpacing(60);
+        layout->addStretch(1);
+        layout->addWidget(new Bubble(body.text));
+        return row;
+    }
+    case Body::Kind::measured: {
+        auto* content = W::stack(11);
+        for (const AskAnswer::Claim& claim : body.answer.claims) {
+            auto* block = W::stack(4);
+            block->setObjectName(QStringLiteral("claim"));
+            W::add(block, turnText(claim.text));
+            if (const QString line = citationLine(claim.citations); !line.isEmpty()) {
+                auto* citations = W::text(line, Typography::mono(10.5), Palette::textTertiary);
+                citations->setObjectName(QStringLiteral("citations"));
+                W::add(block, citations);
+            }
+            W::add(content, block);
+        }
+        auto* footer = W::row(10, true);
+        footer->setObjectName(QStringLiteral("footer"));
+        if (body.answer.verification && body.answer.verification->isVerified()) {
+            auto* checked = W::row(5, true);
+            checked->setObjectName(QStringLiteral("checked"));
+            W::add(checked, new ReadingSymbolView(QStringLiteral("checkmark.seal"), 10, Palette::cool, true));
+            auto* label = new VitrelUI::TextLine(QStringLiteral("Checked against your report"));
+            label->setTextFont(Typography::label(10.5, QFont::DemiBold));
+            label->setColor(Palette::cool);
+            W::add(checked, label);
+            W::add(footer, checked);
+        } else {
+            W::add(footer, W::smallLabel(QStringLiteral("From your measurements")));
+        }
+        if (body.answer.rejected && *body.answer.rejected > 0)
+            W::add(footer,
+                W::text(rejectedLine(*body.answer.rejected), Typography::body(10.5), Palette::textQuaternary), 1);
+        else
+            W::layoutOf(footer)->addStretch(1);
+        W::add(content, footer);
+        auto* plate = new VitrelUI::Plate(content, Palette::surface, false, std::nullopt, Space::plateTight);
+        plate->setObjectName(QStringLiteral("measured"));
+        return plate;
+    }
+    case Body::Kind::discussed: {
+        auto* content = W::stack(9);
+        W::add(content, turnText(body.reply.response));
+        W::add(content, W::smallLabel(QStringLiteral("From your report as a whole")));
+        if (body.reply.limitations && !body.reply.limitations->isEmpty()) {
+            auto* limits = W::stack(3);
+            limits->setObjectName(QStringLiteral("limitations"));
+            for (const QString& limitation : *body.reply.limitations)
+                W::add(limits, W::text(limitation, Typography::body(10.5), Palette::textQuaternary));
+            W::add(content, limits);
+        }
+        auto* plate = new VitrelUI::Plate(content, Palette::surface, false, std::nullopt, Space::plateTight);
+        plate->setObjectName(QStringLiteral("discussed"));
+        return plate;
+    }
+    case Body::Kind::notice: {
+        auto* note = new VitrelUI::EmptyNote(body.text);
+        note->setObjectName(QStringLiteral("notice"));
+        return note;
+    }
+    }
+    return new QWidget;
+}
+
+QWidget* ReportChatPanel::suggestions(const QString& title)
+{
+    auto* block = W::stack(8);
+    block->setObjectName(QStringLiteral("suggestions"));
+    W::add(block, W::smallLabel(title));
+    auto* chips = new QWidget;
+    chips->setObjectName(QStringLiteral("chips"));
+    auto* flow = new ChipFlowLayout(chips, 7);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString& suggestion : m_model->suggestions()) {
+        auto* chip = new VitrelUI::RowButton(suggestion, VitrelUI::RowButton::Kind::Quiet);
+        chip->setEnabled(!m_model->isAnswering());
+        connect(chip, &QAbstractButton::clicked, this, [this, suggestion] { ask(suggestion); });
+        flow->addWidget(chip);
+    }
+    W::add(block, chips);
+    return block;
+}
+
+QWidget* ReportChatPanel::readingRow()
+{
+    auto* row = W::row(8, true);
+    row->setObjectName(QStringLiteral("readingRow"));
+    W::add(row, smallSpinner());
+    auto* label = new VitrelUI::TextLine(QStringLiteral("Reading your report…"));
+    label->setTextFont(Typography::body(12.5));
+    label->setColor(Palette::textTertiary);
+    W::add(row, label);
+    W::layoutOf(row)->addStretch(1);
+    return row;
+}
+
+QWidget* ReportChatPanel::composer()
+{
+    m_field = new QLineEdit;
+    m_field->setObjectName(QStringLiteral("composerField"));
+    m_field->setPlaceholderText(QStringLiteral("Ask about this conversation"));
+    m_field->setFrame(false);
+    m_field->setFont(Typography::body(turnTextSize));
+    QPalette palette = m_field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Palette::textShell);
+    palette.setColor(QPalette::PlaceholderText, Palette::textTertiary);
+    m_field->setPalette(palette);
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_model)
+            m_model->setDraft(text);
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, &ReportChatPanel::send);
+
+    m_ask = new VitrelUI::PrimaryButton(QStringLiteral("Ask"));
+    m_ask->setObjectName(QStringLiteral("askButton"));
+    m_ask->setFixedWidth(96);
+    m_ask->setFocusPolicy(Qt::NoFocus);
+    connect(m_ask, &QAbstractButton::clicked, this, &ReportChatPanel::send);
+
+    auto* row = W::row(9, true);
+    row->setObjectName(QStringLiteral("composer"));
+    W::add(row, new FieldCard(m_field), 1);
+    W::add(row, m_ask);
+    return row;
+}
+
+void ReportChatPanel::fadeIn(QWidget* widget)
+{
+    const Motion::Animation motion = Motion::arrive(Settings::shared().reduceMotion());
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new SpringAnimation(effect);
+    animation->setMotion(motion);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, effect,
+        [effect](const QVariant& value) { effect->setOpacity(std::clamp(value.toDouble(), 0.0, 1.0)); });
+    // Once in, the turn paints without the effect again.
+    connect(animation, &QVariantAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace qv

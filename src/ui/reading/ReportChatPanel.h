@@ -1,0 +1,85 @@
+#pragma once
+
+// The dossier's "Chat" tab: an introduction, suggested questions as one-click chips, the conversation
+// of a ReportChatModel turn by turn (the user's question as a bubble, a measured answer as claims with
+// their citations, a whole-report reply with its limitations, a notice), a reading row while an answer
+// is pending, and the composer: a one-line field bound to the model's draft, capped at 500 characters
+// as the user sees them, and "Ask". It has no scrolling of its own; the dossier scrolls it. Every
+// text that comes from the user or the service is shown as plain text.
+
+#include "core/insights/ReportChatModel.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace qv {
+
+namespace VitrelUI {
+class PrimaryButton;
+}
+
+class ReportChatPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double widestPanel = 720;
+    static constexpr char intro[]
+        = "Answers come from what was measured in your own messages. Each sentence shows the measurement it stands "
+          "on, and anything this report did not measure comes back as exactly that.";
+
+    ReportChatPanel(ReportChatModel& model, QString jobId, double width, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    // The width the chat is laid out to: the width given, at most 720 points.
+    int contentWidth() const { return m_body->width(); }
+    VitrelUI::PrimaryButton* askButton() const { return m_ask; }
+    // The title over the suggestion chips now shown ("Try one", "Ask next"), empty when none show.
+    QString suggestionsTitle() const { return m_suggestionsTitle; }
+    bool showsReadingRow() const;
+
+    // The draft cut to its first `limit` characters as the user sees them.
+    static QString capped(const QString& draft, int limit = ReportChatModel::questionLimit);
+    // "1 sentence left out for not matching the numbers", "3 sentences …".
+    static QString rejectedLine(qint64 count);
+    // Each citation's summary, else its id, joined by "  ·  "; citations with neither are left out.
+    static QString citationLine(const QList<AskAnswer::Claim::Citation>& citations);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void send();
+    void ask(const QString& question);
+    void followDraft();
+    void showTurns();
+    void showBlocks();
+    QWidget* turnView(const ReportChatModel::Turn& turn) const;
+    QWidget* suggestions(const QString& title);
+    QWidget* readingRow();
+    QWidget* composer();
+    void fadeIn(QWidget* widget);
+
+    QPointer<ReportChatModel> m_model;
+    QString m_jobId;
+    QVBoxLayout* m_conversationLayout = nullptr;
+    QWidget* m_conversation = nullptr;
+    QWidget* m_before = nullptr; // block 2 when it holds suggestions
+    QWidget* m_after = nullptr; // block 3
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QLineEdit* m_field = nullptr;
+    VitrelUI::PrimaryButton* m_ask = nullptr;
+    QHash<QUuid, QPointer<QWidget>> m_turnViews;
+    QString m_suggestionsTitle;
+    bool m_focused = false;
+    bool m_built = false;
+};
+
+} // namespace qv

@@ -1,0 +1,302 @@
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include "AppAppearance.h"
+#include "ReadingTestSupport.h"
+#include "ScratchSettings.h"
+#include "Snapshot.h"
+
+#include "ui/design/RowButton.h"
+#include "ui/design/Section.h"
+#include "ui/reading/AnalysisProse.h"
+#include "ui/reading/DeepAnalysisView.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <QClipboard>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Kind = DeepAnalysisModel::State::Kind;
+
+const QString path = QStringLiteral("/quorvel/analyze-with-llm");
+
+// The pieces of a reply that the test lets out one by one.
+struct Gate
+{
+    std::mutex lock;
+    QList<QByteArray> pieces;
+    int released = 0;
+    int sent = 0;
+    bool ended = false;
+
+    std::optional<QByteArray> next()
+    {
+        std::lock_guard guard(lock);
+        if (sent < released)
+            return pieces.value(sent++);
+        if (ended && sent >= pieces.size())
+            return std::nullopt;
+        return QByteArray();
+    }
+    void release(int count)
+    {
+        std::lock_guard guard(lock);
+        released = std::min<int>(int(pieces.size()), released + count);
+    }
+    void end()
+    {
+        std::lock_guard guard(lock);
+        released = int(pieces.size());
+        ended = true;
+    }
+};
+
+QAbstractButton* button(const QWidget& root, const QString& title)
+{
+    for (auto* b : root.findChildren<QAbstractButton*>())
+        if (b->text() == title && b->isVisibleTo(&root))
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class DeepAnalysisViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<AppAppearance> appearance;
+    std::unique_ptr<StandInService> service;
+    std::unique_ptr<QuorvelAPI> client;
+    std::unique_ptr<DeepAnalysisModel> model;
+    std::unique_ptr<DeepAnalysisView> view;
+    std::shared_ptr<Gate> gate;
+
+    void open()
+    {
+        view = std::make_unique<DeepAnalysisView>(*model, QStringLiteral("j1"), 120, 0.5, 640);
+        settle(*view, 640);
+    }
+
+    void serve(QList<QByteArray> pieces)
+    {
+        gate = std::make_shared<Gate>();
+        gate->pieces = std::move(pieces);
+        service->on(
+            "POST", path, StandInReply::liveStream([g = gate] { return g->next(); }, 5ms, "text/plain; charset=utf-8"));
+    }
+
+    void finish()
+    {
+        gate->end();
+        QTRY_VERIFY_WITH_TIMEOUT(model->state().kind != Kind::running, 20000);
+        settle(*view, 640);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        appearance = std::make_unique<AppAppearance>();
+        settings = std::make_unique<ScratchSettings>();
+    }
+
+    void init()
+    {
+        service = std::make_unique<StandInService>();
+        client = std::make_unique<QuorvelAPI>(service->baseUrl());
+        service->on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"t1"})"));
+        model = std::make_unique<DeepAnalysisModel>(*client);
+    }
+
+    void cleanup()
+    {
+        if (gate)
+            gate->end();
+        view.reset();
+        model.reset();
+        client.reset();
+        service.reset();
+        gate.reset();
+    }
+
+    void idle()
+    {
+        open();
+        auto* section = view->findChild<VitrelUI::Section*>();
+        QCOMPARE(section->titleLabel()->text(), "AI deep analysis");
+        QCOMPARE(section->noteText()->text(), QString::fromUtf8(DeepAnalysisView::sectionNote));
+        QVERIFY(!visibleNamed(*view, "idle").isEmpty());
+        QVERIFY(button(*view, "Run the deep analysis"));
+        QVERIFY(shownTexts(*view).contains(QString::fromUtf8(DeepAnalysisView::idleFootnote)));
+        QVERIFY(!button(*view, "Copy"));
+        snapshot(*view, "deep-idle");
+    }
+
+    void streamsThenFinishes()
+    {
+        serve({"[[QV_HEARTBEAT]]", "# Heading\n\n  \t \nA **bold", "** word\n[[QV_HEART", "BEAT]]Last line"});
+        open();
+        button(*view, "Run the deep analysis")->click();
+        QCOMPARE(model->state().kind, Kind::running);
+        QCOMPARE(view->runningLabel(), "Reading your report");
+        QVERIFY(!visibleNamed(*view, "runningLedger").isEmpty());
+        QVERIFY(button(*view, "Stop"));
+        snapshot(*view, "deep-reading");
+
+        // A keep-alive marker alone changes nothing on screen.
+        gate->release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->sent, 1, 10000);
+        QApplication::processEvents();
+        QCOMPARE(view->runningLabel(), "Reading your report");
+
+        gate->release(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 10000);
+        settle(*view, 640);
+        QCOMPARE(view->runningLabel(), "Writing");
+        QVERIFY(visibleNamed(*view, "runningLedger").isEmpty());
+        QCOMPARE(view->prose()->paragraphCount(), 2);
+        snapshot(*view, "deep-writing");
+
+        // The paragraph already ended stays the same block; only the open one grows.
+        const QTextBlock heading = view->prose()->document()->firstBlock();
+        gate->release(2);
+        finish();
+        QCOMPARE(model->state().kind, Kind::done);
+        QCOMPARE(view->prose()->document()->firstBlock(), heading);
+        QCOMPARE(view->prose()->toPlainText(), "# Heading\nA bold word\nLast line");
+        QCOMPARE(AnalysisProse::paragraphs(model->text()), (QStringList {"# Heading", "A **bold** word", "Last line"}));
+        QVERIFY(button(*view, "Run it again"));
+        QVERIFY(button(*view, "Copy"));
+        snapshot(*view, "deep-done");
+
+        button(*view, "Copy")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), model->text());
+        QVERIFY(QGuiApplication::clipboard()->text().contains("**bold**"));
+    }
+
+    void paragraphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::newRow("blank lines dropped") << "a\n\n \t \nb" << QStringList {"a", "b"};
+        QTest::newRow("trimmed") << "  a \t\n\tb  " << QStringList {"a", "b"};
+        QTest::newRow("carriage returns") << "a\r\nb\r\n" << QStringList {"a", "b"};
+        QTest::newRow("only white space") << " \n\t\n" << QStringList {};
+    }
+
+    void paragraphs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, paragraphs);
+        QCOMPARE(AnalysisProse::paragraphs(text), paragraphs);
+        AnalysisProse prose;
+        // The same paragraphs whether the text arrives whole or a character at a time.
+        prose.setText(text);
+        QCOMPARE(prose.paragraphCount(), paragraphs.size());
+        AnalysisProse streamed;
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            streamed.setText(text.left(i));
+        QCOMPARE(streamed.toPlainText(), prose.toPlainText());
+        QCOMPARE(streamed.paragraphCount(), paragraphs.size());
+    }
+
+    void markdownLooks()
+    {
+        AnalysisProse prose;
+        prose.setText("A **bold** and [link](https://x.org) and [bad](javascript:alert(1))\n## Marks");
+        const QTextBlock first = prose.document()->firstBlock();
+        QStringList bold;
+        QStringList anchors;
+        for (auto it = first.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().fontWeight() == QFont::Bold)
+                bold.append(fragment.text());
+            if (fragment.charFormat().isAnchor())
+                anchors.append(fragment.charFormat().anchorHref());
+        }
+        QCOMPARE(bold, QStringList {"bold"});
+        QCOMPARE(anchors, QStringList {"https://x.org"});
+        QCOMPARE(first.next().text(), "## Marks");
+    }
+
+    void linksOpenOnlyOnTheWeb()
+    {
+        AnalysisProse prose;
+        QList<QUrl> opened;
+        prose.setUrlOpener([&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        Q_EMIT prose.anchorClicked(QUrl("https://x.org"));
+        Q_EMIT prose.anchorClicked(QUrl("file:///etc/passwd"));
+        Q_EMIT prose.anchorClicked(QUrl("javascript:alert(1)"));
+        QCOMPARE(opened, QList<QUrl> {QUrl("https://x.org")});
+        QCOMPARE(prose.loadResource(QTextDocument::ImageResource, QUrl("file:///etc/passwd")), QVariant());
+    }
+
+    void stoppedWithOnlyWhiteSpace()
+    {
+        serve({" \n\t"});
+        open();
+        button(*view, "Run the deep analysis")->click();
+        gate->release(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 10000);
+        button(*view, "Stop")->click();
+        settle(*view, 640);
+        QCOMPARE(model->state().kind, Kind::stopped);
+        QVERIFY(!visibleNamed(*view, "stoppedNote").isEmpty());
+        QVERIFY(button(*view, "Run it again"));
+        QVERIFY(button(*view, "Copy"));
+        QVERIFY(!view->prose()->isVisibleTo(view.get()));
+        snapshot(*view, "deep-stopped-blank");
+    }
+
+    void stoppedKeepsThePartialText()
+    {
+        serve({"First part\nsecond\n"});
+        open();
+        button(*view, "Run the deep analysis")->click();
+        gate->release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(model->text(), "First part\nsecond\n", 10000);
+        button(*view, "Stop")->click();
+        settle(*view, 640);
+        QCOMPARE(view->prose()->paragraphCount(), 2);
+        button(*view, "Copy")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "First part\nsecond\n");
+        snapshot(*view, "deep-stopped");
+    }
+
+    void failedShowsOnlyTheSentence()
+    {
+        serve({"Some text first\n", "Error: the model went away"});
+        open();
+        button(*view, "Run the deep analysis")->click();
+        finish();
+        QCOMPARE(model->state().kind, Kind::failed);
+        QCOMPARE(visibleNamed<VitrelUI::EmptyNote>(*view, "failedNote").value(0)->text(), "the model went away");
+        QVERIFY(button(*view, "Try again"));
+        QVERIFY(!view->prose()->isVisibleTo(view.get()));
+        QVERIFY(!button(*view, "Copy"));
+        QVERIFY(visibleNamed(*view, "idle").isEmpty());
+        snapshot(*view, "deep-failed");
+
+        serve({"Fresh"});
+        button(*view, "Try again")->click();
+        QCOMPARE(model->state().kind, Kind::running);
+        settle(*view, 640);
+        QCOMPARE(view->runningLabel(), "Reading your report");
+        QVERIFY(!visibleNamed(*view, "runningLedger").isEmpty());
+    }
+};
+
+QV_TEST_CLASS(DeepAnalysisViewTest)
+#include "DeepAnalysisViewTest.moc"

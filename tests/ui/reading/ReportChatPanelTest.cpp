@@ -1,0 +1,252 @@
+#include "RunTask.h"
+#include "StandInService.h"
+#include "TestRegistry.h"
+
+#include "AppAppearance.h"
+#include "ReadingTestSupport.h"
+#include "ScratchSettings.h"
+#include "Snapshot.h"
+
+#include "ui/design/PrimaryButton.h"
+#include "ui/design/RowButton.h"
+#include "ui/reading/ReportChatPanel.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString askPath = QStringLiteral("/quorvel/job/j1/ask");
+const QString chatPath = QStringLiteral("/quorvel/report-chat");
+
+QStringList chipTitles(const QWidget& panel)
+{
+    QStringList titles;
+    for (auto* chip : panel.findChildren<VitrelUI::RowButton*>())
+        if (!chip->isHidden())
+            titles.append(chip->text());
+    return titles;
+}
+
+} // namespace
+
+class ReportChatPanelTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<AppAppearance> appearance;
+    std::unique_ptr<StandInService> service;
+    std::unique_ptr<QuorvelAPI> client;
+    std::unique_ptr<ReportChatModel> model;
+    std::unique_ptr<ReportChatPanel> panel;
+
+    void open(double width = 640)
+    {
+        panel = std::make_unique<ReportChatPanel>(*model, QStringLiteral("j1"), width);
+        settle(*panel, int(width));
+    }
+
+    // Sends `question` through the model and waits for its outcome.
+    void answer(const QString& question) { runTask(model->ask(question, "j1")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        appearance = std::make_unique<AppAppearance>();
+        settings = std::make_unique<ScratchSettings>();
+    }
+
+    void init()
+    {
+        service = std::make_unique<StandInService>();
+        client = std::make_unique<QuorvelAPI>(service->baseUrl());
+        service->on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"t1"})"));
+        model = std::make_unique<ReportChatModel>(ReportInsightsAPI(*client));
+    }
+
+    void cleanup()
+    {
+        panel.reset();
+        model.reset();
+        client.reset();
+        service.reset();
+    }
+
+    void newChat()
+    {
+        open();
+        QCOMPARE(panel->suggestionsTitle(), "Try one");
+        QCOMPARE(chipTitles(*panel), ReportChatModel::starterSuggestions);
+        QVERIFY(!panel->askButton()->isActionEnabled());
+        QCOMPARE(panel->askButton()->faceOpacity(), 0.45);
+        const QStringList shown = shownTexts(*panel);
+        QCOMPARE(shown.mid(0, 3),
+            (QStringList {"Chat with your chat history", "Ask this conversation anything.",
+                QString::fromUtf8(ReportChatPanel::intro)}));
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QTRY_VERIFY(panel->field()->hasFocus());
+        snapshot(*panel, "chat-new");
+    }
+
+    void blankDraftSendsNothing()
+    {
+        open();
+        QTest::keyClicks(panel->field(), "   ");
+        QCOMPARE(model->draft(), "   ");
+        QVERIFY(!panel->askButton()->isActionEnabled());
+        QTest::keyClick(panel->field(), Qt::Key_Return);
+        QVERIFY(model->turns().isEmpty());
+        QVERIFY(service->requests().empty());
+    }
+
+    void draftIsCappedInCharacters_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("700 letters") << "a" << 700 << 500;
+        QTest::newRow("500 letters stay") << "a" << 500 << 500;
+        // One character of two code units each, and one of a base and a combining mark.
+        QTest::newRow("700 emoji") << QString::fromUtf8("😀") << 700 << 500;
+        QTest::newRow("700 accented") << QString::fromUtf8("e\u0301") << 700 << 500;
+        QTest::newRow("flags of four units") << QString::fromUtf8("🇫🇷") << 501 << 500;
+    }
+
+    void draftIsCappedInCharacters()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, count);
+        QFETCH(int, kept);
+        open();
+        const QString pasted = unit.repeated(count);
+        panel->field()->setFocus();
+        panel->field()->insert(pasted); // as a paste does: an edit by the user
+        QCOMPARE(model->draft(), unit.repeated(kept));
+        QCOMPARE(panel->field()->text(), unit.repeated(kept));
+        QCOMPARE(panel->field()->cursorPosition(), int(unit.repeated(kept).size()));
+    }
+
+    // A cut draft keeps the cursor where the user left it.
+    void capKeepsTheCursor()
+    {
+        open();
+        panel->field()->insert(QString(499, QLatin1Char('a')));
+        panel->field()->setCursorPosition(10);
+        panel->field()->insert("xyz");
+        QCOMPARE(model->draft().size(), 500);
+        QCOMPARE(model->draft().mid(10, 3), "xyz");
+        QCOMPARE(panel->field()->cursorPosition(), 13);
+    }
+
+    void chipSendsAtOnce()
+    {
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        StandInReply slow = StandInReply::json(200, R"({"response":"They do.","suggestedQuestions":["Why?"]})");
+        slow.delay = 300ms;
+        service->on("POST", chatPath, slow);
+        open();
+        model->setDraft("left over");
+        const QString chip = ReportChatModel::starterSuggestions.first();
+        for (auto* button : panel->findChildren<VitrelUI::RowButton*>())
+            if (button->text() == chip)
+                button->click();
+        QCOMPARE(model->turns().size(), 1);
+        QCOMPARE(model->draft(), "");
+        QCOMPARE(panel->field()->text(), "");
+        QVERIFY(panel->showsReadingRow());
+        QCOMPARE(panel->suggestionsTitle(), "");
+        QVERIFY(shownTexts(*panel).contains(chip));
+        QVERIFY(shownTexts(*panel).contains("Reading your report…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isAnswering(), 10000);
+        QApplication::processEvents();
+        QVERIFY(!panel->showsReadingRow());
+        QCOMPARE(panel->suggestionsTitle(), "Ask next");
+        QCOMPARE(chipTitles(*panel), QStringList {"Why?"});
+        QVERIFY(shownTexts(*panel).contains("They do."));
+    }
+
+    void turns_data()
+    {
+        QTest::addColumn<QByteArray>("ask");
+        QTest::addColumn<QByteArray>("chat");
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("verified, one left out")
+            << QByteArray(R"({"status":"answered","rejected":1,"verification":{"status":"verified"},
+                "claims":[{"text":"You reply in 4 minutes.","citations":[{"summary":"Reply time","id":"m1"},
+                {"id":"m2"},{"type":"x"}]},{"text":"They reply in 9.","citations":[]}]})")
+            << QByteArray() << "measured"
+            << QStringList {"You reply in 4 minutes.", "Reply time  ·  m2", "They reply in 9.",
+                   "Checked against your report", "1 sentence left out for not matching the numbers"};
+        QTest::newRow("unverified, three left out")
+            << QByteArray(R"({"status":"answered","rejected":3,"verification":{"status":"partial"},
+                "claims":[{"text":"A.","citations":[{"type":"x"}]}]})")
+            << QByteArray() << "measured"
+            << QStringList {"A.", "From your measurements", "3 sentences left out for not matching the numbers"};
+        QTest::newRow("no verification, none left out")
+            << QByteArray(R"({"status":"answered","rejected":0,"claims":[{"text":"B.","citations":[]}]})")
+            << QByteArray() << "measured" << QStringList {"B.", "From your measurements"};
+        QTest::newRow("discussed with limitations")
+            << QByteArray("") << QByteArray(R"({"response":"<b>Not</b> **bold**","limitations":["Thin data."]})")
+            << "discussed" << QStringList {"<b>Not</b> **bold**", "From your report as a whole", "Thin data."};
+        QTest::newRow("discussed alone") << QByteArray("") << QByteArray(R"({"response":"Plain."})") << "discussed"
+                                         << QStringList {"Plain.", "From your report as a whole"};
+    }
+
+    void turns()
+    {
+        QFETCH(QByteArray, ask);
+        QFETCH(QByteArray, chat);
+        QFETCH(QString, plate);
+        QFETCH(QStringList, shown);
+        service->on("POST", askPath, ask.isEmpty() ? StandInReply::json(404, "{}") : StandInReply::json(200, ask));
+        if (!chat.isEmpty())
+            service->on("POST", chatPath, StandInReply::json(200, chat));
+        open();
+        answer("How fast?");
+        QApplication::processEvents();
+        auto* view = panel->findChild<QWidget*>(plate);
+        QVERIFY(view);
+        QCOMPARE(shownTexts(*view), shown);
+        QCOMPARE(panel->findChild<QWidget*>("question")->accessibleName(), "You asked: How fast?");
+        settle(*panel, panel->contentWidth());
+        snapshot(*panel, QStringLiteral("chat-") + QTest::currentDataTag());
+    }
+
+    void noticeShowsBetweenBubbles()
+    {
+        service->on("POST", askPath, StandInReply::json(429, "{}"));
+        open();
+        answer("One?");
+        QApplication::processEvents();
+        auto* notice = panel->findChild<VitrelUI::EmptyNote*>("notice");
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QString::fromUtf8(ReportChatModel::rateLimitedNotice));
+    }
+
+    void width_data()
+    {
+        QTest::addColumn<double>("given");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1000.0 << 720;
+        QTest::newRow("narrow") << 600.0 << 600;
+    }
+
+    void width()
+    {
+        QFETCH(double, given);
+        QFETCH(int, width);
+        open(given);
+        QCOMPARE(panel->contentWidth(), width);
+    }
+};
+
+QV_TEST_CLASS(ReportChatPanelTest)
+#include "ReportChatPanelTest.moc"

@@ -1,0 +1,362 @@
+#include "TestRegistry.h"
+
+#include "AppAppearance.h"
+#include "ReadingTestSupport.h"
+#include "ScratchSettings.h"
+#include "Snapshot.h"
+
+#include "ui/design/Section.h"
+#include "ui/reading/ReportDocumentView.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<qv::CinematicReport>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+CinematicScene scene(const QString& id, const QString& headline)
+{
+    CinematicScene scene;
+    scene.id = id;
+    scene.headline = headline;
+    return scene;
+}
+
+CinematicReport fullReport()
+{
+    CinematicReport report;
+    report.globalThesis = QStringLiteral("You carry the thread; they keep it warm.");
+    report.signalAnchors = {QStringLiteral("Reply rate"), QStringLiteral("Repair attempts")};
+    report.hardTruth = QStringLiteral("You start most conversations.");
+    report.storyArc = QStringLiteral("It cooled in spring and came back.");
+    report.secondaryInsight = QStringLiteral("They answer fast when it matters.");
+    report.projection = QStringLiteral("More of the same, unless you ask.");
+    report.actionPlan = {QStringLiteral("Ask first."), QStringLiteral("Wait."), QStringLiteral("Say it plainly.")};
+    report.scenes = {scene(QStringLiteral("s1"), QStringLiteral("Who starts"))};
+    return report;
+}
+
+QJsonObject sampleMetrics()
+{
+    return QJsonDocument::fromJson(R"({
+        "reply_rate": {"success": true, "data": {"you": 3, "them": 1, "score": 0.9}},
+        "tone_drift": {"success": true, "data": {"summary": "Warmer late at night.", "degraded_mode": true}},
+        "quiet_metric": {"success": true, "data": {"other": 1}},
+        "zero_split": {"success": true, "data": {"you": 0, "them": -2}}
+    })")
+        .object();
+}
+
+struct Page
+{
+    std::unique_ptr<RevealModel> model;
+    std::unique_ptr<ReportDocumentView> view;
+    int plays = 0;
+};
+
+std::unique_ptr<Page> pageFor(
+    std::optional<CinematicReport> report, QJsonObject results = {}, double width = 1000, bool withJob = true)
+{
+    auto page = std::make_unique<Page>();
+    JobReport job = jobWithResults(results);
+    job.report = std::move(report);
+    if (withJob) {
+        page->model.reset(presentedModel(job, QStringLiteral("job-1")));
+    } else {
+        page->model = std::make_unique<RevealModel>(QStringLiteral("job-1"));
+    }
+    Page* raw = page.get();
+    page->view = std::make_unique<ReportDocumentView>(*page->model, width, [raw] { ++raw->plays; });
+    settle(*page->view, int(width));
+    return page;
+}
+
+} // namespace
+
+class ReportDocumentViewTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScratchSettings> settings;
+    std::unique_ptr<AppAppearance> appearance;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        appearance = std::make_unique<AppAppearance>();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        settings = std::make_unique<ScratchSettings>();
+    }
+
+    void emptyModelShowsOnlyTheFrame()
+    {
+        auto page = pageFor(std::nullopt, {}, 1000, false);
+        QCOMPARE(sectionTitles(*page->view), QStringList {"Every insight"});
+        const QStringList shown = shownTexts(*page->view);
+        QVERIFY(shown.contains("The read"));
+        QVERIFY(shown.contains("Every figure here is the server's own — nothing on this page is extrapolated"));
+        QVERIFY(page->view->findChild<QWidget*>("figures"));
+        QVERIFY(page->view->findChildren<QWidget*>("stat").isEmpty());
+        QVERIFY(page->view->findChildren<QWidget*>("sceneCard").isEmpty());
+        QVERIFY(!page->view->findChild<QWidget*>("routeLine"));
+        snapshot(*page->view, "report-page-empty");
+    }
+
+    void sections_data()
+    {
+        QTest::addColumn<std::optional<CinematicReport>>("report");
+        QTest::addColumn<QStringList>("titles");
+        const CinematicReport full = fullReport();
+        const QStringList all {"What the read is anchored on", "The hard truth", "The arc", "Also true",
+            "What happens next", "Action plan", "Every insight"};
+        QTest::newRow("full") << std::optional(full) << all;
+        CinematicReport noHardTruth = full;
+        noHardTruth.hardTruth = QString();
+        QTest::newRow("empty hard truth") << std::optional(noHardTruth) << QStringList(all.mid(0, 1) + all.mid(2));
+        CinematicReport spaceHardTruth = full;
+        spaceHardTruth.hardTruth = QStringLiteral(" ");
+        QTest::newRow("a space is present") << std::optional(spaceHardTruth) << all;
+        CinematicReport noProjection = full;
+        noProjection.projection.reset();
+        noProjection.actionPlan.clear();
+        noProjection.signalAnchors.clear();
+        QTest::newRow("plates stop at also true")
+            << std::optional(noProjection) << QStringList {"The hard truth", "The arc", "Also true", "Every insight"};
+        QTest::newRow("no report") << std::optional<CinematicReport>() << QStringList {"Every insight"};
+    }
+
+    void sections()
+    {
+        QFETCH(std::optional<CinematicReport>, report);
+        QFETCH(QStringList, titles);
+        auto page = pageFor(report);
+        QCOMPARE(sectionTitles(*page->view), titles);
+    }
+
+    void mastheadAndPlan()
+    {
+        JobReport job = jobWithResults({});
+        job.report = fullReport();
+        job.messageCount = 12345;
+        job.route = ReportRoute {};
+        std::unique_ptr<RevealModel> model(presentedModel(job, "job-1"));
+        int plays = 0;
+        ReportDocumentView view(*model, 1000, [&plays] { ++plays; });
+        settle(view, 1000);
+
+        QStringList stats;
+        for (QWidget* stat : view.findChildren<QWidget*>("stat"))
+            stats += shownTexts(*stat);
+        QCOMPARE(stats, (QStringList {"12,345", "messages", "1", "insights"}));
+        QCOMPARE(view.findChild<QWidget*>("routeLine")->accessibleName(),
+            QStringLiteral("Read as: ") + job.route->summaryLine());
+        QCOMPARE(view.findChild<VitrelUI::WrappedText*>("thesis")->text(), *job.report->globalThesis);
+
+        const QStringList shown = shownTexts(view);
+        const qsizetype plan = shown.indexOf("Action plan");
+        QCOMPARE(shown.mid(plan + 1, 6), (QStringList {"1", "Ask first.", "2", "Wait.", "3", "Say it plainly."}));
+
+        view.findChild<QAbstractButton*>("playButton")->click();
+        QCOMPARE(plays, 1);
+        snapshot(view, "report-page-full");
+    }
+
+    void figures_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("messages");
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QStringList>("stats");
+        QTest::newRow("none") << std::optional<qint64>() << qint64(0) << QStringList {};
+        QTest::newRow("zero messages") << std::optional<qint64>(0) << qint64(0) << QStringList {};
+        QTest::newRow("grouped messages, plain insights")
+            << std::optional<qint64>(12345) << qint64(1200) << QStringList {"12,345", "messages", "1200", "insights"};
+    }
+
+    void figures()
+    {
+        QFETCH(std::optional<qint64>, messages);
+        QFETCH(qint64, declared);
+        QFETCH(QStringList, stats);
+        JobReport job = jobWithResults({});
+        CinematicReport report;
+        if (declared > 0)
+            report.totalSceneCount = declared;
+        job.report = report;
+        job.messageCount = messages;
+        std::unique_ptr<RevealModel> model(presentedModel(job, "job-1"));
+        ReportDocumentView view(*model, 1000, {});
+        settle(view, 1000);
+        QStringList shown;
+        for (QWidget* stat : view.findChildren<QWidget*>("stat"))
+            shown += shownTexts(*stat);
+        QCOMPARE(shown, stats);
+    }
+
+    void columnAndDisplaySize_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("column");
+        QTest::addColumn<double>("display");
+        QTest::newRow("1000") << 1000.0 << 760.0 << 33.44;
+        QTest::newRow("700") << 700.0 << 604.0 << 30.0;
+        QTest::newRow("1200") << 1200.0 << 760.0 << 33.44;
+    }
+
+    void columnAndDisplaySize()
+    {
+        QFETCH(double, width);
+        QFETCH(double, column);
+        QFETCH(double, display);
+        QCOMPARE(ReportDocumentView::columnWidth(width), column);
+        QVERIFY(qFuzzyCompare(ReportDocumentView::displaySize(width), display));
+        auto page = pageFor(fullReport(), {}, width);
+        QCOMPARE(page->view->findChild<QWidget*>("column")->width(), int(column));
+    }
+
+    void narrowWidthKeepsAColumnOfNothing()
+    {
+        auto page = pageFor(fullReport(), {}, 60);
+        QCOMPARE(page->view->findChild<QWidget*>("column")->width(), 0);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 3.0 << "3";
+        QTest::newRow("negative whole") << -2.0 << "-2";
+        QTest::newRow("no grouping") << 1200.0 << "1200";
+        QTest::newRow("half") << 0.5 << "0.50";
+        QTest::newRow("rounded") << 0.567 << "0.57";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("beyond 64 bits") << 1e20 << "100000000000000000000";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "∞";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "—";
+    }
+
+    void numbers()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(ReportDocumentView::number(value), shown);
+    }
+
+    void measurements()
+    {
+        const QList<ReportDocumentView::Measurement> list
+            = ReportDocumentView::measurements(MetricsBag(sampleMetrics()));
+        QStringList keys;
+        for (const auto& m : list)
+            keys.append(m.key);
+        QCOMPARE(keys, (QStringList {"reply_rate", "tone_drift", "zero_split"}));
+        QCOMPARE(ReportDocumentView::measuredNote(1), "1 analyzer reported on this thread.");
+        QCOMPARE(ReportDocumentView::measuredNote(3), "3 analyzers reported on this thread.");
+
+        auto page = pageFor(std::nullopt, {{"metrics", sampleMetrics()}});
+        auto* section = page->view->findChild<VitrelUI::Section*>("measurements");
+        QVERIFY(section);
+        QCOMPARE(section->noteText()->text(), "3 analyzers reported on this thread.");
+
+        const QList<QWidget*> rows = page->view->findChildren<QWidget*>("measurement");
+        QCOMPARE(rows.size(), 3);
+        // A pair stands in for the score; the larger side fills its bar.
+        QCOMPARE(shownTexts(*rows[0]), (QStringList {"reply rate", "3 · 1"}));
+        QList<QWidget*> bars = rows[0]->findChildren<QWidget*>("splitBar");
+        QCOMPARE(bars.size(), 2);
+        QCOMPARE(bars[0]->property("fraction").toDouble(), 1.0);
+        QVERIFY(qFuzzyCompare(bars[1]->property("fraction").toDouble(), 1.0 / 3));
+        // A summary alone: label, chip of a degraded run, no figure, no bars.
+        QCOMPARE(shownTexts(*rows[1]), (QStringList {"tone drift", "degraded", "Warmer late at night."}));
+        QVERIFY(rows[1]->findChildren<QWidget*>("splitBar").isEmpty());
+        QCOMPARE(shownTexts(*rows[2]), (QStringList {"zero split", "0 · -2"}));
+        for (QWidget* bar : rows[2]->findChildren<QWidget*>("splitBar"))
+            QVERIFY(bar->property("fraction").toDouble() <= 0);
+        snapshot(*page->view, "report-page-measurements");
+    }
+
+    void noMeasurementsNoSection()
+    {
+        auto page = pageFor(std::nullopt, {{"metrics", QJsonObject {{"a", QJsonObject {{"data", QJsonObject {}}}}}}});
+        QVERIFY(!page->view->findChild<VitrelUI::Section*>("measurements"));
+    }
+
+    void sceneCards_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("first") << 1 << 0 << "01";
+        QTest::newRow("tenth") << 10 << 9 << "10";
+        QTest::newRow("hundredth") << 100 << 99 << "100";
+    }
+
+    void sceneCards()
+    {
+        QFETCH(int, count);
+        QFETCH(int, position);
+        QFETCH(QString, number);
+        QCOMPARE(ReportDocumentView::scenePosition(position), number);
+        if (count > 10)
+            return;
+        CinematicReport report;
+        for (int i = 0; i < count; ++i)
+            report.scenes.append(scene(QStringLiteral("s%1").arg(i), QStringLiteral("Headline %1").arg(i)));
+        auto page = pageFor(report);
+        const QList<QWidget*> cards = page->view->findChildren<QWidget*>("sceneCard");
+        QCOMPARE(cards.size(), count);
+        QCOMPARE(shownTexts(*cards[position]).value(0), number);
+    }
+
+    void sceneCardParts()
+    {
+        CinematicScene full = scene("s1", "Who starts");
+        full.storyRole = QStringLiteral("turning_point");
+        full.confidenceBand = QStringLiteral("high");
+        full.subhead = QStringLiteral("The first message of the day");
+        full.insight = QStringLiteral("You open 70% of days.");
+        full.whyItMatters = QStringLiteral("Starting is a kind of care.");
+        full.uncertaintyNote = QStringLiteral("Based on six weeks.");
+        full.evidenceRefs = {"m1"};
+        CinematicScene bare = scene("s2", "Bare");
+        bare.uncertaintyNote = QStringLiteral("   ");
+        bare.evidenceRefs = {"m1", "m2", "m3"};
+        CinematicReport report;
+        report.scenes = {full, bare};
+        auto page = pageFor(report);
+        const QList<QWidget*> cards = page->view->findChildren<QWidget*>("sceneCard");
+        QCOMPARE(shownTexts(*cards[0]),
+            (QStringList {"01", "turning point", "high", "Who starts", "The first message of the day",
+                "You open 70% of days.", "Starting is a kind of care.", "Based on six weeks.",
+                "1 evidence reference"}));
+        const QStringList bareTexts = shownTexts(*cards[1]);
+        QCOMPARE(bareTexts.first(), "02");
+        QVERIFY(bareTexts.contains("Bare"));
+        QCOMPARE(bareTexts.last(), "3 evidence references");
+        QVERIFY(!bareTexts.contains("   "));
+        QCOMPARE(cards[0]->findChildren<QWidget*>("chartFrame").size(), 1);
+        snapshot(*page->view, "report-page-scenes");
+    }
+
+    // The model's report arriving later rebuilds the page.
+    void followsTheModel()
+    {
+        RevealModel model(QStringLiteral("job-1"));
+        ReportDocumentView view(model, 1000, {});
+        settle(view, 1000);
+        QCOMPARE(sectionTitles(view), QStringList {"Every insight"});
+        JobReport job = jobWithResults({});
+        job.report = fullReport();
+        model.present(job, RevealPresentation::prepare(*job.report, job.metrics), 0);
+        settle(view, 1000);
+        QCOMPARE(sectionTitles(view).size(), 7);
+    }
+};
+
+QV_TEST_CLASS(ReportDocumentViewTest)
+#include "ReportDocumentViewTest.moc"
