@@ -66,6 +66,11 @@ void frame(benchmark::State& state, int count, bool smoothed)
     chart.view()->resize(1180, 560);
     chart.setInputs(inputsOf(count, smoothed));
     QImage image(1180, 560, QImage::Format_ARGB32_Premultiplied);
+    {
+        // The first frame makes what the layout keeps (areas, glows); it is measured on its own below.
+        QPainter painter(&image);
+        chart.view()->scene().paint(painter);
+    }
     double progress = 0.3;
     for (auto _ : state) {
         progress = progress >= 0.99 ? 0.3 : progress + 0.01;
@@ -95,6 +100,25 @@ void BM_SignalLabChartFrame4GlowSmoothed(benchmark::State& state)
 void BM_SignalLabChartFrame4GlowRaw(benchmark::State& state)
 {
     frame(state, 4, false);
+}
+
+// The first frame after a change of selection or size: four raw lines laid out afresh, their areas and
+// blurred glows made, and the whole chart drawn once.
+void BM_SignalLabChartFirstFrame4GlowRaw(benchmark::State& state)
+{
+    qv::SignalLabChart chart;
+    chart.resize(1180, 560);
+    chart.view()->resize(1180, 560);
+    const qv::SignalLabChart::Inputs in = inputsOf(4, false);
+    QImage image(1180, 560, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        chart.setInputs(in);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        chart.view()->scene().paint(painter);
+        benchmark::DoNotOptimize(image.constBits());
+    }
 }
 
 // A hover move: the tooltip's hits are found again and the chart widget repaints from its cached layer
@@ -127,3 +151,4 @@ BENCHMARK(BM_SignalLabChartFrame12Smoothed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SignalLabChartFrame4GlowSmoothed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SignalLabChartFrame4GlowRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SignalLabChartHoverMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignalLabChartFirstFrame4GlowRaw)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 // curve starts and stops flat along its first and last segment.
 
 #include <utility>
+#include <vector>
 
 #include <QPointF>
 
@@ -23,5 +24,10 @@ std::pair<QPointF, QPointF> chartControls(const QPointF& p0, const QPointF& p1, 
 // A point on the piece from p1 to p2, t from 0 (p1) to 1 (p2), with the plain or the chart controls.
 QPointF pointAt(
     const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, double t, bool chart = false);
+
+// The chart curve through `count` points (x ascending) flattened into straight steps, appended to `out`
+// from the first point on: each piece is cut into equal steps of its parameter, as many as its control
+// polygon is long in `step`s (at most 64), so a step is about `step` long and never twice that.
+void appendChartPolyline(const QPointF* points, int count, double step, std::vector<QPointF>& out);
 
 } // namespace qv::CatmullRom

@@ -1,6 +1,8 @@
 #include "ui/charts/RibbonPainter.h"
 
 #include "ui/design/Vitrel.h"
+#include "ui/design/chart/AreaRaster.h"
+#include "ui/design/chart/LineRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,11 +324,25 @@ RibbonPainter::Frame RibbonPainter::layout(const QSizeF& size) const
 void RibbonPainter::drawBands(QPainter& painter, const Frame& frame)
 {
     const QFont font = monoSystem(9, QFont::DemiBold);
+    // On a plain image the tint and its edge go straight into the pixels: the painter would hand a fill
+    // this tall to its thread pool, row by row.
+    std::optional<AreaRaster> tint = AreaRaster::on(painter);
+    std::optional<LineRaster> edge = LineRaster::on(painter);
     for (const Band& band : frame.bands) {
         const QRectF area(QPointF(band.x0, frame.plot.top()), QPointF(band.x1, frame.plot.bottom()));
-        painter.fillRect(area, withOpacity(band.color, 0.07));
-        painter.setPen(QPen(withOpacity(band.color, 0.3), 1));
-        painter.drawLine(QPointF(band.x0, frame.plot.top()), QPointF(band.x0, frame.plot.bottom()));
+        const QPointF edgeTop(band.x0, frame.plot.top()), edgeBottom(band.x0, frame.plot.bottom());
+        if (tint && edge) {
+            const QRgb colour = withOpacity(band.color, 0.07).rgba();
+            tint->setGradient(colour, area.top(), colour, area.bottom());
+            const QPointF top[2] = {area.topLeft(), area.topRight()};
+            tint->fill(top, 2, area.bottom());
+            const QPolygonF line({edgeTop, edgeBottom});
+            edge->drawTranslucentPolylines(&line, 1, withOpacity(band.color, 0.3).rgba(), 1, {}, true);
+        } else {
+            painter.fillRect(area, withOpacity(band.color, 0.07));
+            painter.setPen(QPen(withOpacity(band.color, 0.3), 1));
+            painter.drawLine(edgeTop, edgeBottom);
+        }
         if (!band.label.isEmpty()) {
             painter.setFont(font);
             painter.setPen(withOpacity(band.color, 0.85));
@@ -374,25 +390,41 @@ void RibbonPainter::paint(QPainter& painter, const Frame& frame)
     drawBands(painter, frame);
     drawGrid(painter, frame);
     drawXAxis(painter, frame);
+    // On a plain image the long translucent lines are blended straight into its pixels; the painter's
+    // stroker takes tens of milliseconds for them.
+    std::optional<LineRaster> raster = LineRaster::on(painter);
     if (frame.playheadX) {
-        painter.setPen(QPen(withOpacity(Vitrel::Palette::accent, VitrelChart::playheadOpacity), 1));
-        painter.drawLine(QPointF(*frame.playheadX, frame.plot.top()), QPointF(*frame.playheadX, frame.plot.bottom()));
+        const QColor colour = withOpacity(Vitrel::Palette::accent, VitrelChart::playheadOpacity);
+        const QPolygonF line(
+            {QPointF(*frame.playheadX, frame.plot.top()), QPointF(*frame.playheadX, frame.plot.bottom())});
+        if (raster) {
+            raster->drawTranslucentPolylines(&line, 1, colour.rgba(), 1, {}, true);
+        } else {
+            painter.setPen(QPen(colour, 1));
+            painter.drawLine(line[0], line[1]);
+        }
     }
     for (const Ribbon& ribbon : frame.ribbons) {
-        QPen pen(ribbon.color, ribbon.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-        pen.setMiterLimit(10);
-        if (ribbon.dashed)
-            pen.setDashPattern(
-                {VitrelChart::partnerDash[0] / ribbon.width, VitrelChart::partnerDash[1] / ribbon.width});
-        painter.setBrush(Qt::NoBrush);
-        pen.setColor(withOpacity(ribbon.color, VitrelChart::ghostOpacity));
-        painter.setPen(pen);
-        for (const QPolygonF& line : ribbon.faint)
-            painter.drawPolyline(line);
-        pen.setColor(withOpacity(ribbon.color, ribbon.strongOpacity));
-        painter.setPen(pen);
-        for (const QPolygonF& line : ribbon.strong)
-            painter.drawPolyline(line);
+        const QList<qreal> dash
+            = ribbon.dashed ? QList<qreal> {VitrelChart::partnerDash[0], VitrelChart::partnerDash[1]} : QList<qreal>();
+        const auto stroke = [&](const std::vector<QPolygonF>& lines, double opacity) {
+            const QColor color = withOpacity(ribbon.color, opacity);
+            if (raster) {
+                raster->drawTranslucentPolylines(
+                    lines.data(), int(lines.size()), color.rgba(), ribbon.width, dash, false);
+                return;
+            }
+            QPen pen(color, ribbon.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+            pen.setMiterLimit(10);
+            if (ribbon.dashed)
+                pen.setDashPattern({dash[0] / ribbon.width, dash[1] / ribbon.width});
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            for (const QPolygonF& line : lines)
+                painter.drawPolyline(line);
+        };
+        stroke(ribbon.faint, VitrelChart::ghostOpacity);
+        stroke(ribbon.strong, ribbon.strongOpacity);
         if (ribbon.head) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(ribbon.color, VitrelChart::headGlowOpacity));

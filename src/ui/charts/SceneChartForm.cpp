@@ -202,14 +202,22 @@ void SceneChartForm::buildSignalLines()
 {
     ChartScene& scene = m_chart->scene();
     const int n = int(m_timeline->buckets.size());
-    const auto [lo, hi] = signalDomain(*m_timeline, m_visual.signalKeys());
+    if (m_signalRows.isEmpty()) {
+        // Read once: the frames of a draw-in only cut them shorter.
+        m_signalDomain = signalDomain(*m_timeline, m_visual.signalKeys());
+        for (const QString& key : m_visual.signalKeys())
+            m_signalRows.append(m_timeline->series(key));
+    }
+    const auto [lo, hi] = m_signalDomain;
     scene.yAxis().min = lo;
     scene.yAxis().max = hi;
     scene.xAxis().min = 0;
     scene.xAxis().max = n > 1 ? n - 1 : 1;
     std::vector<QPointF> youHeads, themHeads;
-    for (const QString& key : m_visual.signalKeys()) {
-        const QList<TimelineSeries::SignalRow> rows = m_timeline->series(key);
+    const QStringList keys = m_visual.signalKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString& key = keys[i];
+        const QList<TimelineSeries::SignalRow>& rows = m_signalRows[i];
         ChartSeries you, them;
         for (int k = 0; k < std::min<int>(m_shown, int(rows.size())); ++k) {
             you.append(k, rows[k].sent);
@@ -246,8 +254,13 @@ void SceneChartForm::buildVolume()
     scene.yAxis().max.reset();
     scene.xAxis().min.reset();
     scene.xAxis().max.reset();
-    const bool rates = m_timeline->hasUsableRates();
-    const QList<TimelineSeries::RateRow> rows = m_timeline->rateSeries();
+    if (!m_rates) {
+        // Read once (each reading converts every bucket's dates); the frames only cut them shorter.
+        m_rates = m_timeline->rateSeries();
+        m_usableRates = m_timeline->hasUsableRates();
+    }
+    const bool rates = m_usableRates;
+    const QList<TimelineSeries::RateRow>& rows = *m_rates;
     ChartSeries you, them;
     for (int k = 0; k < std::min<int>(m_shown, int(rows.size())); ++k) {
         const TimelineSeries::RateRow& row = rows[k];

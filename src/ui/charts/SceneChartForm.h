@@ -82,6 +82,11 @@ private:
     std::pair<double, double> m_pair {0, 0};
     double m_score = 0;
     QList<TimelineSeries::SignalAverage> m_averages;
+    // The line charts' rows, read on first use.
+    QList<QList<TimelineSeries::SignalRow>> m_signalRows;
+    std::pair<double, double> m_signalDomain {0, 1};
+    std::optional<QList<TimelineSeries::RateRow>> m_rates;
+    bool m_usableRates = false;
 };
 
 } // namespace qv

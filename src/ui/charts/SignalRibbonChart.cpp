@@ -10,7 +10,9 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QImage>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,12 +48,27 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // Drawn on an image of its own first, where the long lines can be blended straight into the
+        // pixels.
         QPainter painter(this);
-        RibbonPainter(m_chart.playback(), m_chart.progress(), m_chart.drawsTrend()).draw(painter, size());
+        // The density of what is painted on: a screen, or an image rendered at 2x.
+        const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const qreal ratio = (target ? target : this)->devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_layer.size() != pixels)
+            m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(ratio);
+        m_layer.fill(Qt::transparent);
+        {
+            QPainter layer(&m_layer);
+            RibbonPainter(m_chart.playback(), m_chart.progress(), m_chart.drawsTrend()).draw(layer, size());
+        }
+        painter.drawImage(QPointF(0, 0), m_layer);
     }
 
 private:
     const SignalRibbonChart& m_chart;
+    QImage m_layer;
 };
 
 // One item per ribbon: a swatch, "You" or "Them", and the measure.

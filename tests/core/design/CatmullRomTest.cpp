@@ -2,6 +2,9 @@
 
 #include "core/design/CatmullRom.h"
 
+#include <cmath>
+#include <vector>
+
 #include <QTest>
 
 using namespace qv;
@@ -74,6 +77,52 @@ private Q_SLOTS:
             QVERIFY(at.y() >= -1e-9 && at.y() <= 100 + 1e-9);
             QVERIFY(at.x() >= 1 - 1e-9 && at.x() <= 2 + 1e-9);
         }
+    }
+
+    void flattenedCurvesKeepEveryPointAndShortSteps_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<double>("step");
+        QTest::newRow("one point") << QList<QPointF> {{3, 4}} << 2.0;
+        QTest::newRow("two points stay one straight step") << QList<QPointF> {{0, 0}, {100, 50}} << 2.0;
+        QTest::newRow("a wave") << QList<QPointF> {{0, 50}, {30, 10}, {60, 90}, {90, 40}, {120, 60}} << 2.0;
+        QTest::newRow("a step between close points") << QList<QPointF> {{0, 0}, {1, 0}, {2, 300}, {3, 300}} << 8.0;
+        QTest::newRow("a long flat piece, coarse steps") << QList<QPointF> {{0, 5}, {400, 5}, {401, 80}} << 8.0;
+    }
+    void flattenedCurvesKeepEveryPointAndShortSteps()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(double, step);
+        std::vector<QPointF> flat;
+        CatmullRom::appendChartPolyline(points.constData(), int(points.size()), step, flat);
+        // Every point of the line is on the polyline, in order, and the steps between are short.
+        qsizetype next = 0;
+        for (size_t k = 0; k < flat.size(); ++k) {
+            if (next < points.size() && flat[k] == points[next])
+                ++next;
+            if (k > 0) {
+                QVERIFY(flat[k].x() >= flat[k - 1].x() - 1e-9);
+                if (points.size() >= 3)
+                    QVERIFY2(std::hypot(flat[k].x() - flat[k - 1].x(), flat[k].y() - flat[k - 1].y()) <= step * 2,
+                        qPrintable(QStringLiteral("step %1 too long").arg(k)));
+            }
+        }
+        QCOMPARE(next, points.size());
+        QCOMPARE(flat.front(), points.front());
+        QCOMPARE(flat.back(), points.back());
+    }
+
+    void flattenedCurveFollowsTheCurve()
+    {
+        const QList<QPointF> points {{0, 50}, {30, 10}, {60, 90}, {90, 40}};
+        std::vector<QPointF> flat;
+        CatmullRom::appendChartPolyline(points.constData(), int(points.size()), 0.5, flat);
+        // Halfway along the middle piece the polyline lies on the curve the painter would draw.
+        const QPointF onCurve = CatmullRom::pointAt(points[0], points[1], points[2], points[3], 0.5, true);
+        double nearest = 1e9;
+        for (const QPointF& p : flat)
+            nearest = std::min(nearest, std::hypot(p.x() - onCurve.x(), p.y() - onCurve.y()));
+        QVERIFY2(nearest < 0.5, qPrintable(QString::number(nearest)));
     }
 };
 

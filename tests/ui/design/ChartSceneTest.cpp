@@ -146,6 +146,48 @@ private Q_SLOTS:
         QCOMPARE(area.areas().size(), size_t(2)); // and has no area
     }
 
+    void centripetalCurvesAreLaidOutAsStepsInsideThePlot_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+    void centripetalCurvesAreLaidOutAsStepsInsideThePlot()
+    {
+        QFETCH(double, ratio);
+        ChartScene scene;
+        scene.yAxis().min = 0;
+        scene.yAxis().max = 10;
+        LineMark::Style s = style();
+        s.smoothed = true;
+        s.centripetal = true;
+        s.width = 2;
+        // Steps from the floor to the ceiling and back, where the curve swings past the plot.
+        auto& line = scene.addLine(series({0, 0, 10, 10, 0, 0, 10, gap, 5, 6}), s);
+        scene.setSize(QSizeF(400, 200), ratio);
+        const QRectF plot = scene.plot();
+        const QRectF reach = plot.adjusted(-1.001, -1.001, 1.001, 1.001);
+        const Polylines& lines = line.polylines();
+        QVERIFY(lines.points.size() > 20); // fine steps, not the ten readings
+        for (const QPointF& p : lines.points)
+            QVERIFY2(reach.contains(p), qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+        for (size_t k = 1; k < lines.points.size(); ++k)
+            QVERIFY(lines.points[k].x() >= lines.points[k - 1].x() - 1e-9);
+        // Every reading lies on the line, and the gap stays a gap.
+        for (int i = 0; i < line.series().size(); ++i) {
+            if (!line.series().hasValue(i))
+                continue;
+            const QPointF at(
+                scene.xScale().map(line.series().x[size_t(i)]), scene.yScale().map(line.series().y[size_t(i)]));
+            QVERIFY(std::any_of(lines.points.begin(), lines.points.end(),
+                [&](const QPointF& p) { return std::abs(p.x() - at.x()) < 1e-6 && std::abs(p.y() - at.y()) < 1e-6; }));
+        }
+        QVERIFY(lines.segmentCount() >= 2);
+        const double gapX = scene.xScale().map(7);
+        for (const QPointF& p : lines.points)
+            QVERIFY(std::abs(p.x() - gapX) > 1e-6);
+    }
+
     void allMissingDrawsNothing()
     {
         ChartScene scene;

@@ -103,7 +103,7 @@ private Q_SLOTS:
             QPainter painter(&image);
             auto raster = LineRaster::on(painter);
             QVERIFY(raster.has_value());
-            raster->setPen(qRgb(255, 255, 255), 0.9, { 6, 4 }, false);
+            raster->setPen(qRgb(255, 255, 255), 0.9, {6, 4}, false);
             raster->drawLine(QPointF(10.5, 10), QPointF(10.5, 110));
         }
         // Ten dashes of six points with four-point gaps between them.
@@ -142,7 +142,7 @@ private Q_SLOTS:
         style.width = 0.9;
         style.opacity = 0.95;
         if (dashed)
-            style.dash = { 6, 4 };
+            style.dash = {6, 4};
         scene.addLine(std::move(series), style);
         scene.setSize(QSizeF(662, 240), ratio);
         QImage image = canvas(QSize(662, 240), ratio, Vitrel::Palette::background);
@@ -183,6 +183,63 @@ private Q_SLOTS:
         packed.fill(Qt::black);
         QPainter other(&packed);
         QVERIFY(!LineRaster::on(other).has_value());
+    }
+
+    void translucentPolylinesLayTheirColourOnce_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("dashed");
+        QTest::newRow("1x") << 1.0 << false;
+        QTest::newRow("2x") << 2.0 << false;
+        QTest::newRow("1x dashed") << 1.0 << true;
+    }
+    void translucentPolylinesLayTheirColourOnce()
+    {
+        QFETCH(double, ratio);
+        QFETCH(bool, dashed);
+        // A zigzag of short pieces, whose joins overlap: a painter strokes it as one outline, so no
+        // pixel gets more than the pen's own opacity.
+        QPolygonF zigzag;
+        for (int k = 0; k <= 60; ++k)
+            zigzag << QPointF(10 + k * 3, 40 + ((k % 2) ? 12 : -12) + (k % 5));
+        const QList<qreal> dash = dashed ? QList<qreal> {6, 4} : QList<qreal>();
+        QImage image = canvas(QSize(200, 80), ratio, Qt::black);
+        {
+            QPainter painter(&image);
+            auto raster = LineRaster::on(painter);
+            QVERIFY(raster);
+            raster->drawTranslucentPolylines(&zigzag, 1, qRgba(255, 255, 255, 102), 1.7, dash, false);
+        }
+        QImage stroked = canvas(QSize(200, 80), ratio, Qt::black);
+        {
+            QPainter painter(&stroked);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPen pen(QColor(255, 255, 255, 102), 1.7, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+            if (dashed)
+                pen.setDashPattern({6 / 1.7, 4 / 1.7});
+            painter.setPen(pen);
+            painter.drawPolyline(zigzag);
+        }
+        int brightest = 0;
+        qint64 ink = 0, strokedInk = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                brightest = std::max(brightest, qRed(image.pixel(x, y)));
+                ink += qRed(image.pixel(x, y));
+                strokedInk += qRed(stroked.pixel(x, y));
+            }
+        QVERIFY2(brightest <= 103, qPrintable(QString::number(brightest)));
+        // About as much ink as the painter's stroke.
+        QVERIFY2(std::abs(double(ink - strokedInk)) < 0.12 * double(strokedInk),
+            qPrintable(QStringLiteral("%1 against %2").arg(ink).arg(strokedInk)));
+
+        // The scratch it works in is left clear: the same drawing again gives the same picture.
+        QImage again = canvas(QSize(200, 80), ratio, Qt::black);
+        {
+            QPainter painter(&again);
+            LineRaster::on(painter)->drawTranslucentPolylines(&zigzag, 1, qRgba(255, 255, 255, 102), 1.7, dash, false);
+        }
+        QCOMPARE(again, image);
     }
 };
 

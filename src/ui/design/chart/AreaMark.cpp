@@ -3,6 +3,8 @@
 #include "core/design/CatmullRom.h"
 #include "core/design/SeriesReducer.h"
 #include "ui/design/Vitrel.h"
+#include "ui/design/chart/AreaRaster.h"
+#include "ui/design/chart/ImagePool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,11 @@ AreaMark::AreaMark(ChartSeries series, Style style)
     : series_(std::move(series))
     , style_(std::move(style))
 {
+}
+
+AreaMark::~AreaMark()
+{
+    ImagePool::recycle(std::move(image_));
 }
 
 void AreaMark::layout(const ChartLayout& layout)
@@ -35,18 +42,20 @@ void AreaMark::layout(const ChartLayout& layout)
     xs_.clear();
     for (const QPointF& q : lines.points)
         xs_.push_back(q.x());
+    tops_.clear();
+    base_ = base;
+    const double ratio = std::max(1.0, layout.devicePixelRatio);
     for (int s = 0; s < lines.segmentCount(); ++s) {
         const QPointF* p = lines.segment(s);
         const int m = lines.segmentSize(s);
         if (m < 2)
             continue; // a lone value has no area
         QPainterPath path(p[0]);
+        std::vector<QPointF> top;
         if (style_.smoothed && style_.centripetal && m >= 3) {
-            for (int k = 0; k + 1 < m; ++k) {
-                const auto [c1, c2]
-                    = CatmullRom::chartControls(p[std::max(k - 1, 0)], p[k], p[k + 1], p[std::min(k + 2, m - 1)]);
-                path.cubicTo(c1, c2, p[k + 1]);
-            }
+            CatmullRom::appendChartPolyline(p, m, 2 / ratio, top);
+            for (size_t k = 1; k < top.size(); ++k)
+                path.lineTo(top[k]);
         } else if (style_.smoothed && m >= 3) {
             const double t = style_.tension;
             for (int k = 0; k + 1 < m; ++k) {
@@ -56,15 +65,29 @@ void AreaMark::layout(const ChartLayout& layout)
                 c2.setY(std::min(c2.y(), layout.plot.bottom()));
                 path.cubicTo(c1, c2, p[k + 1]);
             }
+            const QList<QPolygonF> flat = path.toSubpathPolygons();
+            if (!flat.isEmpty())
+                top.assign(flat.front().cbegin(), flat.front().cend());
         } else {
             for (int k = 1; k < m; ++k)
                 path.lineTo(p[k]);
+            top.assign(p, p + m);
         }
         path.lineTo(p[m - 1].x(), base);
         path.lineTo(p[0].x(), base);
         path.closeSubpath();
         areas_.push_back(path);
+        tops_.push_back(std::move(top));
     }
+}
+
+void AreaMark::fillInto(AreaRaster& raster, const QLinearGradient& gradient) const
+{
+    const QGradientStops stops = gradient.stops();
+    raster.setGradient(
+        stops.front().second.rgba(), gradient.start().y(), stops.back().second.rgba(), gradient.finalStop().y());
+    for (const std::vector<QPointF>& top : tops_)
+        raster.fill(top.data(), int(top.size()), base_);
 }
 
 void AreaMark::paint(QPainter& painter) const
@@ -75,21 +98,25 @@ void AreaMark::paint(QPainter& painter) const
     gradient.setColorAt(0, withOpacity(style_.color, style_.topOpacity));
     gradient.setColorAt(1, withOpacity(style_.color, style_.bottomOpacity));
     const double ratio = std::max(1.0, layout_.devicePixelRatio);
+    double limit = revealPixel(layout_);
+    if (std::isinf(limit) && limit > 0) {
+        // Nothing hidden: straight into the image when it is a plain one.
+        if (auto raster = AreaRaster::on(painter)) {
+            if (style_.centripetal)
+                raster->setClip(layout_.plot);
+            fillInto(*raster, gradient);
+            return;
+        }
+    }
     if (!imageReady_) {
-        // Filling a long, spiky outline antialiased is slow; it is done once per layout.
+        // Drawn once per layout, then only copied and cut at the reveal.
         imageReady_ = true;
-        image_ = QImage((layout_.plot.size() * ratio).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
-        image_.setDevicePixelRatio(ratio);
-        image_.fill(Qt::transparent);
-        QPainter fill(&image_);
-        fill.setRenderHint(QPainter::Antialiasing);
-        fill.translate(-layout_.plot.topLeft());
-        fill.setPen(Qt::NoPen);
-        for (const QPainterPath& area : areas_)
-            fill.fillPath(area, gradient);
+        ImagePool::recycle(std::move(image_));
+        image_ = ImagePool::take((layout_.plot.size() * ratio).toSize() + QSize(2, 2), ratio);
+        AreaRaster raster = AreaRaster::into(image_, ratio, -layout_.plot.topLeft() * ratio);
+        fillInto(raster, gradient);
     }
     painter.save();
-    double limit = revealPixel(layout_);
     if (!std::isinf(limit) && style_.endsAtShownPoint) {
         const auto after = std::upper_bound(xs_.begin(), xs_.end(), limit);
         limit = after == xs_.begin() ? -1e6 : *(after - 1);

@@ -11,7 +11,11 @@
 #include <QImage>
 #include <QPainterPath>
 
+class QLinearGradient;
+
 namespace qv {
+
+class AreaRaster;
 
 class AreaMark : public ChartMark
 {
@@ -30,6 +34,7 @@ public:
     };
 
     AreaMark(ChartSeries series, Style style);
+    ~AreaMark() override;
 
     const ChartSeries& series() const { return series_; }
     void setSeries(ChartSeries series) { series_ = std::move(series); }
@@ -41,11 +46,16 @@ public:
     const std::vector<QPainterPath>& areas() const { return areas_; }
 
 private:
+    void fillInto(AreaRaster& raster, const QLinearGradient& gradient) const;
+
     ChartSeries series_;
     Style style_;
     ChartLayout layout_;
     std::vector<QPainterPath> areas_;
     std::vector<double> xs_; // the drawn points' x, ascending
+    // The line along the top of each area, flattened, and the baseline, for the raster.
+    std::vector<std::vector<QPointF>> tops_;
+    double base_ = 0;
     // The filled areas drawn once per layout, then only copied and cut at the reveal.
     mutable QImage image_;
     mutable bool imageReady_ = false;

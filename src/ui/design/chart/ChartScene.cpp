@@ -304,26 +304,25 @@ void ChartScene::paint(QPainter& painter) const
 {
     const QRectF& plot = layout_.plot;
     painter.save();
+    // Rules one point thick on whole pixels, filled as rectangles: the pixels a one-point pen strokes there,
+    // without the pen's pixel-by-pixel walk.
     if (yAxis_.grid) {
-        painter.setPen(QPen(yAxis_.gridColor.isValid() ? yAxis_.gridColor : VitrelChart::gridLine, 1));
+        const QColor color = yAxis_.gridColor.isValid() ? yAxis_.gridColor : VitrelChart::gridLine;
         for (const double v : yTicks_) {
-            const double y = std::round(layout_.y.map(v)) + 0.5;
+            const double y = std::round(layout_.y.map(v));
             if (v != layout_.y.domainMin)
-                painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+                painter.fillRect(QRectF(plot.left(), y, plot.width(), 1), color);
         }
     }
     if (xAxis_.grid) {
-        painter.setPen(QPen(xAxis_.gridColor.isValid() ? xAxis_.gridColor : VitrelChart::gridLine, 1));
+        const QColor color = xAxis_.gridColor.isValid() ? xAxis_.gridColor : VitrelChart::gridLine;
         for (const double t : xTicks_) {
-            const double x = std::round(layout_.x.map(t)) + 0.5;
-            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            const double x = std::round(layout_.x.map(t));
+            painter.fillRect(QRectF(x, plot.top(), 1, plot.height()), color);
         }
     }
-    if (xAxis_.baseline) {
-        painter.setPen(QPen(VitrelChart::axisLine, 1));
-        const double y = std::round(plot.bottom()) - 0.5;
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    }
+    if (xAxis_.baseline)
+        painter.fillRect(QRectF(plot.left(), std::round(plot.bottom()) - 1, plot.width(), 1), VitrelChart::axisLine);
     for (const ChartLabel& label : labels_) {
         const bool isY = label.alignment & Qt::AlignRight;
         const ChartAxis& axis = isY ? yAxis_ : xAxis_;

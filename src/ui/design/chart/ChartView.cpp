@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace qv {
@@ -47,8 +48,10 @@ void ChartView::resizeEvent(QResizeEvent*)
 void ChartView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    // The device painted on decides the pixel density (a screen, or an image rendered at 2x).
-    const double ratio = p.device()->devicePixelRatioF();
+    // The device painted on decides the pixel density (a screen, or an image rendered at 2x: the
+    // painter then names the widget as its device, and its engine the image).
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    const double ratio = (target ? target : this)->devicePixelRatioF();
     if (ratio != laidOutRatio_) {
         laidOutRatio_ = ratio;
         scene_.setSize(size(), ratio);

@@ -1,9 +1,11 @@
 #include "ui/design/chart/LineMark.h"
 
 #include "core/design/CatmullRom.h"
+#include "core/design/PolylineClip.h"
 
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/Blur.h"
+#include "ui/design/chart/ImagePool.h"
 #include "ui/design/chart/LineRaster.h"
 
 #include <algorithm>
@@ -33,6 +35,11 @@ LineMark::LineMark(ChartSeries series, Style style, QString label)
 {
 }
 
+LineMark::~LineMark()
+{
+    ImagePool::recycle(std::move(glowImage_));
+}
+
 void LineMark::layout(const ChartLayout& layout)
 {
     layout_ = layout;
@@ -50,8 +57,28 @@ void LineMark::layout(const ChartLayout& layout)
 
     curves_.clear();
     glowReady_ = false;
+    flattened_ = false;
     if (!style_.smoothed)
         return;
+    if (style_.centripetal) {
+        // Flattened once into steps of about two device pixels and cut to the plot (a curve may swing
+        // past it between points near its edge), then drawn like a straight line: far quicker than
+        // stroking the curves, and at that resolution the same picture.
+        const double ratio = std::max(1.0, layout.devicePixelRatio);
+        Polylines flat;
+        for (int s = 0; s < lines_.segmentCount(); ++s) {
+            const int start = int(flat.points.size());
+            CatmullRom::appendChartPolyline(lines_.segment(s), lines_.segmentSize(s), 2 / ratio, flat.points);
+            flat.starts.push_back(start);
+        }
+        // The stroke reaches half its width past the cut, so it ends about a width outside the plot.
+        const double reach = style_.width / 2;
+        lines_.clear();
+        PolylineClip::clip(flat, layout.plot.adjusted(-reach, -reach, reach, reach), lines_);
+        flattened_ = true;
+        layoutDevicePoints();
+        return;
+    }
     if (style_.curveEndsAtShownPoint && lines_.points.size() > premixThreshold) {
         // A dense smoothed line is flattened once into short straight pieces, which the raster draws
         // in a fraction of the time the painter takes to stroke its curves on every frame.
@@ -81,14 +108,6 @@ QPainterPath LineMark::curveThrough(const QPointF* p, int m, const Style& style,
             path.lineTo(p[k]);
         if (m == 1)
             path.lineTo(p[0]);
-        return path;
-    }
-    if (style.centripetal) {
-        for (int k = 0; k + 1 < m; ++k) {
-            const auto [c1, c2]
-                = CatmullRom::chartControls(p[std::max(k - 1, 0)], p[k], p[k + 1], p[std::min(k + 2, m - 1)]);
-            path.cubicTo(c1, c2, p[k + 1]);
-        }
         return path;
     }
     for (int k = 0; k + 1 < m; ++k) {
@@ -137,9 +156,11 @@ void LineMark::paintBlurredGlow(QPainter& painter, const QPen& linePen, double l
         const double margin = style_.width + 3 * style_.glowBlur + 2;
         bounds.adjust(-margin, -margin, margin, margin);
         glowOrigin_ = bounds.topLeft();
-        glowImage_ = QImage((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        glowImage_.setDevicePixelRatio(ratio);
-        glowImage_.fill(Qt::transparent);
+        // Sizes rounded up, so that the next layout's glows can take these images again.
+        QSize pixels = (bounds.size() * ratio).toSize();
+        pixels = QSize((pixels.width() + 127) / 128 * 128, (pixels.height() + 127) / 128 * 128);
+        ImagePool::recycle(std::move(glowImage_));
+        glowImage_ = ImagePool::take(pixels, ratio);
         QPainter glow(&glowImage_);
         glow.setRenderHint(QPainter::Antialiasing);
         glow.translate(-glowOrigin_);
@@ -175,7 +196,7 @@ void LineMark::paintBlurredGlow(QPainter& painter, const QPen& linePen, double l
             }
         }
         glow.end();
-        blurImage(glowImage_, style_.glowBlur * ratio);
+        blurCoverage(glowImage_, style_.glowBlur * ratio, color.rgb());
     }
     if (glowImage_.isNull())
         return;
@@ -331,9 +352,9 @@ QColor LineMark::strokeColor() const
 
 bool LineMark::usesRaster() const
 {
-    // Long opaque lines (the premixed ones) are blended straight into the image: the same thin
-    // antialiased line without building a stroke outline per polyline.
-    return curves_.empty() && lines_.points.size() > premixThreshold && strokeColor().alpha() == 255;
+    // Long opaque lines (the premixed ones) and flattened curves are blended straight into the image:
+    // the same thin antialiased line without building a stroke outline per polyline.
+    return curves_.empty() && (flattened_ || lines_.points.size() > premixThreshold) && strokeColor().alpha() == 255;
 }
 
 bool LineMark::paintsInStrips(const LineRaster& raster) const
@@ -350,7 +371,7 @@ LineRaster::Pen LineMark::rasterPen(const LineRaster& raster) const
 
 bool LineMark::mayPaintInStrips() const
 {
-    return curves_.empty() && lines_.points.size() > premixThreshold;
+    return curves_.empty() && (flattened_ || lines_.points.size() > premixThreshold);
 }
 
 void LineMark::addColumnWork(std::vector<int>& columnWork) const
@@ -556,11 +577,8 @@ void LineMark::paint(QPainter& painter) const
         paintBlurredGlow(painter, pen, limit);
     if (!curves_.empty()) {
         const bool cut = !style_.curveEndsAtShownPoint && !std::isinf(limit);
-        QRectF clip(QPointF(-1e6, -1e6), QPointF(cut ? limit : 1e6, 1e6));
-        if (style_.centripetal) // the curve may swing past the plot between points near its edge
-            clip = clip.intersected(layout_.plot.adjusted(-style_.width, -style_.width, style_.width, style_.width));
-        if (cut || style_.centripetal)
-            painter.setClipRect(clip);
+        if (cut)
+            painter.setClipRect(QRectF(QPointF(-1e6, -1e6), QPointF(limit, 1e6)));
         const std::vector<QPainterPath> shown = style_.curveEndsAtShownPoint ? revealedCurves(limit) : curves_;
         if (style_.glow && style_.glowBlur <= 0) {
             QColor halo = color;
@@ -573,7 +591,7 @@ void LineMark::paint(QPainter& painter) const
         painter.setBrush(Qt::NoBrush);
         for (const QPainterPath& path : shown)
             painter.drawPath(path);
-        if (cut || style_.centripetal)
+        if (cut)
             painter.setClipping(false);
     } else {
         if (style_.glow && style_.glowBlur <= 0) {

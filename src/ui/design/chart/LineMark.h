@@ -31,7 +31,7 @@ public:
         QList<qreal> dash; // in points, e.g. VitrelChart::partnerDash; empty is solid
         bool smoothed = false; // curves through every point
         double tension = 0.225; // of the cardinal curve
-        // Centripetal Catmull-Rom instead of the cardinal curve; it is drawn clipped to the plot.
+        // Centripetal Catmull-Rom instead of the cardinal curve; it is drawn cut to the plot.
         bool centripetal = false;
         bool glow = false; // a soft halo under the line
         // > 0: the halo is the line itself at glowOpacity, blurred by this radius in points (a soft
@@ -50,6 +50,7 @@ public:
     };
 
     LineMark(ChartSeries series, Style style, QString label = {});
+    ~LineMark() override;
 
     const ChartSeries& series() const { return series_; }
     // Replaces the data; the owner relays the scene out afterwards.
@@ -124,6 +125,7 @@ private:
     QList<qreal> preparedDash_;
     bool preparedCapped_ = false;
     std::vector<QPainterPath> curves_;
+    bool flattened_ = false; // a centripetal curve laid out as fine straight steps
     // The blurred glow of the whole line, made on first paint after a layout.
     mutable QImage glowImage_;
     mutable QPointF glowOrigin_;

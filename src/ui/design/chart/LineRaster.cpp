@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <atomic>
 
@@ -667,6 +668,93 @@ void LineRaster::drawDeviceDot(DevicePoint at)
     double t0 = 0, t1 = 1;
     if (clip(p, p, t0, t1))
         drawPiece(p, p, pen().width / 2, pen().width / 2);
+}
+
+void LineRaster::drawTranslucentPolylines(
+    const QPolygonF* polylines, int count, QRgb color, double width, const QList<qreal>& dash, bool capped)
+{
+    if (count <= 0 || qAlpha(color) == 0 || area_.isEmpty())
+        return;
+    // The polylines' coverage is drawn opaque into a scratch image, where overlapping pieces only
+    // cover more of a pixel, then laid over this image in the colour; the scratch is left clear again.
+    thread_local QImage scratch;
+    if (scratch.width() < width_ || scratch.height() < height_) {
+        scratch = QImage(std::max(width_, scratch.width()), std::max(height_, scratch.height()),
+            QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+    }
+    LineRaster mask(scratch);
+    mask.width_ = width_;
+    mask.height_ = height_;
+    mask.area_ = area_;
+    mask.scale_ = scale_;
+    mask.dx_ = dx_;
+    mask.dy_ = dy_;
+    mask.setPen(0xffffffff, width, dash, capped);
+
+    // The tiles of 16 × 16 pixels the polylines may have written in: every segment's box, pen included.
+    constexpr int tile = 16;
+    const float reach = mask.pen().width / 2 + 2;
+    const int tilesAcross = (area_.width() + tile - 1) / tile, tilesDown = (area_.height() + tile - 1) / tile;
+    std::vector<quint8> touched(size_t(tilesAcross) * size_t(tilesDown), 0);
+    auto mark = [&](const QPointF& a, const QPointF& b) {
+        const int x0 = int(std::floor(std::min(a.x(), b.x()) - reach)) - area_.left();
+        const int x1 = int(std::floor(std::max(a.x(), b.x()) + reach)) - area_.left();
+        const int y0 = int(std::floor(std::min(a.y(), b.y()) - reach)) - area_.top();
+        const int y1 = int(std::floor(std::max(a.y(), b.y()) + reach)) - area_.top();
+        if (x1 < 0 || y1 < 0 || x0 >= area_.width() || y0 >= area_.height())
+            return;
+        const int t0 = std::max(x0, 0) / tile, t1 = std::min(x1, area_.width() - 1) / tile;
+        const int u0 = std::max(y0, 0) / tile, u1 = std::min(y1, area_.height() - 1) / tile;
+        for (int u = u0; u <= u1; ++u)
+            std::fill_n(touched.begin() + qsizetype(u) * tilesAcross + t0, t1 - t0 + 1, quint8(1));
+    };
+    for (int i = 0; i < count; ++i) {
+        const QPolygonF& line = polylines[i];
+        if (line.isEmpty())
+            continue;
+        mask.drawPolyline(line.constData(), int(line.size()));
+        QPointF a = toDevice(line.front());
+        mark(a, a);
+        for (qsizetype k = 1; k < line.size(); ++k) {
+            const QPointF b = toDevice(line[k]);
+            mark(a, b);
+            a = b;
+        }
+    }
+
+    const quint32 premultiplied = qPremultiply(color);
+    uchar* maskBits = scratch.bits();
+    const qsizetype maskStride = scratch.bytesPerLine();
+    for (int u = 0; u < tilesDown; ++u) {
+        for (int t = 0; t < tilesAcross; ++t) {
+            if (!touched[size_t(u) * size_t(tilesAcross) + size_t(t)])
+                continue;
+            const int left = area_.left() + t * tile, right = std::min(left + tile, area_.right() + 1);
+            const int top = area_.top() + u * tile, bottom = std::min(top + tile, area_.bottom() + 1);
+            for (int r = top; r < bottom; ++r) {
+                auto* coverage = reinterpret_cast<quint32*>(maskBits + r * maskStride);
+                auto* pixels = reinterpret_cast<quint32*>(bits_ + r * stride_);
+                for (int c = left; c < right; ++c) {
+                    // Most of a tile is left empty by a thin line: four empty pixels are passed at once.
+                    if (c + 4 <= right) {
+                        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + c));
+                        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) == 0xffff) {
+                            c += 3;
+                            continue;
+                        }
+                    }
+                    const quint32 a = coverage[c] >> 24;
+                    if (a == 0)
+                        continue;
+                    coverage[c] = 0;
+                    const quint32 source = scaleChannels(premultiplied, a + (a >> 7));
+                    const quint32 alpha = source >> 24;
+                    pixels[c] = source + scaleChannels(pixels[c], 256 - (alpha + (alpha >> 7)));
+                }
+            }
+        }
+    }
 }
 
 } // namespace qv

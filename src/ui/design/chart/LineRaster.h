@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRect>
 #include <QRgb>
 #include <QSize>
@@ -71,6 +72,12 @@ public:
     void drawLine(const QPointF& from, const QPointF& to);
     // A lone value: a round dot as wide as the pen.
     void drawDot(const QPointF& at);
+
+    // Translucent polylines as a painter strokes each one: where the pieces of one polyline overlap (at
+    // its joins) its colour is laid down once, not once a piece. `color` carries the opacity; width and
+    // dashes are in logical units.
+    void drawTranslucentPolylines(
+        const QPolygonF* polylines, int count, QRgb color, double width, const QList<qreal>& dash, bool capped);
 
     // One polyline in device pixels. `distances` (needed for a dashed pen only) holds the length along
     // the polyline up to each point, so the dash phase of a part skipped beside the pixels written is known.

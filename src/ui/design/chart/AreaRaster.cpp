@@ -1,0 +1,235 @@
+#include "ui/design/chart/AreaRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <emmintrin.h>
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+
+namespace qv {
+
+namespace {
+
+constexpr int samples = 4; // across each pixel column
+
+inline quint32 scaleChannels(quint32 x, quint32 a)
+{
+    const quint32 rb = (((x & 0xff00ff) * a + 0x800080) >> 8) & 0xff00ff;
+    const quint32 ag = (((x >> 8) & 0xff00ff) * a + 0x800080) & 0xff00ff00;
+    return rb | ag;
+}
+
+// Source-over of a premultiplied colour.
+inline void blend(quint32* pixel, quint32 source)
+{
+    const quint32 alpha = source >> 24;
+    if (alpha == 0)
+        return;
+    *pixel = source + scaleChannels(*pixel, 256 - ((alpha * 256 + 128) >> 8));
+}
+
+// How much of row [r, r + 1) lies inside [lo, hi], from 0 to 1.
+inline float overlap(float lo, float hi, int r)
+{
+    return std::max(0.0f, std::min(hi, float(r + 1)) - std::max(lo, float(r)));
+}
+
+} // namespace
+
+std::optional<AreaRaster> AreaRaster::on(QPainter& painter)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+        return std::nullopt;
+    if (painter.hasClipping() || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0)
+        return std::nullopt;
+    return into(*image, t.m11(), QPointF(t.dx(), t.dy()));
+}
+
+AreaRaster AreaRaster::into(QImage& image, double scale, QPointF shift)
+{
+    AreaRaster raster;
+    // The painter (if any) has already detached the image; bits() would detach again for nothing.
+    raster.bits_ = const_cast<uchar*>(image.constBits());
+    raster.stride_ = image.bytesPerLine();
+    raster.width_ = image.width();
+    raster.height_ = image.height();
+    raster.scale_ = scale;
+    raster.dx_ = shift.x();
+    raster.dy_ = shift.y();
+    raster.clipRight_ = raster.width_;
+    raster.clipBottom_ = raster.height_;
+    return raster;
+}
+
+void AreaRaster::setGradient(QRgb top, double topY, QRgb bottom, double bottomY)
+{
+    top_ = top;
+    bottom_ = bottom;
+    topY_ = topY * scale_ + dy_;
+    bottomY_ = bottomY * scale_ + dy_;
+}
+
+void AreaRaster::setClip(const QRectF& area)
+{
+    const QRectF device(
+        area.left() * scale_ + dx_, area.top() * scale_ + dy_, area.width() * scale_, area.height() * scale_);
+    clipLeft_ = std::clamp(int(std::lround(device.left())), 0, width_);
+    clipRight_ = std::clamp(int(std::lround(device.right())), clipLeft_, width_);
+    clipTop_ = std::clamp(int(std::lround(device.top())), 0, height_);
+    clipBottom_ = std::clamp(int(std::lround(device.bottom())), clipTop_, height_);
+}
+
+void AreaRaster::fill(const QPointF* points, int count, double baseY)
+{
+    if (count < 2 || !bits_)
+        return;
+    const double base = baseY * scale_ + dy_;
+    auto deviceX = [&](int i) { return points[i].x() * scale_ + dx_; };
+    auto deviceY = [&](int i) { return points[i].y() * scale_ + dy_; };
+    const double first = deviceX(0), last = deviceX(count - 1);
+    const int c0 = std::max(clipLeft_, int(std::floor(first)));
+    const int c1 = std::min(clipRight_, int(std::ceil(last)));
+    if (c0 >= c1 || clipTop_ >= clipBottom_)
+        return;
+
+    // Each sample's span [lo, hi] between the line and the baseline; an empty one lies outside the line.
+    const int columns = c1 - c0;
+    lo_.assign(size_t(columns) * samples, 0);
+    hi_.assign(size_t(columns) * samples, 0);
+    float top = float(clipBottom_), bottom = float(clipTop_);
+    int k = 0; // the segment [k, k + 1] the sample lies in
+    for (int c = 0; c < columns; ++c) {
+        for (int s = 0; s < samples; ++s) {
+            const double x = c0 + c + (s + 0.5) / samples;
+            if (x < first || x > last)
+                continue;
+            while (k + 2 < count && deviceX(k + 1) < x)
+                ++k;
+            const double xa = deviceX(k), xb = deviceX(k + 1);
+            const double f = xb > xa ? std::clamp((x - xa) / (xb - xa), 0.0, 1.0) : 1.0;
+            const double y = deviceY(k) + f * (deviceY(k + 1) - deviceY(k));
+            const auto at = size_t(c) * samples + size_t(s);
+            lo_[at] = float(std::clamp(std::min(y, base), double(clipTop_), double(clipBottom_)));
+            hi_[at] = float(std::clamp(std::max(y, base), double(clipTop_), double(clipBottom_)));
+            top = std::min(top, lo_[at]);
+            bottom = std::max(bottom, hi_[at]);
+        }
+    }
+    if (!(top < bottom))
+        return;
+
+    const int r0 = std::max(clipTop_, int(std::floor(top)));
+    const int r1 = std::min(clipBottom_, int(std::ceil(bottom)));
+    rowColour_.resize(size_t(std::max(r1 - r0, 0)));
+    for (int r = r0; r < r1; ++r) {
+        const double span = bottomY_ - topY_;
+        const double f = span != 0 ? std::clamp((r + 0.5 - topY_) / span, 0.0, 1.0) : 0.0;
+        const auto mix
+            = [&](int shift) { return ((top_ >> shift) & 0xff) * (1 - f) + ((bottom_ >> shift) & 0xff) * f; };
+        const double alpha = mix(24) / 255;
+        const auto channel = [&](int shift) { return quint32(std::lround(mix(shift) * alpha)) << shift; };
+        rowColour_[size_t(r - r0)] = quint32(std::lround(alpha * 255)) << 24 | channel(16) | channel(8) | channel(0);
+    }
+
+    // Per column: the rows every sample covers whole, and the rows any sample touches.
+    wholeFrom_.assign(size_t(columns), 0);
+    wholeTo_.assign(size_t(columns), 0);
+    edgeFrom_.assign(size_t(columns), 0);
+    edgeTo_.assign(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        const float* lo = &lo_[size_t(c) * samples];
+        const float* hi = &hi_[size_t(c) * samples];
+        float loMin = 1e9f, loMax = -1e9f, hiMin = 1e9f, hiMax = -1e9f;
+        int filled = 0;
+        for (int s = 0; s < samples; ++s) {
+            if (!(hi[s] > lo[s]))
+                continue;
+            ++filled;
+            loMin = std::min(loMin, lo[s]);
+            loMax = std::max(loMax, lo[s]);
+            hiMin = std::min(hiMin, hi[s]);
+            hiMax = std::max(hiMax, hi[s]);
+        }
+        if (filled == 0)
+            continue;
+        edgeFrom_[size_t(c)] = int(std::floor(loMin));
+        edgeTo_[size_t(c)] = int(std::ceil(hiMax));
+        if (filled == samples) {
+            wholeFrom_[size_t(c)] = int(std::ceil(loMax));
+            wholeTo_[size_t(c)] = std::max(wholeFrom_[size_t(c)], int(std::floor(hiMin)));
+        }
+    }
+
+    // Row by row: where every sample of a column covers the whole row the row's colour goes in as it is,
+    // elsewhere scaled by the share of the samples' spans in the row.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    for (int r = r0; r < r1; ++r) {
+        quint32* line = reinterpret_cast<quint32*>(bits_ + qsizetype(r) * stride_) + c0;
+        const quint32 colour = rowColour_[size_t(r - r0)];
+        if (colour == 0)
+            continue;
+        // Four whole pixels at once: each channel kept by 256 - alpha, plus the colour.
+        const __m128i keep = _mm_set1_epi16(short(256 - (((colour >> 24) * 256 + 128) >> 8)));
+        const __m128i source = _mm_set1_epi32(int(colour));
+        const int* from = wholeFrom_.data();
+        const int* to = wholeTo_.data();
+        const int* edgeFrom = edgeFrom_.data();
+        const int* edgeTo = edgeTo_.data();
+        const __m128i row = _mm_set1_epi32(r);
+        // Which of four columns the row is whole in (bit per column), and which it touches at all.
+        auto within = [&](const int* lower, const int* upper, int c) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + c));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + c));
+            const __m128i in = _mm_andnot_si128(_mm_cmpgt_epi32(low, row), _mm_cmpgt_epi32(high, row));
+            return _mm_movemask_ps(_mm_castsi128_ps(in));
+        };
+        for (int c = 0; c < columns; ++c) {
+            if (c + 4 <= columns && (c & 3) == 0) {
+                const int whole = within(from, to, c);
+                if (whole == 0xf) {
+                    auto* at = reinterpret_cast<__m128i*>(line + c);
+                    const __m128i d = _mm_loadu_si128(at);
+                    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep);
+                    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep);
+                    lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
+                    hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
+                    _mm_storeu_si128(at, _mm_add_epi32(_mm_packus_epi16(lo, hi), source));
+                    c += 3;
+                    continue;
+                }
+                if (whole == 0 && within(edgeFrom, edgeTo, c) == 0) {
+                    c += 3;
+                    continue;
+                }
+            }
+            if (r >= from[c] && r < to[c]) {
+                blend(line + c, colour);
+                continue;
+            }
+            if (r < edgeFrom[c] || r >= edgeTo[c])
+                continue;
+            const float* lo = &lo_[size_t(c) * samples];
+            const float* hi = &hi_[size_t(c) * samples];
+            float cover = 0;
+            for (int s = 0; s < samples; ++s)
+                cover += overlap(lo[s], hi[s], r);
+            if (cover > 0)
+                blend(line + c, scaleChannels(colour, quint32(std::lround(cover * (256.0f / samples)))));
+        }
+    }
+}
+
+} // namespace qv
