@@ -8,6 +8,7 @@
 #include "core/reveal/RevealModel.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PressableButton.h"
 #include "ui/design/SystemLabel.h"
@@ -199,6 +200,7 @@ DossierView::DossierView(RevealModel& model, double width, Options options, QWid
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         VitrelUI::fillBackground(m_scroll->viewport(), Palette::background);
         m_scroll->setWidget(m_content);
+        VitrelUI::OverlayScrollBar::install(m_scroll);
         column->addWidget(m_scroll, 1);
     } else {
         column->addWidget(m_content);

@@ -150,7 +150,6 @@ void SceneBody::build()
         storyColumn->addWidget(story_);
         storyColumn->addStretch(1);
         scroll_ = VitrelUI::pageScroll(storyBox_, this);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll_->setVisible(insight_);
         storyBox_ = scroll_;
         placeWide();

@@ -3,6 +3,7 @@
 #include "core/util/Clock.h"
 #include "core/util/Settings.h"
 #include "ui/design/ChromeFrame.h"
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -257,10 +258,10 @@ void ChartStage::rebuild()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->viewport()->setAutoFillBackground(false);
         content->setAutoFillBackground(false);
         scroll->setWidget(content);
+        VitrelUI::OverlayScrollBar::install(scroll);
         body_ = scroll;
     } else {
         body_ = content;
