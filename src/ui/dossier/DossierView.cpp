@@ -16,7 +16,6 @@
 #include "ui/design/VitrelPaint.h"
 #include "ui/dossier/AnalyzerDetailSheet.h"
 #include "ui/dossier/AnalyzerPanel.h"
-#include "ui/dossier/DossierSymbol.h"
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/dossier/EvidencePanel.h"
 #include "ui/dossier/IntelligencePanel.h"
@@ -99,7 +98,7 @@ protected:
         VitrelPaint::fillAndStrokeInside(
             p, rect, Radius::tick, Qt::transparent, Palette::strokeStrong, Metrics::hairline);
         const QRectF inner = rect.adjusted(12, 7, -12, -7);
-        DossierSymbol::paint(p, QStringLiteral("play.fill"), QRectF(inner.left(), inner.center().y() - 4.5, 9, 9),
+        VitrelPaint::symbol(p, QStringLiteral("play.fill"), QRectF(inner.left(), inner.center().y() - 4.5, 9, 9),
             Palette::textPrimary, 1.6);
         p.setFont(VitrelUI::SystemLabel::font(Typography::labelSm));
         p.setPen(Palette::textPrimary);
@@ -136,9 +135,9 @@ protected:
             p, rect.adjusted(0.5, 0.5, -0.5, -0.5), Palette::surface, Radius::card, withOpacity(Palette::accent, 0.3));
         const QRectF inner
             = rect.adjusted(Space::plateTight, Space::plateTight, -Space::plateTight, -Space::plateTight);
-        DossierSymbol::paint(p, QStringLiteral("bubble.left.and.text.bubble.right"),
+        VitrelPaint::symbol(p, QStringLiteral("bubble.left.and.text.bubble.right"),
             QRectF(inner.left(), inner.center().y() - 8, 16, 16), Palette::accent, 1.3);
-        DossierSymbol::paint(p, QStringLiteral("arrow.right"),
+        VitrelPaint::symbol(p, QStringLiteral("arrow.right"),
             QRectF(inner.right() - 11, inner.center().y() - 5.5, 11, 11), Palette::textQuaternary, 1.6);
         const double left = inner.left() + 16 + 12;
         const double right = inner.right() - 11 - 8;
