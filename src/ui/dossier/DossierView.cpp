@@ -26,10 +26,12 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace qv {
 
@@ -70,6 +72,100 @@ protected:
         if (isChecked())
             p.fillRect(QRectF(0, textHeight + 9, width(), 2), Palette::accent);
     }
+};
+
+// A soft fade from the rail's colour at one side of the tab row, where tabs are scrolled out of sight.
+class RailFade : public QWidget
+{
+public:
+    RailFade(bool leading, QWidget* parent)
+        : QWidget(parent)
+        , m_leading(leading)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient fade(m_leading ? 0 : width(), 0, m_leading ? width() : 0, 0);
+        fade.setColorAt(0, Palette::shell);
+        fade.setColorAt(1, withOpacity(Palette::shell, 0));
+        p.fillRect(rect(), fade);
+    }
+
+private:
+    bool m_leading;
+};
+
+// The rail's row of tabs: as wide as its tabs whenever the window leaves room for them, otherwise
+// narrower and scrolled sideways (by the wheel too), with a fade on each side that hides tabs.
+class RailScroller : public QScrollArea
+{
+public:
+    static constexpr int fadeWidth = 28;
+
+    explicit RailScroller(QWidget* tabs)
+    {
+        setObjectName(QStringLiteral("tabScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::fillBackground(viewport(), Palette::shell);
+        VitrelUI::fillBackground(tabs, Palette::shell);
+        setWidget(tabs);
+        setFixedHeight(tabs->sizeHint().height());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_leadingFade = new RailFade(true, this);
+        m_trailingFade = new RailFade(false, this);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFades(); });
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFades(); });
+    }
+
+    // The scroll area's own hint is capped at a few hundred points, which would cut the row short
+    // even in a wide window.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        QScrollBar* bar = horizontalScrollBar();
+        const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
+        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        if (bar->maximum() == 0 || step == 0) {
+            event->ignore();
+            return;
+        }
+        bar->setValue(bar->value() - step);
+        event->accept();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        placeFades();
+    }
+
+private:
+    void placeFades()
+    {
+        const QScrollBar* bar = horizontalScrollBar();
+        const int w = std::min(fadeWidth, width() / 3);
+        m_leadingFade->setGeometry(0, 0, w, height());
+        m_trailingFade->setGeometry(width() - w, 0, w, height());
+        m_leadingFade->setVisible(bar->value() > bar->minimum());
+        m_trailingFade->setVisible(bar->value() < bar->maximum());
+        m_leadingFade->raise();
+        m_trailingFade->raise();
+    }
+
+    RailFade* m_leadingFade;
+    RailFade* m_trailingFade;
 };
 
 // "Play the reveal" in a thin rounded border.
@@ -282,19 +378,8 @@ void DossierView::buildRail()
         m_railButtons.append({section, button});
     }
     if (m_options.scrollable) {
-        auto* scroller = new QScrollArea;
-        scroller->setObjectName(QStringLiteral("tabScroller"));
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setWidgetResizable(true);
-        VitrelUI::fillBackground(scroller->viewport(), Palette::shell);
-        VitrelUI::fillBackground(tabs, Palette::shell);
-        scroller->setWidget(tabs);
-        scroller->setFixedHeight(tabs->sizeHint().height());
-        scroller->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        scroller->setMinimumWidth(0);
-        m_railRow->addWidget(scroller, 0, Qt::AlignBottom);
+        m_tabScroller = new RailScroller(tabs);
+        m_railRow->addWidget(m_tabScroller, 0, Qt::AlignBottom);
     } else {
         m_railRow->addWidget(tabs, 0, Qt::AlignBottom);
     }
@@ -326,6 +411,8 @@ void DossierView::setSection(Section section)
     m_section = section;
     for (const auto& [s, button] : m_railButtons)
         button->setChecked(s == section);
+    if (QAbstractButton* button = railButton(section); button && m_tabScroller)
+        m_tabScroller->ensureWidgetVisible(button, RailScroller::fadeWidth, 0);
     rebuildPanel();
     Q_EMIT sectionChanged(section);
     if (m_shown)
@@ -418,12 +505,12 @@ QWidget* DossierView::live(Section section)
         QWidget* page = m_seams.reportPage(model, m_width, [this] { Q_EMIT playRequested(); });
         page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("reportPage") : page->objectName());
         column->addWidget(page);
-        if (sections().contains(Section::chat)) {
-            QWidget* card = chatCard();
-            column->addWidget(DossierWidgets::placed(card));
-        }
-        column->addWidget(
-            DossierWidgets::placed(framed(new SignalsPanel(model.timeline(), wideWidth(), m_seams), wideWidth())));
+        // The card and the signals sit centred at their own widths, as every other panel does, so
+        // they keep the page's side margins rather than starting at the window's edge.
+        if (sections().contains(Section::chat))
+            column->addWidget(DossierWidgets::placed(chatCard(), true));
+        column->addWidget(DossierWidgets::placed(
+            framed(new SignalsPanel(model.timeline(), wideWidth(), m_seams), wideWidth()), true));
         return stack;
     }
     case Section::chat:
