@@ -28,6 +28,7 @@
 #include <QBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,7 +124,19 @@ public:
         m_leadingFade = new RailFade(true, this);
         m_trailingFade = new RailFade(false, this);
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFades(); });
-        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFades(); });
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (m_selected)
+                ensureWidgetVisible(m_selected, fadeWidth, 0);
+            placeFades();
+        });
+    }
+
+    // Scrolls `tab` whole into view, now and again whenever the row's room changes (the first
+    // layout, a resized window), so the selected tab never sits out of sight.
+    void keepInView(QWidget* tab)
+    {
+        m_selected = tab;
+        ensureWidgetVisible(tab, fadeWidth, 0);
     }
 
     // The scroll area's own hint is capped at a few hundred points, which would cut the row short
@@ -166,7 +179,14 @@ private:
 
     RailFade* m_leadingFade;
     RailFade* m_trailingFade;
+    QPointer<QWidget> m_selected;
 };
+
+void keepInView(QScrollArea* row, QWidget* tab)
+{
+    if (row && tab)
+        static_cast<RailScroller*>(row)->keepInView(tab);
+}
 
 // "Play the reveal" in a thin rounded border.
 class PlayButton : public VitrelUI::PressableButton
@@ -307,6 +327,7 @@ DossierView::DossierView(RevealModel& model, double width, Options options, QWid
         m_section = Section::overview;
     for (const auto& [section, button] : m_railButtons)
         button->setChecked(section == m_section);
+    keepInView(m_tabScroller, railButton(m_section));
     rebuildPanel();
 
     connect(&model, &RevealModel::jobChanged, this, &DossierView::rebuildPanel);
@@ -411,8 +432,7 @@ void DossierView::setSection(Section section)
     m_section = section;
     for (const auto& [s, button] : m_railButtons)
         button->setChecked(s == section);
-    if (QAbstractButton* button = railButton(section); button && m_tabScroller)
-        m_tabScroller->ensureWidgetVisible(button, RailScroller::fadeWidth, 0);
+    keepInView(m_tabScroller, railButton(section));
     rebuildPanel();
     Q_EMIT sectionChanged(section);
     if (m_shown)

@@ -362,6 +362,14 @@ private Q_SLOTS:
         }
         saveSnapshot(
             window.grab().toImage(), QStringLiteral("dossier-window-%1x%2").arg(size.width()).arg(size.height()));
+
+        // Asking for a measurement's evidence opens a new dossier on its last tab, in view.
+        Q_EMIT dossier->playRequested();
+        reveal->openEvidence({QStringLiteral("m-2266")}, QStringLiteral("Repair attempts"));
+        settle();
+        QCOMPARE(reveal->dossier()->section(), Section::evidence);
+        QAbstractButton* evidence = reveal->dossier()->railButton(Section::evidence);
+        QCOMPARE(evidence->visibleRegion().boundingRect(), evidence->rect());
     }
 
     void sampleRendersEveryTab()
