@@ -12,6 +12,7 @@
 #include "ui/reading/AnalysisProse.h"
 #include "ui/reading/InlineMarkdown.h"
 #include "ui/reading/MemoryLaneView.h"
+#include "ui/reading/MemoryQuoteGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +118,8 @@ void BM_MemoryLaneOpen(benchmark::State& state)
         QApplication::processEvents();
         const QImage screen = scroll.grab().toImage();
         benchmark::DoNotOptimize(screen.constBits());
+        if (const auto* grid = scroll.widget()->findChild<MemoryQuoteGrid*>())
+            state.counters["quotes made"] = grid->builtCount();
     }
     state.SetComplexityN(state.range(0));
 }

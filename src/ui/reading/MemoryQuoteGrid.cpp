@@ -62,7 +62,15 @@ int MemoryQuoteGrid::cellHeight(size_t index, int cellWidth) const
 {
     if (QWidget* cell = cells_[index])
         return cell->heightForWidth(cellWidth);
-    return estimatedHeight(quotes_[index], cellWidth);
+    // Layouts ask for the height at one width many times; the estimates are kept for the last width.
+    if (estimatesWidth_ != cellWidth) {
+        estimates_.assign(quotes_.size(), -1);
+        estimatesWidth_ = cellWidth;
+    }
+    int& estimate = estimates_[index];
+    if (estimate < 0)
+        estimate = estimatedHeight(quotes_[index], cellWidth);
+    return estimate;
 }
 
 int MemoryQuoteGrid::arrange(int width, bool apply) const

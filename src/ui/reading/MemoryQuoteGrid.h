@@ -67,6 +67,8 @@ private:
     int oneLineWithFooter_ = 0;
     double lineStep_ = 0;
     double charWidth_ = 0;
+    mutable std::vector<int> estimates_;
+    mutable int estimatesWidth_ = -1;
 };
 
 } // namespace qv
