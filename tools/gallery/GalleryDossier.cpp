@@ -1,5 +1,6 @@
 // The dossier's samples: each tab of the eight-tab reader for the built-in sample report and for a
-// read with most sections missing, the analyzer detail sheet and a JSON detail.
+// read with most sections missing, the analyzer detail sheet and a JSON detail; and the dossier as the
+// report window shows it, from the smallest window to a large screen.
 
 #include "Gallery.h"
 
@@ -7,6 +8,9 @@
 #include "ui/dossier/AnalyzerDetailSheet.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/dossier/JSONDetail.h"
+#include "ui/reveal/RevealView.h"
+
+#include <QStackedLayout>
 
 namespace qv::gallery {
 
@@ -33,9 +37,36 @@ QWidget* dossier(const JobReport& job, const QString& jobId, int width, Section 
     return view;
 }
 
+// The dossier as the report window shows it over the sample report, in a window of `size`.
+QWidget* dossierInWindow(QSize size, Section section)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(size);
+    RevealModel* model = test::presentedModel(sampleJob(), ReportAPI::sampleJobId, box);
+    RevealServices services;
+    services.intro.makePlayer = {};
+    services.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};
+    auto* layout = new QStackedLayout(box);
+    auto* view = new RevealView(*model, size.width(), services);
+    layout->addWidget(view);
+    view->openReader();
+    if (DossierView* dossier = view->dossier())
+        dossier->select(section);
+    return box;
+}
+
 std::vector<Sample> dossierSamples()
 {
     std::vector<Sample> out;
+    for (const QSize size : {QSize(720, 560), QSize(960, 620), QSize(1100, 720), QSize(1600, 1000)}) {
+        for (const Section section : {Section::overview, Section::insights, Section::metrics}) {
+            out.push_back({QStringLiteral("dossier-window-%1x%2-%3")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(DossierSections::rawValue(section).replace(' ', '-').toLower()),
+                [=] { return dossierInWindow(size, section); }, size.width()});
+        }
+    }
     const auto both = [&](const QString& name, Section section, int width) {
         out.push_back({QStringLiteral("dossier-") + name + QStringLiteral("-sample"),
             [=] { return dossier(sampleJob(), ReportAPI::sampleJobId, width, section); }, width});

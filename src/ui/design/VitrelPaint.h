@@ -1,14 +1,15 @@
 #pragma once
 
 // Drawing routines shared by the components: card and plate chrome, registration ticks, capsules,
-// fitting one line of text, and the few symbols the components show (drawn as paths, so no icon theme
-// is needed).
+// fitting one line of text, and the symbols every view shows (drawn as paths, so no icon theme is
+// needed).
 
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -38,11 +39,13 @@ QFont fitFont(const QFont& font, const QString& text, double width, double minim
 void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
     double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
-// The symbols the components use ("arrow.right", "arrow.up", "arrow.down", "minus", "checkmark", "plus",
-// "xmark", "arrow.clockwise", "arrow.counterclockwise", "arrow.up.right", "play.fill", "person.2",
-// "wifi.exclamationmark", "square.and.arrow.down", "trash", "arrow.down.circle", "doc.text",
-// "rectangle.portrait.and.arrow.right", "magnifyingglass"); an unknown name draws nothing and returns false.
+// The application's one symbol painter: every symbol a view shows, by name ("arrow.right", "chevron.down",
+// "play.fill", "sparkles", "quote.opening", ...; symbolNames() lists them), drawn as paths in `color` in
+// the square centred in `box`, lines `lineWidth` wide (finer for symbols with inner detail). An unknown
+// name draws nothing and returns false.
 bool symbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color, double lineWidth);
 bool hasSymbol(const QString& name);
+// Every name symbol() draws, sorted.
+QStringList symbolNames();
 
 } // namespace qv::VitrelPaint

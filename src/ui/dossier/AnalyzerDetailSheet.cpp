@@ -7,8 +7,8 @@
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
 #include "ui/design/WrappedText.h"
-#include "ui/dossier/DossierSymbol.h"
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/dossier/JSONDetail.h"
 
@@ -41,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        DossierSymbol::paint(p, QStringLiteral("xmark"), QRectF(4.5, 4.5, 11, 11), Palette::textTertiary, 1.5);
+        VitrelPaint::symbol(p, QStringLiteral("xmark"), QRectF(4.5, 4.5, 11, 11), Palette::textTertiary, 1.5);
     }
 };
 

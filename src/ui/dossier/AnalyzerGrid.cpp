@@ -7,7 +7,6 @@
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
-#include "ui/dossier/DossierSymbol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,7 +414,7 @@ void AnalyzerGrid::paintPlate(QPainter& p, const QRectF& rect, qsizetype positio
     const Prepared& d = prepared(position, rect.width(), m, ratio);
     const QPointF at = rect.topLeft();
     if (!d.warning.isEmpty())
-        DossierSymbol::paint(
+        VitrelPaint::symbol(
             p, QStringLiteral("exclamationmark.triangle.fill"), d.warning.translated(at), Palette::warning, 1);
     for (const Prepared::Text& t : d.texts) {
         p.setFont(t.font);

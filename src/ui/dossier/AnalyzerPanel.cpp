@@ -5,6 +5,7 @@
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Section.h"
 #include "ui/design/SheetHost.h"
+#include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
@@ -12,7 +13,6 @@
 #include "ui/design/WrappedText.h"
 #include "ui/dossier/AnalyzerDetailSheet.h"
 #include "ui/dossier/AnalyzerGrid.h"
-#include "ui/dossier/DossierSymbol.h"
 #include "ui/dossier/DossierWidgets.h"
 
 #include <QAbstractButton>
@@ -91,7 +91,7 @@ AnalyzerPanel::AnalyzerPanel(const QList<AnalyzerResult>& analyzers, double, QWi
     auto* field = new QHBoxLayout(box);
     field->setContentsMargins(12, 8, 12, 8);
     field->setSpacing(8);
-    field->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 11, Palette::textQuaternary));
+    field->addWidget(new VitrelUI::SymbolView(QStringLiteral("magnifyingglass"), 11, Palette::textQuaternary));
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QStringLiteral("Filter"));
     m_search->setFrame(false);

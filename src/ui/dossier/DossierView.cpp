@@ -16,7 +16,6 @@
 #include "ui/design/VitrelPaint.h"
 #include "ui/dossier/AnalyzerDetailSheet.h"
 #include "ui/dossier/AnalyzerPanel.h"
-#include "ui/dossier/DossierSymbol.h"
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/dossier/EvidencePanel.h"
 #include "ui/dossier/IntelligencePanel.h"
@@ -27,10 +26,13 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace qv {
 
@@ -73,6 +75,119 @@ protected:
     }
 };
 
+// A soft fade from the rail's colour at one side of the tab row, where tabs are scrolled out of sight.
+class RailFade : public QWidget
+{
+public:
+    RailFade(bool leading, QWidget* parent)
+        : QWidget(parent)
+        , m_leading(leading)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient fade(m_leading ? 0 : width(), 0, m_leading ? width() : 0, 0);
+        fade.setColorAt(0, Palette::shell);
+        fade.setColorAt(1, withOpacity(Palette::shell, 0));
+        p.fillRect(rect(), fade);
+    }
+
+private:
+    bool m_leading;
+};
+
+// The rail's row of tabs: as wide as its tabs whenever the window leaves room for them, otherwise
+// narrower and scrolled sideways (by the wheel too), with a fade on each side that hides tabs.
+class RailScroller : public QScrollArea
+{
+public:
+    static constexpr int fadeWidth = 28;
+
+    explicit RailScroller(QWidget* tabs)
+    {
+        setObjectName(QStringLiteral("tabScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::fillBackground(viewport(), Palette::shell);
+        VitrelUI::fillBackground(tabs, Palette::shell);
+        setWidget(tabs);
+        setFixedHeight(tabs->sizeHint().height());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_leadingFade = new RailFade(true, this);
+        m_trailingFade = new RailFade(false, this);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFades(); });
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (m_selected)
+                ensureWidgetVisible(m_selected, fadeWidth, 0);
+            placeFades();
+        });
+    }
+
+    // Scrolls `tab` whole into view, now and again whenever the row's room changes (the first
+    // layout, a resized window), so the selected tab never sits out of sight.
+    void keepInView(QWidget* tab)
+    {
+        m_selected = tab;
+        ensureWidgetVisible(tab, fadeWidth, 0);
+    }
+
+    // The scroll area's own hint is capped at a few hundred points, which would cut the row short
+    // even in a wide window.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        QScrollBar* bar = horizontalScrollBar();
+        const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
+        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        if (bar->maximum() == 0 || step == 0) {
+            event->ignore();
+            return;
+        }
+        bar->setValue(bar->value() - step);
+        event->accept();
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        placeFades();
+    }
+
+private:
+    void placeFades()
+    {
+        const QScrollBar* bar = horizontalScrollBar();
+        const int w = std::min(fadeWidth, width() / 3);
+        m_leadingFade->setGeometry(0, 0, w, height());
+        m_trailingFade->setGeometry(width() - w, 0, w, height());
+        m_leadingFade->setVisible(bar->value() > bar->minimum());
+        m_trailingFade->setVisible(bar->value() < bar->maximum());
+        m_leadingFade->raise();
+        m_trailingFade->raise();
+    }
+
+    RailFade* m_leadingFade;
+    RailFade* m_trailingFade;
+    QPointer<QWidget> m_selected;
+};
+
+void keepInView(QScrollArea* row, QWidget* tab)
+{
+    if (row && tab)
+        static_cast<RailScroller*>(row)->keepInView(tab);
+}
+
 // "Play the reveal" in a thin rounded border.
 class PlayButton : public VitrelUI::PressableButton
 {
@@ -99,7 +214,7 @@ protected:
         VitrelPaint::fillAndStrokeInside(
             p, rect, Radius::tick, Qt::transparent, Palette::strokeStrong, Metrics::hairline);
         const QRectF inner = rect.adjusted(12, 7, -12, -7);
-        DossierSymbol::paint(p, QStringLiteral("play.fill"), QRectF(inner.left(), inner.center().y() - 4.5, 9, 9),
+        VitrelPaint::symbol(p, QStringLiteral("play.fill"), QRectF(inner.left(), inner.center().y() - 4.5, 9, 9),
             Palette::textPrimary, 1.6);
         p.setFont(VitrelUI::SystemLabel::font(Typography::labelSm));
         p.setPen(Palette::textPrimary);
@@ -136,9 +251,9 @@ protected:
             p, rect.adjusted(0.5, 0.5, -0.5, -0.5), Palette::surface, Radius::card, withOpacity(Palette::accent, 0.3));
         const QRectF inner
             = rect.adjusted(Space::plateTight, Space::plateTight, -Space::plateTight, -Space::plateTight);
-        DossierSymbol::paint(p, QStringLiteral("bubble.left.and.text.bubble.right"),
+        VitrelPaint::symbol(p, QStringLiteral("bubble.left.and.text.bubble.right"),
             QRectF(inner.left(), inner.center().y() - 8, 16, 16), Palette::accent, 1.3);
-        DossierSymbol::paint(p, QStringLiteral("arrow.right"),
+        VitrelPaint::symbol(p, QStringLiteral("arrow.right"),
             QRectF(inner.right() - 11, inner.center().y() - 5.5, 11, 11), Palette::textQuaternary, 1.6);
         const double left = inner.left() + 16 + 12;
         const double right = inner.right() - 11 - 8;
@@ -212,6 +327,7 @@ DossierView::DossierView(RevealModel& model, double width, Options options, QWid
         m_section = Section::overview;
     for (const auto& [section, button] : m_railButtons)
         button->setChecked(section == m_section);
+    keepInView(m_tabScroller, railButton(m_section));
     rebuildPanel();
 
     connect(&model, &RevealModel::jobChanged, this, &DossierView::rebuildPanel);
@@ -283,19 +399,8 @@ void DossierView::buildRail()
         m_railButtons.append({section, button});
     }
     if (m_options.scrollable) {
-        auto* scroller = new QScrollArea;
-        scroller->setObjectName(QStringLiteral("tabScroller"));
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setWidgetResizable(true);
-        VitrelUI::fillBackground(scroller->viewport(), Palette::shell);
-        VitrelUI::fillBackground(tabs, Palette::shell);
-        scroller->setWidget(tabs);
-        scroller->setFixedHeight(tabs->sizeHint().height());
-        scroller->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        scroller->setMinimumWidth(0);
-        m_railRow->addWidget(scroller, 0, Qt::AlignBottom);
+        m_tabScroller = new RailScroller(tabs);
+        m_railRow->addWidget(m_tabScroller, 0, Qt::AlignBottom);
     } else {
         m_railRow->addWidget(tabs, 0, Qt::AlignBottom);
     }
@@ -327,6 +432,7 @@ void DossierView::setSection(Section section)
     m_section = section;
     for (const auto& [s, button] : m_railButtons)
         button->setChecked(s == section);
+    keepInView(m_tabScroller, railButton(section));
     rebuildPanel();
     Q_EMIT sectionChanged(section);
     if (m_shown)
@@ -419,12 +525,12 @@ QWidget* DossierView::live(Section section)
         QWidget* page = m_seams.reportPage(model, m_width, [this] { Q_EMIT playRequested(); });
         page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("reportPage") : page->objectName());
         column->addWidget(page);
-        if (sections().contains(Section::chat)) {
-            QWidget* card = chatCard();
-            column->addWidget(DossierWidgets::placed(card));
-        }
-        column->addWidget(
-            DossierWidgets::placed(framed(new SignalsPanel(model.timeline(), wideWidth(), m_seams), wideWidth())));
+        // The card and the signals sit centred at their own widths, as every other panel does, so
+        // they keep the page's side margins rather than starting at the window's edge.
+        if (sections().contains(Section::chat))
+            column->addWidget(DossierWidgets::placed(chatCard(), true));
+        column->addWidget(DossierWidgets::placed(
+            framed(new SignalsPanel(model.timeline(), wideWidth(), m_seams), wideWidth()), true));
         return stack;
     }
     case Section::chat:

@@ -125,6 +125,8 @@ private:
     QWidget* m_rail = nullptr;
     QHBoxLayout* m_tabs = nullptr;
     QHBoxLayout* m_railRow = nullptr;
+    // The tab row's sideways scroller when the dossier scrolls by itself.
+    QScrollArea* m_tabScroller = nullptr;
     QAbstractButton* m_play = nullptr;
     QList<std::pair<Section, QAbstractButton*>> m_railButtons;
     QScrollArea* m_scroll = nullptr;

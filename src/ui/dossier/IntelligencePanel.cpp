@@ -9,10 +9,10 @@
 #include "ui/design/Plate.h"
 #include "ui/design/PlateGrid.h"
 #include "ui/design/Section.h"
+#include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
-#include "ui/dossier/DossierSymbol.h"
 #include "ui/dossier/DossierWidgets.h"
 
 #include <algorithm>
@@ -175,8 +175,8 @@ QWidget* IntelligencePanel::signalGrid(const RelationshipIntelligence& intellige
         QWidget* title = row(8, true);
         add(title, new VitrelUI::SystemLabel(signal.label, Palette::textSecondary), 1);
         if (const std::optional<QString> symbol = signal.directionSymbol()) {
-            auto* arrow
-                = new SymbolView(*symbol, 10, color(DossierFormat::signalDirectionTone(signal.direction)), true);
+            auto* arrow = new VitrelUI::SymbolView(
+                *symbol, 10, color(DossierFormat::signalDirectionTone(signal.direction)), true);
             arrow->setObjectName(QStringLiteral("direction"));
             add(title, arrow);
         }
@@ -206,7 +206,8 @@ QWidget* IntelligencePanel::nextMove(const RelationshipIntelligence& i)
         add(content, text(*i.nextMoveReasoning, Typography::body(Typography::prose), Palette::readingCopy, 4));
     if (i.nextMoveCaution) {
         QWidget* caution = row(9);
-        add(caution, pushedDown(new SymbolView(QStringLiteral("exclamationmark.triangle"), 10, Palette::caution), 2));
+        add(caution,
+            pushedDown(new VitrelUI::SymbolView(QStringLiteral("exclamationmark.triangle"), 10, Palette::caution), 2));
         add(caution, text(*i.nextMoveCaution, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
         add(content, caution);
     }

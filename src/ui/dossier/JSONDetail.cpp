@@ -2,7 +2,7 @@
 
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
-#include "ui/dossier/DossierSymbol.h"
+#include "ui/design/VitrelPaint.h"
 #include "ui/dossier/JSONTreeView.h"
 
 #include <cmath>
@@ -41,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        DossierSymbol::paint(p, isChecked() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+        VitrelPaint::symbol(p, isChecked() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
             QRectF(0, (height() - 9) / 2.0, 9, 9), Palette::textQuaternary, 1.4);
         p.setFont(VitrelUI::SystemLabel::font(Typography::labelSm));
         p.setPen(Palette::textTertiary);

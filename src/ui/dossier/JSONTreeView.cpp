@@ -4,7 +4,6 @@
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
-#include "ui/dossier/DossierSymbol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,7 +266,7 @@ void JSONTreeView::paintEvent(QPaintEvent* event)
         }
         case Row::Kind::memberContainer:
         case Row::Kind::elementContainer: {
-            DossierSymbol::paint(p, row.open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+            VitrelPaint::symbol(p, row.open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                 QRectF(row.x, row.y + (row.height - 9) / 2, 9, 9), Palette::textQuaternary, 1.3);
             const QColor color = row.kind == Row::Kind::elementContainer ? Palette::accent : Palette::textTertiary;
             VitrelPaint::fittedText(p, QRectF(row.x + chevronSpace, row.y, w - row.x - chevronSpace, row.height),

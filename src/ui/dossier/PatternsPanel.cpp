@@ -10,10 +10,10 @@
 #include "ui/design/Plate.h"
 #include "ui/design/PlateGrid.h"
 #include "ui/design/Section.h"
+#include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
-#include "ui/dossier/DossierSymbol.h"
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/dossier/JSONDetail.h"
 
@@ -222,7 +222,7 @@ QWidget* PatternsPanel::deltaPlate(const DeltaEntry& entry)
     QWidget* content = stack(7);
     add(content, smallLabel(JSONValue::humanize(entry.key)));
     QWidget* amount = row(5, true);
-    add(amount, new SymbolView(DossierFormat::deltaSymbol(entry.value), 9, tone, true));
+    add(amount, new VitrelUI::SymbolView(DossierFormat::deltaSymbol(entry.value), 9, tone, true));
     auto* figure = new VitrelUI::Figure(DossierFormat::deltaAmount(entry.value), 19, tone);
     figure->setObjectName(QStringLiteral("amount"));
     add(amount, figure);
@@ -267,7 +267,8 @@ QWidget* PatternsPanel::triggers()
                     text(trigger.trigger, Typography::body(Typography::prose), Palette::textPrimary)}),
             1);
         if (trigger.response) {
-            add(line, pushedDown(new SymbolView(QStringLiteral("arrow.right"), 10, Palette::textQuaternary), 20));
+            add(line,
+                pushedDown(new VitrelUI::SymbolView(QStringLiteral("arrow.right"), 10, Palette::textQuaternary), 20));
             add(line,
                 stack(6,
                     {smallLabel(QStringLiteral("Then")),
@@ -297,7 +298,7 @@ QWidget* PatternsPanel::forecastBlock(const ForecastCalibration& forecast)
     if (forecast.summary) {
         QWidget* line = row(11);
         if (forecast.forecastHit) {
-            auto* hit = new SymbolView(
+            auto* hit = new VitrelUI::SymbolView(
                 *forecast.forecastHit ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.circle"), 12,
                 *forecast.forecastHit ? Palette::positive : Palette::caution);
             hit->setObjectName(QStringLiteral("hit"));
@@ -318,7 +319,7 @@ QWidget* PatternsPanel::forecastBlock(const ForecastCalibration& forecast)
         add(watch, smallLabel(QStringLiteral("Watchlist")));
         for (const QString& item : forecast.watchlist) {
             QWidget* line = row(10);
-            add(line, pushedDown(new SymbolView(QStringLiteral("eye"), 9, Palette::rim), 3));
+            add(line, pushedDown(new VitrelUI::SymbolView(QStringLiteral("eye"), 9, Palette::rim), 3));
             add(line, text(item, Typography::body(Typography::proseSm), Palette::textSecondary), 1);
             add(watch, line);
         }

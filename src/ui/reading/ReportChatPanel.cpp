@@ -8,6 +8,7 @@
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
+#include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
@@ -16,7 +17,6 @@
 #include "ui/design/WrappedText.h"
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/library/LibraryGlyphs.h"
-#include "ui/reading/ReadingSymbol.h"
 #include "ui/reading/ReadingText.h"
 
 #include <cmath>
@@ -323,7 +323,7 @@ QWidget* ReportChatPanel::turnView(const ReportChatModel::Turn& turn) const
         if (body.answer.verification && body.answer.verification->isVerified()) {
             auto* checked = W::row(5, true);
             checked->setObjectName(QStringLiteral("checked"));
-            W::add(checked, new ReadingSymbolView(QStringLiteral("checkmark.seal"), 10, Palette::cool, true));
+            W::add(checked, new VitrelUI::SymbolView(QStringLiteral("checkmark.seal"), 10, Palette::cool, true));
             auto* label = new VitrelUI::TextLine(QStringLiteral("Checked against your report"));
             label->setTextFont(Typography::label(10.5, QFont::DemiBold));
             label->setColor(Palette::cool);

@@ -12,6 +12,7 @@
 #include "ui/design/Plate.h"
 #include "ui/design/PressableButton.h"
 #include "ui/design/Section.h"
+#include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
@@ -19,7 +20,6 @@
 #include "ui/design/WrappedText.h"
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/reading/ReadingStyle.h"
-#include "ui/reading/ReadingSymbol.h"
 
 #include <cmath>
 #include <limits>
@@ -299,7 +299,7 @@ QWidget* ReportDocumentView::masthead() const
         route->setObjectName(QStringLiteral("routeLine"));
         route->setAccessibleName(QStringLiteral("Read as: ") + summary);
         QBoxLayout* routeRow = rowLayout(route, 7, Qt::AlignVCenter | Qt::AlignLeft);
-        routeRow->addWidget(new ReadingSymbolView(symbol(job->route->track), 10, Palette::accent, true));
+        routeRow->addWidget(new VitrelUI::SymbolView(symbol(job->route->track), 10, Palette::accent, true));
         auto* line = new VitrelUI::TextLine(summary);
         line->setTextFont(Typography::tracked(Typography::mono(Typography::labelSize), 0.4));
         line->setColor(Palette::accent);

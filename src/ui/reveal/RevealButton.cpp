@@ -4,7 +4,6 @@
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
 #include "ui/design/VitrelPaint.h"
-#include "ui/reveal/RevealSymbol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +130,7 @@ void RevealButton::paintEvent(QPaintEvent*)
     double x = (width() - total) / 2;
     const double cy = height() / 2.0;
     const auto drawSymbol = [&] {
-        RevealSymbol::paint(p, symbol_, QRectF(x, cy - sym / 2, sym, sym), color, 1.5);
+        VitrelPaint::symbol(p, symbol_, QRectF(x, cy - sym / 2, sym, sym), color, 1.5);
         x += sym + (textWidth > 0 ? symbolGap : 0);
     };
     if (sym > 0 && side_ == SymbolSide::leading)

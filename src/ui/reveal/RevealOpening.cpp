@@ -5,9 +5,9 @@
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
+#include "ui/design/VitrelPaint.h"
 #include "ui/design/WrappedText.h"
 #include "ui/reveal/FadeOverlay.h"
-#include "ui/reveal/RevealSymbol.h"
 #include "ui/reveal/RevealTextButton.h"
 
 #include <algorithm>
@@ -233,11 +233,11 @@ void RevealStepRow::paintEvent(QPaintEvent*)
     // The tick comes in as the dotted circle goes, so a change never shows both at full strength.
     if (t < 1) {
         p.setOpacity(1 - t);
-        RevealSymbol::paint(p, QStringLiteral("circle.dotted"), icon, Vitrel::Palette::textQuaternary, 1.6);
+        VitrelPaint::symbol(p, QStringLiteral("circle.dotted"), icon, Vitrel::Palette::textQuaternary, 1.6);
     }
     if (t > 0) {
         p.setOpacity(t);
-        RevealSymbol::paint(p, QStringLiteral("checkmark"), icon, Vitrel::Palette::cool, 1.6);
+        VitrelPaint::symbol(p, QStringLiteral("checkmark"), icon, Vitrel::Palette::cool, 1.6);
     }
     p.setOpacity(1);
     p.setFont(Vitrel::Typography::mono(11.5));

@@ -2,7 +2,6 @@
 
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
-#include "ui/reveal/RevealSymbol.h"
 
 #include <QPainter>
 
@@ -27,7 +26,7 @@ void RoundIconButton::paintFace(QPainter& p, const QRectF& rect)
     p.drawEllipse(circle);
     const double size = 13;
     const QRectF box(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
-    RevealSymbol::paint(p, symbol_, box, Vitrel::Palette::textSecondary, 1.4);
+    VitrelPaint::symbol(p, symbol_, box, Vitrel::Palette::textSecondary, 1.4);
 }
 
 } // namespace qv

@@ -9,12 +9,19 @@
 #include "core/insights/MemoryLaneModel.h"
 #include "core/insights/ReportChatModel.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/SystemLabel.h"
+#include "ui/design/Vitrel.h"
 #include "ui/dossier/AnalyzerPanel.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/dossier/EvidencePanel.h"
+#include "ui/dossier/SignalsPanel.h"
+#include "ui/report/ReportViews.h"
+#include "ui/reveal/RevealView.h"
 
 #include <QAbstractButton>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -261,6 +268,108 @@ private Q_SLOTS:
         view->select(Section::evidence);
         QCOMPARE(view->panel()->findChild<VitrelUI::EmptyNote*>()->text(),
             QStringLiteral("This read carried no quoted evidence."));
+    }
+
+    // The dossier as the report window shows it (the reveal's reader opened over the played report,
+    // with the real report page), from the smallest window to a large screen: every tab label whole,
+    // and every panel centred with the page's side margins, never from the window's edge.
+    void frameInTheReportWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("jobId");
+        QTest::newRow("report window at its minimum") << QSize(720, 560) << QStringLiteral("job-1");
+        QTest::newRow("sample window at its minimum") << QSize(720, 600) << ReportAPI::sampleJobId;
+        QTest::newRow("main window at its minimum") << QSize(960, 620) << ReportAPI::sampleJobId;
+        QTest::newRow("report window by default") << QSize(1000, 760) << QStringLiteral("job-1");
+        QTest::newRow("main window by default") << QSize(1100, 720) << ReportAPI::sampleJobId;
+        QTest::newRow("wide panels at their widest") << QSize(1276, 800) << QStringLiteral("job-1");
+        QTest::newRow("large screen") << QSize(1600, 1000) << ReportAPI::sampleJobId;
+    }
+    void frameInTheReportWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, jobId);
+        const DossierSeams placeholders = DossierSeams::shared();
+        ReportViews::install();
+        const auto restore = qScopeGuard([&] { DossierSeams::shared() = placeholders; });
+
+        JobReport job = ReportAPI::sample();
+        std::unique_ptr<RevealModel> model(presentedModel(job, jobId));
+        QWidget window;
+        window.resize(size);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        RevealServices services;
+        services.api = client.get();
+        services.intro.makePlayer = {};
+        services.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};
+        auto* reveal = new RevealView(*model, size.width(), services);
+        layout->addWidget(reveal);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        reveal->openReader();
+        DossierView* dossier = reveal->dossier();
+        QVERIFY(dossier);
+        QCOMPARE(dossier->width(), size.width());
+
+        const double w = size.width();
+        const auto left = [&](QWidget* widget) { return widget->mapTo(&window, QPoint(0, 0)).x(); };
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        settle();
+
+        // Each label at its full width, in the rail's row; a row wider than the window scrolls.
+        auto* row = dossier->findChild<QScrollArea*>(QStringLiteral("tabScroller"));
+        QVERIFY(row);
+        const int rowWidth = row->widget()->sizeHint().width();
+        const bool roomy = row->width() >= rowWidth;
+        QCOMPARE(roomy, w - 24 - 16 - dossier->playButton()->width() - 24 >= rowWidth);
+        for (Section section : dossier->sections()) {
+            QAbstractButton* tab = dossier->railButton(section);
+            const QFontMetricsF metrics(VitrelUI::SystemLabel::font(Vitrel::Typography::labelSm));
+            QVERIFY2(tab->width() >= metrics.horizontalAdvance(tab->text()), qPrintable(tab->text()));
+            if (roomy)
+                QCOMPARE(tab->visibleRegion().boundingRect(), tab->rect());
+        }
+
+        for (Section section : dossier->sections()) {
+            dossier->select(section);
+            settle();
+            // The selected tab is scrolled whole into view.
+            QAbstractButton* tab = dossier->railButton(section);
+            QCOMPARE(tab->visibleRegion().boundingRect(), tab->rect());
+
+            QWidget* panel = dossier->panel();
+            if (section == Section::overview) {
+                auto* column = panel->findChild<QWidget*>(QStringLiteral("column"));
+                QVERIFY(column);
+                QCOMPARE(left(column), int((w - column->width()) / 2));
+                QVERIFY(left(column) >= 48);
+                auto* traces = panel->findChild<SignalsPanel*>();
+                QCOMPARE(traces->width(), int(dossier->wideWidth()));
+                QCOMPARE(left(traces), int((w - traces->width()) / 2));
+                if (auto* card = panel->findChild<QAbstractButton*>(QStringLiteral("chatCard"))) {
+                    QCOMPARE(card->width(), int(dossier->narrowWidth()));
+                    QCOMPARE(left(card), int((w - card->width()) / 2));
+                }
+                QCOMPARE(!!panel->findChild<QAbstractButton*>(QStringLiteral("chatCard")), jobId != u"sample");
+                continue;
+            }
+            QVERIFY2(left(panel) >= 48, qPrintable(DossierSections::rawValue(section)));
+            QCOMPARE(left(panel), int((w - panel->width()) / 2));
+        }
+        saveSnapshot(
+            window.grab().toImage(), QStringLiteral("dossier-window-%1x%2").arg(size.width()).arg(size.height()));
+
+        // Asking for a measurement's evidence opens a new dossier on its last tab, in view.
+        Q_EMIT dossier->playRequested();
+        reveal->openEvidence({QStringLiteral("m-2266")}, QStringLiteral("Repair attempts"));
+        settle();
+        QCOMPARE(reveal->dossier()->section(), Section::evidence);
+        QAbstractButton* evidence = reveal->dossier()->railButton(Section::evidence);
+        QCOMPARE(evidence->visibleRegion().boundingRect(), evidence->rect());
     }
 
     void sampleRendersEveryTab()

@@ -6,7 +6,7 @@
 #include "ui/design/Figure.h"
 #include "ui/design/Mono.h"
 #include "ui/design/Plate.h"
-#include "ui/dossier/DossierSymbol.h"
+#include "ui/design/SymbolView.h"
 #include "ui/dossier/IntelligencePanel.h"
 
 #include <QLocale>
@@ -178,7 +178,7 @@ private Q_SLOTS:
         IntelligencePanel panel(withIntelligence([&](RelationshipIntelligence& i) { i.signalList = {*built}; }), 780);
         auto* figure = panel.findChild<VitrelUI::Figure*>(QStringLiteral("score"));
         QCOMPARE(figure ? figure->text() : QString(), score);
-        auto* arrow = panel.findChild<SymbolView*>(QStringLiteral("direction"));
+        auto* arrow = panel.findChild<VitrelUI::SymbolView*>(QStringLiteral("direction"));
         QCOMPARE(arrow ? arrow->name() : QString(), symbol);
         if (arrow)
             QCOMPARE(arrow->color(), color);

@@ -7,7 +7,7 @@
 #include "ui/design/Figure.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PlateGrid.h"
-#include "ui/dossier/DossierSymbol.h"
+#include "ui/design/SymbolView.h"
 #include "ui/dossier/JSONDetail.h"
 #include "ui/dossier/PatternsPanel.h"
 
@@ -102,9 +102,9 @@ private Q_SLOTS:
             780);
         QCOMPARE(plates(panel, QStringLiteral("delta")),
             QList<QStringList>({{"Volume", "3"}, {"Reply rate", "12.0%"}, {"Tone", "0.0%"}}));
-        const QList<SymbolView*> glyphs = panel.findChildren<SymbolView*>();
+        const QList<VitrelUI::SymbolView*> glyphs = panel.findChildren<VitrelUI::SymbolView*>();
         QStringList names;
-        for (SymbolView* glyph : glyphs)
+        for (VitrelUI::SymbolView* glyph : glyphs)
             names.append(glyph->name());
         QCOMPARE(names, QStringList({"arrow.down", "arrow.up", "minus"}));
         QCOMPARE(glyphs.at(0)->color(), Vitrel::Palette::caution);
@@ -164,7 +164,7 @@ private Q_SLOTS:
             "patternMemory": {"recurrenceRate": 0.42, "runCount": 1}})"),
             780);
         QVERIFY(test::sectionTitles(panel).contains(QStringLiteral("What the model expects next")));
-        auto* hit = panel.findChild<SymbolView*>(QStringLiteral("hit"));
+        auto* hit = panel.findChild<VitrelUI::SymbolView*>(QStringLiteral("hit"));
         QVERIFY(hit);
         QCOMPARE(hit->name(), QStringLiteral("xmark.circle"));
         QCOMPARE(plates(panel, QStringLiteral("horizon")),
