@@ -5,6 +5,7 @@
 #include "core/charts/SceneSignalPlayback.h"
 #include "core/util/Clock.h"
 #include "ui/charts/ChartLabView.h"
+#include "ui/charts/RibbonLayers.h"
 #include "ui/charts/RibbonPainter.h"
 #include "ui/charts/SceneChartForm.h"
 #include "ui/design/Vitrel.h"
@@ -64,21 +65,48 @@ qv::TimelineSeries dailyTimeline(int days)
     return series;
 }
 
+// One frame of the ribbon chart's canvas as the scene plays: the frame its layers make (only the
+// columns around the head drawn again), laid over the stage's background.
 void BM_RibbonChartFrame(benchmark::State& state)
 {
     const qv::SceneSignalPlayback playback = longPlayback();
+    const bool trend = state.range(0) != 0;
     QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    qv::RibbonLayers layers;
     double progress = 0.2;
     for (auto _ : state) {
         image.fill(qv::Vitrel::Palette::background);
         QPainter painter(&image);
-        qv::RibbonPainter(playback, progress, state.range(0) != 0).draw(painter, QSizeF(frameSize));
+        painter.drawImage(QPointF(0, 0), layers.frame(qv::RibbonPainter(playback, progress, trend), frameSize, 1));
         painter.end();
         progress = progress > 0.7 ? 0.2 : progress + 0.001;
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 BENCHMARK(BM_RibbonChartFrame)->Arg(0)->Arg(1)->ArgName("trend")->Unit(benchmark::kMillisecond);
+
+// The same frame drawn whole, as the canvas draws it when its size, pixel ratio or trend changes.
+void BM_RibbonChartWholeFrame(benchmark::State& state)
+{
+    const qv::SceneSignalPlayback playback = longPlayback();
+    const bool trend = state.range(0) != 0;
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(frameSize, QImage::Format_ARGB32_Premultiplied);
+    double progress = 0.2;
+    for (auto _ : state) {
+        image.fill(qv::Vitrel::Palette::background);
+        layer.fill(Qt::transparent);
+        QPainter layerPainter(&layer);
+        qv::RibbonPainter(playback, progress, trend).draw(layerPainter, QSizeF(frameSize));
+        layerPainter.end();
+        QPainter painter(&image);
+        painter.drawImage(QPointF(0, 0), layer);
+        painter.end();
+        progress = progress > 0.7 ? 0.2 : progress + 0.001;
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_RibbonChartWholeFrame)->Arg(0)->Arg(1)->ArgName("trend")->Unit(benchmark::kMillisecond);
 
 void BM_SceneChartFormFrame(benchmark::State& state)
 {

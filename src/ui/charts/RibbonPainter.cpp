@@ -283,6 +283,7 @@ RibbonPainter::Frame RibbonPainter::layout(const QSizeF& size) const
     }
 
     const bool moving = m_progress > 0.001;
+    frame.inked = moving;
     if (moving && !VitrelChart::isSettled(frame.progress.ink))
         frame.playheadX = frame.progress.headX;
 
@@ -383,6 +384,12 @@ void RibbonPainter::drawXAxis(QPainter& painter, const Frame& frame)
 
 void RibbonPainter::paint(QPainter& painter, const Frame& frame)
 {
+    paintStill(painter, frame);
+    paintLines(painter, frame);
+}
+
+void RibbonPainter::paintStill(QPainter& painter, const Frame& frame)
+{
     if (frame.blank)
         return;
     painter.save();
@@ -390,9 +397,60 @@ void RibbonPainter::paint(QPainter& painter, const Frame& frame)
     drawBands(painter, frame);
     drawGrid(painter, frame);
     drawXAxis(painter, frame);
-    // On a plain image the long translucent lines are blended straight into its pixels; the painter's
-    // stroker takes tens of milliseconds for them.
+    painter.restore();
+}
+
+namespace {
+
+QList<qreal> dashOf(const RibbonPainter::Ribbon& ribbon)
+{
+    return ribbon.dashed ? QList<qreal> {VitrelChart::partnerDash[0], VitrelChart::partnerDash[1]} : QList<qreal>();
+}
+
+// The ribbon's polylines at `opacity`: blended straight into the pixels when there is a raster (the
+// painter's stroker takes tens of milliseconds for long translucent lines), else stroked by the painter.
+void strokeRibbon(QPainter& painter, LineRaster* raster, const RibbonPainter::Ribbon& ribbon,
+    const std::vector<QPolygonF>& lines, double opacity)
+{
+    const QColor color = withOpacity(ribbon.color, opacity);
+    const QList<qreal> dash = dashOf(ribbon);
+    if (raster) {
+        raster->drawTranslucentPolylines(lines.data(), int(lines.size()), color.rgba(), ribbon.width, dash, false);
+        return;
+    }
+    QPen pen(color, ribbon.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    pen.setMiterLimit(10);
+    if (ribbon.dashed)
+        pen.setDashPattern({dash[0] / ribbon.width, dash[1] / ribbon.width});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const QPolygonF& line : lines)
+        painter.drawPolyline(line);
+}
+
+} // namespace
+
+void RibbonPainter::paintFaintLines(QPainter& painter, const Frame& frame)
+{
+    if (frame.blank)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     std::optional<LineRaster> raster = LineRaster::on(painter);
+    for (const Ribbon& ribbon : frame.ribbons)
+        strokeRibbon(painter, raster ? &*raster : nullptr, ribbon, ribbon.faint, VitrelChart::ghostOpacity);
+    painter.restore();
+}
+
+void RibbonPainter::paintLines(QPainter& painter, const Frame& frame, const std::optional<QRect>& deviceArea)
+{
+    if (frame.blank)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    std::optional<LineRaster> raster = LineRaster::on(painter);
+    if (raster && deviceArea)
+        raster = raster->within(*deviceArea);
     if (frame.playheadX) {
         const QColor colour = withOpacity(Vitrel::Palette::accent, VitrelChart::playheadOpacity);
         const QPolygonF line(
@@ -404,27 +462,14 @@ void RibbonPainter::paint(QPainter& painter, const Frame& frame)
             painter.drawLine(line[0], line[1]);
         }
     }
+    if (deviceArea) {
+        // The heads are the painter's; they lie inside the area, and the clip only makes sure.
+        const double ratio = painter.deviceTransform().m11();
+        painter.setClipRect(QRectF(QRectF(*deviceArea).topLeft() / ratio, QRectF(*deviceArea).size() / ratio));
+    }
     for (const Ribbon& ribbon : frame.ribbons) {
-        const QList<qreal> dash
-            = ribbon.dashed ? QList<qreal> {VitrelChart::partnerDash[0], VitrelChart::partnerDash[1]} : QList<qreal>();
-        const auto stroke = [&](const std::vector<QPolygonF>& lines, double opacity) {
-            const QColor color = withOpacity(ribbon.color, opacity);
-            if (raster) {
-                raster->drawTranslucentPolylines(
-                    lines.data(), int(lines.size()), color.rgba(), ribbon.width, dash, false);
-                return;
-            }
-            QPen pen(color, ribbon.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-            pen.setMiterLimit(10);
-            if (ribbon.dashed)
-                pen.setDashPattern({dash[0] / ribbon.width, dash[1] / ribbon.width});
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            for (const QPolygonF& line : lines)
-                painter.drawPolyline(line);
-        };
-        stroke(ribbon.faint, VitrelChart::ghostOpacity);
-        stroke(ribbon.strong, ribbon.strongOpacity);
+        strokeRibbon(painter, raster ? &*raster : nullptr, ribbon, ribbon.faint, VitrelChart::ghostOpacity);
+        strokeRibbon(painter, raster ? &*raster : nullptr, ribbon, ribbon.strong, ribbon.strongOpacity);
         if (ribbon.head) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(ribbon.color, VitrelChart::headGlowOpacity));

@@ -7,7 +7,9 @@
 // readings is drawn as a centred moving average instead of the raw values.
 //
 // The painter is a value made for one redraw: layout() computes every position for a size, paint()
-// draws what layout() made, draw() does both.
+// draws what layout() made, draw() does both. paint() is paintStill() (what never moves with the
+// progress) followed by paintLines(); a canvas that keeps the still part between redraws (RibbonLayers)
+// draws the lines again only where they change.
 
 #include "core/charts/SceneSignalPlayback.h"
 
@@ -17,6 +19,7 @@
 #include <QColor>
 #include <QList>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -39,6 +42,7 @@ public:
     struct Insets
     {
         double top = 14, leading = 44, bottom = 30, trailing = 14;
+        friend bool operator==(const Insets&, const Insets&) = default;
     };
     struct Domain
     {
@@ -89,6 +93,7 @@ public:
     {
         QRectF plot;
         bool blank = true; // fewer than two points: nothing is drawn
+        bool inked = false; // the progress has begun: strong lines and heads (and the playhead) show
         std::vector<double> xs;
         Domain domain;
         ProgressPoint progress;
@@ -106,9 +111,22 @@ public:
     RibbonPainter(SceneSignalPlayback playback, double progress, bool showsTrend);
     RibbonPainter(SceneSignalPlayback playback, double progress, bool showsTrend, Insets insets);
 
+    const SceneSignalPlayback& playback() const { return m_playback; }
+    double progress() const { return m_progress; }
+    bool showsTrend() const { return m_showsTrend; }
+    const Insets& insets() const { return m_insets; }
+
     Frame layout(const QSizeF& size) const;
     static void paint(QPainter& painter, const Frame& frame);
     void draw(QPainter& painter, const QSizeF& size) const;
+    // The bands, the grid and the time axis: the parts that do not move with the progress.
+    static void paintStill(QPainter& painter, const Frame& frame);
+    // The faint lines alone, one ribbon after another.
+    static void paintFaintLines(QPainter& painter, const Frame& frame);
+    // The playhead, then each ribbon whole (faint line, strong line, head) before the next. With
+    // `deviceArea`, only the image's device pixels inside it are written, each exactly as a drawing of
+    // the whole would leave it; that needs a painter on a plain image (LineRaster::on).
+    static void paintLines(QPainter& painter, const Frame& frame, const std::optional<QRect>& deviceArea = {});
 
     // The steps, open to tests.
     static Domain domain(const SceneSignalPlayback& playback);

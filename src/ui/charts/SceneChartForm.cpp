@@ -111,6 +111,8 @@ SceneChartForm::SceneChartForm(
         m_chart = new ChartView(this);
         m_chart->setFixedHeight(int(std::lround(m_chartHeight)));
         m_chart->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Each frame of the draw-in changes the whole chart.
+        m_chart->setPaintsMovingFramesDirectly(true);
         ChartFrame(m_chartHeight).dress(m_chart->scene());
         layout->addWidget(m_chart);
         rebuildChart();

@@ -1,6 +1,7 @@
 #include "ui/charts/SignalRibbonChart.h"
 
 #include "core/util/Settings.h"
+#include "ui/charts/RibbonLayers.h"
 #include "ui/charts/RibbonPainter.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -49,26 +50,18 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         // Drawn on an image of its own first, where the long lines can be blended straight into the
-        // pixels.
+        // pixels and what does not move is kept from frame to frame.
         QPainter painter(this);
         // The density of what is painted on: a screen, or an image rendered at 2x.
         const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
         const qreal ratio = (target ? target : this)->devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (m_layer.size() != pixels)
-            m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(ratio);
-        m_layer.fill(Qt::transparent);
-        {
-            QPainter layer(&m_layer);
-            RibbonPainter(m_chart.playback(), m_chart.progress(), m_chart.drawsTrend()).draw(layer, size());
-        }
-        painter.drawImage(QPointF(0, 0), m_layer);
+        painter.drawImage(QPointF(0, 0),
+            m_layers.frame(RibbonPainter(m_chart.playback(), m_chart.progress(), m_chart.drawsTrend()), size(), ratio));
     }
 
 private:
     const SignalRibbonChart& m_chart;
-    QImage m_layer;
+    RibbonLayers m_layers;
 };
 
 // One item per ribbon: a swatch, "You" or "Them", and the measure.

@@ -421,6 +421,78 @@ private Q_SLOTS:
         QCOMPARE(band.rect(), QRectF(QPointF(364, 8), QPointF(444, 208))); // held inside the plot
     }
 
+    // A chart moving frame by frame may paint straight into its window: the same picture, give or take
+    // the rounding of a layer laid over (a few 255ths), nothing outside the part of the window being
+    // painted, and its layer again once it holds still.
+    void movingFramesPaintStraightIntoTheWindow()
+    {
+        struct Window
+        {
+            QWidget frame;
+            ChartView* view = new ChartView(&frame);
+            void show(int buckets)
+            {
+                view->scene().clear();
+                ChartSeries you;
+                for (int k = 0; k < buckets; ++k)
+                    you.append(k, 20 + (k * 13) % 50);
+                AreaMark::Style area;
+                area.color = Vitrel::Palette::accent;
+                area.topOpacity = 0.34;
+                area.bottomOpacity = 0.02;
+                area.smoothed = true;
+                area.centripetal = true;
+                view->scene().addArea(you, area);
+                LineMark::Style line = style(Vitrel::Palette::accent);
+                line.width = 1.5;
+                line.smoothed = true;
+                line.centripetal = true;
+                view->scene().addLine(std::move(you), line);
+                view->relayout();
+            }
+            QImage render(const QRegion& region = {})
+            {
+                QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Vitrel::Palette::background);
+                frame.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+                return image;
+            }
+        };
+        auto maxDifference = [](const QImage& a, const QImage& b) {
+            int most = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    for (const int shift : {0, 8, 16, 24})
+                        most = std::max(most,
+                            std::abs(int((a.pixel(x, y) >> shift) & 0xff) - int((b.pixel(x, y) >> shift) & 0xff)));
+            return most;
+        };
+        Window moving, layered;
+        for (Window* w : {&moving, &layered}) {
+            w->frame.resize(460, 240);
+            w->view->setGeometry(30, 20, 400, 200);
+        }
+        moving.view->setPaintsMovingFramesDirectly(true);
+        for (const int buckets : {10, 30, 60}) {
+            moving.show(buckets);
+            layered.show(buckets);
+            const QImage straight = moving.render(), reference = layered.render();
+            QVERIFY(maxDifference(straight, reference) <= 4);
+        }
+        // Only part of the window is painted: nothing is written beside it.
+        moving.show(80);
+        layered.show(80);
+        const QRegion part(QRect(120, 60, 150, 90));
+        const QImage partial = moving.render(part);
+        for (int y = 0; y < partial.height(); ++y)
+            for (int x = 0; x < partial.width(); ++x)
+                if (!part.contains(QPoint(x, y)) && partial.pixel(x, y) != Vitrel::Palette::background.rgba())
+                    QFAIL(qPrintable(QStringLiteral("written beside the painted part at %1, %2").arg(x).arg(y)));
+        QVERIFY(maxDifference(partial, layered.render(part)) <= 4);
+        // Holding still: the layer is drawn again, and the picture is the layered one exactly.
+        QCOMPARE(moving.render(), layered.render());
+    }
+
     void viewReportsHover()
     {
         ChartView view;

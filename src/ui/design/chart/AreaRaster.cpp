@@ -1,9 +1,12 @@
 #include "ui/design/chart/AreaRaster.h"
 
+#include "ui/design/chart/LineRaster.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <QImage>
 #include <QPaintEngine>
@@ -31,30 +34,27 @@ inline void blend(quint32* pixel, quint32 source)
     *pixel = source + scaleChannels(*pixel, 256 - ((alpha * 256 + 128) >> 8));
 }
 
-// How much of row [r, r + 1) lies inside [lo, hi], from 0 to 1.
-inline float overlap(float lo, float hi, int r)
+// A non-negative value rounded to the nearest whole number, halves up (std::lround without the call).
+inline quint32 roundHalfUp(float x)
 {
-    return std::max(0.0f, std::min(hi, float(r + 1)) - std::max(lo, float(r)));
+    const auto whole = quint32(x);
+    return whole + (x - float(whole) >= 0.5f ? 1 : 0);
 }
 
 } // namespace
 
 std::optional<AreaRaster> AreaRaster::on(QPainter& painter)
 {
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || !painter.paintEngine()
-        || painter.paintEngine()->type() != QPaintEngine::Raster)
+    const std::optional<LineRaster::Destination> target = LineRaster::targetOf(painter);
+    if (!target)
         return std::nullopt;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
-        return std::nullopt;
-    if (painter.hasClipping() || painter.opacity() != 1
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return std::nullopt;
-    const QTransform t = painter.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0)
-        return std::nullopt;
-    return into(*image, t.m11(), QPointF(t.dx(), t.dy()));
+    AreaRaster raster = into(*target->image, target->scale, QPointF(target->dx, target->dy));
+    raster.bounds_ = target->area;
+    raster.clipLeft_ = target->area.left();
+    raster.clipTop_ = target->area.top();
+    raster.clipRight_ = target->area.right() + 1;
+    raster.clipBottom_ = target->area.bottom() + 1;
+    return raster;
 }
 
 AreaRaster AreaRaster::into(QImage& image, double scale, QPointF shift)
@@ -70,6 +70,7 @@ AreaRaster AreaRaster::into(QImage& image, double scale, QPointF shift)
     raster.dy_ = shift.y();
     raster.clipRight_ = raster.width_;
     raster.clipBottom_ = raster.height_;
+    raster.bounds_ = QRect(0, 0, raster.width_, raster.height_);
     return raster;
 }
 
@@ -85,10 +86,11 @@ void AreaRaster::setClip(const QRectF& area)
 {
     const QRectF device(
         area.left() * scale_ + dx_, area.top() * scale_ + dy_, area.width() * scale_, area.height() * scale_);
-    clipLeft_ = std::clamp(int(std::lround(device.left())), 0, width_);
-    clipRight_ = std::clamp(int(std::lround(device.right())), clipLeft_, width_);
-    clipTop_ = std::clamp(int(std::lround(device.top())), 0, height_);
-    clipBottom_ = std::clamp(int(std::lround(device.bottom())), clipTop_, height_);
+    const int right = bounds_.right() + 1, bottom = bounds_.bottom() + 1;
+    clipLeft_ = std::clamp(int(std::lround(device.left())), bounds_.left(), right);
+    clipRight_ = std::clamp(int(std::lround(device.right())), clipLeft_, right);
+    clipTop_ = std::clamp(int(std::lround(device.top())), bounds_.top(), bottom);
+    clipBottom_ = std::clamp(int(std::lround(device.bottom())), clipTop_, bottom);
 }
 
 void AreaRaster::fill(const QPointF* points, int count, double baseY)
@@ -172,62 +174,86 @@ void AreaRaster::fill(const QPointF* points, int count, double baseY)
         }
     }
 
-    // Row by row: where every sample of a column covers the whole row the row's colour goes in as it is,
-    // elsewhere scaled by the share of the samples' spans in the row.
+    // Whole pixels, where every sample of a column covers the whole row: row by row in strips of
+    // columns (only the rows some column of the strip is whole in), four columns at a time.
     const __m128i zero = _mm_setzero_si128();
     const __m128i round = _mm_set1_epi16(128);
-    for (int r = r0; r < r1; ++r) {
-        quint32* line = reinterpret_cast<quint32*>(bits_ + qsizetype(r) * stride_) + c0;
-        const quint32 colour = rowColour_[size_t(r - r0)];
-        if (colour == 0)
-            continue;
-        // Four whole pixels at once: each channel kept by 256 - alpha, plus the colour.
-        const __m128i keep = _mm_set1_epi16(short(256 - (((colour >> 24) * 256 + 128) >> 8)));
-        const __m128i source = _mm_set1_epi32(int(colour));
-        const int* from = wholeFrom_.data();
-        const int* to = wholeTo_.data();
-        const int* edgeFrom = edgeFrom_.data();
-        const int* edgeTo = edgeTo_.data();
-        const __m128i row = _mm_set1_epi32(r);
-        // Which of four columns the row is whole in (bit per column), and which it touches at all.
-        auto within = [&](const int* lower, const int* upper, int c) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + c));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + c));
-            const __m128i in = _mm_andnot_si128(_mm_cmpgt_epi32(low, row), _mm_cmpgt_epi32(high, row));
-            return _mm_movemask_ps(_mm_castsi128_ps(in));
-        };
-        for (int c = 0; c < columns; ++c) {
-            if (c + 4 <= columns && (c & 3) == 0) {
-                const int whole = within(from, to, c);
-                if (whole == 0xf) {
-                    auto* at = reinterpret_cast<__m128i*>(line + c);
-                    const __m128i d = _mm_loadu_si128(at);
-                    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep);
-                    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep);
-                    lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
-                    hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
-                    _mm_storeu_si128(at, _mm_add_epi32(_mm_packus_epi16(lo, hi), source));
-                    c += 3;
-                    continue;
-                }
-                if (whole == 0 && within(edgeFrom, edgeTo, c) == 0) {
-                    c += 3;
-                    continue;
-                }
+    const int* from = wholeFrom_.data();
+    const int* to = wholeTo_.data();
+    constexpr int strip = 64;
+    for (int s0 = 0; s0 < columns; s0 += strip) {
+        const int s1 = std::min(columns, s0 + strip);
+        int rowFrom = r1, rowTo = r0;
+        for (int c = s0; c < s1; ++c) {
+            if (to[c] > from[c]) {
+                rowFrom = std::min(rowFrom, from[c]);
+                rowTo = std::max(rowTo, to[c]);
             }
+        }
+        rowFrom = std::max(rowFrom, r0);
+        rowTo = std::min(rowTo, r1);
+        for (int r = rowFrom; r < rowTo; ++r) {
+            const quint32 colour = rowColour_[size_t(r - r0)];
+            if (colour == 0)
+                continue;
+            quint32* line = reinterpret_cast<quint32*>(bits_ + qsizetype(r) * stride_) + c0;
+            // Each channel kept by 256 - alpha, plus the colour: what blend() does, four pixels at once.
+            const __m128i keep = _mm_set1_epi16(short(256 - (((colour >> 24) * 256 + 128) >> 8)));
+            const __m128i source = _mm_set1_epi32(int(colour));
+            const __m128i row = _mm_set1_epi32(r);
+            int c = s0;
+            for (; c + 4 <= s1; c += 4) {
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + c));
+                const __m128i in = _mm_andnot_si128(_mm_cmpgt_epi32(low, row), _mm_cmpgt_epi32(high, row));
+                const int lanes = _mm_movemask_ps(_mm_castsi128_ps(in));
+                if (lanes == 0)
+                    continue;
+                auto* at = reinterpret_cast<__m128i*>(line + c);
+                const __m128i d = _mm_loadu_si128(at);
+                __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep);
+                __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep);
+                lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
+                hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
+                const __m128i mixed = _mm_add_epi32(_mm_packus_epi16(lo, hi), source);
+                // Columns the row is not whole in keep their pixel.
+                _mm_storeu_si128(
+                    at, lanes == 0xf ? mixed : _mm_or_si128(_mm_and_si128(in, mixed), _mm_andnot_si128(in, d)));
+            }
+            for (; c < s1; ++c) {
+                if (r >= from[c] && r < to[c])
+                    blend(line + c, colour);
+            }
+        }
+    }
+
+    // The edges, column by column: the rows any sample touches but not all cover whole, each scaled
+    // by the share of the samples' spans in it. The four samples' parts of a row are found at once and
+    // added up in the samples' order.
+    static_assert(samples == 4);
+    const __m128 none = _mm_setzero_ps();
+    for (int c = 0; c < columns; ++c) {
+        const int e0 = std::max(edgeFrom_[size_t(c)], r0), e1 = std::min(edgeTo_[size_t(c)], r1);
+        const __m128 lo = _mm_loadu_ps(&lo_[size_t(c) * samples]);
+        const __m128 hi = _mm_loadu_ps(&hi_[size_t(c) * samples]);
+        uchar* column = bits_ + qsizetype(c0 + c) * 4;
+        for (int r = e0; r < e1; ++r) {
             if (r >= from[c] && r < to[c]) {
-                blend(line + c, colour);
+                r = to[c] - 1;
                 continue;
             }
-            if (r < edgeFrom[c] || r >= edgeTo[c])
+            const quint32 colour = rowColour_[size_t(r - r0)];
+            if (colour == 0)
                 continue;
-            const float* lo = &lo_[size_t(c) * samples];
-            const float* hi = &hi_[size_t(c) * samples];
-            float cover = 0;
-            for (int s = 0; s < samples; ++s)
-                cover += overlap(lo[s], hi[s], r);
+            const __m128 o = _mm_max_ps(
+                _mm_sub_ps(_mm_min_ps(hi, _mm_set1_ps(float(r + 1))), _mm_max_ps(lo, _mm_set1_ps(float(r)))), none);
+            __m128 sum = _mm_add_ss(o, _mm_shuffle_ps(o, o, 1));
+            sum = _mm_add_ss(sum, _mm_movehl_ps(o, o));
+            sum = _mm_add_ss(sum, _mm_shuffle_ps(o, o, 3));
+            const float cover = _mm_cvtss_f32(sum);
             if (cover > 0)
-                blend(line + c, scaleChannels(colour, quint32(std::lround(cover * (256.0f / samples)))));
+                blend(reinterpret_cast<quint32*>(column + qsizetype(r) * stride_),
+                    scaleChannels(colour, roundHalfUp(cover * (256.0f / samples))));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QRgb>
 
@@ -33,7 +34,7 @@ public:
     // The gradient, in logical y: `top` (unpremultiplied) at `topY` fading to `bottom` at `bottomY`, held
     // at the ends.
     void setGradient(QRgb top, double topY, QRgb bottom, double bottomY);
-    // Only the pixels inside `area` (logical units) are written; the whole image when never set.
+    // Only the pixels inside `area` (logical units) are written; all it may write when never set.
     void setClip(const QRectF& area);
 
     // Fills between the line through `count` points (x ascending, logical units) and the horizontal line
@@ -48,6 +49,7 @@ private:
     int width_ = 0, height_ = 0;
     double scale_ = 1, dx_ = 0, dy_ = 0;
     int clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0; // device pixels, right and bottom excluded
+    QRect bounds_; // the pixels it may write at all
     QRgb top_ = 0, bottom_ = 0;
     double topY_ = 0, bottomY_ = 1; // device pixels
     // Scratch kept between fills: the gradient's colour a row, and the edges of each column's samples.

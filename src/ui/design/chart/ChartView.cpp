@@ -24,6 +24,7 @@ void ChartView::relayout()
     laidOutRatio_ = devicePixelRatioF();
     scene_.setSize(size(), laidOutRatio_);
     layerValid_ = false;
+    ++changes_;
     update();
 }
 
@@ -31,12 +32,14 @@ void ChartView::setRevealX(double x)
 {
     scene_.setRevealX(x);
     layerValid_ = false;
+    ++changes_;
     update();
 }
 
 void ChartView::restyle()
 {
     layerValid_ = false;
+    ++changes_;
     update();
 }
 
@@ -56,8 +59,18 @@ void ChartView::paintEvent(QPaintEvent*)
         laidOutRatio_ = ratio;
         scene_.setSize(size(), ratio);
         layerValid_ = false;
+        ++changes_;
     }
-    if (!layerValid_) {
+    const bool changed = changes_ != paintedChanges_;
+    // Changed for this frame as for the one before: the chart is moving, and a layer drawn now would
+    // only be drawn again for the next frame.
+    const bool moving = changed && lastPaintChanged_;
+    paintedChanges_ = changes_;
+    lastPaintChanged_ = changed;
+    if (paintsDirectly_ && moving && !layerValid_) {
+        const LineRaster::WidgetTargets straight;
+        scene_.paint(p);
+    } else if (!layerValid_) {
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (layer_.size() != pixels)
             layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -67,7 +80,8 @@ void ChartView::paintEvent(QPaintEvent*)
         scene_.paint(layerPainter);
         layerValid_ = true;
     }
-    p.drawImage(QPointF(0, 0), layer_);
+    if (layerValid_)
+        p.drawImage(QPointF(0, 0), layer_);
     if (hoverX_) {
         const QRectF plot = scene_.plot();
         const double x = scene_.xScale().map(*hoverX_);

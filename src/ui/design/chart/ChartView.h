@@ -28,6 +28,11 @@ public:
     void setRevealX(double x);
     // Call after changing only colours or styles of marks: repaints without a relayout.
     void restyle();
+    // A chart whose scene changes from one frame to the next (a form growing as it draws in) may be
+    // painted straight into the window while it moves, without its layer: each frame then skips
+    // clearing and laying over an image the chart's size. Once it holds still the layer is drawn again.
+    // Off by default.
+    void setPaintsMovingFramesDirectly(bool direct) { paintsDirectly_ = direct; }
 
     std::optional<double> hoverX() const { return hoverX_; }
     // Shows the crosshair at x (none hides it) as the owner's state says, without reporting it back.
@@ -56,6 +61,11 @@ private:
     // The scene drawn once per layout or reveal; a frame (hover, crosshair) only copies it.
     QImage layer_;
     bool layerValid_ = false;
+    bool paintsDirectly_ = false;
+    // How often the scene has changed, what the last paint showed, and whether it had changed then.
+    quint64 changes_ = 0;
+    quint64 paintedChanges_ = 0;
+    bool lastPaintChanged_ = false;
     std::optional<double> hoverX_;
     QColor crosshair_;
     double laidOutRatio_ = 0;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 namespace qv {
 
@@ -38,16 +39,50 @@ inline quint32 scaleChannels(quint32 x, quint32 a)
 
 } // namespace
 
-std::optional<LineRaster> LineRaster::on(QPainter& painter)
+namespace {
+
+thread_local int widgetTargets = 0;
+
+} // namespace
+
+LineRaster::WidgetTargets::WidgetTargets()
+{
+    ++widgetTargets;
+}
+
+LineRaster::WidgetTargets::~WidgetTargets()
+{
+    --widgetTargets;
+}
+
+std::optional<LineRaster::Destination> LineRaster::targetOf(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || !painter.paintEngine()
-        || painter.paintEngine()->type() != QPaintEngine::Raster)
+    QPaintEngine* engine = painter.paintEngine();
+    if (!device || !engine || engine->type() != QPaintEngine::Raster)
         return std::nullopt;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+    Destination target;
+    if (device->devType() == QInternal::Image) {
+        target.image = static_cast<QImage*>(device);
+        target.area = target.image->rect();
+    } else if (widgetTargets > 0 && device->devType() == QInternal::Widget && engine->paintDevice()
+        && engine->paintDevice()->devType() == QInternal::Image) {
+        target.image = static_cast<QImage*>(engine->paintDevice());
+        // The engine's clip keeps the widget's painting inside its own part of the image.
+        const QRegion clip = engine->systemClip();
+        if (clip.isEmpty())
+            target.area = target.image->rect();
+        else if (clip.rectCount() == 1)
+            target.area = clip.boundingRect() & target.image->rect();
+        else
+            return std::nullopt;
+    } else {
         return std::nullopt;
-    if (image->width() > largestSide || image->height() > largestSide)
+    }
+    const QImage& image = *target.image;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        return std::nullopt;
+    if (image.width() > largestSide || image.height() > largestSide)
         return std::nullopt;
     if (painter.hasClipping() || painter.opacity() != 1
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
@@ -55,10 +90,22 @@ std::optional<LineRaster> LineRaster::on(QPainter& painter)
     const QTransform t = painter.deviceTransform();
     if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0)
         return std::nullopt;
-    LineRaster raster(*image);
-    raster.scale_ = t.m11();
-    raster.dx_ = t.dx();
-    raster.dy_ = t.dy();
+    target.scale = t.m11();
+    target.dx = t.dx();
+    target.dy = t.dy();
+    return target;
+}
+
+std::optional<LineRaster> LineRaster::on(QPainter& painter)
+{
+    const std::optional<Destination> target = targetOf(painter);
+    if (!target)
+        return std::nullopt;
+    LineRaster raster(*target->image);
+    raster.area_ = target->area;
+    raster.scale_ = target->scale;
+    raster.dx_ = target->dx;
+    raster.dy_ = target->dy;
     return raster;
 }
 
@@ -76,7 +123,7 @@ LineRaster::LineRaster(QImage& image)
 LineRaster LineRaster::within(const QRect& area) const
 {
     LineRaster narrowed = *this;
-    narrowed.area_ = area.intersected(QRect(0, 0, width_, height_));
+    narrowed.area_ = area.intersected(area_);
     return narrowed;
 }
 

@@ -55,7 +55,31 @@ public:
     // a shift (the caller then strokes with the painter).
     static std::optional<LineRaster> on(QPainter& painter);
 
-    // The same raster writing only the pixels inside `area` (clamped to the image).
+    // Where a painter's drawing can be written straight into pixels: the image, the scale and shift
+    // from the painter's units to its device pixels, and the pixels it may write.
+    struct Destination
+    {
+        QImage* image = nullptr;
+        double scale = 1, dx = 0, dy = 0;
+        QRect area;
+    };
+    // What on() (and the area raster's on()) write into; nothing as on() says.
+    static std::optional<Destination> targetOf(QPainter& painter);
+    // While one lives on this thread, targetOf() also takes a painter on a widget whose paint engine
+    // draws on a plain image (a window's backing store, or an image the widget is rendered into),
+    // writing only inside the engine's clip when that is one rectangle. A view painting a moving chart
+    // straight into its window sets one up around its painting; views that draw in layers of their
+    // own are left as they were.
+    class WidgetTargets
+    {
+    public:
+        WidgetTargets();
+        ~WidgetTargets();
+        WidgetTargets(const WidgetTargets&) = delete;
+        WidgetTargets& operator=(const WidgetTargets&) = delete;
+    };
+
+    // The same raster writing only the pixels inside `area` (and inside what it wrote before).
     LineRaster within(const QRect& area) const;
     // Whether device points prepared for pixel ratio `ratio` land where they belong.
     bool takesDevicePointsAt(double ratio) const { return scale_ == ratio && dx_ == 0 && dy_ == 0; }
