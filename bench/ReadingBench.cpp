@@ -1,15 +1,28 @@
 // The deep analysis streaming into its view: a long analysis arriving in 4 KB chunks, each chunk
 // shown as the view shows it (the text set, the height worked out at the panel's width, the screenful
 // at the end of the text painted). The sizes show that the work grows with the text, not with its
-// square; the inline Markdown reader on its own is measured beside it.
+// square; the inline Markdown reader on its own is measured beside it. Then the memory lane opening
+// on a reply with hundreds of quotes, as far as its first screenful.
 
+#include "RunTask.h"
+#include "StandInService.h"
+
+#include "core/api/QuorvelAPI.h"
+#include "core/insights/MemoryLaneModel.h"
 #include "ui/reading/AnalysisProse.h"
 #include "ui/reading/InlineMarkdown.h"
+#include "ui/reading/MemoryLaneView.h"
+#include "ui/reading/MemoryQuoteGrid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace {
 
@@ -67,5 +80,49 @@ void BM_InlineMarkdownParagraph(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_InlineMarkdownParagraph)->Arg(4 * 1024)->Arg(64 * 1024)->Complexity(benchmark::oN);
+
+// A memory-lane reply with `count` quotes of a sentence to a short paragraph each.
+QByteArray memoryLaneReply(int count)
+{
+    const QString sentence = QStringLiteral("Thank you for waiting up for me last night, it meant more than I said. ");
+    QJsonArray memories;
+    for (int i = 0; i < count; ++i)
+        memories.append(QJsonObject {{QStringLiteral("excerpt"), sentence.repeated(1 + i % 4)},
+            {QStringLiteral("sender_role"), i % 2 ? QStringLiteral("partner") : QStringLiteral("user")},
+            {QStringLiteral("state"), i % 3 ? QStringLiteral("affection") : QStringLiteral("repair")},
+            {QStringLiteral("ts_ms"), 1709550000000.0 + 86400000.0 * i}});
+    const QJsonObject reply {
+        {QStringLiteral("summary_stats"),
+            QJsonObject {{QStringLiteral("message_count_total"), 5000}, {QStringLiteral("affection_messages"), 1234},
+                {QStringLiteral("active_days"), 301}}},
+        {QStringLiteral("positive_memories"), memories}};
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// From a ready model to the memory tab's first screenful painted in the dossier's scrolling frame
+// (the narrow panel of a 1,100-point window).
+void BM_MemoryLaneOpen(benchmark::State& state)
+{
+    test::StandInService service;
+    service.on("GET", QStringLiteral("/metrics/memory-lane"),
+        test::StandInReply::json(200, memoryLaneReply(int(state.range(0)))));
+    QuorvelAPI client(service.baseUrl());
+    MemoryLaneModel model(client);
+    test::runTask(model.load(QStringLiteral("bench"), true));
+    for (auto _ : state) {
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(800, 760);
+        scroll.setWidget(new MemoryLaneView(model, 780, QStringLiteral("Sam")));
+        scroll.show();
+        QApplication::processEvents();
+        const QImage screen = scroll.grab().toImage();
+        benchmark::DoNotOptimize(screen.constBits());
+        if (const auto* grid = scroll.widget()->findChild<MemoryQuoteGrid*>())
+            state.counters["quotes made"] = grid->builtCount();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MemoryLaneOpen)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -84,10 +84,26 @@ QCoro::Task<Answer> readAnswer(ReplyGuard& reply, qint64 cap, qint64 errorCap)
         }
         const bool errorReply = status && (*status < 200 || *status > 299);
         const qint64 limit = errorReply ? errorCap : cap;
+        if (body.isEmpty() && status && !errorReply) {
+            // A declared length sizes the body once; the bound keeps a lying length from reserving more.
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (declared > 0)
+                body.reserve(qsizetype(std::min(declared, limit + 1)));
+        }
         // One byte past the bound is enough to know it was passed; reading no more than what is
-        // there keeps each read from reserving the whole bound.
-        if (reply->isOpen())
-            body.append(reply->read(std::min(reply->bytesAvailable(), std::max<qint64>(0, limit + 1 - body.size()))));
+        // there keeps each read from reserving the whole bound. Reading straight into the body spares
+        // a copy of every piece.
+        const qint64 wanted
+            = reply->isOpen() ? std::min(reply->bytesAvailable(), std::max<qint64>(0, limit + 1 - body.size())) : 0;
+        if (wanted > 0) {
+            const qsizetype at = body.size();
+            // resize() alone would reallocate to the exact size on every piece.
+            if (body.capacity() < at + wanted)
+                body.reserve(std::max(at + qsizetype(wanted), 2 * body.capacity()));
+            body.resize(at + qsizetype(wanted));
+            const qint64 got = reply->read(body.data() + at, wanted);
+            body.resize(at + qsizetype(std::max<qint64>(0, got)));
+        }
         if (errorReply && body.size() >= errorCap) {
             body.truncate(errorCap);
             reply.closeQuietly();

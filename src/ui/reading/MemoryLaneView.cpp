@@ -1,7 +1,6 @@
 #include "ui/reading/MemoryLaneView.h"
 
 #include "ui/design/EmptyNote.h"
-#include "ui/design/EvidenceQuote.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/MetricPlate.h"
 #include "ui/design/PlateGrid.h"
@@ -10,6 +9,7 @@
 #include "ui/design/Vitrel.h"
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/library/LibraryGlyphs.h"
+#include "ui/reading/MemoryQuoteGrid.h"
 
 #include <cmath>
 
@@ -140,14 +140,14 @@ QWidget* MemoryLaneView::memories(const MemoryLanePacket& packet) const
     QString note;
     if (!quotable.isEmpty()) {
         note = QString::fromUtf8(quotesNote);
-        auto* grid = new PlateGrid(300, Space::grid);
-        grid->setObjectName(QStringLiteral("quotes"));
+        std::vector<MemoryQuoteGrid::Quote> quotes;
+        quotes.reserve(size_t(quotable.size()));
         for (const MemoryLanePacket::Memory& memory : quotable) {
             const QString meta = memory.meta(m_partner);
-            grid->addItem(new VitrelUI::EvidenceQuote(
-                memory.text, meta.isEmpty() ? std::nullopt : std::optional<QString>(meta), memory.state));
+            quotes.push_back({memory.text, meta.isEmpty() ? std::nullopt : std::optional<QString>(meta), memory.state});
         }
-        body = grid;
+        body = new MemoryQuoteGrid(std::move(quotes));
+        body->setObjectName(QStringLiteral("quotes"));
     } else {
         note = QString::fromUtf8(datesNote);
         std::vector<VitrelUI::Ledger::Row> rows;

@@ -245,10 +245,8 @@ void ReportChatPanel::showTurns()
         kept.insert(turn.id, view);
     }
     for (auto it = m_turnViews.cbegin(); it != m_turnViews.cend(); ++it)
-        if (!kept.contains(it.key()) && it.value()) {
-            it.value()->hide();
-            it.value()->deleteLater();
-        }
+        if (!kept.contains(it.key()) && it.value())
+            leave(it.value());
     m_turnViews = std::move(kept);
     for (const ReportChatModel::Turn& turn : m_model->turns())
         m_conversationLayout->removeWidget(m_turnViews.value(turn.id));
@@ -271,7 +269,7 @@ void ReportChatPanel::showBlocks()
     }
     const bool hasTurns = !m_model->turns().isEmpty();
     const bool hasSuggestions = !m_model->suggestions().isEmpty();
-    m_conversation->setVisible(hasTurns);
+    m_conversation->setVisible(hasTurns || !m_leaving.isEmpty());
     m_suggestionsTitle.clear();
     if (!hasTurns && hasSuggestions) {
         m_suggestionsTitle = QStringLiteral("Try one");
@@ -432,18 +430,54 @@ QWidget* ReportChatPanel::composer()
     return row;
 }
 
-void ReportChatPanel::fadeIn(QWidget* widget)
+// Turns arrive and leave with the same motion: the arrive spring, or a short fade when motion is reduced.
+SpringAnimation* ReportChatPanel::fade(QWidget* widget, double from, double to)
 {
-    const Motion::Animation motion = Motion::arrive(Settings::shared().reduceMotion());
     auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
+    effect->setOpacity(from);
     widget->setGraphicsEffect(effect);
     auto* animation = new SpringAnimation(effect);
-    animation->setMotion(motion);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
+    animation->setMotion(Motion::arrive(Settings::shared().reduceMotion()));
+    animation->setStartValue(from);
+    animation->setEndValue(to);
     connect(animation, &QVariantAnimation::valueChanged, effect,
         [effect](const QVariant& value) { effect->setOpacity(std::clamp(value.toDouble(), 0.0, 1.0)); });
+    return animation;
+}
+
+// A turn taken out of the conversation (the chat was cleared) fades out where it stood, then goes.
+void ReportChatPanel::leave(QWidget* widget)
+{
+    if (!m_built || !isVisible()) {
+        m_conversationLayout->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater();
+        return;
+    }
+    double from = 1;
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+        from = effect->opacity();
+    SpringAnimation* animation = fade(widget, from, 0);
+    animation->setObjectName(QStringLiteral("turnFadeOut"));
+    m_leaving.append(widget);
+    connect(animation, &QVariantAnimation::finished, this, [this, gone = QPointer<QWidget>(widget)] {
+        m_leaving.removeAll(gone);
+        if (gone) {
+            m_conversationLayout->removeWidget(gone);
+            gone->hide();
+            gone->deleteLater();
+        }
+        m_leaving.removeAll(nullptr);
+        if (m_model && m_model->turns().isEmpty() && m_leaving.isEmpty())
+            m_conversation->hide();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ReportChatPanel::fadeIn(QWidget* widget)
+{
+    SpringAnimation* animation = fade(widget, 0, 1);
+    animation->setObjectName(QStringLiteral("turnFadeIn"));
     // Once in, the turn paints without the effect again.
     connect(animation, &QVariantAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -10,6 +10,7 @@
 #include "core/insights/ReportChatModel.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -19,6 +20,8 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace qv {
+
+class SpringAnimation;
 
 namespace VitrelUI {
 class PrimaryButton;
@@ -64,7 +67,9 @@ private:
     QWidget* suggestions(const QString& title);
     QWidget* readingRow();
     QWidget* composer();
+    SpringAnimation* fade(QWidget* widget, double from, double to);
     void fadeIn(QWidget* widget);
+    void leave(QWidget* widget);
 
     QPointer<ReportChatModel> m_model;
     QString m_jobId;
@@ -77,6 +82,8 @@ private:
     QLineEdit* m_field = nullptr;
     VitrelUI::PrimaryButton* m_ask = nullptr;
     QHash<QUuid, QPointer<QWidget>> m_turnViews;
+    // Views of turns no longer in the model, fading out in place.
+    QList<QPointer<QWidget>> m_leaving;
     QString m_suggestionsTitle;
     bool m_focused = false;
     bool m_built = false;

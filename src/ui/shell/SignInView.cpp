@@ -13,6 +13,8 @@
 #include "ui/design/WrappedText.h"
 #include "ui/shell/ShellStyle.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -206,7 +208,7 @@ void SignInView::refresh()
             : QStringLiteral("Your reads follow your account. Anything you ran on the web or on your phone is "
                              "already here."));
     // A wrapped label under an aligned layout item does not get its height for width on its own.
-    m_subtitle->setFixedHeight(m_subtitle->heightForWidth(m_subtitle->width()));
+    m_subtitle->setFixedHeight(std::max(0, m_subtitle->heightForWidth(m_subtitle->width())));
     m_modeSwitch->setText(
         creating ? QStringLiteral("Already have an account? Sign in") : QStringLiteral("New here? Create an account"));
     m_forgotGroup->setVisible(!creating);
@@ -222,7 +224,8 @@ void SignInView::refresh()
     const std::optional<QString>& failure = m_session.failure();
     m_failure->setVisible(failure.has_value());
     m_failure->setText(failure.value_or(QString()));
-    m_failure->setFixedHeight(m_failure->heightForWidth(m_failure->width()));
+    // An empty label has no height for width (-1): it takes no room.
+    m_failure->setFixedHeight(failure ? std::max(0, m_failure->heightForWidth(m_failure->width())) : 0);
 
     if (creating)
         m_submit->setText(m_working ? QStringLiteral("Creating your account\u2026") : QStringLiteral("Create account"));

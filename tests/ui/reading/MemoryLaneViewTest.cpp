@@ -12,7 +12,13 @@
 #include "ui/design/MetricPlate.h"
 #include "ui/design/Section.h"
 #include "ui/reading/MemoryLaneView.h"
+#include "ui/reading/MemoryQuoteGrid.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace qv;
@@ -103,7 +109,11 @@ private Q_SLOTS:
     void ready()
     {
         open();
+        // Quotes are made once their rows are on screen.
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         load(StandInReply::json(200, wholeReply));
+        settle(*view, 640);
         QCOMPARE(sectionTitles(*view), (QStringList {"The count", "Moments worth keeping"}));
         QCOMPARE(sectionNotes(),
             (QStringList {QString::fromUtf8("Across 2023-04-01 \u2192 2025-03-01."),
@@ -115,6 +125,7 @@ private Q_SLOTS:
         QCOMPARE(quotes[2]->text(), "<b>Thank you</b>");
         QVERIFY(!quotes[2]->hasFooter());
         QVERIFY(quotes[1]->hasFooter());
+        settle(*view, 640);
         snapshot(*view, "memory-ready");
     }
 
@@ -167,6 +178,52 @@ private Q_SLOTS:
         QCOMPARE(ledger->rowCount(), 3);
         QVERIFY(view->findChildren<VitrelUI::EvidenceQuote*>().isEmpty());
         snapshot(*view, "memory-dates");
+    }
+
+    // Hundreds of quotes in the dossier's scrolling frame: opening makes only the first ones, in reply
+    // order; scrolling to the end makes the rest, and no memory is ever left out.
+    void quotesAreMadeAsTheyComeIntoView()
+    {
+        constexpr int total = 300;
+        QJsonArray memories;
+        for (int i = 0; i < total; ++i)
+            memories.append(QJsonObject {{"excerpt", QStringLiteral("Moment %1, kept word for word.").arg(i)},
+                {"sender_role", i % 2 ? "partner" : "user"}, {"ts_ms", 1709550000000.0 + 86400000.0 * i}});
+        service->on("GET", path,
+            StandInReply::json(200, QJsonDocument(QJsonObject {{"positive_memories", memories}}).toJson()));
+        runTask(model->load("j1", true));
+
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(680, 620);
+        auto* lane = new MemoryLaneView(*model, 640, QStringLiteral("Sam"));
+        scroll.setWidget(lane);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QApplication::processEvents();
+        QApplication::processEvents();
+
+        auto* grid = lane->findChild<MemoryQuoteGrid*>("quotes");
+        QVERIFY(grid);
+        QCOMPARE(grid->count(), total);
+        const QList<VitrelUI::EvidenceQuote*> first = lane->findChildren<VitrelUI::EvidenceQuote*>();
+        QCOMPARE(first.size(), grid->builtCount());
+        QVERIFY2(grid->builtCount() > 0 && grid->builtCount() < 40, qPrintable(QString::number(grid->builtCount())));
+        QCOMPARE(first.first()->text(), "Moment 0, kept word for word.");
+        // The unmade rows still count in the height, so the scroll bar spans the whole list.
+        QVERIFY(grid->height() > 20 * scroll.viewport()->height());
+
+        // Each scroll to the end makes what comes into view; rows made above the end move it further.
+        for (int step = 0; step < 200 && grid->builtCount() < total; ++step) {
+            scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+            QApplication::processEvents();
+        }
+        QCOMPARE(grid->builtCount(), total);
+        const QList<VitrelUI::EvidenceQuote*> all = lane->findChildren<VitrelUI::EvidenceQuote*>();
+        QCOMPARE(all.size(), total);
+        QCOMPARE(all.last()->text(), QStringLiteral("Moment %1, kept word for word.").arg(total - 1));
+        QVERIFY(all.last()->geometry().bottom() <= grid->height());
+        QVERIFY(all.last()->y() > all.first()->y());
     }
 
     void failedShowsOnlyTheSentence()

@@ -7,11 +7,15 @@
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 
+#include "core/util/Settings.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
+#include "ui/design/VitrelMotion.h"
 #include "ui/reading/ReportChatPanel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,6 +233,89 @@ private Q_SLOTS:
         auto* notice = panel->findChild<VitrelUI::EmptyNote*>("notice");
         QVERIFY(notice);
         QCOMPARE(notice->text(), QString::fromUtf8(ReportChatModel::rateLimitedNotice));
+    }
+
+    // Clearing the chat fades its turns out where they stood, over the arrive motion (a 0.2-second fade
+    // with reduce motion on), and only then takes them away; "Try one" returns at once.
+    void clearedTurnsFadeOut_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("spring") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    void clearedTurnsFadeOut()
+    {
+        QFETCH(bool, reduceMotion);
+        Settings::shared().setReduceMotion(reduceMotion);
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        service->on("POST", chatPath, StandInReply::json(200, R"({"response":"They do."})"));
+        open();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        answer("Who?");
+        QApplication::processEvents();
+        const QList<QPointer<QWidget>> turns {
+            panel->findChild<QWidget*>("question"), panel->findChild<QWidget*>("discussed")};
+        QVERIFY(turns[0] && turns[1]);
+        // The turns have arrived: their fade-ins are run to the end.
+        for (auto* fadeIn : panel->findChildren<SpringAnimation*>("turnFadeIn"))
+            fadeIn->setCurrentTime(fadeIn->duration());
+        QVERIFY(!turns[0]->graphicsEffect() && !turns[1]->graphicsEffect());
+
+        model->clear();
+        QCOMPARE(panel->suggestionsTitle(), "Try one");
+        QList<QPointer<SpringAnimation>> fades;
+        for (auto* fade : panel->findChildren<SpringAnimation*>("turnFadeOut"))
+            fades.append(fade);
+        QCOMPARE(fades.size(), 2);
+        const int duration = Vitrel::Motion::arrive(reduceMotion).durationMs();
+        if (reduceMotion)
+            QCOMPARE(duration, 200);
+        for (const QPointer<SpringAnimation>& fade : fades) {
+            fade->pause();
+            QCOMPARE(fade->duration(), duration);
+            fade->setCurrentTime(0);
+        }
+        for (const QPointer<QWidget>& turn : turns) {
+            QVERIFY(!turn->isHidden());
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(turn->graphicsEffect());
+            QVERIFY(effect);
+            QCOMPARE(effect->opacity(), 1.0);
+        }
+        QVERIFY(panel->findChild<QWidget*>("conversation")->isVisible());
+
+        for (const QPointer<SpringAnimation>& fade : fades)
+            fade->setCurrentTime(duration / 2);
+        for (const QPointer<QWidget>& turn : turns) {
+            const double opacity = static_cast<QGraphicsOpacityEffect*>(turn->graphicsEffect())->opacity();
+            QVERIFY2(opacity > 0 && opacity < 1, qPrintable(QString::number(opacity)));
+        }
+
+        for (const QPointer<SpringAnimation>& fade : fades)
+            fade->setCurrentTime(duration);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget>& turn : turns)
+            QVERIFY(!turn);
+        QVERIFY(!panel->findChild<QWidget*>("conversation")->isVisible());
+        QCOMPARE(chipTitles(*panel), ReportChatModel::starterSuggestions);
+        Settings::shared().setReduceMotion(false);
+    }
+
+    // A chat cleared while the panel is not shown (another tab is open) drops its turns at once.
+    void clearedWhileHiddenDropsAtOnce()
+    {
+        service->on("POST", askPath, StandInReply::json(429, "{}"));
+        open();
+        answer("One?");
+        QApplication::processEvents();
+        QPointer<QWidget> question = panel->findChild<QWidget*>("question");
+        QVERIFY(question);
+        model->clear();
+        QVERIFY(panel->findChildren<SpringAnimation*>("turnFadeOut").isEmpty());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!question);
+        QVERIFY(panel->findChild<QWidget*>("conversation")->isHidden());
     }
 
     void width_data()

@@ -123,6 +123,28 @@ private Q_SLOTS:
         QCOMPARE(rig.view.submitButton()->title(), QStringLiteral("Create account"));
     }
 
+    void noFailureTakesNoRoomAndWarnsOfNothing()
+    {
+        static int warnings = 0;
+        warnings = 0;
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                  if (text.contains(QStringLiteral("Negative sizes")))
+                      ++warnings;
+              });
+        {
+            Rig rig;
+            rig.view.show();
+            rig.session.setFailure(QStringLiteral("No."));
+            QVERIFY(rig.view.failureText() == QStringLiteral("No."));
+            rig.view.switchMode();
+            rig.view.switchMode();
+            QCoreApplication::processEvents();
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, 0);
+    }
+
     void aRefusedSignInKeepsThePasswordAndShowsTheSentence()
     {
         Rig rig(SignInView::Mode::signIn, QStringLiteral(" sam@example.com "), QStringLiteral("wrong"));
