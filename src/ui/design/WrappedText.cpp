@@ -4,7 +4,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace qv::VitrelUI {
 
@@ -19,11 +18,30 @@ WrappedText::WrappedText(
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    reset();
+}
+
+void WrappedText::reset()
+{
+    layout_.clearLayout();
+    layout_.setText(text_);
+    layout_.setFont(font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout_.setTextOption(option);
+    layout_.setCacheEnabled(true);
+    laidWidth_ = -1;
+    laidHeight_ = 0;
+    heights_.clear();
+    natural_ = -1;
 }
 
 void WrappedText::setText(const QString& text)
 {
+    if (text == text_)
+        return;
     text_ = text;
+    reset();
     updateGeometry();
     update();
 }
@@ -34,19 +52,16 @@ void WrappedText::setColor(const QColor& color)
     update();
 }
 
-double WrappedText::layOut(double width, QPainter* painter) const
+double WrappedText::layOut(double width) const
 {
     if (text_.isEmpty())
         return 0;
-    QTextLayout layout(text_, font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
+    if (width == laidWidth_)
+        return laidHeight_;
     double y = 0;
-    layout.beginLayout();
+    layout_.beginLayout();
     bool first = true;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
         line.setLineWidth(std::max(1.0, width));
         if (!first)
             y += lineSpacing_;
@@ -54,23 +69,29 @@ double WrappedText::layOut(double width, QPainter* painter) const
         y += line.height();
         first = false;
     }
-    layout.endLayout();
-    if (painter) {
-        painter->setPen(color_);
-        layout.draw(painter, QPointF(0, 0));
-    }
+    layout_.endLayout();
+    laidWidth_ = width;
+    laidHeight_ = y;
     return y;
 }
 
 int WrappedText::heightForWidth(int width) const
 {
-    return int(std::ceil(layOut(width, nullptr)));
+    for (const auto& [w, h] : heights_)
+        if (w == width)
+            return h;
+    const int height = int(std::ceil(layOut(width)));
+    if (heights_.size() >= 4)
+        heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
 }
 
 QSize WrappedText::sizeHint() const
 {
-    const double natural = QFontMetricsF(font_).horizontalAdvance(text_);
-    const int width = int(std::ceil(std::min(natural + 1, 560.0)));
+    if (natural_ < 0)
+        natural_ = QFontMetricsF(font_).horizontalAdvance(text_);
+    const int width = int(std::ceil(std::min(natural_ + 1, 560.0)));
     return QSize(width, heightForWidth(width));
 }
 
@@ -81,9 +102,13 @@ QSize WrappedText::minimumSizeHint() const
 
 void WrappedText::paintEvent(QPaintEvent*)
 {
+    if (text_.isEmpty())
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    layOut(width(), &p);
+    p.setPen(color_);
+    layOut(width());
+    layout_.draw(&p, QPointF(0, 0));
 }
 
 } // namespace qv::VitrelUI

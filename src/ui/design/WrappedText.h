@@ -1,10 +1,12 @@
 #pragma once
 
 // Plain text that wraps over as many lines as it needs in the width it is given, with extra line
-// spacing; its height follows its width (heightForWidth), so layouts never cut it.
+// spacing; its height follows its width (heightForWidth), so layouts never cut it. The text is shaped
+// once; lines are broken again only for a width not asked for before.
 
 #include <QColor>
 #include <QFont>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace qv::VitrelUI {
@@ -31,13 +33,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Lays the text out at `width`; returns its height, and draws it when a painter is given.
-    double layOut(double width, class QPainter* painter) const;
+    // Breaks the text into lines at `width`, unless it already is; returns the height.
+    double layOut(double width) const;
+    void reset();
 
     QString text_;
     QFont font_;
     QColor color_;
     double lineSpacing_;
+
+    mutable QTextLayout layout_;
+    mutable double laidWidth_ = -1;
+    mutable double laidHeight_ = 0;
+    // Heights already found for other widths: a layout asks for a few widths in turn.
+    mutable QList<QPair<int, int>> heights_;
+    mutable double natural_ = -1;
 };
 
 } // namespace qv::VitrelUI

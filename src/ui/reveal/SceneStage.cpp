@@ -15,8 +15,16 @@ SceneStage::SceneStage(RevealModel& model, QSizeF size, StageViews::EvidenceActi
     , onOpenEvidence_(std::move(onOpenEvidence))
     , services_(services)
 {
-    for (auto signal : {&RevealModel::stageChanged, &RevealModel::indexChanged, &RevealModel::reportChanged})
-        connect(&model_, signal, this, &SceneStage::sync);
+    // A step sets the scene and the movement one after the other and ends by announcing a new clock
+    // key. The stage lets go of what leaves at once (so its picture is taken as it was) and makes what
+    // comes once, at the end, never for a state the model only passes through.
+    for (auto signal : {&RevealModel::stageChanged, &RevealModel::indexChanged})
+        connect(&model_, signal, this, &SceneStage::release);
+    connect(&model_, &RevealModel::clockKeyChanged, this, [this] {
+        if (pending_)
+            sync();
+    });
+    connect(&model_, &RevealModel::reportChanged, this, &SceneStage::sync);
     lastIndex_ = model_.index();
     wasBlackout_ = model_.stage() == RevealModel::Stage::blackout;
     sync();
@@ -54,8 +62,39 @@ void SceneStage::fadeOut(QWidget* leaving)
     FadeOverlay::over(this, leaving, ms);
 }
 
+void SceneStage::release()
+{
+    const bool isBlackout = model_.stage() == RevealModel::Stage::blackout;
+    const int index = model_.index();
+    const bool animate = isBlackout != wasBlackout_ || index != lastIndex_;
+    wasBlackout_ = isBlackout;
+    lastIndex_ = index;
+    pending_ = true;
+
+    if (isBlackout) {
+        // The black screen stays while the scene changes under it.
+        if (body_) {
+            if (animate)
+                fadeOut(body_);
+            delete body_;
+            bodyKey_.clear();
+        }
+        return;
+    }
+    const std::optional<CinematicScene> scene = model_.current();
+    if (body_ && scene && bodyKey(index, *scene) == bodyKey_)
+        return;
+    QWidget* leaving = blackout_ ? static_cast<QWidget*>(blackout_) : static_cast<QWidget*>(body_);
+    if (leaving && animate)
+        fadeOut(leaving);
+    delete blackout_;
+    delete body_;
+    bodyKey_.clear();
+}
+
 void SceneStage::sync()
 {
+    pending_ = false;
     const bool isBlackout = model_.stage() == RevealModel::Stage::blackout;
     const int index = model_.index();
     // Only these two changes are animated by the stage; chart to insight is the body's own.

@@ -42,6 +42,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Removes what the model's new state no longer shows, fading it out.
+    void release();
+    // Shows what the model's state asks for, making what is missing.
     void sync();
     void place();
     void fadeOut(QWidget* leaving);
@@ -55,6 +58,8 @@ private:
     QString bodyKey_;
     bool wasBlackout_ = false;
     int lastIndex_ = -1;
+    // The model has moved since the stage last showed its state.
+    bool pending_ = false;
 };
 
 } // namespace qv

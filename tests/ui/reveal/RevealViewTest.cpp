@@ -13,7 +13,9 @@
 #include "core/design/MotionSettings.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SheetHost.h"
+#include "ui/dossier/DossierSeams.h"
 #include "ui/dossier/DossierView.h"
+#include "ui/report/ReportViews.h"
 #include "ui/reveal/ClosingActions.h"
 #include "ui/reveal/ClosingRead.h"
 #include "ui/reveal/FadeOverlay.h"
@@ -29,6 +31,10 @@
 #include "ui/reveal/SceneStage.h"
 #include "ui/shell/ReportWindow.h"
 #include "ui/stage/BlackoutStage.h"
+#include "ui/stage/ChartStage.h"
+#include "ui/stage/StageViews.h"
+
+#include <QAnimationDriver>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -107,6 +113,55 @@ struct Window
     RevealView& view() { return *window->view(); }
     RevealModel& model() { return window->model(); }
     void key(Qt::Key key) { QTest::keyClick(window.get(), key); }
+};
+
+void toStage(RevealModel& model, Stage stage)
+{
+    while (model.stage() != stage)
+        model.advance();
+}
+
+// Animation time that only moves when told, so a cross-fade can be held at a known instant.
+class HeldAnimationTime : public QAnimationDriver
+{
+public:
+    HeldAnimationTime() { install(); }
+    ~HeldAnimationTime() override { uninstall(); }
+
+    // The time since the timer last started it, as the animation timer expects.
+    qint64 elapsed() const override { return ms_ - startedAt_; }
+    void start() override
+    {
+        startedAt_ = ms_;
+        QAnimationDriver::start();
+    }
+    void pass(qint64 ms)
+    {
+        // Animations started since the last call join the timer through two queued calls.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ms_ += ms;
+        advance();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    qint64 ms_ = 0;
+    qint64 startedAt_ = 0;
+};
+
+// The other areas' real charts, exhibits and readers in the stage, for as long as it lives.
+struct RealViews
+{
+    RealViews() { ReportViews::install(); }
+    ~RealViews()
+    {
+        StageViews::setSceneChart({});
+        StageViews::setRibbonChart({});
+        StageViews::setExhibit({});
+        DossierSeams::shared() = DossierSeams::placeholders();
+    }
 };
 
 } // namespace
@@ -342,6 +397,82 @@ private Q_SLOTS:
             QVERIFY(!w.view().showsLab());
         }
         QCOMPARE(w.events.count(QStringLiteral("cinematic_chart_lab_opened:none:chart_lab")), 2);
+    }
+
+    // A step cross-fades the old screen out over the new one; half-way both show, and when the fade
+    // has run out only the new screen is left.
+    void stepsCrossFadeTheOldScreenOut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("scene");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        const auto row = [](const char* name, QSize size, int scene, Stage from, Qt::Key key, Stage to) {
+            QTest::newRow(name) << size << scene << int(from) << int(key) << int(to);
+        };
+        const QSize wide(1100, 860);
+        const QSize narrow(760, 620);
+        row("black-to-chart", wide, 1, Stage::blackout, Qt::Key_Right, Stage::chart);
+        row("chart-to-insight", wide, 1, Stage::chart, Qt::Key_Right, Stage::insight);
+        row("insight-to-next-black", wide, 1, Stage::insight, Qt::Key_Return, Stage::blackout);
+        row("chart-back-to-black", wide, 4, Stage::chart, Qt::Key_Left, Stage::blackout);
+        row("exhibit-insight-to-next-black", wide, 4, Stage::insight, Qt::Key_Right, Stage::blackout);
+        row("skip-to-insight", wide, 6, Stage::chart, Qt::Key_S, Stage::insight);
+        row("narrow-chart-to-insight", narrow, 2, Stage::chart, Qt::Key_Right, Stage::insight);
+        row("narrow-insight-to-next-black", narrow, 2, Stage::insight, Qt::Key_Right, Stage::blackout);
+    }
+    void stepsCrossFadeTheOldScreenOut()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, scene);
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        RealViews views;
+        HeldAnimationTime time;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        RevealModel& model = w.model();
+        model.jump(scene);
+        if (Stage(from) == Stage::blackout) {
+            // The last beat of the black screen: one step back from the chart.
+            toStage(model, Stage::chart);
+            model.previous();
+        } else {
+            toStage(model, Stage(from));
+        }
+        QCOMPARE(model.stage(), Stage(from));
+        const auto drawIn = [&](std::chrono::milliseconds by) {
+            w.clock.advance(by);
+            time.pass(by.count());
+            if (SceneBody* body = w.view().stage()->body())
+                body->chart()->tick();
+        };
+        drawIn(std::chrono::milliseconds(20000));
+        QVERIFY(w.window->findChildren<FadeOverlay*>().isEmpty());
+        const QString name = QStringLiteral("reveal-step-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()));
+        saveSnapshot(w.window->grab().toImage(), name.arg(QStringLiteral("from")));
+
+        w.key(Qt::Key(key));
+        QCOMPARE(model.stage(), Stage(to));
+        drawIn(std::chrono::milliseconds(SceneStage::crossFadeMs / 2));
+        saveSnapshot(w.window->grab().toImage(), name.arg(QStringLiteral("mid")));
+        const QList<FadeOverlay*> fading = w.window->findChildren<FadeOverlay*>();
+        if (Stage(from) != Stage::chart || Stage(to) != Stage::insight) {
+            // Only the screen that was on show fades, never one the step merely passed through.
+            QCOMPARE(fading.size(), 1);
+            QVERIFY(fading.first()->opacity() > 0.2 && fading.first()->opacity() < 0.8);
+        } else {
+            // The chart widens and the story comes in within the same body.
+            QVERIFY(fading.isEmpty());
+        }
+
+        drawIn(std::chrono::milliseconds(SceneStage::crossFadeMs * 2));
+        QVERIFY(w.window->findChildren<FadeOverlay*>().isEmpty());
+        saveSnapshot(w.window->grab().toImage(), name.arg(QStringLiteral("end")));
     }
 
     void stageHeightLeavesRoomForTheBars_data()
