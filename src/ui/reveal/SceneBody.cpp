@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -121,6 +122,15 @@ void SceneBody::setSize(QSizeF size)
         if (story_)
             story_->setWidth(size_.width());
     }
+}
+
+// The chart panel rebuilds its content when the movement changes (an exhibit comes in with the insight),
+// after the body placed it: its new height asks for a new place.
+bool SceneBody::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && wide_)
+        placeWide();
+    return QWidget::event(event);
 }
 
 void SceneBody::resizeEvent(QResizeEvent* event)

@@ -68,6 +68,7 @@ public:
     double storyShown() const { return shown_; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -37,6 +37,22 @@ QCoro::Task<void> settleAfter(Sleeper& sleeper, double ms, CancellationToken tok
         then();
 }
 
+// The exhibit's scroll view asks for the exhibit's whole height, so that the panel takes all the room
+// the stage has before it scrolls (a plain scroll view caps its hint at a couple of dozen lines).
+class ExhibitScroll : public QScrollArea
+{
+public:
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const QSize hint = widget()->sizeHint();
+        return QSize(hint.width(), hasHeightForWidth() ? heightForWidth(width()) : hint.height());
+    }
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return widget() ? widget()->heightForWidth(width) : -1; }
+};
+
 } // namespace
 
 ChartStage::ChartStage(RevealModel& model, const CinematicScene& scene, double chartHeight, bool scrollsExhibit,
@@ -253,7 +269,7 @@ void ChartStage::rebuild()
     stack->addStretch(1);
 
     if (showsExhibit() && scrollsExhibit_) {
-        auto* scroll = new QScrollArea;
+        auto* scroll = new ExhibitScroll;
         scroll->setObjectName(QStringLiteral("exhibitScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

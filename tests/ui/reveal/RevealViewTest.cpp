@@ -35,6 +35,7 @@
 #include "ui/stage/StageViews.h"
 
 #include <QAnimationDriver>
+#include <QScrollArea>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -473,6 +474,32 @@ private Q_SLOTS:
         drawIn(std::chrono::milliseconds(SceneStage::crossFadeMs * 2));
         QVERIFY(w.window->findChildren<FadeOverlay*>().isEmpty());
         saveSnapshot(w.window->grab().toImage(), name.arg(QStringLiteral("end")));
+    }
+
+    // The exhibit comes in with the insight after the body placed the chart: it still gets the whole
+    // height the stage has (it was left at the chart movement's height, cut short).
+    void anExhibitReachedByAStepTakesTheStagesHeight()
+    {
+        RealViews views;
+        HeldAnimationTime time;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(1100, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        RevealModel& model = w.model();
+        model.jump(1);
+        toStage(model, Stage::chart);
+        w.key(Qt::Key_Right);
+        QCOMPARE(model.stage(), Stage::insight);
+        w.clock.advance(std::chrono::milliseconds(20000));
+        time.pass(20000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        SceneBody* body = w.view().stage()->body();
+        QVERIFY(body && body->wide());
+        QVERIFY(body->chart()->findChild<QScrollArea*>(QStringLiteral("exhibitScroll")));
+        QCOMPARE(body->chart()->geometry().bottom(), body->rect().bottom());
     }
 
     void stageHeightLeavesRoomForTheBars_data()
