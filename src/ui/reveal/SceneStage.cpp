@@ -62,28 +62,28 @@ void SceneStage::fadeOut(QWidget* leaving)
     FadeOverlay::over(this, leaving, ms);
 }
 
-void SceneStage::release()
+bool SceneStage::takeStep()
 {
     const bool isBlackout = model_.stage() == RevealModel::Stage::blackout;
     const int index = model_.index();
     const bool animate = isBlackout != wasBlackout_ || index != lastIndex_;
     wasBlackout_ = isBlackout;
     lastIndex_ = index;
-    pending_ = true;
+    return animate;
+}
 
-    if (isBlackout) {
-        // The black screen stays while the scene changes under it.
-        if (body_) {
-            if (animate)
-                fadeOut(body_);
-            delete body_;
-            bodyKey_.clear();
-        }
+void SceneStage::dropBody(bool animate)
+{
+    if (!body_)
         return;
-    }
-    const std::optional<CinematicScene> scene = model_.current();
-    if (body_ && scene && bodyKey(index, *scene) == bodyKey_)
-        return;
+    if (animate)
+        fadeOut(body_);
+    delete body_;
+    bodyKey_.clear();
+}
+
+void SceneStage::dropScreen(bool animate)
+{
     QWidget* leaving = blackout_ ? static_cast<QWidget*>(blackout_) : static_cast<QWidget*>(body_);
     if (leaving && animate)
         fadeOut(leaving);
@@ -92,23 +92,30 @@ void SceneStage::release()
     bodyKey_.clear();
 }
 
+void SceneStage::release()
+{
+    const bool animate = takeStep();
+    pending_ = true;
+
+    if (model_.stage() == RevealModel::Stage::blackout) {
+        // The black screen stays while the scene changes under it.
+        dropBody(animate);
+        return;
+    }
+    const std::optional<CinematicScene> scene = model_.current();
+    if (body_ && scene && bodyKey(model_.index(), *scene) == bodyKey_)
+        return;
+    dropScreen(animate);
+}
+
 void SceneStage::sync()
 {
     pending_ = false;
-    const bool isBlackout = model_.stage() == RevealModel::Stage::blackout;
+    const bool animate = takeStep();
     const int index = model_.index();
-    // Only these two changes are animated by the stage; chart to insight is the body's own.
-    const bool animate = isBlackout != wasBlackout_ || index != lastIndex_;
-    wasBlackout_ = isBlackout;
-    lastIndex_ = index;
 
-    if (isBlackout) {
-        if (body_) {
-            if (animate)
-                fadeOut(body_);
-            delete body_;
-            bodyKey_.clear();
-        }
+    if (model_.stage() == RevealModel::Stage::blackout) {
+        dropBody(animate);
         if (!blackout_) {
             blackout_ = new BlackoutStage(model_, services_.clockOrSystem(), services_.intro, this);
             blackout_->setGeometry(rect());
@@ -119,19 +126,13 @@ void SceneStage::sync()
 
     const std::optional<CinematicScene> scene = model_.current();
     if (!scene) {
-        delete blackout_;
-        delete body_;
-        bodyKey_.clear();
+        dropScreen(false);
         return;
     }
     const QString key = bodyKey(index, *scene);
     if (body_ && key == bodyKey_)
         return;
-    QWidget* leaving = blackout_ ? static_cast<QWidget*>(blackout_) : static_cast<QWidget*>(body_);
-    if (leaving && animate)
-        fadeOut(leaving);
-    delete blackout_;
-    delete body_;
+    dropScreen(animate);
     body_ = new SceneBody(model_, *scene, size_, onOpenEvidence_, services_, this);
     bodyKey_ = key;
     body_->setGeometry(rect());

@@ -48,6 +48,13 @@ private:
     void sync();
     void place();
     void fadeOut(QWidget* leaving);
+    // Notes the model's stage and scene; true when the stage animates the change (to or from the
+    // black screen, or to another scene; chart to insight is the body's own).
+    bool takeStep();
+    // Removes the scene body, fading it out when `animate`.
+    void dropBody(bool animate);
+    // Removes the screen on show (black screen or body), fading it out when `animate`.
+    void dropScreen(bool animate);
 
     RevealModel& model_;
     QSizeF size_;
