@@ -4,6 +4,7 @@
 // painted frame, walking the whole sample reveal. The window has the other areas' real charts,
 // exhibits and readers, as the application installs them at start-up, and its default size at 1x.
 
+#include "HeldAnimationTime.h"
 #include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
 #include "core/util/Settings.h"
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAnimationDriver>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -44,36 +44,6 @@ void waitForPlayer(qv::ReportWindow& window)
     while (window.view()->screen() != qv::RevealView::Screen::player)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
-
-// Animation time moved on by hand between steps, so each step starts from a settled screen: the
-// last step's cross-fade and slide have run out, as when a user reads before pressing again.
-class StepAnimationTime : public QAnimationDriver
-{
-public:
-    StepAnimationTime() { install(); }
-    ~StepAnimationTime() override { uninstall(); }
-    // The time since the timer last started it, as the animation timer expects.
-    qint64 elapsed() const override { return ms_ - startedAt_; }
-    void start() override
-    {
-        startedAt_ = ms_;
-        QAnimationDriver::start();
-    }
-    void runOut()
-    {
-        // Animations join the timer through two queued calls.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        ms_ += 2000;
-        advance();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-private:
-    qint64 ms_ = 0;
-    qint64 startedAt_ = 0;
-};
 
 // Counts the window's paint events, to prove a step's frame was painted.
 class PaintCounter : public QObject
@@ -130,7 +100,9 @@ BENCHMARK(BM_SampleWindowToFirstBlackScreen)->Unit(benchmark::kMillisecond);
 void BM_PlaybackStepToPaintedFrame(benchmark::State& state)
 {
     Scratch scratch;
-    StepAnimationTime time;
+    // Animation time moved on by hand between steps, so each step starts from a settled screen: the
+    // last step's cross-fade and slide have run out, as when a user reads before pressing again.
+    qv::test::HeldAnimationTime time;
     qv::ReportWindow window(QStringLiteral("sample"), offline(scratch));
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
@@ -143,7 +115,7 @@ void BM_PlaybackStepToPaintedFrame(benchmark::State& state)
         qv::RevealModel& model = window.model();
         if (!model.phase().is(qv::RevealModel::Phase::Kind::playing))
             model.replay();
-        time.runOut();
+        time.pass(2000);
         const QString before = model.clockKey();
         const int paints = painted.paints;
         state.ResumeTiming();

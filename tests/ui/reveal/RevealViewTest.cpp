@@ -4,6 +4,7 @@
 #include "../../core/reveal/RevealFixtures.h"
 
 #include "FakeTime.h"
+#include "HeldAnimationTime.h"
 #include "RunTask.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
@@ -34,7 +35,6 @@
 #include "ui/stage/ChartStage.h"
 #include "ui/stage/StageViews.h"
 
-#include <QAnimationDriver>
 #include <QScrollArea>
 
 #include <QSignalSpy>
@@ -121,36 +121,6 @@ void toStage(RevealModel& model, Stage stage)
     while (model.stage() != stage)
         model.advance();
 }
-
-// Animation time that only moves when told, so a cross-fade can be held at a known instant.
-class HeldAnimationTime : public QAnimationDriver
-{
-public:
-    HeldAnimationTime() { install(); }
-    ~HeldAnimationTime() override { uninstall(); }
-
-    // The time since the timer last started it, as the animation timer expects.
-    qint64 elapsed() const override { return ms_ - startedAt_; }
-    void start() override
-    {
-        startedAt_ = ms_;
-        QAnimationDriver::start();
-    }
-    void pass(qint64 ms)
-    {
-        // Animations started since the last call join the timer through two queued calls.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        ms_ += ms;
-        advance();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-private:
-    qint64 ms_ = 0;
-    qint64 startedAt_ = 0;
-};
 
 // The other areas' real charts, exhibits and readers in the stage, for as long as it lives.
 struct RealViews
