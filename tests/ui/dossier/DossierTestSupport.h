@@ -11,14 +11,18 @@
 #include "ui/design/TickedLabel.h"
 #include "ui/design/WrappedText.h"
 
+#include <functional>
+#include <optional>
+
 #include <QLayout>
 #include <QStringList>
 #include <QWidget>
 
 namespace qv::test {
 
-// The shown texts of every line, wrapping text and band chip under `root`, depth first.
-inline QStringList texts(const QWidget& root)
+// The shown texts of every line, wrapping text and band chip under `root`, depth first. `whole` may
+// read a widget of another kind in one piece (its children are then not visited).
+inline QStringList texts(const QWidget& root, const std::function<std::optional<QString>(const QWidget&)>& whole = {})
 {
     QStringList out;
     for (QObject* child : root.children()) {
@@ -31,7 +35,11 @@ inline QStringList texts(const QWidget& root)
             out.append(text->text());
         else if (auto* chip = qobject_cast<VitrelUI::BandChip*>(widget))
             out.append(chip->shownText());
-        out.append(texts(*widget));
+        else if (const std::optional<QString> read = whole ? whole(*widget) : std::nullopt) {
+            out.append(*read);
+            continue;
+        }
+        out.append(texts(*widget, whole));
     }
     return out;
 }

@@ -14,24 +14,11 @@ namespace qv::test {
 // Like texts(), with the selectable texts of the reading tabs.
 inline QStringList shownTexts(const QWidget& root)
 {
-    QStringList out;
-    for (QObject* child : root.children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isHidden())
-            continue;
-        if (auto* line = qobject_cast<VitrelUI::TextLine*>(widget))
-            out.append(line->shownText());
-        else if (auto* text = qobject_cast<VitrelUI::WrappedText*>(widget))
-            out.append(text->text());
-        else if (auto* chip = qobject_cast<VitrelUI::BandChip*>(widget))
-            out.append(chip->shownText());
-        else if (auto* reading = qobject_cast<ReadingText*>(widget)) {
-            out.append(reading->plainText());
-            continue;
-        }
-        out.append(shownTexts(*widget));
-    }
-    return out;
+    return texts(root, [](const QWidget& widget) -> std::optional<QString> {
+        if (auto* reading = qobject_cast<const ReadingText*>(&widget))
+            return reading->plainText();
+        return std::nullopt;
+    });
 }
 
 // The visible widgets named `name` under `root`.
