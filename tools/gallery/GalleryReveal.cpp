@@ -3,6 +3,7 @@
 // and the closing read.
 
 #include "Gallery.h"
+#include "GalleryClock.h"
 
 #include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
@@ -20,18 +21,6 @@ namespace qv::gallery {
 namespace {
 
 using Stage = RevealModel::Stage;
-
-// A clock that stands still, so a sample shows one instant of the reveal.
-class StillClock : public Clock
-{
-public:
-    QDateTime now() const override { return now_; }
-    std::chrono::milliseconds monotonic() const override { return std::chrono::milliseconds(now_.toMSecsSinceEpoch()); }
-    void set(const QDateTime& at) { now_ = at; }
-
-private:
-    QDateTime now_ = QDateTime(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
-};
 
 // Deletes a sample's clock with the sample; made last, so it goes after everything that reads it.
 class ClockOwner : public QObject

@@ -2,6 +2,7 @@
 // rail, and the chart stage beside the story copy for every scene of the built-in sample report.
 
 #include "Gallery.h"
+#include "GalleryClock.h"
 
 #include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
@@ -23,18 +24,6 @@ namespace qv::gallery {
 
 namespace {
 
-// A clock that stands still wherever it is put, so a sample shows one instant of the reveal.
-class FixedClock : public Clock
-{
-public:
-    QDateTime now() const override { return now_; }
-    std::chrono::milliseconds monotonic() const override { return std::chrono::milliseconds(now_.toMSecsSinceEpoch()); }
-    void set(const QDateTime& at) { now_ = at; }
-
-private:
-    QDateTime now_ = QDateTime(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);
-};
-
 const JobReport& sample()
 {
     static const JobReport job = ReportAPI::sample();
@@ -45,14 +34,14 @@ const JobReport& sample()
 // step reached by `steps` steps forward from the first scene (or scene `scene`'s start).
 struct Frozen
 {
-    FixedClock* clock;
+    StillClock* clock;
     RevealModel* model;
 };
 
 // `seconds` from the end of the step when negative. Without cards, every scene opens on its beats.
 Frozen frozen(QObject* owner, int scene, int steps, double seconds, bool autoplay = false, bool cards = true)
 {
-    auto* clock = new FixedClock; // lives as long as the gallery
+    auto* clock = new StillClock; // lives as long as the gallery
     auto* model
         = new RevealModel(QStringLiteral("sample"), ReportAPI(), *clock, Sleeper::system(), Settings::shared(), owner);
     const JobReport& job = sample();
@@ -102,10 +91,9 @@ FindingFrame comparisonCard()
     return f;
 }
 
-QWidget* sceneBody(int scene)
+// The chart panel beside the story of the model's scene, in its insight movement with its chart drawn.
+QWidget* insightRow(QWidget* box, const Frozen& f)
 {
-    auto* box = new QWidget;
-    const Frozen f = frozen(box, scene, 0, 0);
     while (f.model->stage() != RevealModel::Stage::insight)
         f.model->advance();
     f.clock->set(f.clock->now().addMSecs(2000));
@@ -116,6 +104,13 @@ QWidget* sceneBody(int scene)
     row->addWidget(new ChartStage(*f.model, current, 280, false, {}, f.clock), 11);
     row->addWidget(new StoryCopy(*f.model, current, 560), 10);
     return box;
+}
+
+QWidget* sceneBody(int scene)
+{
+    auto* box = new QWidget;
+    const Frozen f = frozen(box, scene, 0, 0);
+    return insightRow(box, f);
 }
 
 // The insight movement of the first scene whose exhibit can be drawn, once the background build
@@ -133,16 +128,7 @@ QWidget* sceneBodyWithExhibit()
         if (const auto exhibit = f.model->currentExhibit(); exhibit && exhibit->available())
             break;
     }
-    while (f.model->stage() != RevealModel::Stage::insight)
-        f.model->advance();
-    f.clock->set(f.clock->now().addMSecs(2000));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(28);
-    const CinematicScene current = f.model->current().value();
-    row->addWidget(new ChartStage(*f.model, current, 280, false, {}, f.clock), 11);
-    row->addWidget(new StoryCopy(*f.model, current, 560), 10);
-    return box;
+    return insightRow(box, f);
 }
 
 std::vector<Sample> stageSamples()
