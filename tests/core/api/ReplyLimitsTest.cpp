@@ -250,9 +250,14 @@ private Q_SLOTS:
 
     void signInAgainstABodyWithoutEndFails()
     {
-        service->on("POST", "/login", StandInReply::endless(200, R"({"user":{"id":"1"}},)"));
+        // A body that starts as the service's answer and never closes. The cap must be what ends it,
+        // however slowly a busy machine takes it in, so the deadline is kept out of its way.
+        ReplyLimits limits = smallLimits();
+        limits.deadline = 25s;
+        api->setLimits(limits);
+        service->on("POST", "/login", StandInReply::endless(200, QByteArray(R"({"user":{"id":"1"}},)").repeated(50)));
         const QuorvelAPIError error
-            = runTaskExpecting<QuorvelAPIError>(AuthAPI(*api).login("a@example.org", "hunter22"), 30s);
+            = runTaskExpecting<QuorvelAPIError>(AuthAPI(*api).login("a@example.org", "hunter22"), 40s);
         QCOMPARE(error.errorDescription(), unreadable);
     }
 };
