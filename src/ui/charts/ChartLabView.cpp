@@ -66,21 +66,7 @@ protected:
         painter.drawEllipse(rect);
         const double s = m_symbolSize;
         const QRectF box(rect.center() - QPointF(s / 2, s / 2), QSizeF(s, s));
-        if (m_symbol == QLatin1String("pause.fill")) {
-            painter.setBrush(m_ink);
-            painter.drawRoundedRect(QRectF(box.left() + s * 0.15, box.top(), s * 0.25, s), 1, 1);
-            painter.drawRoundedRect(QRectF(box.right() - s * 0.4, box.top(), s * 0.25, s), 1, 1);
-        } else if (m_symbol == QLatin1String("chevron.down")) {
-            QPainterPath chevron;
-            chevron.moveTo(box.left() + s * 0.1, box.top() + s * 0.32);
-            chevron.lineTo(box.center().x(), box.top() + s * 0.72);
-            chevron.lineTo(box.right() - s * 0.1, box.top() + s * 0.32);
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(m_ink, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPath(chevron);
-        } else {
-            VitrelPaint::symbol(painter, m_symbol, box, m_ink, 1.6);
-        }
+        VitrelPaint::symbol(painter, m_symbol, box, m_ink, m_symbol.startsWith(QLatin1String("chevron")) ? 1.8 : 1.6);
     }
 
 private:

@@ -214,19 +214,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double mid = height() / 2.0;
-        QPainterPath chevron;
-        if (m_open) {
-            chevron.moveTo(1, mid - 2);
-            chevron.lineTo(5, mid + 2);
-            chevron.lineTo(9, mid - 2);
-        } else {
-            chevron.moveTo(3, mid - 4);
-            chevron.lineTo(7, mid);
-            chevron.lineTo(3, mid + 4);
-        }
-        painter.setPen(QPen(Vitrel::Palette::textTertiary, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(chevron);
+        VitrelPaint::symbol(painter, m_open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+            QRectF(0, height() / 2.0 - 5, 10, 10), Vitrel::Palette::textTertiary, 1.5);
+        painter.setPen(Vitrel::Palette::textTertiary);
         painter.setFont(font());
         painter.drawText(QRectF(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }

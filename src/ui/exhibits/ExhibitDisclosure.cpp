@@ -1,10 +1,10 @@
 #include "ui/exhibits/ExhibitDisclosure.h"
 
 #include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
 #include "ui/exhibits/ExhibitBlocks.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace qv {
 
@@ -26,19 +26,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Vitrel::Palette::textSecondary, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath path;
-        if (owner_->isOpen()) {
-            path.moveTo(2, 3.5);
-            path.lineTo(5, 6.5);
-            path.lineTo(8, 3.5);
-        } else {
-            path.moveTo(3.5, 2);
-            path.lineTo(6.5, 5);
-            path.lineTo(3.5, 8);
-        }
-        p.drawPath(path);
+        VitrelPaint::symbol(p, owner_->isOpen() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+            QRectF(rect()), Vitrel::Palette::textSecondary, 1.6);
     }
 
 private:

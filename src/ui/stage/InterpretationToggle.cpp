@@ -1,11 +1,11 @@
 #include "ui/stage/InterpretationToggle.h"
 
 #include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
 
 #include <cmath>
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace qv {
 
@@ -60,19 +60,8 @@ void InterpretationToggle::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = Vitrel::Palette::textSecondary;
-    const double mid = height() / 2.0;
-    QPainterPath chevron;
-    if (isOpen()) {
-        chevron.moveTo(1.5, mid - 2);
-        chevron.lineTo(chevronBox / 2, mid + 2);
-        chevron.lineTo(chevronBox - 1.5, mid - 2);
-    } else {
-        chevron.moveTo(3, mid - 4);
-        chevron.lineTo(7, mid);
-        chevron.lineTo(3, mid + 4);
-    }
-    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(chevron);
+    VitrelPaint::symbol(
+        p, symbol(isOpen()), QRectF(0, height() / 2.0 - chevronBox / 2, chevronBox, chevronBox), color, 1.6);
     p.setFont(textFont());
     p.setPen(color);
     p.drawText(
