@@ -6,6 +6,7 @@
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
+#include "ui/design/Spinner.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/ConversationRowDelegate.h"
 #include "ui/library/LibraryGlyphs.h"
@@ -91,7 +92,7 @@ ConversationList::ConversationList(ConversationFilterModel& rows, QWidget* paren
     auto* spinnerPage = new QWidget(m_stack);
     auto* spinnerColumn = new QVBoxLayout(spinnerPage);
     spinnerColumn->addStretch(1);
-    spinnerColumn->addWidget(new LibraryGlyphs::Spinner(Vitrel::Palette::cool, spinnerPage), 0, Qt::AlignCenter);
+    spinnerColumn->addWidget(new VitrelUI::Spinner(Vitrel::Palette::cool, spinnerPage), 0, Qt::AlignCenter);
     spinnerColumn->addStretch(1);
     m_stack->addWidget(spinnerPage);
 

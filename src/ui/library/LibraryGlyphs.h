@@ -2,13 +2,12 @@
 
 // The few small symbols the library pages draw (a person, two people, a magnifying glass, a filled
 // circle with a cross, a circled check mark), drawn as paths in a square box so no icon theme is
-// needed; a mark and a plain borderless button that show one of them; the library's spinning progress
-// indicator; and the row that centres its wrapping notes.
+// needed; a mark and a plain borderless button that show one of them; and the row that centres its
+// wrapping notes.
 
 #include <QAbstractButton>
 #include <QColor>
 #include <QRectF>
-#include <QVariantAnimation>
 #include <QWidget>
 
 class QBoxLayout;
@@ -58,27 +57,6 @@ private:
     Glyph m_glyph;
     double m_size;
     QColor m_color;
-};
-
-// An indeterminate spinner: an arc on a faint ring, turning clockwise once a second while it is on
-// screen.
-class Spinner : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit Spinner(const QColor& color, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {22, 22}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QColor m_color;
-    QVariantAnimation m_turn;
-    double m_angle = 0;
 };
 
 } // namespace qv::LibraryGlyphs

@@ -10,6 +10,7 @@
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/SheetHost.h"
+#include "ui/design/Spinner.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -155,7 +156,7 @@ QWidget* MailView::buildBody()
     auto* scanning = new QVBoxLayout(m_scanningPage);
     scanning->setSpacing(12);
     scanning->addStretch(1);
-    scanning->addWidget(new LibraryGlyphs::Spinner(P::cool, m_scanningPage), 0, Qt::AlignHCenter);
+    scanning->addWidget(new VitrelUI::Spinner(P::cool, m_scanningPage), 0, Qt::AlignHCenter);
     QLabel* scanningText = plainLabel(QString(), T::body(12.5), P::textTertiary, m_scanningPage);
     scanningText->setText(QStringLiteral("Scanning your mailboxes…"));
     scanning->addWidget(scanningText, 0, Qt::AlignHCenter);

@@ -5,11 +5,11 @@
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Section.h"
+#include "ui/design/Spinner.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 #include "ui/dossier/DossierWidgets.h"
-#include "ui/library/LibraryGlyphs.h"
 #include "ui/reading/AnalysisProse.h"
 
 #include <cmath>
@@ -43,7 +43,7 @@ VitrelUI::Ledger* whatItDoes()
 
 QWidget* spinner()
 {
-    auto* spinner = new LibraryGlyphs::Spinner(Palette::textTertiary);
+    auto* spinner = new VitrelUI::Spinner(Palette::textTertiary);
     spinner->setFixedSize(16, 16);
     return spinner;
 }

@@ -5,10 +5,10 @@
 #include "ui/design/MetricPlate.h"
 #include "ui/design/PlateGrid.h"
 #include "ui/design/Section.h"
+#include "ui/design/Spinner.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/dossier/DossierWidgets.h"
-#include "ui/library/LibraryGlyphs.h"
 #include "ui/reading/MemoryQuoteGrid.h"
 
 #include <cmath>
@@ -91,7 +91,7 @@ QWidget* MemoryLaneView::waitingRow() const
     auto* row = W::row(10, true);
     row->setObjectName(QStringLiteral("waitingRow"));
     W::layoutOf(row)->setContentsMargins(0, 40, 0, 40);
-    auto* spinner = new LibraryGlyphs::Spinner(Palette::textTertiary);
+    auto* spinner = new VitrelUI::Spinner(Palette::textTertiary);
     spinner->setFixedSize(16, 16);
     W::add(row, spinner);
     W::add(row, new VitrelUI::SystemLabel(QString::fromUtf8(waitingText)));

@@ -8,6 +8,7 @@
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
+#include "ui/design/Spinner.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
@@ -16,7 +17,6 @@
 #include "ui/design/VitrelPaint.h"
 #include "ui/design/WrappedText.h"
 #include "ui/dossier/DossierWidgets.h"
-#include "ui/library/LibraryGlyphs.h"
 #include "ui/reading/ReadingText.h"
 
 #include <cmath>
@@ -105,7 +105,7 @@ protected:
 
 QWidget* smallSpinner()
 {
-    auto* spinner = new LibraryGlyphs::Spinner(Palette::textTertiary);
+    auto* spinner = new VitrelUI::Spinner(Palette::textTertiary);
     spinner->setFixedSize(14, 14);
     return spinner;
 }
