@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
@@ -274,6 +275,13 @@ QWidget* framed(QWidget* panel, double width)
     return panel;
 }
 
+// A view from the seams that lays its content out for a width takes a new one as "pageWidth".
+void giveWidth(QWidget* view, double width)
+{
+    if (view->metaObject()->indexOfProperty("pageWidth") >= 0)
+        view->setProperty("pageWidth", width);
+}
+
 } // namespace
 
 DossierView::DossierView(RevealModel& model, double width, QWidget* parent)
@@ -330,8 +338,8 @@ DossierView::DossierView(RevealModel& model, double width, Options options, QWid
     keepInView(m_tabScroller, railButton(m_section));
     rebuildPanel();
 
-    connect(&model, &RevealModel::jobChanged, this, &DossierView::rebuildPanel);
-    connect(&model, &RevealModel::timelineChanged, this, &DossierView::rebuildPanel);
+    connect(&model, &RevealModel::jobChanged, this, [this] { rebuildPanel(); });
+    connect(&model, &RevealModel::timelineChanged, this, [this] { rebuildPanel(); });
     connect(&model, &RevealModel::signalLabChanged, this, [this] {
         if (m_section == Section::charts)
             rebuildPanel();
@@ -454,11 +462,50 @@ void DossierView::setWidth(double width)
 {
     if (width == m_width)
         return;
-    const double narrow = narrowWidth();
-    const double wide = wideWidth();
+    const double oldNarrow = narrowWidth();
     m_width = width;
-    if (narrowWidth() != narrow || wideWidth() != wide || m_section == Section::overview)
-        rebuildPanel();
+    if (m_panel)
+        fitPanel(oldNarrow);
+}
+
+// A new width keeps what the panel shows (where it is scrolled to, a question being typed, the
+// chart builder's lines and playhead): the panel takes the width where it stands, and only the
+// insights, whose headline is sized for the column, are built again when that size changes.
+void DossierView::fitPanel(double oldNarrow)
+{
+    QWidget* panel = m_panel;
+    switch (m_section) {
+    case Section::overview:
+        if (auto* page = panel->findChild<QWidget*>(QStringLiteral("reportPage")))
+            giveWidth(page, m_width);
+        if (auto* card = panel->findChild<QWidget*>(QStringLiteral("chatCard")))
+            card->setFixedWidth(int(std::floor(narrowWidth())));
+        if (auto* traces = panel->findChild<SignalsPanel*>())
+            framed(traces, wideWidth());
+        return;
+    case Section::insights:
+        if (IntelligencePanel::headlineSize(oldNarrow) != IntelligencePanel::headlineSize(narrowWidth())) {
+            rebuildPanel(KeepScroll::yes);
+            return;
+        }
+        framed(panel, narrowWidth());
+        return;
+    case Section::metrics:
+        framed(panel, wideWidth());
+        return;
+    case Section::charts:
+        framed(panel, chartsPanelIsWide() ? wideWidth() : narrowWidth());
+        return;
+    case Section::chat:
+        giveWidth(panel, narrowWidth());
+        framed(panel, narrowWidth());
+        return;
+    case Section::deep:
+    case Section::memory:
+    case Section::evidence:
+        framed(panel, narrowWidth());
+        return;
+    }
 }
 
 void DossierView::showEvent(QShowEvent* event)
@@ -487,7 +534,7 @@ void DossierView::runSectionTask()
     m_memoryLane->load(m_model->jobId(), false);
 }
 
-void DossierView::rebuildPanel()
+void DossierView::rebuildPanel(KeepScroll keepScroll)
 {
     if (!m_model)
         return;
@@ -506,9 +553,20 @@ void DossierView::rebuildPanel()
     // The overview takes the whole width (its report page sets its own column); the other panels
     // sit centred at their own width.
     m_holder = m_section == Section::overview ? m_panel.data() : DossierWidgets::placed(m_panel, true);
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     m_contentLayout->insertWidget(0, m_holder);
-    if (m_scroll)
+    if (!m_scroll)
+        return;
+    if (keepScroll == KeepScroll::no) {
         m_scroll->verticalScrollBar()->setValue(0);
+        return;
+    }
+    // The scroll range follows the new panel once it shows and the column has laid it out.
+    m_holder->show();
+    m_contentLayout->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &relayout);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 QWidget* DossierView::live(Section section)
@@ -565,6 +623,13 @@ QWidget* DossierView::live(Section section)
     return new QWidget;
 }
 
+// The signal lab and the chart builder take the wide width; the note that there is nothing to
+// chart, the narrow one.
+bool DossierView::chartsPanelIsWide() const
+{
+    return m_model->signalLab() || (m_model->timeline() && !m_model->timeline()->buckets.isEmpty());
+}
+
 QWidget* DossierView::chartsPanel()
 {
     RevealModel& model = *m_model;
@@ -575,7 +640,7 @@ QWidget* DossierView::chartsPanel()
         view->setFixedHeight(760);
         return framed(view, wideWidth());
     }
-    if (model.timeline() && !model.timeline()->buckets.isEmpty())
+    if (chartsPanelIsWide())
         return framed(m_seams.chartBuilder(*model.timeline(), wideWidth()), wideWidth());
     return framed(new VitrelUI::EmptyNote(QString::fromUtf8(noTimelineNote)), narrowWidth());
 }

@@ -104,9 +104,12 @@ protected:
 
 private:
     void buildRail();
-    void rebuildPanel();
+    enum class KeepScroll { no, yes };
+    void rebuildPanel(KeepScroll keepScroll = KeepScroll::no);
+    void fitPanel(double oldNarrow);
     QWidget* live(Section section);
     QWidget* chartsPanel();
+    bool chartsPanelIsWide() const;
     QWidget* chatCard();
     void setSection(Section section);
     void runSectionTask();

@@ -28,7 +28,6 @@ using Kind = MemoryLaneModel::State::Kind;
 MemoryLaneView::MemoryLaneView(MemoryLaneModel& model, double width, QString partner, QWidget* parent)
     : QWidget(parent)
     , m_model(&model)
-    , m_width(width)
     , m_partner(std::move(partner))
     , m_stack(new QVBoxLayout(this))
 {

@@ -112,6 +112,12 @@ QWidget* smallSpinner()
 
 } // namespace
 
+void ReportChatPanel::setPageWidth(double width)
+{
+    m_width = width;
+    m_body->setFixedWidth(int(std::max(0.0, std::floor(std::min(width, widestPanel)))));
+}
+
 ReportChatPanel::ReportChatPanel(ReportChatModel& model, QString jobId, double width, QWidget* parent)
     : QWidget(parent)
     , m_model(&model)
@@ -121,7 +127,7 @@ ReportChatPanel::ReportChatPanel(ReportChatModel& model, QString jobId, double w
     // The host may frame the panel wider; the chat keeps its own width at the leading edge.
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("chatBody"));
-    m_body->setFixedWidth(int(std::max(0.0, std::floor(std::min(width, widestPanel)))));
+    setPageWidth(width);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

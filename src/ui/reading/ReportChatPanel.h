@@ -30,6 +30,7 @@ class PrimaryButton;
 class ReportChatPanel : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(double pageWidth READ pageWidth WRITE setPageWidth)
 
 public:
     static constexpr double widestPanel = 720;
@@ -42,6 +43,8 @@ public:
     QLineEdit* field() const { return m_field; }
     // The width the chat is laid out to: the width given, at most 720 points.
     int contentWidth() const { return m_body->width(); }
+    double pageWidth() const { return m_width; }
+    void setPageWidth(double width);
     VitrelUI::PrimaryButton* askButton() const { return m_ask; }
     // The title over the suggestion chips now shown ("Try one", "Ask next"), empty when none show.
     QString suggestionsTitle() const { return m_suggestionsTitle; }
@@ -78,6 +81,7 @@ private:
     QWidget* m_before = nullptr; // block 2 when it holds suggestions
     QWidget* m_after = nullptr; // block 3
     QWidget* m_body = nullptr;
+    double m_width = 0;
     QVBoxLayout* m_column = nullptr;
     QLineEdit* m_field = nullptr;
     VitrelUI::PrimaryButton* m_ask = nullptr;

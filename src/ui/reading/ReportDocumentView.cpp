@@ -230,8 +230,10 @@ void ReportDocumentView::setPageWidth(double width)
 {
     if (width == m_width)
         return;
+    const bool sameColumn = columnWidth(width) == columnWidth(m_width) && displaySize(width) == displaySize(m_width);
     m_width = width;
-    rebuild();
+    if (!sameColumn)
+        rebuild();
 }
 
 // The model announces a loaded report as several changes in a row; one rebuild follows them all.

@@ -26,6 +26,8 @@ class RevealModel;
 class ReportDocumentView : public QWidget
 {
     Q_OBJECT
+    // The width the page is laid out for; the page is built again only when its column changes.
+    Q_PROPERTY(double pageWidth READ pageWidth WRITE setPageWidth)
 
 public:
     // One metric the page lists under "What was measured": the ones with a score, a split or a

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -370,6 +371,91 @@ private Q_SLOTS:
         QCOMPARE(reveal->dossier()->section(), Section::evidence);
         QAbstractButton* evidence = reveal->dossier()->railButton(Section::evidence);
         QCOMPARE(evidence->visibleRegion().boundingRect(), evidence->rect());
+    }
+
+    // A new width is taken by the panel on show: nothing typed, chosen or scrolled to is lost while
+    // the window is resized.
+    void aNewWidthKeepsThePanel_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("panelWidth");
+        QTest::newRow("chat") << int(Section::chat) << 700 << 604;
+        QTest::newRow("deep analysis") << int(Section::deep) << 700 << 604;
+        QTest::newRow("insights, headline unchanged") << int(Section::insights) << 990 << 780;
+        QTest::newRow("all metrics") << int(Section::metrics) << 990 << 894;
+        QTest::newRow("chart builder") << int(Section::charts) << 990 << 894;
+        QTest::newRow("memory lane") << int(Section::memory) << 700 << 604;
+        QTest::newRow("evidence") << int(Section::evidence) << 700 << 604;
+    }
+    void aNewWidthKeepsThePanel()
+    {
+        QFETCH(int, section);
+        QFETCH(int, to);
+        QFETCH(int, panelWidth);
+        // The sample's report under a read's id: every tab, with a timeline and the lab's data.
+        std::unique_ptr<RevealModel> model(presentedModel(ReportAPI::sample(), QStringLiteral("job-1")));
+        QTRY_VERIFY(model->signalLab());
+        DossierView::Options options;
+        options.initialSection = Section(section);
+        auto view = open(*model, 1000, options);
+        QCOMPARE(view->section(), Section(section));
+        const QPointer<QWidget> before = view->panel();
+        view->setWidth(to);
+        QCOMPARE(view->panel(), before.data());
+        QCOMPARE(view->panel()->width(), panelWidth);
+    }
+
+    void aNewWidthKeepsTheOverview()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(ReportAPI::sample(), QStringLiteral("job-1")));
+        auto view = open(*model, 1000);
+        const QPointer<QWidget> before = view->panel();
+        view->setWidth(800);
+        QCOMPARE(view->panel(), before.data());
+        QCOMPARE(view->panel()->findChild<QWidget*>(QStringLiteral("chatCard"))->width(), 704);
+        QCOMPARE(view->panel()->findChild<SignalsPanel*>()->width(), 704);
+    }
+
+    // With the real reading views: the place read to stays where it was when the window narrows,
+    // also when the insights are built again for a smaller headline.
+    void resizingKeepsTheReadersPlace_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("overview") << int(Section::overview) << 1000 << 940;
+        QTest::newRow("insights, same headline") << int(Section::insights) << 1000 << 940;
+        QTest::newRow("insights, smaller headline") << int(Section::insights) << 820 << 760;
+        QTest::newRow("evidence") << int(Section::evidence) << 1000 << 940;
+    }
+    void resizingKeepsTheReadersPlace()
+    {
+        QFETCH(int, section);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const DossierSeams placeholders = DossierSeams::shared();
+        ReportViews::install();
+        const auto restore = qScopeGuard([&] { DossierSeams::shared() = placeholders; });
+        std::unique_ptr<RevealModel> model(presentedModel(ReportAPI::sample(), ReportAPI::sampleJobId));
+        DossierView::Options options;
+        options.api = client.get();
+        options.initialSection = Section(section);
+        DossierView view(*model, from, options);
+        view.resize(from, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        auto* scroll = view.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!scroll)
+            scroll = view.findChildren<QScrollArea*>().constLast();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 400);
+        bar->setValue(400);
+
+        view.resize(to, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 400);
     }
 
     void sampleRendersEveryTab()

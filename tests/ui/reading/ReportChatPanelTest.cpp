@@ -332,6 +332,11 @@ private Q_SLOTS:
         QFETCH(int, width);
         open(given);
         QCOMPARE(panel->contentWidth(), width);
+        // A new width, as the dossier gives it while its window is resized, keeps the draft.
+        panel->field()->setText(QStringLiteral("Why May?"));
+        panel->setProperty("pageWidth", given == 1000.0 ? 600.0 : 1000.0);
+        QCOMPARE(panel->contentWidth(), given == 1000.0 ? 600 : 720);
+        QCOMPARE(panel->field()->text(), QStringLiteral("Why May?"));
     }
 };
 
