@@ -37,7 +37,6 @@ private:
     QWidget* memories(const MemoryLanePacket& packet) const;
 
     QPointer<MemoryLaneModel> m_model;
-    double m_width;
     QString m_partner;
     QVBoxLayout* m_stack;
     bool m_rebuildPending = false;
