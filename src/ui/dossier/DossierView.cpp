@@ -11,6 +11,7 @@
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PressableButton.h"
+#include "ui/design/SidewaysScroll.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -27,13 +28,11 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace qv {
 
@@ -76,111 +75,27 @@ protected:
     }
 };
 
-// A soft fade from the rail's colour at one side of the tab row, where tabs are scrolled out of sight.
-class RailFade : public QWidget
-{
-public:
-    RailFade(bool leading, QWidget* parent)
-        : QWidget(parent)
-        , m_leading(leading)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        QLinearGradient fade(m_leading ? 0 : width(), 0, m_leading ? width() : 0, 0);
-        fade.setColorAt(0, Palette::shell);
-        fade.setColorAt(1, withOpacity(Palette::shell, 0));
-        p.fillRect(rect(), fade);
-    }
-
-private:
-    bool m_leading;
-};
-
 // The rail's row of tabs: as wide as its tabs whenever the window leaves room for them, otherwise
-// narrower and scrolled sideways (by the wheel too), with a fade on each side that hides tabs.
-class RailScroller : public QScrollArea
+// narrower and scrolled sideways.
+class RailScroller : public VitrelUI::SidewaysScroll
 {
 public:
-    static constexpr int fadeWidth = 28;
-
     explicit RailScroller(QWidget* tabs)
+        : SidewaysScroll(Palette::shell)
     {
         setObjectName(QStringLiteral("tabScroller"));
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(true);
-        setFocusPolicy(Qt::NoFocus);
         VitrelUI::fillBackground(viewport(), Palette::shell);
         VitrelUI::fillBackground(tabs, Palette::shell);
         setWidget(tabs);
         setFixedHeight(tabs->sizeHint().height());
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        m_leadingFade = new RailFade(true, this);
-        m_trailingFade = new RailFade(false, this);
-        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFades(); });
-        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-            if (m_selected)
-                ensureWidgetVisible(m_selected, fadeWidth, 0);
-            placeFades();
-        });
-    }
-
-    // Scrolls `tab` whole into view, now and again whenever the row's room changes (the first
-    // layout, a resized window), so the selected tab never sits out of sight.
-    void keepInView(QWidget* tab)
-    {
-        m_selected = tab;
-        ensureWidgetVisible(tab, fadeWidth, 0);
     }
 
     // The scroll area's own hint is capped at a few hundred points, which would cut the row short
     // even in a wide window.
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        QScrollBar* bar = horizontalScrollBar();
-        const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
-        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-        if (bar->maximum() == 0 || step == 0) {
-            event->ignore();
-            return;
-        }
-        bar->setValue(bar->value() - step);
-        event->accept();
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QScrollArea::resizeEvent(event);
-        placeFades();
-    }
-
-private:
-    void placeFades()
-    {
-        const QScrollBar* bar = horizontalScrollBar();
-        const int w = std::min(fadeWidth, width() / 3);
-        m_leadingFade->setGeometry(0, 0, w, height());
-        m_trailingFade->setGeometry(width() - w, 0, w, height());
-        m_leadingFade->setVisible(bar->value() > bar->minimum());
-        m_trailingFade->setVisible(bar->value() < bar->maximum());
-        m_leadingFade->raise();
-        m_trailingFade->raise();
-    }
-
-    RailFade* m_leadingFade;
-    RailFade* m_trailingFade;
-    QPointer<QWidget> m_selected;
 };
 
 void keepInView(QScrollArea* row, QWidget* tab)

@@ -1,6 +1,7 @@
 #include "ui/signallab/SignalLabChips.h"
 
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/SidewaysScroll.h"
 #include "ui/signallab/Lab.h"
 #include "ui/signallab/LabButton.h"
 #include "ui/signallab/LabPieces.h"
@@ -8,25 +9,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 
 namespace qv {
-
-namespace {
-
-QScrollArea* bareScroller(QWidget* content)
-{
-    auto* scroller = new QScrollArea;
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroller->setWidget(content);
-    scroller->setWidgetResizable(false);
-    return scroller;
-}
-
-} // namespace
 
 SignalLabChips::SignalLabChips(SignalLabState& state, bool narrow, QWidget* parent)
     : QWidget(parent)
@@ -55,7 +39,11 @@ SignalLabChips::SignalLabChips(SignalLabState& state, bool narrow, QWidget* pare
         connect(signals_, &QAbstractButton::clicked, this, [this] { state_.setSheetOpen(true); });
         layout->addWidget(signals_, 0, Qt::AlignVCenter);
     }
-    QScrollArea* scroller = bareScroller(row_);
+    // Chips past the room scroll sideways, faded where they are cut.
+    auto* scroller = new VitrelUI::SidewaysScroll(Lab::bg);
+    scroller->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroller->setWidget(row_);
+    scroller->setWidgetResizable(false);
     scroller->setFixedHeight(34);
     layout->addWidget(scroller, 1, Qt::AlignVCenter);
     connect(&state, &SignalLabState::linesChanged, this, &SignalLabChips::rebuild);

@@ -2,6 +2,7 @@
 
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/SidewaysScroll.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/signallab/DashSample.h"
 #include "ui/signallab/Lab.h"
@@ -68,17 +69,12 @@ SignalLabStage::SignalLabStage(SignalLabState& state, bool narrow, QWidget* pare
     , narrow_(narrow)
     , chart_(new SignalLabChart(this))
     , empty_(new QWidget(this))
-    , key_(new QScrollArea(this))
+    , key_(new VitrelUI::SidewaysScroll(Lab::sunk, this))
     , readout_(new Readout(this))
 {
     setMinimumHeight(160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    key_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    key_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    key_->setFrameShape(QFrame::NoFrame);
     key_->setWidgetResizable(false);
-    key_->viewport()->setAutoFillBackground(false);
-    key_->setAutoFillBackground(false);
     key_->setStyleSheet(QStringLiteral("background: transparent;"));
 
     connect(chart_, &SignalLabChart::hoverChanged, &state, [this](std::optional<double> at) { state_.setHover(at); });
