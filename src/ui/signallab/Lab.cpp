@@ -1,6 +1,15 @@
 #include "ui/signallab/Lab.h"
 
+#include <cmath>
+
 namespace qv::Lab {
+
+QColor sidePanel()
+{
+    const auto mix
+        = [](int ground, int wash) { return int(std::lround(ground * (1 - sidePanelWash) + wash * sidePanelWash)); };
+    return QColor(mix(bg.red(), sunk.red()), mix(bg.green(), sunk.green()), mix(bg.blue(), sunk.blue()));
+}
 
 // The lab asks for the system's faces; the application ships its own sans, serif and monospaced
 // families, which stand in for them on every desktop.

@@ -28,6 +28,10 @@ inline constexpr QColor recovery = colorFromLabHex(0x9FD8C3);
 inline constexpr QColor strain = colorFromLabHex(0xE59A9A);
 // The chart's silence bands and the silences toggle.
 inline constexpr QColor silence = colorFromLabHex(0xB0AEA5);
+// The wide lab's side panel: `sunk` at this opacity over the ground.
+inline constexpr double sidePanelWash = 0.55;
+// That wash over the ground as one opaque colour, for what fades into the side panel.
+QColor sidePanel();
 
 inline constexpr double introMs = SignalLabState::introMs;
 inline constexpr double changeMs = SignalLabState::changeMs;

@@ -1,5 +1,6 @@
 #include "ui/signallab/SampleReportView.h"
 
+#include "ui/design/OverlayScrollBar.h"
 #include "ui/signallab/Lab.h"
 #include "ui/signallab/LabButton.h"
 #include "ui/signallab/LabPieces.h"
@@ -102,6 +103,7 @@ SampleReportView::SampleReportView(SampleReport report, QWidget* parent)
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setWidgetResizable(true);
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VitrelUI::OverlayScrollBar::install(scroller_);
     scroller_->setPalette(palette);
     page_->setPalette(palette);
     page_->setAutoFillBackground(true);

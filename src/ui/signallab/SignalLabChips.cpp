@@ -129,6 +129,11 @@ void SignalLabChips::rebuild()
         chips_.append(button);
         removes_.append(remove);
     }
+    // A row already on screen would show its new chips only on the next pass, and be sized
+    // without them: show them now, then size the row to them.
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* made = layout->itemAt(i)->widget())
+            made->show();
     row_->adjustSize();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/signallab/SignalLabFinder.h"
 
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/OverlayScrollBar.h"
+#include "ui/design/SidewaysScroll.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/signallab/FlowRow.h"
 #include "ui/signallab/Lab.h"
@@ -182,10 +184,10 @@ SignalLabFinder::SignalLabFinder(SignalLabState& state, int maxVisible, std::fun
     headColumn->addWidget(search);
 
     headColumn->addWidget(lensBox_);
-    auto* tabsScroller = new QScrollArea;
-    tabsScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tabsScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tabsScroller->setFrameShape(QFrame::NoFrame);
+    // The family tabs scroll sideways, faded on the colour they sit on: the sheet's, or the side
+    // panel's darker wash over the lab.
+    const QColor behind = onDone_ ? Lab::bg : Lab::sidePanel();
+    auto* tabsScroller = new VitrelUI::SidewaysScroll(behind);
     tabsScroller->setStyleSheet(QStringLiteral("background: transparent;"));
     tabsScroller->setWidget(tabsRow_);
     tabsScroller->setFixedHeight(28);
@@ -224,6 +226,7 @@ SignalLabFinder::SignalLabFinder(SignalLabState& state, int maxVisible, std::fun
     listLayout_->setContentsMargins(8, 6, 8, 6);
     listLayout_->setSpacing(0);
     scroller->setWidget(list_);
+    VitrelUI::OverlayScrollBar::install(scroller);
     column->addWidget(scroller, 1);
 
     connect(field_, &QLineEdit::textChanged, this, [this] {

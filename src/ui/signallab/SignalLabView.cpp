@@ -210,7 +210,7 @@ void SignalLabView::paintEvent(QPaintEvent*)
     p.fillRect(box, themGlow);
     if (!narrow_)
         p.fillRect(QRectF(box.right() - (sidePanelWidth - 1), 0, sidePanelWidth - 1, box.height()),
-            withOpacity(Lab::sunk, 0.55));
+            withOpacity(Lab::sunk, Lab::sidePanelWash));
     p.setClipping(false);
     p.setPen(QPen(Lab::hair, 1));
     p.setBrush(Qt::NoBrush);

@@ -184,6 +184,23 @@ private Q_SLOTS:
         QCOMPARE(view.chips()->emptyText()->text(), QStringLiteral("No signals on the chart yet."));
     }
 
+    // Chips added while the lab is on screen show in its row, the first at the row's start.
+    void chipsAddedOnScreenShow()
+    {
+        SignalLabInputs in = finished();
+        in.initialSignals = kLabels.mid(0, 1);
+        SignalLabView view(labOf(), in);
+        view.resize(700, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.state().setSelected(kLabels);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.chips()->chips().size(), 4);
+        for (LabButton* chip : view.chips()->chips())
+            QVERIFY(chip->isVisible());
+        QVERIFY(!view.chips()->chips().front()->visibleRegion().isEmpty());
+    }
+
     void emptyStage()
     {
         SignalLabView view(labOf(), finished());
