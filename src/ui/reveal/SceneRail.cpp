@@ -5,12 +5,152 @@
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 namespace qv {
+
+namespace {
+
+// One mark of the rail as assistive technology sees it: a button named "Insight N" whose
+// description is the scene's headline, and whose press jumps to that scene.
+class MarkAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    MarkAccessible(SceneRail* rail, int mark)
+        : m_rail(rail)
+        , m_mark(mark)
+    {
+    }
+
+    bool isValid() const override { return m_rail && m_mark < m_rail->markCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_rail ? m_rail->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_rail); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !m_rail || !m_rail->isVisible();
+        state.checkable = true;
+        state.checked = m_rail && m_rail->currentMark() == m_mark;
+        return state;
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        if (kind == QAccessible::Name)
+            return SceneRail::accessibleNameOf(m_mark);
+        if (kind == QAccessible::Description)
+            return m_rail->helpTextOf(m_mark);
+        return {};
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect strip = SceneRail::markStrips(m_rail->width(), m_rail->markCount()).value(m_mark).toAlignedRect();
+        return QRect(m_rail->mapToGlobal(strip.topLeft()), strip.size());
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid())
+            m_rail->jumpTo(m_mark);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<SceneRail> m_rail;
+    int m_mark;
+};
+
+// The rail as a group of its marks. The marks' interfaces are made on demand and kept until the
+// number of scenes changes.
+class RailAccessible : public QAccessibleWidget
+{
+public:
+    explicit RailAccessible(SceneRail* rail)
+        : QAccessibleWidget(rail, QAccessible::Grouping, QStringLiteral("Insights"))
+    {
+    }
+
+    ~RailAccessible() override { dropMarks(); }
+
+    int childCount() const override { return rail()->markCount(); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (m_madeFor != childCount()) {
+            const_cast<RailAccessible*>(this)->dropMarks();
+            m_madeFor = childCount();
+        }
+        if (!m_marks.contains(index)) {
+            auto* mark = new MarkAccessible(rail(), index);
+            QAccessible::registerAccessibleInterface(mark);
+            m_marks.insert(index, QAccessible::uniqueId(mark));
+        }
+        return QAccessible::accessibleInterface(m_marks.value(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = m_marks.cbegin(); it != m_marks.cend(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = rail()->mapFromGlobal(QPoint(x, y));
+        if (!rail()->rect().contains(local))
+            return nullptr;
+        const int mark = rail()->markAt(local.x());
+        return mark >= 0 ? child(mark) : nullptr;
+    }
+
+private:
+    SceneRail* rail() const { return static_cast<SceneRail*>(widget()); }
+
+    void dropMarks()
+    {
+        for (QAccessible::Id id : std::as_const(m_marks))
+            QAccessible::deleteAccessibleInterface(id);
+        m_marks.clear();
+    }
+
+    mutable QHash<int, QAccessible::Id> m_marks;
+    // The number of scenes the marks were made for.
+    mutable int m_madeFor = -1;
+};
+
+QAccessibleInterface* railAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("qv::SceneRail") && object && object->isWidgetType())
+        return new RailAccessible(static_cast<SceneRail*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 SceneRail::SceneRail(RevealModel& model, QWidget* parent)
     : QWidget(parent)
@@ -20,6 +160,11 @@ SceneRail::SceneRail(RevealModel& model, QWidget* parent)
     setFixedHeight(int(markHeight + 2 * markPadding));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    static const bool accessible = [] {
+        QAccessible::installFactory(railAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     for (auto signal : {&RevealModel::indexChanged, &RevealModel::reportChanged})
         connect(&model, signal, this, qOverload<>(&QWidget::update));
 }
@@ -52,6 +197,28 @@ QString SceneRail::helpText(int mark, const CinematicScene& scene)
 QString SceneRail::accessibleNameOf(int mark)
 {
     return QStringLiteral("Insight %1").arg(mark + 1);
+}
+
+int SceneRail::markCount() const
+{
+    return model_ ? int(model_->scenes().size()) : 0;
+}
+
+int SceneRail::currentMark() const
+{
+    return model_ ? model_->index() : -1;
+}
+
+QString SceneRail::helpTextOf(int mark) const
+{
+    return model_ && mark >= 0 && mark < model_->scenes().size() ? helpText(mark, model_->scenes().at(mark))
+                                                                 : QString();
+}
+
+void SceneRail::jumpTo(int mark)
+{
+    if (model_ && mark >= 0 && mark < model_->scenes().size())
+        model_->jump(mark);
 }
 
 int SceneRail::markAt(double x) const

@@ -3,7 +3,8 @@
 // The reveal's scene rail: one thin mark per scene sharing the rail's width, cool for the scene on
 // the stage, cool at 0.45 for scenes passed and the inactive track colour for scenes to come. The
 // whole 20-point strip of a mark takes clicks: a click jumps to that scene's black screen (also for
-// the current scene, which starts it over). A mark's help text names the scene's headline.
+// the current scene, which starts it over). A mark's help text names the scene's headline. To
+// assistive technology the rail is a group of buttons, one per mark, pressed the same way.
 
 #include <QList>
 #include <QPointer>
@@ -35,6 +36,12 @@ public:
 
     // The mark under `x`, or -1.
     int markAt(double x) const;
+    int markCount() const;
+    int currentMark() const;
+    // The help text of one mark of this rail's report, empty past its scenes.
+    QString helpTextOf(int mark) const;
+    // Jumps to a mark's black screen, as a click on it does.
+    void jumpTo(int mark);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -8,6 +8,7 @@
 #include "ui/reveal/RoundIconButton.h"
 #include "ui/reveal/SceneRail.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +52,34 @@ private Q_SLOTS:
         QTest::mouseClick(&rail, Qt::LeftButton, {}, strips[2].center().toPoint());
         QCOMPARE(model.index(), 2);
         QCOMPARE(read.settings.settings().resumeScene(QStringLiteral("job-1")).value_or(-1), qint64(2));
+    }
+
+    // To assistive technology each mark is a button named for its insight, described by its
+    // headline, that jumps to its scene when pressed.
+    void marksAreButtonsToAssistiveTechnology()
+    {
+        test::StageModel read(test::preparedRead({{1, 3000, false}, {1, 3000, false}, {1, 3000, false}}));
+        RevealModel& model = *read.model;
+        SceneRail rail(model);
+        rail.resize(300, 20);
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&rail);
+        QVERIFY(group);
+        QCOMPARE(group->childCount(), 3);
+        QAccessibleInterface* third = group->child(2);
+        QVERIFY(third);
+        QCOMPARE(third->role(), QAccessible::Button);
+        QCOMPARE(third->text(QAccessible::Name), QStringLiteral("Insight 3"));
+        QCOMPARE(third->text(QAccessible::Description), SceneRail::helpText(2, model.scenes().at(2)));
+        QCOMPARE(third->parent(), group);
+        QCOMPARE(group->indexOfChild(third), 2);
+        QCOMPARE(group->child(2), third);
+        QVERIFY(group->child(0)->state().checked);
+        QVERIFY(!third->state().checked);
+        QCOMPARE(third->rect().size(), SceneRail::markStrips(300, 3).at(2).toAlignedRect().size());
+        third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(model.index(), 2);
+        QVERIFY(third->state().checked);
+        QVERIFY(!group->child(3));
     }
 
     void helpTextResolvesTheHeadline()
