@@ -40,12 +40,12 @@ SignalLabChips::SignalLabChips(SignalLabState& state, bool narrow, QWidget* pare
         layout->addWidget(signals_, 0, Qt::AlignVCenter);
     }
     // Chips past the room scroll sideways, faded where they are cut.
-    auto* scroller = new VitrelUI::SidewaysScroll(Lab::bg);
-    scroller->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroller->setWidget(row_);
-    scroller->setWidgetResizable(false);
-    scroller->setFixedHeight(34);
-    layout->addWidget(scroller, 1, Qt::AlignVCenter);
+    scroller_ = new VitrelUI::SidewaysScroll(Lab::bg);
+    scroller_->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroller_->setWidget(row_);
+    scroller_->setWidgetResizable(false);
+    scroller_->setFixedHeight(34);
+    layout->addWidget(scroller_, 1, Qt::AlignVCenter);
     connect(&state, &SignalLabState::linesChanged, this, &SignalLabChips::rebuild);
     connect(&state, &SignalLabState::displayChanged, this, &SignalLabChips::rebuild);
     connect(&state, &SignalLabState::dataChanged, this, &SignalLabChips::rebuild);
@@ -54,6 +54,7 @@ SignalLabChips::SignalLabChips(SignalLabState& state, bool narrow, QWidget* pare
 
 void SignalLabChips::rebuild()
 {
+    const qsizetype before = chips_.size();
     delete row_->layout();
     for (QWidget* child : row_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // A chip may be the one whose click led here: it goes once the click is over.
@@ -135,6 +136,9 @@ void SignalLabChips::rebuild()
         if (QWidget* made = layout->itemAt(i)->widget())
             made->show();
     row_->adjustSize();
+    // A signal just added is the last chip: bring it into view.
+    if (chips_.size() > before && before > 0)
+        scroller_->ensureWidgetVisible(chips_.last()->parentWidget(), 0, 0);
 }
 
 SignalLabFinderHead::SignalLabFinderHead(SignalLabState& state, bool closable, QWidget* parent)

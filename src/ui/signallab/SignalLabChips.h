@@ -2,13 +2,15 @@
 
 // The last row of the lab: one chip per chosen signal, in order, with the two line colours of its
 // slot and its name; pressing a chip focuses its signal and its cross removes it. In the narrow
-// layout the row starts with the "Signals" button that opens the finder sheet. Also the finder's
+// layout the row starts with the "Signals" button that opens the finder sheet. A row wider than its
+// room scrolls sideways, and brings a newly added chip into view. Also the finder's
 // head: the size of the library and the comparison limit, or a close button in the sheet.
 
 #include <QList>
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 
 namespace qv {
 
@@ -33,6 +35,7 @@ private:
     SignalLabState& state_;
     LabButton* signals_ = nullptr;
     QWidget* row_;
+    QScrollArea* scroller_ = nullptr;
     QList<LabButton*> chips_;
     QList<LabButton*> removes_;
     QLabel* empty_ = nullptr;

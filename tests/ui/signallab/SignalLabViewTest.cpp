@@ -199,6 +199,15 @@ private Q_SLOTS:
         for (LabButton* chip : view.chips()->chips())
             QVERIFY(chip->isVisible());
         QVERIFY(!view.chips()->chips().front()->visibleRegion().isEmpty());
+
+        // In a row too narrow for them all, a chip added last is brought into view.
+        view.resize(460, 760);
+        view.state().setSelected(kLabels.mid(0, 3));
+        QCoreApplication::processEvents();
+        view.state().setSelected(kLabels);
+        QCoreApplication::processEvents();
+        LabButton* added = view.chips()->chips().last();
+        QCOMPARE(added->visibleRegion().boundingRect(), added->rect());
     }
 
     void emptyStage()
