@@ -1,5 +1,7 @@
 #include "ui/design/PlateGrid.h"
 
+#include "ui/design/GridRows.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,25 +45,15 @@ int PlateGrid::arrange(int width, bool apply) const
         return 0;
     const int columns = Vitrel::Metrics::gridColumns(width, minimum_, spacing_);
     const double cellWidth = (width - (columns - 1) * spacing_) / columns;
-    double y = 0;
-    for (size_t row = 0; row * size_t(columns) < items_.size(); ++row) {
-        int rowHeight = 0;
-        const size_t first = row * size_t(columns);
-        const size_t last = std::min(items_.size(), first + size_t(columns));
-        for (size_t i = first; i < last; ++i) {
+    return VitrelUI::layOutRows(
+        items_.size(), columns, cellWidth, spacing_, spacing_, apply,
+        [&](size_t i) {
             QWidget* item = items_[i];
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
-            rowHeight = std::max(rowHeight, h);
-        }
-        for (size_t i = first; i < last && apply; ++i) {
-            QWidget* item = items_[i];
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
-            const double x = double(i - first) * (cellWidth + spacing_);
-            item->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
-        }
-        y += rowHeight + spacing_;
-    }
-    return int(std::lround(y - spacing_));
+            return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
+        },
+        [&](size_t i, double x, double y, int h) {
+            items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
+        });
 }
 
 int PlateGrid::heightForWidth(int width) const

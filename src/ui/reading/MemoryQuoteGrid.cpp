@@ -1,6 +1,7 @@
 #include "ui/reading/MemoryQuoteGrid.h"
 
 #include "ui/design/EvidenceQuote.h"
+#include "ui/design/GridRows.h"
 #include "ui/design/Vitrel.h"
 
 #include <algorithm>
@@ -80,20 +81,12 @@ int MemoryQuoteGrid::arrange(int width, bool apply) const
     const int columns = Vitrel::Metrics::gridColumns(width, minimumColumn, spacing);
     const double cellWidth = (width - (columns - 1) * spacing) / columns;
     const int cell = std::max(1, int(std::lround(cellWidth)));
-    double y = 0;
-    for (size_t first = 0; first < quotes_.size(); first += size_t(columns)) {
-        const size_t last = std::min(quotes_.size(), first + size_t(columns));
-        int rowHeight = 0;
-        for (size_t i = first; i < last; ++i)
-            rowHeight = std::max(rowHeight, cellHeight(i, cell));
-        for (size_t i = first; i < last && apply; ++i)
-            if (QWidget* made = cells_[i]) {
-                const double x = double(i - first) * (cellWidth + spacing);
-                made->setGeometry(int(std::lround(x)), int(std::lround(y)), cell, made->heightForWidth(cell));
-            }
-        y += rowHeight + spacing;
-    }
-    return int(std::lround(y - spacing));
+    return VitrelUI::layOutRows(
+        quotes_.size(), columns, cellWidth, spacing, spacing, apply, [&](size_t i) { return cellHeight(i, cell); },
+        [&](size_t i, double x, double y, int h) {
+            if (QWidget* made = cells_[i])
+                made->setGeometry(int(std::lround(x)), int(std::lround(y)), cell, h);
+        });
 }
 
 int MemoryQuoteGrid::heightForWidth(int width) const

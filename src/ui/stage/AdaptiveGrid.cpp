@@ -1,5 +1,7 @@
 #include "ui/stage/AdaptiveGrid.h"
 
+#include "ui/design/GridRows.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,24 +38,15 @@ int AdaptiveGrid::arrange(int width, bool apply) const
         return 0;
     const int columns = columnsFor(width);
     const double cellWidth = std::max(1.0, (width - (columns - 1) * columnSpacing_) / columns);
-    const auto heightOf = [cellWidth](QWidget* item) {
-        return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
-    };
-    double y = 0;
-    for (size_t first = 0; first < items_.size(); first += size_t(columns)) {
-        const size_t last = std::min(items_.size(), first + size_t(columns));
-        int rowHeight = 0;
-        for (size_t i = first; i < last; ++i) {
-            const int h = heightOf(items_[i]);
-            rowHeight = std::max(rowHeight, h);
-            if (apply) {
-                const double x = double(i - first) * (cellWidth + columnSpacing_);
-                items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
-            }
-        }
-        y += rowHeight + rowSpacing_;
-    }
-    return int(std::lround(y - rowSpacing_));
+    return VitrelUI::layOutRows(
+        items_.size(), columns, cellWidth, columnSpacing_, rowSpacing_, apply,
+        [&](size_t i) {
+            QWidget* item = items_[i];
+            return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
+        },
+        [&](size_t i, double x, double y, int h) {
+            items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
+        });
 }
 
 int AdaptiveGrid::heightForWidth(int width) const
