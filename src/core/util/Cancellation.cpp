@@ -18,17 +18,27 @@ struct CancellationToken::State
     std::map<int, std::function<void()>> callbacks;
     int nextHandle = 1;
 
+    // Callbacks run one at a time, each taken out under the lock just before it runs: a callback
+    // can end work whose own callback is still registered, and that one must then not run.
     void cancel()
     {
-        std::map<int, std::function<void()>> toRun;
         {
             std::lock_guard lock(mutex);
             if (cancelled.exchange(true))
                 return;
-            toRun.swap(callbacks);
         }
-        for (auto& [handle, callback] : toRun)
+        for (;;) {
+            std::function<void()> callback;
+            {
+                std::lock_guard lock(mutex);
+                if (callbacks.empty())
+                    return;
+                auto first = callbacks.begin();
+                callback = std::move(first->second);
+                callbacks.erase(first);
+            }
             callback();
+        }
     }
 };
 

@@ -25,8 +25,11 @@ private:
     QElapsedTimer m_origin;
 };
 
-// Suspends until the timer fires or the token is cancelled, whichever comes first. The cancel
-// callback is queued to the timer, so the coroutine never resumes inside the canceller's stack.
+// Suspends until the timer fires or the token is cancelled, whichever comes first. The wait's state
+// lives apart from the awaiter, which dies with the coroutine frame as soon as the coroutine goes on:
+// the timer and the queued cancel hold it only weakly, so whichever comes second finds the wait over
+// (or gone) and does nothing. The cancel is queued to the timer, so the coroutine never resumes
+// inside the canceller's stack.
 class SleepAwaiter
 {
 public:
@@ -35,50 +38,68 @@ public:
         , m_token(std::move(token))
     {
     }
+    ~SleepAwaiter()
+    {
+        if (m_callback != 0)
+            m_token.removeCallback(m_callback);
+    }
 
     bool await_ready() const { return m_token.isCancelled() || m_duration.count() <= 0; }
 
     void await_suspend(std::coroutine_handle<> handle)
     {
-        m_handle = handle;
-        m_timer = std::make_unique<QTimer>();
-        m_timer->setSingleShot(true);
-        m_timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { finish(); });
-        QPointer<QTimer> timer = m_timer.get();
-        m_callback = m_token.onCancel([this, timer] {
-            if (timer)
-                QMetaObject::invokeMethod(
-                    timer, [this] { finish(); }, Qt::QueuedConnection);
+        m_wait = std::make_shared<Wait>(handle);
+        QTimer* timer = m_wait->timer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        std::weak_ptr<Wait> weak = m_wait;
+        QObject::connect(timer, &QTimer::timeout, timer, [weak] { Wait::finish(weak); });
+        QPointer<QTimer> guarded = timer;
+        m_callback = m_token.onCancel([weak, guarded] {
+            if (guarded)
+                QMetaObject::invokeMethod(guarded, [weak] { Wait::finish(weak); }, Qt::QueuedConnection);
         });
-        m_timer->start(m_duration);
+        timer->start(m_duration);
     }
 
     void await_resume()
     {
         if (m_callback != 0)
-            m_token.removeCallback(m_callback);
+            m_token.removeCallback(std::exchange(m_callback, 0));
         m_token.throwIfCancelled();
     }
 
 private:
-    void finish()
+    struct Wait
     {
-        if (m_finished)
-            return;
-        m_finished = true;
-        m_timer->stop();
-        // We are inside the timer's own signal: let the event loop delete it.
-        m_timer.release()->deleteLater();
-        m_handle.resume();
-    }
+        explicit Wait(std::coroutine_handle<> handle)
+            : handle(handle)
+            , timer(new QTimer)
+        {
+        }
+        // The timer may be the one emitting right now: the event loop deletes it.
+        ~Wait() { timer->deleteLater(); }
+
+        static void finish(const std::weak_ptr<Wait>& weak)
+        {
+            const auto wait = weak.lock();
+            if (!wait || wait->finished)
+                return;
+            wait->finished = true;
+            wait->timer->stop();
+            const auto handle = wait->handle;
+            handle.resume();
+        }
+
+        std::coroutine_handle<> handle;
+        QTimer* timer;
+        bool finished = false;
+    };
 
     std::chrono::milliseconds m_duration;
     CancellationToken m_token;
-    std::unique_ptr<QTimer> m_timer;
-    std::coroutine_handle<> m_handle;
+    std::shared_ptr<Wait> m_wait;
     int m_callback = 0;
-    bool m_finished = false;
 };
 
 class TimerSleeper final : public Sleeper

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 using namespace qv;
 using namespace qv::test;
 using namespace std::chrono_literals;
@@ -73,6 +75,47 @@ private Q_SLOTS:
         elapsed.start();
         QVERIFY_THROWS_EXCEPTION(Cancelled, runTask(Sleeper::system().sleep(20s, source.token())));
         QVERIFY(elapsed.elapsed() < 5000);
+    }
+
+    // A cancel queues the wake-up; a timeout due in the same turn wakes the sleeper first and the
+    // coroutine runs on past the sleep. The queued wake-up must then find nothing to do.
+    void cancelAndTimeoutInOneTurnResumeOnce()
+    {
+        CancellationSource source;
+        int resumed = 0;
+        bool cancelled = false;
+        const auto sleepOnce = [&]() -> QCoro::Task<void> {
+            try {
+                co_await Sleeper::system().sleep(1ms, source.token());
+            } catch (const Cancelled&) {
+                cancelled = true;
+            }
+            ++resumed;
+        };
+        QTimer::singleShot(1ms, Qt::PreciseTimer, [&] { source.cancel(); });
+        auto task = sleepOnce();
+        // Both timers are overdue when the loop next looks, so they fire in one pass.
+        std::this_thread::sleep_for(20ms);
+        QTRY_COMPARE(resumed, 1);
+        // Whatever the cancel queued was posted before this and runs before it.
+        bool drained = false;
+        QMetaObject::invokeMethod(this, [&] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained);
+        QCOMPARE(resumed, 1);
+        QVERIFY(cancelled);
+    }
+
+    // Cancelling can end work (and so remove its callback) from inside an earlier callback.
+    void aCallbackRemovedDuringCancelDoesNotRun()
+    {
+        CancellationSource source;
+        const CancellationToken token = source.token();
+        int second = 0;
+        int secondHandle = 0;
+        token.onCancel([&] { token.removeCallback(secondHandle); });
+        secondHandle = token.onCancel([&] { ++second; });
+        source.cancel();
+        QCOMPARE(second, 0);
     }
 
     void alreadyCancelledSleepThrows()
