@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -99,7 +100,8 @@ private Q_SLOTS:
         QVERIFY(backend.deliver({QStringLiteral("qv.read.j1"), QStringLiteral("One question before your read runs"),
             QStringLiteral("Sam: confirm who is who and the analysis carries on."), QStringLiteral("j1")}));
         QTRY_COMPARE(fake.calls.size(), 1);
-        QTest::qWait(50); // let the reply with the id arrive
+        // The second notification replaces the first only once the reply with its id has arrived.
+        QTRY_VERIFY(backend.findChildren<QDBusPendingCallWatcher*>().isEmpty());
         QVERIFY(backend.deliver({QStringLiteral("qv.read.j1"), QStringLiteral("Your read is ready"),
             QStringLiteral("Sam — open it when you have a quiet minute."), QStringLiteral("j1")}));
         QTRY_COMPARE(fake.calls.size(), 2);

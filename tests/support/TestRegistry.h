@@ -8,8 +8,14 @@
 #include <memory>
 
 #include <QObject>
+#include <QTest>
 
 namespace qv::test {
+
+// How long a test waits for a state before it calls it lost. A wait ends as soon as its state holds;
+// the bound only catches a hang, so it is generous enough for a sanitizer build on a machine busy
+// with other work.
+inline constexpr int stateTimeoutMs = 120000;
 
 using TestFactory = std::function<std::unique_ptr<QObject>()>;
 bool registerTestClass(const char* name, TestFactory factory);
@@ -21,3 +27,12 @@ bool registerTestClass(const char* name, TestFactory factory);
     [[maybe_unused]] const bool qvRegistered##Class                                                                    \
         = ::qv::test::registerTestClass(#Class, [] { return std::unique_ptr<QObject>(new Class); });                   \
     }
+
+// QtTest waits five seconds by default, which a busy machine can overrun.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), ::qv::test::stateTimeoutMs)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression)                                                                          \
+    QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), ::qv::test::stateTimeoutMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), ::qv::test::stateTimeoutMs)

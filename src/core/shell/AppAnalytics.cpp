@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace qv::AppAnalytics {
 
@@ -11,6 +12,7 @@ namespace {
 
 QPointer<QuorvelAPI> testClient;
 bool openedThisLaunch = false;
+int inFlight = 0;
 
 QuorvelAPI& client()
 {
@@ -20,6 +22,8 @@ QuorvelAPI& client()
 // Runs detached: nobody awaits it, so it swallows its own failures.
 QCoro::Task<void> post(Endpoint endpoint)
 {
+    ++inFlight;
+    const auto done = qScopeGuard([] { --inFlight; });
     try {
         QCoro::Task<QByteArray> request = client().sendRaw(std::move(endpoint));
         co_await request;
@@ -142,6 +146,11 @@ void trackOpenedOnce()
 void setClientForTesting(QuorvelAPI* api)
 {
     testClient = api;
+}
+
+int eventsInFlight()
+{
+    return inFlight;
 }
 
 } // namespace qv::AppAnalytics

@@ -53,6 +53,8 @@ void trackOpenedOnce();
 
 // Tests send through their own client; nullptr returns to the shared one.
 void setClientForTesting(QuorvelAPI* api);
+// Events sent and not yet answered (or failed).
+int eventsInFlight();
 
 } // namespace AppAnalytics
 

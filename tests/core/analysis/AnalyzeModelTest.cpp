@@ -16,7 +16,6 @@
 #include "core/shell/ReadNotifier.h"
 #include "core/sources/ThreadExporter.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,9 +112,9 @@ struct Rig
         model.reset();
         // Requests still under way (usage events, a following that outlived its run) finish before
         // the client goes, and so do the operations waiting on them.
-        QDeadlineTimer deadline(10s);
-        while (!api.findChildren<QNetworkReply*>().isEmpty() && !deadline.hasExpired())
-            QTest::qWait(20);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return api.findChildren<QNetworkReply*>().isEmpty() && AppAnalytics::eventsInFlight() == 0; },
+            120000));
         QTest::qWait(50);
         AppAnalytics::setClientForTesting(nullptr);
         ReadNotifier::shared().setBackend(nullptr);
@@ -578,7 +577,7 @@ private Q_SLOTS:
         rig.service.on("GET", snapshotPath, StandInReply::json(503, "{}"));
         rig.runFile();
         // Six looks, 15 to 90 s apart, and no seventh; following's own waits are shorter, save 30 s.
-        QTRY_COMPARE_WITH_TIMEOUT(rig.stages.count(Stage::detached(jobId)), 7, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.stages.count(Stage::detached(jobId)), 7, stateTimeoutMs);
         QTest::qWait(100);
         QCOMPARE(rig.stages.count(Stage::detached(jobId)), 7);
         QCOMPARE(rig.stages.count(Stage::analyzing(0, QStringLiteral("Checking on your read…"))), 6);

@@ -39,9 +39,8 @@ private Q_SLOTS:
     void cleanup()
     {
         // A sent event's reply may still be on its way on a busy machine; the client goes only once
-        // it has arrived, so the detached send finishes instead of waiting on a reply that is gone.
-        QTRY_VERIFY_WITH_TIMEOUT(api->findChildren<QNetworkReply*>().isEmpty(), 10000);
-        QTest::qWait(20);
+        // every send has ended, so none waits on a reply that is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(AppAnalytics::eventsInFlight() == 0, stateTimeoutMs);
         AppAnalytics::setClientForTesting(nullptr);
         api.reset();
     }

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "UsageEventSink.h"
 
 #include "core/api/QuorvelAPI.h"
 #include "core/shell/AppAnalytics.h"
@@ -66,15 +67,14 @@ class AutoUpdateTest : public QObject
 {
     Q_OBJECT
 
-    // Usage events go to a closed local port, not to the real service.
-    QuorvelAPI nowhere {QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+    // Usage events go to a stand-in of this test's own, not to the real service.
+    std::unique_ptr<test::UsageEventSink> m_events;
 
 private Q_SLOTS:
-    void initTestCase() { AppAnalytics::setClientForTesting(&nowhere); }
+    void initTestCase() { m_events = std::make_unique<test::UsageEventSink>(); }
     void cleanupTestCase()
     {
-        QTest::qWait(200); // lets the usage events in flight end
-        AppAnalytics::setClientForTesting(nullptr);
+        m_events.reset();
     }
 
     void startsWithABackgroundCheckOnlyWhenAutomatic()

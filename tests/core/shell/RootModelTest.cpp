@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "UsageEventSink.h"
 
 #include "FakeTime.h"
 #include "RunTask.h"
@@ -85,20 +86,20 @@ class RootModelTest : public QObject
 {
     Q_OBJECT
 
-    QuorvelAPI nowhere {QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+    // Usage events go to a stand-in of this test's own, not to the real service.
+    std::unique_ptr<test::UsageEventSink> m_events;
     std::shared_ptr<BadgeSink> sink = std::make_shared<BadgeSink>();
 
 private Q_SLOTS:
     void initTestCase()
     {
-        AppAnalytics::setClientForTesting(&nowhere);
+        m_events = std::make_unique<test::UsageEventSink>();
         ReadNotifier::shared().setBackend(sink);
     }
 
     void cleanupTestCase()
     {
-        QTest::qWait(200); // lets the usage events in flight end
-        AppAnalytics::setClientForTesting(nullptr);
+        m_events.reset();
         ReadNotifier::shared().setBackend(nullptr);
     }
 

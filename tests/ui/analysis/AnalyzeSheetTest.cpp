@@ -27,7 +27,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -675,7 +674,7 @@ private slots:
             QCOMPARE(sheet.closeButton()->text(), QStringLiteral("Leave it running"));
 
             model.apply(UploadPhase::makeAnalyzing(30, QStringLiteral("Reading tone"), 40, 120));
-            QTRY_VERIFY_WITH_TIMEOUT(model.preReport().has_value(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(model.preReport().has_value(), test::stateTimeoutMs);
             settle();
             QCOMPARE(status(), QStringLiteral("Reading tone"));
             QVERIFY(sheet.findChild<PreReportCard*>());
@@ -697,9 +696,9 @@ private slots:
             QCOMPARE(calls, QStringList {QStringLiteral("finished:job-1")});
         }
         // Requests still under way (usage events, the last look at the figures) end before the client.
-        QDeadlineTimer deadline(10s);
-        while (!api.findChildren<QNetworkReply*>().isEmpty() && !deadline.hasExpired())
-            QTest::qWait(20);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return api.findChildren<QNetworkReply*>().isEmpty() && AppAnalytics::eventsInFlight() == 0; },
+            120000));
         AppAnalytics::setClientForTesting(nullptr);
         ReadNotifier::shared().setBackend(nullptr);
     }

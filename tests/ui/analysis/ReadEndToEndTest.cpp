@@ -14,7 +14,6 @@
 #include "ui/design/SheetHost.h"
 
 #include <QAbstractButton>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -30,7 +29,7 @@ using Kind = AnalyzeModel::Stage::Kind;
 
 namespace {
 
-constexpr int patience = 30000; // ms; a read on the stand-in takes a second or two
+constexpr int patience = test::stateTimeoutMs; // a read on the stand-in takes a second or two
 
 class QuietDesktop : public ReadNotifier::Backend
 {
@@ -213,9 +212,9 @@ class ReadEndToEndTest : public QObject
         p.reset();
         // Requests still under way (usage events, a following that outlived its sheet) end before
         // the next test.
-        QDeadlineTimer deadline(10s);
-        while (!m_api->findChildren<QNetworkReply*>().isEmpty() && !deadline.hasExpired())
-            QTest::qWait(20);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_api->findChildren<QNetworkReply*>().isEmpty() && AppAnalytics::eventsInFlight() == 0; },
+            120000));
     }
 
 private Q_SLOTS:

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "UsageEventSink.h"
 
 #include "RunTask.h"
 #include "ScratchHome.h"
@@ -67,19 +68,19 @@ class AccountViewTest : public QObject
 {
     Q_OBJECT
 
-    QuorvelAPI nowhere {QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+    // Usage events go to a stand-in of this test's own, not to the real service.
+    std::unique_ptr<test::UsageEventSink> m_events;
 
 private Q_SLOTS:
     void initTestCase()
     {
         applyDarkAppearance(*qApp);
-        AppAnalytics::setClientForTesting(&nowhere);
+        m_events = std::make_unique<test::UsageEventSink>();
     }
 
     void cleanupTestCase()
     {
-        QTest::qWait(200); // lets the usage events in flight end
-        AppAnalytics::setClientForTesting(nullptr);
+        m_events.reset();
     }
 
     void showsTheAccountAndItsReads()

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "UsageEventSink.h"
 
 #include "Snapshot.h"
 #include "StandInService.h"
@@ -72,19 +73,19 @@ class RootViewTest : public QObject
 {
     Q_OBJECT
 
-    QuorvelAPI nowhere {QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+    // Usage events go to a stand-in of this test's own, not to the real service.
+    std::unique_ptr<test::UsageEventSink> m_events;
 
 private Q_SLOTS:
     void initTestCase()
     {
         applyDarkAppearance(*qApp);
-        AppAnalytics::setClientForTesting(&nowhere);
+        m_events = std::make_unique<test::UsageEventSink>();
     }
 
     void cleanupTestCase()
     {
-        QTest::qWait(200); // lets the usage events in flight end
-        AppAnalytics::setClientForTesting(nullptr);
+        m_events.reset();
     }
 
     void signedOutShowsTheForm()
@@ -244,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(rig.root().resolveSheet());
         // The sheet fetched the job once and shows what came back before it is closed.
         QTRY_VERIFY_WITH_TIMEOUT(
-            rig.root().resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading, 20000);
+            rig.root().resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading, stateTimeoutMs);
         QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/job/wait-1")), 1);
         QPointer<ParticipantResolveModel> model = rig.root().resolving();
         rig.root().closeResolveSheet();

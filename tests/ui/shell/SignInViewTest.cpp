@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "UsageEventSink.h"
 
 #include "RunTask.h"
 #include "Snapshot.h"
@@ -63,7 +64,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        QTest::qWait(200); // lets the usage events in flight end
+        QVERIFY(test::UsageEventSink::drain());
         AppAnalytics::setClientForTesting(nullptr);
     }
 
