@@ -42,7 +42,7 @@ private:
     void start() { model->start("j1", 120, 0.5); }
 
     // Waits for the run to settle.
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(model->state().kind != State::Kind::running, 20000); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(model->state().kind != State::Kind::running, stateTimeoutMs); }
 
     State runWith(const StandInReply& reply)
     {
@@ -355,7 +355,7 @@ private Q_SLOTS:
                 [pieces]() -> std::optional<QByteArray> { return "word" + QByteArray::number(++*pieces) + " "; }, 10ms,
                 "text/plain"));
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), stateTimeoutMs);
         QSignalSpy text(model.get(), &DeepAnalysisModel::textChanged);
         model->cancel();
         QCOMPARE(model->state(), State::stopped());
@@ -397,7 +397,7 @@ private Q_SLOTS:
     {
         service->on("POST", path, textStream({"old ", "old ", "old ", "old "}, 40ms));
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), stateTimeoutMs);
         model->cancel();
         service->on("POST", path, textStream({"new ", "text"}, 60ms));
         start();
@@ -410,7 +410,7 @@ private Q_SLOTS:
     {
         service->on("POST", path, textStream({"a ", "b ", "c "}, 50ms));
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), stateTimeoutMs);
         model.reset();
         QTest::qWait(150);
     }

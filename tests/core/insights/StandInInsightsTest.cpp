@@ -118,7 +118,7 @@ private Q_SLOTS:
     {
         DeepAnalysisModel analysis(*api);
         analysis.start(jobId, 7, 0.8);
-        QTRY_VERIFY_WITH_TIMEOUT(analysis.state().kind != DeepAnalysisModel::State::Kind::running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(analysis.state().kind != DeepAnalysisModel::State::Kind::running, stateTimeoutMs);
         QCOMPARE(analysis.state(), DeepAnalysisModel::State::done());
         QVERIFY(analysis.text().startsWith("## The shape of it\n\nAcross 7 messages"));
         QVERIFY(!analysis.text().contains("[["));
@@ -130,13 +130,13 @@ private Q_SLOTS:
         DeepAnalysisModel analysis(*api);
         reads->breakNextAnalysis();
         analysis.start(jobId, 7, 0.8);
-        QTRY_VERIFY_WITH_TIMEOUT(analysis.state().kind != DeepAnalysisModel::State::Kind::running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(analysis.state().kind != DeepAnalysisModel::State::Kind::running, stateTimeoutMs);
         QCOMPARE(analysis.state(),
             DeepAnalysisModel::State::failed("The analysis model stopped part-way. Try again in a minute."));
 
         reads->refuseNextAnalysis(503);
         analysis.start(jobId, 7, 0.8);
-        QTRY_VERIFY_WITH_TIMEOUT(analysis.state().kind != DeepAnalysisModel::State::Kind::running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(analysis.state().kind != DeepAnalysisModel::State::Kind::running, stateTimeoutMs);
         QCOMPARE(analysis.state(), DeepAnalysisModel::State::failed(DeepAnalysisModel::unavailableSentence));
     }
 

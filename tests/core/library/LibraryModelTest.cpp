@@ -77,7 +77,7 @@ struct Fixture
 
 void waitForLoad(LibraryModel& model)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), stateTimeoutMs);
 }
 
 QStringList names(const QList<ChatDatabase::Conversation>& conversations)

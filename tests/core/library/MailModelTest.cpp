@@ -228,7 +228,7 @@ private Q_SLOTS:
         {
             QCoro::Task<void> dropped = model.load(std::nullopt);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), stateTimeoutMs);
         QCOMPARE(model.correspondents().size(), 1);
     }
 

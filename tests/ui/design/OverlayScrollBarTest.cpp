@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCursor::setPos(rig.list.mapToGlobal(QPoint(-200, -200)));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&rig.list, &leave);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.bar->visibility() < 0.01, OverlayScrollBar::lingerMs + 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.bar->visibility() < 0.01, test::stateTimeoutMs);
     }
 
     void theThumbDragsAndTheTrackPages()

@@ -81,7 +81,7 @@ struct Library
         db.exec("COMMIT");
     }
 
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), 30000); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), stateTimeoutMs); }
 };
 
 } // namespace

@@ -34,7 +34,7 @@ namespace {
 void load(MailModel& model, std::optional<QString> email = std::nullopt)
 {
     QCoro::Task<void> task = model.load(std::move(email));
-    QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), stateTimeoutMs);
 }
 
 QStringList shownIds(const MailView& view)
@@ -140,20 +140,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.isLoading());
     }
 
+    // A scan may end before load() returns (a quick worker on a small folder); what the view shows while
+    // it runs is read the moment the model says it is loading, so the test holds either way.
     void scanningKeepsTheEarlierFigures()
     {
         people(names(3));
         MailModel model;
         load(model);
         MailView view(model, {}, {});
+        show(view);
         QCOMPARE(view.body(), MailView::Body::list);
         mails(QStringLiteral("late@example.com"), 5);
+        std::optional<MailView::Body> bodyWhileScanning;
+        QString headerWhileScanning;
+        QString titleWhileScanning;
+        connect(&model, &MailModel::isLoadingChanged, this, [&] {
+            if (!model.isLoading() || bodyWhileScanning)
+                return;
+            bodyWhileScanning = view.body();
+            headerWhileScanning = view.headerLine();
+            titleWhileScanning = stateTitle(view);
+            saveSnapshot(view.grab().toImage(), QStringLiteral("mail-scanning"));
+        });
         QCoro::Task<void> again = model.load(std::nullopt);
-        QCOMPARE(view.body(), MailView::Body::scanning);
-        QCOMPARE(view.headerLine(), QStringLiteral("3 correspondents · 21 messages"));
-        show(view, QStringLiteral("scanning"));
-        QCOMPARE(stateTitle(view), QStringLiteral("Scanning your mailboxes…"));
-        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), stateTimeoutMs);
+        QCOMPARE(bodyWhileScanning, std::optional(MailView::Body::scanning));
+        QCOMPARE(headerWhileScanning, QStringLiteral("3 correspondents · 21 messages"));
+        QCOMPARE(titleWhileScanning, QStringLiteral("Scanning your mailboxes…"));
         QCOMPARE(view.body(), MailView::Body::list);
         QCOMPARE(view.headerLine(), QStringLiteral("4 correspondents · 26 messages"));
     }

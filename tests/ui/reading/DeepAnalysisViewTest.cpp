@@ -98,7 +98,7 @@ class DeepAnalysisViewTest : public QObject
     void finish()
     {
         gate->end();
-        QTRY_VERIFY_WITH_TIMEOUT(model->state().kind != Kind::running, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->state().kind != Kind::running, stateTimeoutMs);
         settle(*view, 640);
     }
 
@@ -154,12 +154,12 @@ private Q_SLOTS:
 
         // A keep-alive marker alone changes nothing on screen.
         gate->release(1);
-        QTRY_COMPARE_WITH_TIMEOUT(gate->sent, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->sent, 1, stateTimeoutMs);
         QApplication::processEvents();
         QCOMPARE(view->runningLabel(), "Reading your report");
 
         gate->release(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), stateTimeoutMs);
         settle(*view, 640);
         QCOMPARE(view->runningLabel(), "Writing");
         QVERIFY(visibleNamed(*view, "runningLedger").isEmpty());
@@ -249,7 +249,7 @@ private Q_SLOTS:
         open();
         button(*view, "Run the deep analysis")->click();
         gate->release(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), stateTimeoutMs);
         button(*view, "Stop")->click();
         settle(*view, 640);
         QCOMPARE(model->state().kind, Kind::stopped);
@@ -266,7 +266,7 @@ private Q_SLOTS:
         open();
         button(*view, "Run the deep analysis")->click();
         gate->release(1);
-        QTRY_COMPARE_WITH_TIMEOUT(model->text(), "First part\nsecond\n", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->text(), "First part\nsecond\n", stateTimeoutMs);
         button(*view, "Stop")->click();
         settle(*view, 640);
         QCOMPARE(view->prose()->paragraphCount(), 2);

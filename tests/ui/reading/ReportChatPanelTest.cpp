@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(panel->suggestionsTitle(), "");
         QVERIFY(shownTexts(*panel).contains(chip));
         QVERIFY(shownTexts(*panel).contains("Reading your report…"));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->isAnswering(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isAnswering(), stateTimeoutMs);
         QApplication::processEvents();
         QVERIFY(!panel->showsReadingRow());
         QCOMPARE(panel->suggestionsTitle(), "Ask next");

@@ -189,7 +189,7 @@ private Q_SLOTS:
         services.sleeper = &read.sleeper;
         ClosingRead closing(model, 1100, {1100, 860}, options, services);
         QVERIFY(!closing.exhibitPlate());
-        QTRY_VERIFY_WITH_TIMEOUT(closing.exhibitPlate(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(closing.exhibitPlate(), test::stateTimeoutMs);
         QCOMPARE(closing.exhibitChapter(), 10);
         QVERIFY(!closing.question()->isHidden() || !model.report()->questionResponse);
         closing.resize(1100, 860);

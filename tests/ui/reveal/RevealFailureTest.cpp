@@ -55,7 +55,7 @@ private Q_SLOTS:
         QTest::mouseClick(panel.tryAgainButton(), Qt::LeftButton);
         QCOMPARE(model.phase().kind, Kind::loading);
         QTest::mouseClick(panel.tryAgainButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(model.phase().kind, Kind::failed, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.phase().kind, Kind::failed, stateTimeoutMs);
         QCOMPARE(model.phase().message, RevealModel::needsParticipantsSentence);
         QCOMPARE(service.count("GET", QStringLiteral("/quorvel/job/job-1")), 2);
     }

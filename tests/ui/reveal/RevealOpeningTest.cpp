@@ -74,7 +74,7 @@ private Q_SLOTS:
                     playback.reset();
             }
             model.present(read.job, read.presentation, 0);
-            QTRY_VERIFY_WITH_TIMEOUT(!model.exhibits().scenes.empty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!model.exhibits().scenes.empty(), stateTimeoutMs);
         }
         QCOMPARE(RevealOpening::steps(model), steps);
         QCOMPARE(opening.shownSteps(), steps);

@@ -158,7 +158,7 @@ private Q_SLOTS:
         FakeSleeper sleeper(nullptr);
         Window w(QStringLiteral("sample"), sleeper);
         QCOMPARE(w.window->windowTitle(), QStringLiteral("Sample report"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         RevealModel& model = w.model();
         const int scenes = int(model.scenes().size());
         QCOMPARE(scenes, 10);
@@ -224,21 +224,21 @@ private Q_SLOTS:
         Window w(job, sleeper, &api, &views);
         QCOMPARE(w.view().screen(), Screen::opening);
         QVERIFY(!w.view().backdropIsDark());
-        QTRY_VERIFY_WITH_TIMEOUT(sleeper.isHolding(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sleeper.isHolding(), stateTimeoutMs);
         QCOMPARE(w.view().opening()->headlineText(), RevealModel::writingInsightsNote);
         snapshotSettled(*w.window, QStringLiteral("reveal-e2e-opening"));
         sleeper.release();
-        QTRY_VERIFY_WITH_TIMEOUT(sleeper.sleeps().size() == 2 && sleeper.isHolding(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sleeper.sleeps().size() == 2 && sleeper.isHolding(), stateTimeoutMs);
         QCOMPARE(w.view().screen(), Screen::opening);
         sleeper.release();
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         QCOMPARE(w.model().index(), 0);
         QCOMPARE(w.events.sent,
             (QStringList {QStringLiteral("cinematic_started:scene_1:none"),
                 QStringLiteral("cinematic_scene_viewed:scene_1:none")}));
         w.key(Qt::Key_Right);
         QCOMPARE(w.model().beatIndex() + int(w.model().stage()), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(w.window->windowTitle() != QStringLiteral("Quorvel"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.window->windowTitle() != QStringLiteral("Quorvel"), stateTimeoutMs);
         QCOMPARE(w.window->windowTitle(), w.model().windowTitle());
     }
 
@@ -250,13 +250,13 @@ private Q_SLOTS:
         QuorvelAPI api(service.baseUrl());
         FakeSleeper sleeper(nullptr);
         Window w(QStringLiteral("job-9"), sleeper, &api);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::failure, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::failure, stateTimeoutMs);
         QCOMPARE(w.view().failure()->message(), RevealModel::failedDuringAnalysisSentence);
         service.on(
             "GET", "/quorvel/job/job-9", StandInReply::json(200, R"({"jobId": "job-9", "status": "processing"})"));
         QTest::mouseClick(w.view().failure()->tryAgainButton(), Qt::LeftButton);
         QCOMPARE(w.view().screen(), Screen::opening);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::failure, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::failure, stateTimeoutMs);
         QCOMPARE(w.view().failure()->message(), RevealModel::notFinishedSentence);
         QTest::mouseClick(w.view().failure()->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!w.window->isVisible());
@@ -268,14 +268,14 @@ private Q_SLOTS:
         FakeSleeper sleeper(nullptr);
         {
             Window w(QStringLiteral("sample"), sleeper);
-            QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
             w.model().jump(3);
             w.key(Qt::Key_S);
             QTest::mouseClick(w.view().chrome()->closeButton(), Qt::LeftButton);
             QTRY_VERIFY(!w.window->isVisible());
         }
         Window again(QStringLiteral("sample"), sleeper);
-        QTRY_COMPARE_WITH_TIMEOUT(again.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(again.view().screen(), Screen::player, stateTimeoutMs);
         QCOMPARE(again.model().index(), 3);
         QCOMPARE(again.model().stage(), Stage::blackout);
     }
@@ -287,7 +287,7 @@ private Q_SLOTS:
         HeldSleeper sleeper;
         FakeSleeper views;
         Window w(QStringLiteral("sample"), sleeper, nullptr, &views);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         RevealModel& model = w.model();
         QVERIFY(sleeper.sleeps().empty());
         w.key(Qt::Key_Space);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         Vitrel::Motion::setReduceMotion(true);
         FakeSleeper sleeper(nullptr);
         Window w(QStringLiteral("sample"), sleeper);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         w.model().setAutoplay(true);
         settle();
         QCOMPARE(w.model().index(), 0);
@@ -331,7 +331,7 @@ private Q_SLOTS:
     {
         FakeSleeper sleeper(nullptr);
         Window w(QStringLiteral("sample"), sleeper);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         RevealModel& model = w.model();
 
         // The dossier during play returns to where the model is.
@@ -405,7 +405,7 @@ private Q_SLOTS:
         FakeSleeper sleeper(nullptr);
         Window w(QStringLiteral("sample"), sleeper);
         w.window->resize(size);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         RevealModel& model = w.model();
         model.jump(scene);
         if (Stage(from) == Stage::blackout) {
@@ -455,8 +455,11 @@ private Q_SLOTS:
         FakeSleeper sleeper(nullptr);
         Window w(QStringLiteral("sample"), sleeper);
         w.window->resize(1100, 860);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         RevealModel& model = w.model();
+        // The exhibits are built on a worker thread after the player shows; until they arrive the
+        // stage holds the scene's own chart.
+        QTRY_VERIFY(!model.exhibits().scenes.empty());
         model.jump(1);
         toStage(model, Stage::chart);
         w.key(Qt::Key_Right);
@@ -469,7 +472,8 @@ private Q_SLOTS:
         SceneBody* body = w.view().stage()->body();
         QVERIFY(body && body->wide());
         QVERIFY(body->chart()->findChild<QScrollArea*>(QStringLiteral("exhibitScroll")));
-        QCOMPARE(body->chart()->geometry().bottom(), body->rect().bottom());
+        // The exhibit grows as it draws in, frame by frame, to its full height.
+        QTRY_COMPARE(body->chart()->geometry().bottom(), body->rect().bottom());
     }
 
     void stageHeightLeavesRoomForTheBars_data()
