@@ -1,5 +1,6 @@
 #include "ui/charts/SignalRibbonChart.h"
 
+#include "core/util/LocaleDates.h"
 #include "core/util/Settings.h"
 #include "ui/charts/RibbonLayers.h"
 #include "ui/charts/RibbonPainter.h"
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QImage>
-#include <QLocale>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,12 +23,6 @@
 namespace qv {
 
 namespace {
-
-const QLocale& english()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
 
 QString ownerWord(SignalRibbon::Owner owner)
 {
@@ -405,7 +399,7 @@ QString SignalRibbonChart::stamp(const std::optional<QDateTime>& when, int index
 {
     if (!when)
         return QStringLiteral("Reading %1").arg(index + 1);
-    return english().toString(when->toLocalTime(), QStringLiteral("MMM d, yyyy, h:mm AP"));
+    return LocaleDates::dayAndTime(when->toLocalTime());
 }
 
 QStringList SignalRibbonChart::tableHeader(const SceneSignalPlayback& playback)

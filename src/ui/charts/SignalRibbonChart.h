@@ -46,7 +46,8 @@ public:
 
     // What assistive technologies read for the canvas.
     static QString canvasDescription(const SceneSignalPlayback& playback);
-    // The first cell of a table row: the point's date and time, or "Reading " and its number.
+    // The first cell of a table row: the point's local date and time in the user's locale ("Mar 4,
+    // 2024, 3:05 PM" in US English), or "Reading " and its number.
     static QString stamp(const std::optional<QDateTime>& when, int index);
     static QStringList tableHeader(const SceneSignalPlayback& playback);
     static QStringList tableRow(const SceneSignalPlayback& playback, int index);

@@ -1,7 +1,10 @@
+#include "DefaultLocale.h"
 #include "StageFixtures.h"
 #include "TestRegistry.h"
 
 #include "core/stage/FindingFrame.h"
+
+#include <memory>
 
 #include <QTest>
 
@@ -37,7 +40,45 @@ class FindingFrameTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // The texts below are written in US English unless a test says otherwise.
+    std::unique_ptr<DefaultLocale> m_locale;
+
 private Q_SLOTS:
+    void initTestCase() { m_locale = std::make_unique<DefaultLocale>(DefaultLocale::usEnglish()); }
+    void cleanupTestCase() { m_locale.reset(); }
+
+    void countsAndDaysInTheUsersLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("you");
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("US English") << DefaultLocale::usEnglish() << "about 1,204"
+                                    << "about 2,000 counted messages"
+                                    << "Mar 5, 2024";
+        QTest::newRow("German") << DefaultLocale::german() << "about 1.204"
+                                << "about 2.000 counted messages"
+                                << "5. M\u00E4rz 2024";
+    }
+
+    void countsAndDaysInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, you);
+        QFETCH(QString, counted);
+        QFETCH(QString, start);
+        const DefaultLocale user(locale);
+        const FindingFrame frame
+            = frameOf(v2(R"("balance": {"userCount": 1204, "contactCount": 796, "totalCount": 2000}, )"
+                         R"("window": {"startTsMs": 1709596800000})"));
+        QCOMPARE(frame.heroValue, QStringLiteral("60% / 40%"));
+        QCOMPARE(frame.comparison->left.value, you);
+        QCOMPARE(frame.footer.first(), counted);
+        QCOMPARE(frame.startLabel, start);
+        QCOMPARE(frame.endLabel, start);
+    }
+
     void noMeasurementNoCard()
     {
         QVERIFY(!FindingFrame::from(CinematicScene()));
