@@ -3,13 +3,17 @@
 #include "Snapshot.h"
 #include "TestRegistry.h"
 
+#include "core/signallab/SignalLabChartMath.h"
+#include "ui/design/chart/ChartView.h"
 #include "ui/signallab/DashSample.h"
 #include "ui/signallab/FlowRow.h"
+#include "ui/signallab/Lab.h"
 #include "ui/signallab/LabButton.h"
 #include "ui/signallab/OverviewStrip.h"
 #include "ui/signallab/SampleReportView.h"
 #include "ui/signallab/SampleRibbonChart.h"
 #include "ui/signallab/SignalLabChart.h"
+#include "ui/signallab/SignalLabChartLayers.h"
 #include "ui/signallab/SignalLabChips.h"
 #include "ui/signallab/SignalLabDock.h"
 #include "ui/signallab/SignalLabFinder.h"
@@ -21,6 +25,7 @@
 #include "ui/signallab/Sparkline.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -208,6 +213,72 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         LabButton* added = view.chips()->chips().last();
         QCOMPARE(added->visibleRegion().boundingRect(), added->rect());
+    }
+
+    // The value labels are drawn whole, however wide the top one reads.
+    void valueLabelsFitBesideThePlot_data()
+    {
+        QTest::addColumn<qint64>("perHundred");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("a few percent") << qint64(3) << QStringLiteral("3.42%");
+        QTest::newRow("two decimals") << qint64(27) << QStringLiteral("30.78%");
+        QTest::newRow("above a hundred") << qint64(89) << QStringLiteral("101.46%");
+    }
+    void valueLabelsFitBesideThePlot()
+    {
+        QFETCH(qint64, perHundred);
+        QFETCH(QString, top);
+        const int days = 40;
+        const SignalLabData data = labData(consecutiveDays(QDate(2024, 1, 1), days), repeated(100, days),
+            repeated(100, days), {{kLabels[0], {repeated(perHundred, days), repeated(perHundred, days)}}});
+        SignalLabInputs in = finished();
+        in.initialSignals = kLabels.mid(0, 1);
+        SignalLabView view(data, in);
+        sizeLab(view, 1180);
+        SignalLabChart* chart = view.stage()->chart();
+        QVERIFY(!chart->isHidden());
+        auto* axes = dynamic_cast<LabAxesMark*>(&chart->view()->scene().mark(0));
+        QVERIFY(axes);
+        QCOMPARE(axes->gridLabels().last().text, top);
+        const QFontMetricsF metrics(Lab::mono(10.5));
+        for (const SignalLabChartMath::Label& label : axes->gridLabels())
+            QVERIFY2(label.at.x() - metrics.horizontalAdvance(label.text) >= 0, qPrintable(label.text));
+        // The plot and the tooltip's crosshair share the margin.
+        QCOMPARE(chart->view()->scene().plot().left(), chart->plotLeft());
+        QVERIFY(chart->plotLeft() >= SignalLabChartMath::left);
+        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-labels-") + QString::number(perHundred));
+    }
+
+    // With four signals drawn for both people, every line is named in the key, whole, above the chart.
+    void everyLineHasAWholeKeyEntry_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1180;
+        QTest::newRow("wide with a compact column") << 900;
+        QTest::newRow("narrow") << 700;
+    }
+    void everyLineHasAWholeKeyEntry()
+    {
+        QFETCH(int, width);
+        SignalLabInputs in = finished();
+        in.initialSignals = kLabels;
+        SignalLabView view(labOf(), in);
+        view.resize(width, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        SignalLabStage* stage = view.stage();
+        QCOMPARE(stage->keyEntries().size(), 8);
+        for (LabButton* entry : stage->keyEntries())
+            QVERIFY2(entry->visibleRegion().boundingRect() == entry->rect(), qPrintable(entry->text()));
+        QVERIFY(stage->chart()->y() > stage->key()->geometry().bottom());
+        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-key-%1").arg(width));
+
+        // One line leaves the chart where a single row of the key puts it.
+        view.state().setSelected(kLabels.mid(0, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(stage->chart()->y(), SignalLabStage::chartTop(SignalLabStage::keyRowHeight));
+        QCOMPARE(stage->chart()->y(), 36);
     }
 
     void emptyStage()
