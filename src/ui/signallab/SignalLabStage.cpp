@@ -2,6 +2,7 @@
 
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/SidewaysScroll.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/signallab/DashSample.h"
 #include "ui/signallab/Lab.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace qv {
 
@@ -58,55 +61,6 @@ private:
     bool playing_ = false;
 };
 
-// The key of the drawn lines: its entries left to right, wrapping onto another row where the room
-// runs out, so that every line is named however many are drawn.
-class LineKey : public QWidget
-{
-public:
-    static constexpr int entryGap = 12;
-    static constexpr int rowGap = 2;
-
-    using QWidget::QWidget;
-
-    void setEntries(const QList<LabButton*>& entries)
-    {
-        qDeleteAll(entries_);
-        entries_ = entries;
-        for (LabButton* entry : entries_) {
-            entry->setParent(this);
-            entry->show();
-        }
-        walk(width(), true);
-    }
-    // The height of the rows at `width`; 0 with no entries.
-    int heightFor(int width) const { return walk(width, false); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { walk(width(), true); }
-
-private:
-    int walk(int width, bool place) const
-    {
-        int x = 0, y = 0, rowHeight = 0;
-        for (LabButton* entry : entries_) {
-            const QSize hint = entry->sizeHint();
-            const int w = std::min(hint.width(), std::max(width, 0));
-            if (x > 0 && x + w > width) {
-                x = 0;
-                y += rowHeight + rowGap;
-                rowHeight = 0;
-            }
-            if (place)
-                entry->setGeometry(x, y, w, hint.height());
-            x += w + entryGap;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return entries_.isEmpty() ? 0 : y + rowHeight;
-    }
-
-    QList<LabButton*> entries_;
-};
-
 } // namespace
 
 SignalLabStage::SignalLabStage(SignalLabState& state, bool narrow, QWidget* parent)
@@ -115,11 +69,13 @@ SignalLabStage::SignalLabStage(SignalLabState& state, bool narrow, QWidget* pare
     , narrow_(narrow)
     , chart_(new SignalLabChart(this))
     , empty_(new QWidget(this))
-    , key_(new LineKey(this))
+    , key_(new VitrelUI::SidewaysScroll(Lab::sunk, this))
     , readout_(new Readout(this))
 {
     setMinimumHeight(160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    key_->setWidgetResizable(false);
+    key_->setStyleSheet(QStringLiteral("background: transparent;"));
 
     connect(chart_, &SignalLabChart::hoverChanged, &state, [this](std::optional<double> at) { state_.setHover(at); });
     connect(&state, &SignalLabState::linesChanged, this, &SignalLabStage::rebuild);
@@ -215,6 +171,11 @@ void SignalLabStage::rebuildEmptyState()
 void SignalLabStage::rebuildKey()
 {
     keyEntries_.clear();
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
     const std::optional<QString>& focus = state_.focus();
     for (const SignalLabMath::Line& line : lines_) {
         LabButton::Look look;
@@ -230,9 +191,11 @@ void SignalLabStage::rebuildKey()
         auto* entry = new LabButton(line.name, look);
         connect(
             entry, &QAbstractButton::clicked, this, [this, label = line.signal.label] { state_.toggleFocus(label); });
+        layout->addWidget(entry);
         keyEntries_.append(entry);
     }
-    static_cast<LineKey*>(key_)->setEntries(keyEntries_);
+    row->adjustSize();
+    key_->setWidget(row);
 }
 
 void SignalLabStage::reveal()
@@ -259,22 +222,14 @@ void SignalLabStage::resizeEvent(QResizeEvent*)
     place();
 }
 
-int SignalLabStage::chartTop(int keyHeight)
-{
-    return keyTop + std::max(keyHeight, keyRowHeight) + 2;
-}
-
 void SignalLabStage::place()
 {
     const int w = width(), h = height();
-    const int keyRight = narrow_ ? 104 : 132;
-    const int keyWidth = std::max(0, w - 12 - keyRight);
-    const int keyHeight = static_cast<LineKey*>(key_)->heightFor(keyWidth);
-    key_->setGeometry(12, keyTop, keyWidth, keyHeight);
-    // One row of the key leaves the chart its usual place; each further row moves the chart down.
-    const int top = chartTop(keyHeight);
-    chart_->setGeometry(0, top, w, std::max(0, h - top));
+    chart_->setGeometry(0, 36, w, std::max(0, h - 36));
     empty_->setGeometry(0, 0, w, h);
+    const int keyRight = narrow_ ? 104 : 132;
+    const int keyHeight = key_->widget() ? key_->widget()->sizeHint().height() : 24;
+    key_->setGeometry(12, 10, std::max(0, w - 12 - keyRight), keyHeight);
     const int readoutTop = narrow_ ? 10 : 12;
     const int readoutRight = narrow_ ? 12 : 16;
     readout_->setGeometry(0, readoutTop, std::max(0, w - readoutRight), 40);

@@ -3,7 +3,6 @@
 // The lab's central panel: the chart of the chosen lines over the window (or an empty state when
 // there is nothing to draw), the key of the drawn lines across the top, which focuses a signal, and
 // the readout of the month, the number of lines and the window's span at the top trailing corner.
-// The key wraps onto more rows when its lines do not fit in one, and the chart starts under it.
 // It derives everything from the lab's state and writes back only the focus, the hovered instant
 // and, from the empty state, the default selection.
 
@@ -11,6 +10,8 @@
 
 #include <QList>
 #include <QWidget>
+
+class QScrollArea;
 
 namespace qv {
 
@@ -23,15 +24,7 @@ class SignalLabStage : public QWidget
     Q_OBJECT
 
 public:
-    // The key's first row sits this far down the panel; a row is this tall.
-    static constexpr int keyTop = 10;
-    static constexpr int keyRowHeight = 24;
-
     SignalLabStage(SignalLabState& state, bool narrow, QWidget* parent = nullptr);
-
-    // Where the chart starts under a key `keyHeight` tall: 36 for one row, as low as the key needs.
-    static int chartTop(int keyHeight);
-    QWidget* key() const { return key_; }
 
     SignalLabChart* chart() const { return chart_; }
     QWidget* emptyState() const { return empty_; }
@@ -61,7 +54,7 @@ private:
     SignalLabChart* chart_;
     QWidget* empty_;
     LabButton* try_ = nullptr;
-    QWidget* key_;
+    QScrollArea* key_;
     QList<LabButton*> keyEntries_;
     QWidget* readout_;
     QString month_;

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "core/signallab/SignalLabChartMath.h"
+#include "ui/design/SidewaysScroll.h"
 #include "ui/design/chart/ChartView.h"
 #include "ui/signallab/DashSample.h"
 #include "ui/signallab/FlowRow.h"
@@ -29,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QSet>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace qv;
 using namespace qv::test;
@@ -249,15 +252,16 @@ private Q_SLOTS:
         saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-labels-") + QString::number(perHundred));
     }
 
-    // With four signals drawn for both people, every line is named in the key, whole, above the chart.
-    void everyLineHasAWholeKeyEntry_data()
+    // With four signals drawn for both people the key keeps to one row above the chart, and the wheel
+    // turns every entry past its end into view, whole.
+    void everyLineCanBeTurnedIntoTheKey_data()
     {
         QTest::addColumn<int>("width");
         QTest::newRow("wide") << 1180;
         QTest::newRow("wide with a compact column") << 900;
         QTest::newRow("narrow") << 700;
     }
-    void everyLineHasAWholeKeyEntry()
+    void everyLineCanBeTurnedIntoTheKey()
     {
         QFETCH(int, width);
         SignalLabInputs in = finished();
@@ -268,17 +272,27 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCoreApplication::processEvents();
         SignalLabStage* stage = view.stage();
-        QCOMPARE(stage->keyEntries().size(), 8);
-        for (LabButton* entry : stage->keyEntries())
-            QVERIFY2(entry->visibleRegion().boundingRect() == entry->rect(), qPrintable(entry->text()));
-        QVERIFY(stage->chart()->y() > stage->key()->geometry().bottom());
-        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-key-%1").arg(width));
-
-        // One line leaves the chart where a single row of the key puts it.
-        view.state().setSelected(kLabels.mid(0, 1));
-        QCoreApplication::processEvents();
-        QCOMPARE(stage->chart()->y(), SignalLabStage::chartTop(SignalLabStage::keyRowHeight));
+        const QList<LabButton*> entries = stage->keyEntries();
+        QCOMPARE(entries.size(), 8);
+        for (LabButton* entry : entries)
+            QCOMPARE(entry->y(), entries.first()->y());
         QCOMPARE(stage->chart()->y(), 36);
+        auto* key = stage->findChild<VitrelUI::SidewaysScroll*>();
+        QVERIFY(key);
+        const auto whole = [key](LabButton* entry) {
+            return key->viewport()->rect().contains(QRect(entry->mapTo(key->viewport(), QPoint()), entry->size()));
+        };
+        QSet<LabButton*> seen;
+        for (int turn = 0; turn < 200 && seen.size() < entries.size(); ++turn) {
+            for (LabButton* entry : entries)
+                if (whole(entry))
+                    seen.insert(entry);
+            QWheelEvent wheel(QPointF(10, 10), key->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(0, -12),
+                QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(key->viewport(), &wheel);
+        }
+        QCOMPARE(seen.size(), entries.size());
+        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-key-%1").arg(width));
     }
 
     void emptyStage()
