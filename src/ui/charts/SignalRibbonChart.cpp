@@ -48,6 +48,7 @@ public:
         const int height = int(std::lround(chart.canvasHeight()));
         setMinimumHeight(std::min(height, SignalRibbonChart::minimumCanvasHeight));
         setMaximumHeight(height);
+        resize(width(), height);
     }
 
     QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), maximumHeight()); }
