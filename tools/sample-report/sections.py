@@ -528,7 +528,8 @@ def cinematic(days, metrics, excerpts):
          "subhead": "One change for each of you.",
          "insight": "Sam: wait an evening before asking twice. Jordan: say when you'll be back before going quiet.",
          "storyRole": "next_move", "claimType": "advice", "confidenceBand": "medium", "temporalFocus": "future",
-         "questionConnection": "This is the answer to what you asked: how to stop the May fight from repeating.",
+         "questionConnection": "This answers the second half of what you asked: you are mostly okay now, and "
+                               "this is what keeps May from repeating.",
          "metricBindings": ["response_time", "repair_attempts"], "signalKeys": ["repair", "withdrawal"],
          "cta": {"label": "Your next move", "body": "Agree on one phrase that means 'later, not gone'."},
          "sceneMetrics": scene_metrics(days, 98, DAYS - 1, "From here", "next_move")},

@@ -36,9 +36,16 @@ public:
         : QWidget(parent)
         , m_chart(chart)
     {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(int(std::lround(chart.canvasHeight())));
+        // The height asked for is the most the canvas takes: where its panel has less room, the
+        // ribbon is drawn shorter rather than the panel's parts being pressed over one another.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        const int height = int(std::lround(chart.canvasHeight()));
+        setMinimumHeight(std::min(height, SignalRibbonChart::minimumCanvasHeight));
+        setMaximumHeight(height);
+        resize(width(), height);
     }
+
+    QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), maximumHeight()); }
 
 protected:
     void paintEvent(QPaintEvent*) override

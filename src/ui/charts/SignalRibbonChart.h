@@ -26,6 +26,8 @@ class SignalRibbonChart : public QWidget
 
 public:
     static constexpr double defaultHeight = 300;
+    // The least the canvas is drawn at when its panel has less room than the height asked for.
+    static constexpr int minimumCanvasHeight = 120;
 
     explicit SignalRibbonChart(
         SceneSignalPlayback playback, double progress = 0, double height = defaultHeight, QWidget* parent = nullptr);
