@@ -2,8 +2,8 @@
 
 #include "core/analysis/GoalText.h"
 #include "ui/analysis/AnalysisText.h"
-#include "ui/analysis/ChipFlowLayout.h"
 #include "ui/analysis/RelationshipFormControls.h"
+#include "ui/design/ChipFlowLayout.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 

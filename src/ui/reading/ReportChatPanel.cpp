@@ -3,7 +3,7 @@
 #include "core/analysis/GoalText.h"
 #include "core/util/Detached.h"
 #include "core/util/Settings.h"
-#include "ui/analysis/ChipFlowLayout.h"
+#include "ui/design/ChipFlowLayout.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
