@@ -148,7 +148,8 @@ QWidget* RelationshipSetupView::trackRow()
         plate->setAccessibleDescription(lens(track));
         connect(plate, &QAbstractButton::clicked, this,
             [this, track] { choose([track](RelationshipContext& c) { c.track = track; }, true); });
-        layout->addWidget(plate, 1, Qt::AlignTop);
+        // The three plates share the height of the tallest, however their summaries wrap.
+        layout->addWidget(plate, 1);
     }
     return row;
 }
