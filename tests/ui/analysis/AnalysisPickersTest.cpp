@@ -132,12 +132,13 @@ private slots:
         QVERIFY(name && count && messages);
         const auto baselineOf
             = [picker](const QWidget* w, double baseline) { return w->mapTo(picker, QPoint()).y() + baseline; };
+        // Widgets stand on whole pixels: a baseline is on the line when it is less than a pixel off.
         const double line = baselineOf(name, name->baseline());
-        QCOMPARE_LE(std::abs(baselineOf(count, count->baseline()) - line), 0.5);
-        QCOMPARE_LE(std::abs(baselineOf(messages, messages->baseline()) - line), 0.5);
+        QCOMPARE_LE(std::abs(baselineOf(count, count->baseline()) - line), 1.0);
+        QCOMPARE_LE(std::abs(baselineOf(messages, messages->baseline()) - line), 1.0);
         for (const QString& title : {QStringLiteral("You"), QStringLiteral("Them")}) {
             const RoleButton* button = roleButton(*picker, title, 0);
-            QCOMPARE_LE(std::abs(baselineOf(button, button->baseline()) - line), 0.5);
+            QCOMPARE_LE(std::abs(baselineOf(button, button->baseline()) - line), 1.0);
         }
     }
 

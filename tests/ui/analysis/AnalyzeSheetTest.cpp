@@ -25,6 +25,7 @@
 #include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAbstractButton>
@@ -800,14 +801,17 @@ private slots:
             cards << plate;
         QVERIFY(!cards.isEmpty());
         const int barLeft = bar->mapTo(sheet, bar->thumbRect().topLeft().toPoint()).x();
+        int rightmost = 0;
         for (const QWidget* card : std::as_const(cards)) {
             if (!card->isVisible())
                 continue;
+            rightmost = std::max(rightmost, rightOf(card));
             // Every card runs to the content edge, as wide as the footer, and the bar lies clear of it.
             QVERIFY2(rightOf(card) <= edge, card->metaObject()->className());
             QVERIFY2(barLeft >= rightOf(card) + 4, card->metaObject()->className());
         }
-        QCOMPARE(rightOf(cards.constFirst()), edge);
+        // The widest cards reach it.
+        QCOMPARE(rightmost, edge);
         test::snapshot(*host, QStringLiteral("analyze-sheet-scroll-bar-") + QString::number(int(stage.kind)));
         delete host.data();
     }

@@ -79,15 +79,17 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
         QHeaderView* header = list->header();
         QVERIFY(header->count() >= 4);
+        // The tree view hides the item view's public size hint of a column.
+        const QAbstractItemView* view = list;
         for (int column = 1; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
-            QTRY_VERIFY2(header->sectionSize(column) >= list->sizeHintForColumn(column),
+            QTRY_VERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column),
                 qPrintable(list->model()->headerData(column, Qt::Horizontal).toString()));
         }
         // The name takes what the other columns leave.
         QTRY_COMPARE(header->length(), list->viewport()->width());
-        QVERIFY(header->sectionSize(0) >= list->sizeHintForColumn(0));
+        QVERIFY(header->sectionSize(0) >= view->sizeHintForColumn(0));
         test::snapshot(dialog, QStringLiteral("file-dialog"));
     }
 };
