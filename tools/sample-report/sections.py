@@ -397,7 +397,7 @@ def scene_metrics(days, a, b, label, role, head=None):
                        "total": totals(part, "you") + totals(part, "them")})
     metrics = {
         "schemaVersion": "scene_metrics.v2",
-        "summaryLine": f"{label}: {YOU} sent {share:.0f}% of {you + them} messages.",
+        "summaryLine": f"{label}: {YOU} sent {share:.0f}% of {you + them:,} messages.",
         "provenance": {"source": "label_progression_v1", "exact": True, "countedMessageCount": you + them,
                        "participantSplitMismatchCount": 0},
         "balance": {"userCount": you, "contactCount": them, "totalCount": you + them, "userSharePct": share,
@@ -425,7 +425,7 @@ def cinematic(days, metrics, excerpts):
     resp = metrics["response_time"]["data"]
     turn = metrics["turn_taking"]["data"]
 
-    def head(label, you, them, unit="count", fmt="{}"):
+    def head(label, you, them, unit="count", fmt="{:,}"):
         return {"label": label, "userDisplay": fmt.format(you), "contactDisplay": fmt.format(them), "unit": unit,
                 "userValue": you, "contactValue": them}
 

@@ -2,10 +2,12 @@
 #include "StageFixtures.h"
 #include "TestRegistry.h"
 
+#include "core/report/ReportPayload.h"
 #include "core/stage/FindingFrame.h"
 
 #include <memory>
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace qv;
@@ -292,6 +294,32 @@ private Q_SLOTS:
         const FindingFrame frame = frameOf(v2(R"("peak": {"totalCount": 3}, "window": )" + window));
         QCOMPARE(frame.startLabel, start);
         QCOMPARE(frame.endLabel, end);
+    }
+
+    // The built-in sample's cards set the service's own sentences and figures beside counts of ours,
+    // which are grouped: the sample writes its counts the same way, so no card reads 3110 beside 3,110.
+    void theSamplesCardsWriteEveryCountOneWay()
+    {
+        QString error;
+        const std::optional<QByteArray> bytes = ReportPayload::readSample(&error);
+        QVERIFY2(bytes, qPrintable(error));
+        const std::optional<JobReport> job = ReportPayload::parse(*bytes, &error);
+        QVERIFY2(job && job->report, qPrintable(error));
+        static const QRegularExpression ungrouped(QStringLiteral("\\d{4,}"));
+        int cards = 0;
+        for (const CinematicScene& scene : job->report->scenes) {
+            const std::optional<FindingFrame> frame = FindingFrame::from(scene);
+            if (!frame)
+                continue;
+            ++cards;
+            QStringList texts {frame->heroValue, frame->heroLabel, frame->insight};
+            if (frame->comparison)
+                texts << frame->comparison->left.value << frame->comparison->right.value;
+            texts << frame->footer;
+            for (const QString& text : std::as_const(texts))
+                QVERIFY2(!ungrouped.match(text).hasMatch(), qPrintable(scene.id + QStringLiteral(": ") + text));
+        }
+        QVERIFY(cards >= 3);
     }
 };
 
