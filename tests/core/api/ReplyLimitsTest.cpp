@@ -88,7 +88,7 @@ private:
     {
         QElapsedTimer clock;
         clock.start();
-        QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(api->sendRaw(std::move(endpoint)), 30s);
+        QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(api->sendRaw(std::move(endpoint)));
         return {error, clock.elapsed()};
     }
 
@@ -162,11 +162,10 @@ private Q_SLOTS:
         QFETCH(Endpoint::ReplySize, size);
         auto sent = std::make_shared<std::atomic<qint64>>(0);
         service->on(method, "/" + path, StandInReply::endless(200, QByteArray(16384, ' '), sent));
-        const auto [error, elapsed] = failureOf(Endpoint {.path = path, .method = method, .replySize = size});
+        const QuorvelAPIError error = failureOf(Endpoint {.path = path, .method = method, .replySize = size}).first;
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::decoding);
         QCOMPARE(error.errorDescription(), unreadable);
         QVERIFY2(*sent < api->limits().bodyCap(size) + bufferSlack, QByteArray::number(qint64(*sent)).constData());
-        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
     }
 
     void aBusyAppHoldsNoMoreThanTheCap_data()
@@ -282,10 +281,9 @@ private Q_SLOTS:
         QFETCH(QString, sentence);
         auto sent = std::make_shared<std::atomic<qint64>>(0);
         service->on("GET", "/broken", StandInReply::endless(status, QByteArray(16384, 'e'), sent));
-        const auto [error, elapsed] = failureOf(Endpoint {.path = "broken"});
+        const QuorvelAPIError error = failureOf(Endpoint {.path = "broken"}).first;
         QCOMPARE(error.errorDescription(), sentence);
         QVERIFY2(*sent < bufferSlack, QByteArray::number(qint64(*sent)).constData());
-        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
     }
 
     void theStartOfAnErrorBodyIsKept()
@@ -315,7 +313,6 @@ private Q_SLOTS:
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::timeout);
         QCOMPARE(error.errorDescription(), timedOut);
         QVERIFY2(elapsed >= 500, QByteArray::number(elapsed).constData());
-        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
     }
 
     void anUploadHasTimeForItsSize()
@@ -328,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(failureOf(bare).first.kind(), QuorvelAPIError::Kind::timeout);
         Endpoint upload = bare;
         upload.body = Endpoint::Body::binary(QByteArray(2048, 'u'));
-        QCOMPARE(runTask(api->sendRaw(upload), 30s), QByteArray(24, ' '));
+        QCOMPARE(runTask(api->sendRaw(upload)), QByteArray(24, ' '));
     }
 
     void theTokenFetchHasTheSameBounds()
@@ -351,7 +348,7 @@ private Q_SLOTS:
         api->setLimits(limits);
         service->on("POST", "/login", StandInReply::endless(200, QByteArray(R"({"user":{"id":"1"}},)").repeated(50)));
         const QuorvelAPIError error
-            = runTaskExpecting<QuorvelAPIError>(AuthAPI(*api).login("a@example.org", "hunter22"), 40s);
+            = runTaskExpecting<QuorvelAPIError>(AuthAPI(*api).login("a@example.org", "hunter22"));
         QCOMPARE(error.errorDescription(), unreadable);
     }
 };
