@@ -329,8 +329,12 @@ QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoi
     else
         reply = m_session->sendCustomRequest(request, endpoint.method);
     // Without a bound Qt's network thread reads the connection into memory for as long as the
-    // main thread does not come round to the reply, whatever the caps say.
+    // main thread does not come round to the reply, whatever the caps say. A request with a body
+    // starts on the next turn of the event loop, and a bound given before it starts never reaches
+    // the network thread; so it is given again once the start has run, queued behind it.
     reply->setReadBufferSize(readBufferBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply, readBufferBytes] { reply->setReadBufferSize(readBufferBytes); }, Qt::QueuedConnection);
     return reply;
 }
 

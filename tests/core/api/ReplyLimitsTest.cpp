@@ -6,6 +6,7 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/api/ReplyLimits.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
@@ -183,6 +184,8 @@ private Q_SLOTS:
         QTest::newRow("an error reply") << QByteArray("GET") << "quorvel/job/j1"
                                         << "/quorvel/job/j1" << 500 << Endpoint::ReplySize::ordinary
                                         << "The server had a problem. Please try again.";
+        QTest::newRow("a call with a body") << QByteArray("POST") << "login"
+                                            << "/login" << 200 << Endpoint::ReplySize::ordinary << unreadable;
         QTest::newRow("the token fetch") << QByteArray("POST") << "thing"
                                          << "/csrf-token" << 200 << Endpoint::ReplySize::ordinary << unreadable;
     }
@@ -216,9 +219,13 @@ private Q_SLOTS:
             QSKIP("The peak resident size cannot be measured here.");
         QCoro::Task<QByteArray> call
             = api->sendRaw(Endpoint {.path = path, .method = method, .timeout = 100, .replySize = size});
-        // The body has begun; then the main thread stops, as a long frame stops it, and handles
-        // nothing while the service goes on sending as fast as it can.
-        QTRY_VERIFY(*sent > 0);
+        // The request goes out (one with a body only once the event loop has turned) and the body
+        // begins; then the main thread stops at once, as a long frame stops it, and handles nothing
+        // while the service goes on sending as fast as it can.
+        const QDeadlineTimer waited(stateTimeoutMs);
+        while (*sent == 0 && !waited.hasExpired())
+            QCoreApplication::processEvents();
+        QVERIFY(*sent > 0);
         QThread::sleep(2);
         const QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(std::move(call), 120s);
         QCOMPARE(error.errorDescription(), sentence);
