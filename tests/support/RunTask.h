@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "TestRegistry.h"
+#include "StateTimeout.h"
 
 #include <QEventLoop>
 #include <QPointer>
