@@ -106,6 +106,20 @@ QWidget* steppedBeat(double seconds)
     return box;
 }
 
+// Once the background build has delivered the exhibits, the first scene whose exhibit can be drawn.
+void jumpToFirstDrawableExhibit(RevealModel& model)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (model.exhibits().scenes.empty() && waited.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int scene = 0; scene < model.scenes().size(); ++scene) {
+        model.jump(scene);
+        if (const auto exhibit = model.currentExhibit(); exhibit && exhibit->available())
+            break;
+    }
+}
+
 // The first scene whose exhibit can be drawn, its chart movement played out on screen for 3.5 s and
 // stepped on to the insight: `seconds` after the step, the chart panel drawing its exhibit in beside
 // the story.
@@ -113,15 +127,7 @@ QWidget* steppedInsight(double seconds)
 {
     auto* box = new QWidget;
     const Frozen f = frozen(box, 0, 0, 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (f.model->exhibits().scenes.empty() && waited.elapsed() < 30'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (int scene = 0; scene < f.model->scenes().size(); ++scene) {
-        f.model->jump(scene);
-        if (const auto exhibit = f.model->currentExhibit(); exhibit && exhibit->available())
-            break;
-    }
+    jumpToFirstDrawableExhibit(*f.model);
     while (f.model->stage() != RevealModel::Stage::chart)
         f.model->advance();
     auto* row = new QHBoxLayout(box);
@@ -182,15 +188,7 @@ QWidget* sceneBodyWithExhibit()
 {
     auto* box = new QWidget;
     const Frozen f = frozen(box, 0, 0, 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (f.model->exhibits().scenes.empty() && waited.elapsed() < 30'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (int scene = 0; scene < f.model->scenes().size(); ++scene) {
-        f.model->jump(scene);
-        if (const auto exhibit = f.model->currentExhibit(); exhibit && exhibit->available())
-            break;
-    }
+    jumpToFirstDrawableExhibit(*f.model);
     return insightRow(box, f);
 }
 

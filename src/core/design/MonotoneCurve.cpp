@@ -1,5 +1,7 @@
 #include "core/design/MonotoneCurve.h"
 
+#include "core/design/CubicSteps.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,30 +72,8 @@ std::pair<QPointF, QPointF> controls(const QPointF* points, const std::vector<do
 
 void appendPolyline(const QPointF* points, int count, double step, std::vector<QPointF>& out)
 {
-    if (count <= 0)
-        return;
-    out.push_back(points[0]);
-    if (count < 3) {
-        if (count == 2)
-            out.push_back(points[1]);
-        return;
-    }
-    const std::vector<double> m = slopes(points, count);
-    const double least = std::max(step, 0.01);
-    for (int k = 0; k + 1 < count; ++k) {
-        const QPointF& p1 = points[k];
-        const QPointF& p2 = points[k + 1];
-        const auto [c1, c2] = controls(points, m, k);
-        // The control polygon bounds the piece, so its length bounds the curve's.
-        const double reach = std::hypot(c1.x() - p1.x(), c1.y() - p1.y()) + std::hypot(c2.x() - c1.x(), c2.y() - c1.y())
-            + std::hypot(p2.x() - c2.x(), p2.y() - c2.y());
-        const int pieces = std::clamp(int(std::ceil(reach / least)), 1, 64);
-        for (int j = 1; j < pieces; ++j) {
-            const double t = double(j) / pieces, u = 1 - t;
-            out.push_back(u * u * u * p1 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p2);
-        }
-        out.push_back(p2);
-    }
+    const std::vector<double> m = count >= 3 ? slopes(points, count) : std::vector<double>();
+    CubicSteps::appendCurve(points, count, step, out, [&](int k) { return controls(points, m, k); });
 }
 
 } // namespace qv::MonotoneCurve
