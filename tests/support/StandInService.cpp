@@ -187,7 +187,8 @@ struct StandInService::Impl
 
         if (reply.live) {
             auto first = std::make_shared<bool>(true);
-            response.set_chunked_content_provider(contentType,
+            response.set_chunked_content_provider(
+                contentType,
                 [this, next = reply.live, first, interval = reply.chunkInterval, cutOff = reply.cutOff](
                     size_t, httplib::DataSink& sink) {
                     if (!*first && !pause(interval))
@@ -201,6 +202,10 @@ struct StandInService::Impl
                         return true;
                     }
                     return piece->isEmpty() || sink.write(piece->constData(), size_t(piece->size()));
+                },
+                [ended = reply.ended](bool) {
+                    if (ended)
+                        ended();
                 });
             return;
         }

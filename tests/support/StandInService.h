@@ -57,6 +57,9 @@ struct StandInReply
     // turn, and std::nullopt ends the reply. `chunks` and `body` are then ignored. It runs on the
     // server's thread.
     std::function<std::optional<QByteArray>()> live;
+    // Called on the server's thread once a `live` body has stopped going out: at its end, or when
+    // the client went away.
+    std::function<void()> ended;
     // Drops the connection before the body is complete: after the last chunk, or after half of
     // `body` under its full Content-Length.
     bool cutOff = false;

@@ -350,10 +350,12 @@ private Q_SLOTS:
     void cancelAfterTextStopsAndChunksInFlightChangeNothing()
     {
         auto pieces = std::make_shared<std::atomic<int>>(0);
-        service->on("POST", path,
-            StandInReply::liveStream(
-                [pieces]() -> std::optional<QByteArray> { return "word" + QByteArray::number(++*pieces) + " "; }, 10ms,
-                "text/plain"));
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        StandInReply words = StandInReply::liveStream(
+            [pieces]() -> std::optional<QByteArray> { return "word" + QByteArray::number(++*pieces) + " "; }, 10ms,
+            "text/plain");
+        words.ended = [ended] { *ended = true; };
+        service->on("POST", path, words);
         start();
         QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), stateTimeoutMs);
         QSignalSpy text(model.get(), &DeepAnalysisModel::textChanged);
@@ -364,10 +366,8 @@ private Q_SLOTS:
         QCOMPARE(model->text(), kept);
         QCOMPARE(text.count(), 0);
         QCOMPARE(model->state(), State::stopped());
-        // The request was aborted: the service soon stops being asked for more.
-        const int sent = pieces->load();
-        QTest::qWait(100);
-        QCOMPARE(pieces->load(), sent);
+        // The request was aborted: the service's stream, which never ends by itself, stops.
+        QTRY_VERIFY(ended->load());
         model->cancel();
         QCOMPARE(model->state(), State::stopped());
     }
