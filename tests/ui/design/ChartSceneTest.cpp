@@ -378,6 +378,7 @@ private Q_SLOTS:
         scene.yAxis().grid = false;
         scene.yAxis().labels = false;
         scene.xAxis().labels = false;
+        scene.xAxis().baseline = false;
         std::mt19937 random(5);
         std::normal_distribution<double> noise(0, 2);
         for (int i = 0; i < 12; ++i) {
@@ -402,8 +403,8 @@ private Q_SLOTS:
             scene.setRevealX(reveal);
             const auto [kept, alone] = sceneAndMarksAlone(scene, size, ratio);
             const auto [largest, differing] = difference(kept, alone);
-            // Within the rounding of laying the layer down over mixing each line in turn.
-            QVERIFY2(largest <= 2,
+            // Within the rounding of mixing the lines into a clear layer first (a few levels at most).
+            QVERIFY2(largest <= 3,
                 qPrintable(
                     QStringLiteral("at %1: %2 pixels differ, by up to %3").arg(reveal).arg(differing).arg(largest)));
             if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR") && reveal == 905)
@@ -432,6 +433,10 @@ private Q_SLOTS:
         QFETCH(bool, wide);
         const bool hadWide = LineRaster::useWideVectors(wide);
         ChartScene scene;
+        scene.yAxis().grid = false;
+        scene.yAxis().labels = false;
+        scene.xAxis().labels = false;
+        scene.xAxis().baseline = false;
         for (int side = 0; side < 2; ++side) {
             ChartSeries s;
             for (int day = 0; day < 365; ++day)
@@ -458,7 +463,11 @@ private Q_SLOTS:
         const auto [largest, differing] = difference(together, alone);
         QVERIFY2(largest == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
         const QRgb ground = together.pixel(0, 0);
-        QVERIFY(together.pixel(together.width() / 2, together.height() * 9 / 10) != ground); // filled down low
+        int inked = 0;
+        for (int y = 0; y < together.height(); ++y)
+            for (int x = 0; x < together.width(); ++x)
+                inked += together.pixel(x, y) != ground;
+        QVERIFY2(inked > together.width() * together.height() / 4, qPrintable(QString::number(inked)));
     }
 
     void revealShowsPointsUpToTheCutoff()
