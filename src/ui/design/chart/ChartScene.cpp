@@ -427,10 +427,19 @@ void ChartScene::paintAreasTogether(QPainter& painter, size_t from, size_t to) c
         first = std::min(first, areaSpans_[i].c0);
         end = std::max(end, areaSpans_[i].c0 + areaSpans_[i].columns);
     }
+    // Strips hold columns of their own, so several are filled at once; a strip is wide enough to pay
+    // for the hand-over and narrow enough to share a tall plot's rows among the threads.
     constexpr int strip = 64;
-    for (int c = first; c < end; c += strip)
+    const int strips = (end - first + strip - 1) / strip;
+    auto fillStrip = [&](int k) {
+        const int c = first + k * strip;
         for (size_t i = 0; i < used; ++i)
             raster->write(areaSpans_[i], c, c + strip);
+    };
+    if (strips == 1)
+        fillStrip(0);
+    else
+        shareOut(strips, fillStrip);
 }
 
 ChartScene::LayerKey ChartScene::layerKey(const LineRaster& raster, size_t from, size_t to) const

@@ -129,7 +129,8 @@ private:
     // Marks [from, to) are lines that paint in strips; several strips are drawn at once.
     void paintLinesInStrips(const LineRaster& raster, size_t from, size_t to) const;
     // Marks [from, to) are areas filled straight into the image: a strip of columns at a time, each
-    // area's part of the strip in turn, so the strip is still in the cache when the next area comes.
+    // area's part of the strip in turn, so the strip is still in the cache when the next area comes;
+    // several strips are filled at once.
     void paintAreasTogether(QPainter& painter, size_t from, size_t to) const;
     // Marks [from, to) are lines that layer on the raster: the finished part from the layer, the rest
     // drawn afresh. The layer is drawn again when the layout, the image or a line's pen changed.
