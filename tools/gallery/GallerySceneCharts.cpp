@@ -1,5 +1,6 @@
 // The scene charts' samples: the signal ribbon chart part-way and complete, each form of the scene
-// chart panel drawn in part-way and complete, and the chart builder with four lines.
+// chart panel drawn in part-way and complete (the volume form also over a long timeline), and the
+// chart builder with four lines.
 
 #include "Gallery.h"
 
@@ -151,6 +152,20 @@ std::vector<Sample> sceneChartSamples()
                 },
                 560});
         }
+    }
+    for (const double drawn : {0.4, 0.75, 1.0}) {
+        // A year of weekly buckets on a wide stage: the volume areas and lines over many points.
+        s.push_back({QStringLiteral("scene-charts-panel-volume-long-%1").arg(int(drawn * 100)),
+            [drawn] {
+                StillClock& clock = newClock();
+                const PanelCase volume = panelCases().back();
+                auto* view = new SceneChartView(
+                    volume.scene, sampleTimeline(365, true), sampleMetrics(), std::nullopt, 1, false, 240, clock);
+                clock.at = std::chrono::milliseconds(qint64(view->drawInSeconds() * 1000 * drawn));
+                view->advanceFrame();
+                return view;
+            },
+            1400});
     }
     s.push_back({QStringLiteral("scene-charts-builder-four"),
         [] {

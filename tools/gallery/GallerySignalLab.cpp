@@ -1,5 +1,6 @@
 // The signal lab's samples: the lab wide and narrow, part-way through its reveal, with a hover
-// read-out, with the finder's sheet, with nothing chosen, and the public sample report page.
+// read-out, with the finder's sheet, with nothing chosen, and the public sample report page; and the
+// lab's chart alone with twelve raw lines of eleven years part-way through its reveal and complete.
 
 #include "Gallery.h"
 
@@ -9,6 +10,7 @@
 #include "ui/signallab/LabPieces.h"
 #include "ui/signallab/SampleReportView.h"
 #include "ui/signallab/SampleRibbonChart.h"
+#include "ui/signallab/SignalLabChart.h"
 #include "ui/signallab/SignalLabChips.h"
 #include "ui/signallab/SignalLabFinder.h"
 #include "ui/signallab/SignalLabView.h"
@@ -19,6 +21,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QResizeEvent>
+
+#include <cmath>
 
 namespace qv::gallery {
 
@@ -73,11 +77,53 @@ QWidget* lab(
     return view;
 }
 
+// Six signals for both people, a raw reading a day for eleven years, with silent stretches.
+SignalLabChart::Inputs twelveRawLines(double progress)
+{
+    constexpr int days = 4000;
+    const double start = 1'388'534'400'000; // 2014-01-01 UTC
+    SignalLabChart::Inputs in;
+    for (int i = 0; i < 12; ++i) {
+        SignalLabMath::Line line;
+        line.id = QStringLiteral("label%1:%2").arg(i / 2).arg(i % 2);
+        line.name = QStringLiteral("Person \u00B7 Signal %1").arg(i / 2);
+        line.signal.label = QStringLiteral("label%1").arg(i / 2);
+        line.side = i % 2 ? SignalLabMath::Side::partner : SignalLabMath::Side::you;
+        line.slot = i / 2;
+        line.tone = SignalLabMath::tone(line.side, line.slot);
+        for (int d = 0; d < days; ++d) {
+            const bool silent = (d / 300) % 5 == 3 && d % 300 < 40;
+            const double value = std::max(0.0, 8 + 5 * std::sin(d / 60.0 + i) + 3 * std::sin(d * 2.3 + i * 0.7));
+            line.points.append({start + d * SignalLabMath::day, silent ? std::nullopt : std::optional(value), d});
+            line.counts.append(qint64(value));
+            line.denominators.append(100);
+        }
+        in.lines.append(line);
+    }
+    in.range = {start, start + days * SignalLabMath::day, {}};
+    in.smoothed = false;
+    in.live = progress < 1;
+    in.progress = progress;
+    in.cutoff = in.live ? in.range.min + (in.range.max - in.range.min) * progress : in.range.max;
+    in.silences = {{start + 900 * SignalLabMath::day, start + 940 * SignalLabMath::day, 40}};
+    return in;
+}
+
 } // namespace
 
 std::vector<Sample> signalLabSamples()
 {
     std::vector<Sample> out;
+    for (const double progress : {0.35, 0.7, 1.0}) {
+        out.push_back({QStringLiteral("signallab-chart-twelve-raw-%1").arg(int(progress * 100)),
+            [progress] {
+                auto* chart = new SignalLabChart;
+                chart->setFixedHeight(560);
+                chart->setInputs(twelveRawLines(progress));
+                return chart;
+            },
+            1180});
+    }
     out.push_back({QStringLiteral("signallab-wide"), [] { return lab(1180, 760); }, 1180});
     out.push_back({QStringLiteral("signallab-narrow"), [] { return lab(760, 760); }, 760});
     out.push_back({QStringLiteral("signallab-compact"), [] { return lab(420, 720); }, 420});

@@ -1,6 +1,7 @@
 #include "ui/charts/RibbonLayers.h"
 
 #include "core/design/VitrelChartMath.h"
+#include "ui/design/chart/ImagePool.h"
 #include "ui/design/chart/LineRaster.h"
 
 #include <algorithm>
@@ -23,15 +24,13 @@ void copyColumns(const QImage& source, QImage& target, int from, int to)
         std::memcpy(target.scanLine(y) + from * 4, source.constScanLine(y) + from * 4, bytes);
 }
 
-QImage clearImage(QSize pixels, double ratio)
-{
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 } // namespace
+
+RibbonLayers::~RibbonLayers()
+{
+    for (QImage* image : {&m_image, &m_still, &m_faint})
+        ImagePool::recycle(std::move(*image));
+}
 
 void RibbonLayers::rebuild(const RibbonPainter& painter, const RibbonPainter::Frame& frame, QSize pixels, double ratio)
 {
@@ -42,22 +41,26 @@ void RibbonLayers::rebuild(const RibbonPainter& painter, const RibbonPainter::Fr
     m_ratio = ratio;
     m_ready = true;
     m_rebuilt = true;
-    m_image = clearImage(pixels, ratio);
-    m_still = QImage();
-    m_faint = QImage();
+    // A chart is made for every scene: its layers take the memory of the last one's (fresh images of
+    // this size would first wait on their page faults).
+    for (QImage* image : {&m_image, &m_still, &m_faint}) {
+        ImagePool::recycle(std::move(*image));
+        *image = QImage();
+    }
+    m_image = ImagePool::take(pixels, ratio);
     {
         QPainter probe(&m_image);
         m_layered = !frame.blank && LineRaster::on(probe).has_value();
     }
     if (!m_layered)
         return;
-    m_still = clearImage(pixels, ratio);
+    m_still = ImagePool::take(pixels, ratio);
     {
         QPainter still(&m_still);
         RibbonPainter::paintStill(still, frame);
     }
-    m_faint = m_still.copy();
-    m_faint.setDevicePixelRatio(ratio);
+    m_faint = ImagePool::take(pixels, ratio);
+    copyColumns(m_still, m_faint, 0, pixels.width());
     {
         QPainter faint(&m_faint);
         RibbonPainter::paintFaintLines(faint, frame);

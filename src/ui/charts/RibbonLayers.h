@@ -18,6 +18,11 @@ namespace qv {
 class RibbonLayers
 {
 public:
+    RibbonLayers() = default;
+    RibbonLayers(const RibbonLayers&) = default;
+    RibbonLayers& operator=(const RibbonLayers&) = default;
+    ~RibbonLayers();
+
     // The frame `painter` draws at `size` (logical) on an image of `ratio` device pixels a point, on a
     // clear background. The image holds until the next call.
     const QImage& frame(const RibbonPainter& painter, const QSizeF& size, double ratio);

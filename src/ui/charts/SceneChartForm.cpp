@@ -192,11 +192,12 @@ void SceneChartForm::rebuildChart()
         return;
     m_shown = shown;
     m_heads = heads;
-    m_chart->scene().clear();
-    if (signal)
+    if (signal) {
+        m_chart->scene().clear();
         buildSignalLines();
-    else
+    } else {
         buildVolume();
+    }
     m_chart->relayout();
 }
 
@@ -274,6 +275,15 @@ void SceneChartForm::buildVolume()
             them.append(k, double(row.bucket.received));
         }
     }
+    if (scene.markCount() == 4) {
+        // A frame of the draw-in: the same four marks over more buckets.
+        static_cast<AreaMark&>(scene.mark(0)).setSeries(you);
+        static_cast<AreaMark&>(scene.mark(1)).setSeries(them);
+        static_cast<LineMark&>(scene.mark(2)).setSeries(std::move(you));
+        static_cast<LineMark&>(scene.mark(3)).setSeries(std::move(them));
+        return;
+    }
+    scene.clear();
     AreaMark::Style area;
     area.smoothed = true;
     area.centripetal = true;

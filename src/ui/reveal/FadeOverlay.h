@@ -5,7 +5,7 @@
 // the fade ends (or at once when the fade takes no time).
 
 #include <QEasingCurve>
-#include <QPixmap>
+#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -20,14 +20,15 @@ public:
     static FadeOverlay* over(QWidget* host, QWidget* leaving, int ms, QEasingCurve curve = QEasingCurve::InOutQuad);
 
     double opacity() const { return opacity_; }
+    ~FadeOverlay() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    FadeOverlay(QWidget* host, QPixmap picture, QRect at);
+    FadeOverlay(QWidget* host, QImage picture, QRect at);
 
-    QPixmap picture_;
+    QImage picture_;
     double opacity_ = 1;
     QVariantAnimation animation_;
 };

@@ -35,6 +35,8 @@ SignalLabChart::SignalLabChart(QWidget* parent)
     view_->setCrosshairColor(withOpacity(Lab::fg, 0.28));
     ChartScene& scene = view_->scene();
     scene.setBackground(Lab::sunk);
+    // Every step of the reveal would otherwise stroke every line from its start.
+    scene.setKeepsFinishedLines(true);
     for (ChartAxis* axis : {&scene.xAxis(), &scene.yAxis()}) {
         axis->labels = false;
         axis->grid = false;

@@ -4,6 +4,7 @@
 #include "core/util/Clock.h"
 #include "core/util/Settings.h"
 #include "ui/design/Vitrel.h"
+#include "ui/design/chart/ImagePool.h"
 #include "ui/stage/FindingExhibit.h"
 
 #include <algorithm>
@@ -65,6 +66,11 @@ BlackoutFrameView::BlackoutFrameView(RevealModel& model, Clock& clock, QWidget* 
         schedule();
     });
     refresh();
+}
+
+BlackoutFrameView::~BlackoutFrameView()
+{
+    ImagePool::recycle(std::move(card_));
 }
 
 double BlackoutFrameView::cardOffer(double stageWidth)
@@ -157,6 +163,7 @@ void BlackoutFrameView::refresh()
 void BlackoutFrameView::rebuild()
 {
     lines_ = BlackoutLines();
+    ImagePool::recycle(std::move(card_));
     card_ = QImage();
     const QSizeF stage = size();
     if (stage.isEmpty())
@@ -170,9 +177,9 @@ void BlackoutFrameView::rebuild()
         card.resize(w, h);
         card.layout()->activate();
         const double ratio = devicePixelRatioF();
-        card_ = QImage((QSizeF(w, h) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        card_.setDevicePixelRatio(ratio);
-        card_.fill(Qt::transparent);
+        // Into memory kept from an earlier card where one of this size was drawn (a fresh image waits
+        // on its page faults first).
+        card_ = ImagePool::take((QSizeF(w, h) * ratio).toSize(), ratio);
         card.render(&card_, QPoint(), QRegion(), QWidget::DrawChildren);
         cardRatio_ = ratio;
         cardBox_ = QRectF((stage.width() - w) / 2, (stage.height() - h) / 2, w, h);
@@ -200,14 +207,20 @@ const QImage& BlackoutFrameView::topGlow()
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (glow_.size() == pixels && glow_.devicePixelRatio() == ratio)
         return glow_;
-    glow_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    glow_.setDevicePixelRatio(ratio);
-    glow_.fill(Qt::transparent);
-    QPainter p(&glow_);
-    QRadialGradient g(QPointF(width() / 2.0, 0), std::max(0.62 * std::max(width(), height()), 1.0));
-    g.setColorAt(0, withOpacity(Vitrel::Palette::Stage::glow, 0.1));
-    g.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(rect(), g);
+    // A black screen is made for every scene, always at the stage's size: they share one glow, kept
+    // for the next one rather than painted (into fresh memory) at each step.
+    static QImage shared;
+    if (shared.size() != pixels || shared.devicePixelRatio() != ratio) {
+        shared = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        shared.setDevicePixelRatio(ratio);
+        shared.fill(Qt::transparent);
+        QPainter p(&shared);
+        QRadialGradient g(QPointF(width() / 2.0, 0), std::max(0.62 * std::max(width(), height()), 1.0));
+        g.setColorAt(0, withOpacity(Vitrel::Palette::Stage::glow, 0.1));
+        g.setColorAt(1, QColor(0, 0, 0, 0));
+        p.fillRect(rect(), g);
+    }
+    glow_ = shared;
     return glow_;
 }
 

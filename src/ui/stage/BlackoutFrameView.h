@@ -45,6 +45,7 @@ public:
     static constexpr double cardRise = 28;
 
     BlackoutFrameView(RevealModel& model, Clock& clock, QWidget* parent = nullptr);
+    ~BlackoutFrameView() override;
 
     // How visible line `i` of a frame is at `moment`, 0 to 1; line 0 stands for the card.
     static double visibility(int i, const Moment& moment);

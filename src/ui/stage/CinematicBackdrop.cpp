@@ -91,19 +91,37 @@ QColor CinematicBackdrop::ground(double darkness)
 void CinematicBackdrop::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.fillRect(event->rect(), ground(darkness_));
-    p.setOpacity(1 - 0.7 * darkness_);
+    const QColor under = ground(darkness_);
+    p.fillRect(event->rect(), under);
+    const double opacity = 1 - 0.7 * darkness_;
     const QImage& lines = grid();
     const double ratio = lines.devicePixelRatio();
     if (ratio != std::floor(ratio)) {
+        p.setOpacity(opacity);
         p.drawImage(QPointF(0, 0), lines);
         return;
     }
-    // Only the strips hold ink; the clear rest of the grid would blend to nothing at full-window cost.
+    // Only the strips hold ink, and each device column of a strip is one colour from top to bottom: it
+    // is mixed over the ground once and filled opaque, where blending the grid's picture would go row
+    // by row (and Qt hands a fill of many rows to its thread pool).
+    const auto columns = int(ratio);
     for (double x : gridLines(width())) {
         const QRectF strip(x, 0, 1, height());
-        if (strip.intersects(event->rect()))
-            p.drawImage(strip, lines, QRectF(x * ratio, 0, ratio, lines.height()));
+        if (!strip.intersects(event->rect()))
+            continue;
+        for (int k = 0; k < columns; ++k) {
+            const int column = int(x * ratio) + k;
+            if (column >= lines.width())
+                break;
+            const QRgb ink = reinterpret_cast<const QRgb*>(lines.constScanLine(0))[column]; // premultiplied
+            const double a = qAlpha(ink) / 255.0 * opacity;
+            const auto mix = [&](int over, int base) {
+                return int(std::lround(over * opacity + base * (1 - a)));
+            };
+            const QColor colour(std::min(mix(qRed(ink), under.red()), 255),
+                std::min(mix(qGreen(ink), under.green()), 255), std::min(mix(qBlue(ink), under.blue()), 255));
+            p.fillRect(QRectF(x + k / ratio, 0, 1 / ratio, height()), colour);
+        }
     }
 }
 

@@ -108,6 +108,12 @@ const QImage& IntroVideo::shade()
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (shade_.size() == pixels && shade_.devicePixelRatio() == ratio)
         return shade_;
+    // The first black screen of every opening of a window has the clip; its shade is kept for the next.
+    static QImage shared;
+    if (shared.size() == pixels && shared.devicePixelRatio() == ratio) {
+        shade_ = shared;
+        return shade_;
+    }
     shade_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     shade_.setDevicePixelRatio(ratio);
     shade_.fill(Qt::transparent);
@@ -125,6 +131,8 @@ const QImage& IntroVideo::shade()
     fall.setColorAt(0.34, QColor(0, 0, 0, 0));
     fall.setColorAt(1, QColor(0, 0, 0, int(0.86 * 255 + 0.5)));
     p.fillRect(area, fall);
+    p.end();
+    shared = shade_;
     return shade_;
 }
 

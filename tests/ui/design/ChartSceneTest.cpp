@@ -4,6 +4,8 @@
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/ChartView.h"
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include <QDateTime>
@@ -70,6 +72,45 @@ void addManyLines(ChartScene& scene, bool interpolate)
             scene.addLine(std::move(s), st);
         }
     }
+}
+
+// The largest difference of a colour channel between two images of one size, and how many pixels differ.
+std::pair<int, int> difference(const QImage& a, const QImage& b)
+{
+    int largest = 0, differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+            differing += d > 0;
+            largest = std::max(largest, d);
+        }
+    }
+    return {largest, differing};
+}
+
+// The scene painted, and its marks painted one after another, on the same ground.
+std::pair<QImage, QImage> sceneAndMarksAlone(ChartScene& scene, QSize size, double ratio)
+{
+    auto canvas = [&] {
+        QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Vitrel::Palette::background);
+        return image;
+    };
+    QImage whole = canvas(), alone = canvas();
+    {
+        QPainter painter(&whole);
+        scene.paint(painter);
+    }
+    {
+        QPainter painter(&alone);
+        for (int m = 0; m < scene.markCount(); ++m)
+            scene.mark(m).paint(painter);
+    }
+    return {whole, alone};
 }
 
 } // namespace
@@ -313,6 +354,120 @@ private Q_SLOTS:
         if (!wide)
             QSKIP("this processor has no 256-bit vectors");
         QVERIFY(wideImage == narrowImage);
+    }
+
+    void keptLinesPaintWhatTheLinesPaintAlone_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("endDots");
+        QTest::addRow("1x") << 1.0 << false;
+        QTest::addRow("2x") << 2.0 << false;
+        QTest::addRow("end dots, 1x") << 1.0 << true;
+        QTest::addRow("end dots, 2x") << 2.0 << true;
+    }
+
+    // A scene that keeps its finished lines lays the finished part down from a layer and draws only the
+    // rest; through a playback (forwards, shown whole, back again, and after a new size) every frame must
+    // be the one the lines draw one after another.
+    void keptLinesPaintWhatTheLinesPaintAlone()
+    {
+        QFETCH(double, ratio);
+        QFETCH(bool, endDots);
+        ChartScene scene;
+        scene.setKeepsFinishedLines(true);
+        scene.yAxis().grid = false;
+        scene.yAxis().labels = false;
+        scene.xAxis().labels = false;
+        scene.xAxis().baseline = false;
+        std::mt19937 random(5);
+        std::normal_distribution<double> noise(0, 2);
+        for (int i = 0; i < 12; ++i) {
+            ChartSeries s;
+            for (int day = 0; day < 1200; ++day)
+                s.append(day,
+                    (day / 150) % 5 == 3 && day % 150 < 20 ? gap : 8 + 4 * std::sin(day / 40.0 + i) + noise(random));
+            LineMark::Style st = style(i % 2 ? Vitrel::Palette::them : Vitrel::Palette::you);
+            st.width = i == 3 ? 2.2 : 1.1;
+            st.opacity = 0.9;
+            st.endDot = endDots;
+            st.endDotRing = Vitrel::Palette::background;
+            st.cap = Qt::FlatCap;
+            scene.addLine(std::move(s), st);
+        }
+        const double all = std::numeric_limits<double>::infinity();
+        const QList<std::pair<QSize, double>> frames {{{600, 300}, 10}, {{600, 300}, 300.5}, {{600, 300}, 301},
+            {{600, 300}, 302}, {{600, 300}, 905}, {{600, 300}, all}, {{600, 300}, 480}, {{600, 300}, -5},
+            {{520, 280}, 700}, {{520, 280}, 701.5}};
+        for (const auto& [size, reveal] : frames) {
+            scene.setSize(QSizeF(size), ratio);
+            scene.setRevealX(reveal);
+            const auto [kept, alone] = sceneAndMarksAlone(scene, size, ratio);
+            const auto [largest, differing] = difference(kept, alone);
+            // Within the rounding of mixing the lines into a clear layer first (a few levels at most).
+            QVERIFY2(largest <= 3,
+                qPrintable(
+                    QStringLiteral("at %1: %2 pixels differ, by up to %3").arg(reveal).arg(differing).arg(largest)));
+            if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR") && reveal == 905)
+                kept.save(qEnvironmentVariable("QV_SNAPSHOT_DIR")
+                    + QStringLiteral("/chart-kept-%1.png")
+                          .arg(QString::fromLatin1(QTest::currentDataTag())
+                                   .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                   .remove(QLatin1Char(','))));
+        }
+    }
+
+    void areasFilledTogetherPaintWhatTheyPaintAlone_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("wide");
+        QTest::addRow("1x") << 1.0 << true;
+        QTest::addRow("2x") << 2.0 << true;
+        QTest::addRow("2x, 128-bit rows") << 2.0 << false;
+    }
+
+    // Smoothed areas shown whole are filled together a strip of columns at a time; the picture must be
+    // the one each area fills on its own, with the lines over them.
+    void areasFilledTogetherPaintWhatTheyPaintAlone()
+    {
+        QFETCH(double, ratio);
+        QFETCH(bool, wide);
+        const bool hadWide = LineRaster::useWideVectors(wide);
+        ChartScene scene;
+        scene.yAxis().grid = false;
+        scene.yAxis().labels = false;
+        scene.xAxis().labels = false;
+        scene.xAxis().baseline = false;
+        for (int side = 0; side < 2; ++side) {
+            ChartSeries s;
+            for (int day = 0; day < 365; ++day)
+                s.append(day, 20 + (day * (side ? 29 : 13)) % 50 + side * 5);
+            AreaMark::Style area;
+            area.color = side ? Vitrel::Palette::them : Vitrel::Palette::you;
+            area.topOpacity = 0.34;
+            area.bottomOpacity = 0.02;
+            area.smoothed = true;
+            area.centripetal = true;
+            scene.addArea(s, area);
+        }
+        for (int side = 0; side < 2; ++side) {
+            ChartSeries s = static_cast<AreaMark&>(scene.mark(side)).series();
+            LineMark::Style line = style(side ? Vitrel::Palette::them : Vitrel::Palette::you);
+            line.smoothed = true;
+            line.centripetal = true;
+            line.width = 1.5;
+            scene.addLine(std::move(s), line);
+        }
+        scene.setSize(QSizeF(640, 200), ratio);
+        const auto [together, alone] = sceneAndMarksAlone(scene, QSize(640, 200), ratio);
+        LineRaster::useWideVectors(hadWide);
+        const auto [largest, differing] = difference(together, alone);
+        QVERIFY2(largest == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
+        const QRgb ground = together.pixel(0, 0);
+        int inked = 0;
+        for (int y = 0; y < together.height(); ++y)
+            for (int x = 0; x < together.width(); ++x)
+                inked += together.pixel(x, y) != ground;
+        QVERIFY2(inked > together.width() * together.height() / 4, qPrintable(QString::number(inked)));
     }
 
     void revealShowsPointsUpToTheCutoff()

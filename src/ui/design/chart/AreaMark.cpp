@@ -38,6 +38,7 @@ void AreaMark::layout(const ChartLayout& layout)
     SeriesReducer::reduce(mapped.data(), int(mapped.size()), 1.0 / std::max(1.0, layout.devicePixelRatio), lines);
     const double base = std::clamp(layout.y.map(style_.baseline), layout.plot.top(), layout.plot.bottom());
     areas_.clear();
+    areasReady_ = false;
     imageReady_ = false;
     xs_.clear();
     for (const QPointF& q : lines.points)
@@ -50,13 +51,11 @@ void AreaMark::layout(const ChartLayout& layout)
         const int m = lines.segmentSize(s);
         if (m < 2)
             continue; // a lone value has no area
-        QPainterPath path(p[0]);
         std::vector<QPointF> top;
         if (style_.smoothed && style_.centripetal && m >= 3) {
             CatmullRom::appendChartPolyline(p, m, 2 / ratio, top);
-            for (size_t k = 1; k < top.size(); ++k)
-                path.lineTo(top[k]);
         } else if (style_.smoothed && m >= 3) {
+            QPainterPath path(p[0]);
             const double t = style_.tension;
             for (int k = 0; k + 1 < m; ++k) {
                 QPointF c1 = p[k] + t * (p[k + 1] - p[std::max(k - 1, 0)]);
@@ -69,15 +68,61 @@ void AreaMark::layout(const ChartLayout& layout)
             if (!flat.isEmpty())
                 top.assign(flat.front().cbegin(), flat.front().cend());
         } else {
-            for (int k = 1; k < m; ++k)
-                path.lineTo(p[k]);
             top.assign(p, p + m);
         }
-        path.lineTo(p[m - 1].x(), base);
-        path.lineTo(p[0].x(), base);
-        path.closeSubpath();
-        areas_.push_back(path);
         tops_.push_back(std::move(top));
+    }
+}
+
+const std::vector<QPainterPath>& AreaMark::areas() const
+{
+    if (!areasReady_) {
+        areasReady_ = true;
+        areas_.clear();
+        for (const std::vector<QPointF>& top : tops_) {
+            if (top.empty())
+                continue;
+            QPainterPath path(top.front());
+            for (size_t k = 1; k < top.size(); ++k)
+                path.lineTo(top[k]);
+            path.lineTo(top.back().x(), base_);
+            path.lineTo(top.front().x(), base_);
+            path.closeSubpath();
+            areas_.push_back(path);
+        }
+    }
+    return areas_;
+}
+
+QLinearGradient AreaMark::gradient() const
+{
+    QLinearGradient gradient(0, layout_.plot.top(), 0, layout_.plot.bottom());
+    gradient.setColorAt(0, withOpacity(style_.color, style_.topOpacity));
+    gradient.setColorAt(1, withOpacity(style_.color, style_.bottomOpacity));
+    return gradient;
+}
+
+bool AreaMark::fillsStraight() const
+{
+    const double limit = revealPixel(layout_);
+    return isVisible() && !tops_.empty() && std::isinf(limit) && limit > 0;
+}
+
+void AreaMark::prepareStraight(QPainter& painter, std::vector<AreaRaster::Spans>& spans, size_t& used) const
+{
+    std::optional<AreaRaster> raster = AreaRaster::on(painter);
+    if (!raster)
+        return;
+    if (style_.centripetal)
+        raster->setClip(layout_.plot);
+    const QLinearGradient g = gradient();
+    const QGradientStops stops = g.stops();
+    raster->setGradient(stops.front().second.rgba(), g.start().y(), stops.back().second.rgba(), g.finalStop().y());
+    for (const std::vector<QPointF>& top : tops_) {
+        if (used == spans.size())
+            spans.emplace_back();
+        if (raster->prepare(top.data(), int(top.size()), base_, spans[used]))
+            ++used;
     }
 }
 
@@ -92,11 +137,9 @@ void AreaMark::fillInto(AreaRaster& raster, const QLinearGradient& gradient) con
 
 void AreaMark::paint(QPainter& painter) const
 {
-    if (!isVisible() || areas_.empty())
+    if (!isVisible() || tops_.empty())
         return;
-    QLinearGradient gradient(0, layout_.plot.top(), 0, layout_.plot.bottom());
-    gradient.setColorAt(0, withOpacity(style_.color, style_.topOpacity));
-    gradient.setColorAt(1, withOpacity(style_.color, style_.bottomOpacity));
+    const QLinearGradient gradient = this->gradient();
     const double ratio = std::max(1.0, layout_.devicePixelRatio);
     double limit = revealPixel(layout_);
     if (std::isinf(limit) && limit > 0) {

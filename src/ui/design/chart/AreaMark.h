@@ -5,6 +5,7 @@
 // area; each run of values is filled on its own.
 
 #include "core/design/ChartSeries.h"
+#include "ui/design/chart/AreaRaster.h"
 #include "ui/design/chart/ChartMark.h"
 
 #include <QColor>
@@ -14,8 +15,6 @@
 class QLinearGradient;
 
 namespace qv {
-
-class AreaRaster;
 
 class AreaMark : public ChartMark
 {
@@ -43,15 +42,24 @@ public:
     void layout(const ChartLayout& layout) override;
     void paint(QPainter& painter) const override;
 
-    const std::vector<QPainterPath>& areas() const { return areas_; }
+    // The outline of each filled run (made when first asked for after a layout).
+    const std::vector<QPainterPath>& areas() const;
+
+    // Several areas with nothing hidden are filled straight into the image together, a strip of columns
+    // at a time: whether this one is drawn so, and the spans of its runs set up on a raster over the
+    // painter's image, appended to `spans` from `used` on (which it moves past them).
+    bool fillsStraight() const;
+    void prepareStraight(QPainter& painter, std::vector<AreaRaster::Spans>& spans, size_t& used) const;
 
 private:
+    QLinearGradient gradient() const;
     void fillInto(AreaRaster& raster, const QLinearGradient& gradient) const;
 
     ChartSeries series_;
     Style style_;
     ChartLayout layout_;
-    std::vector<QPainterPath> areas_;
+    mutable std::vector<QPainterPath> areas_;
+    mutable bool areasReady_ = false;
     std::vector<double> xs_; // the drawn points' x, ascending
     // The line along the top of each area, flattened, and the baseline, for the raster.
     std::vector<std::vector<QPointF>> tops_;

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <QImage>
 #include <QPaintEngine>
@@ -17,6 +16,7 @@ namespace qv {
 namespace {
 
 constexpr int samples = 4; // across each pixel column
+constexpr int prefetchRows = 6;
 
 inline quint32 scaleChannels(quint32 x, quint32 a)
 {
@@ -39,6 +39,82 @@ inline quint32 roundHalfUp(float x)
 {
     const auto whole = quint32(x);
     return whole + (x - float(whole) >= 0.5f ? 1 : 0);
+}
+
+// Each channel kept by 256 - alpha, plus the colour: what blend() does, four pixels at once.
+inline __m128i mixFour(__m128i d, __m128i keep, __m128i source)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
+    return _mm_add_epi32(_mm_packus_epi16(lo, hi), source);
+}
+
+// Of columns [c, c + 4) of `line`, those row `r` is whole in (from[c] <= r < to[c]) mixed with `colour`.
+inline int wholeRowFour(quint32* line, const int* from, const int* to, int c, int r, quint32 colour)
+{
+    const __m128i row = _mm_set1_epi32(r);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + c));
+    const __m128i in = _mm_andnot_si128(_mm_cmpgt_epi32(low, row), _mm_cmpgt_epi32(high, row));
+    const int lanes = _mm_movemask_ps(_mm_castsi128_ps(in));
+    if (lanes == 0)
+        return 0;
+    auto* at = reinterpret_cast<__m128i*>(line + c);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i mixed = mixFour(d, _mm_set1_epi16(short(256 - (colour >> 24))), _mm_set1_epi32(int(colour)));
+    // Columns the row is not whole in keep their pixel.
+    _mm_storeu_si128(at, lanes == 0xf ? mixed : _mm_or_si128(_mm_and_si128(in, mixed), _mm_andnot_si128(in, d)));
+    return lanes;
+}
+
+// The same over columns [s0, s1).
+void wholeRowSse2(quint32* line, const int* from, const int* to, int s0, int s1, int r, quint32 colour)
+{
+    int c = s0;
+    for (; c + 4 <= s1; c += 4)
+        wholeRowFour(line, from, to, c, r, colour);
+    for (; c < s1; ++c) {
+        if (r >= from[c] && r < to[c])
+            blend(line + c, colour);
+    }
+}
+
+// The same eight pixels at a time (lanes of 128 bits unpack and pack alike, so the pixels keep their order).
+__attribute__((target("avx2"))) void wholeRowAvx2(
+    quint32* line, const int* from, const int* to, int s0, int s1, int r, quint32 colour)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi16(128);
+    const __m256i keep = _mm256_set1_epi16(short(256 - (colour >> 24)));
+    const __m256i source = _mm256_set1_epi32(int(colour));
+    const __m256i row = _mm256_set1_epi32(r);
+    int c = s0;
+    for (; c + 8 <= s1; c += 8) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + c));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + c));
+        const __m256i in = _mm256_andnot_si256(_mm256_cmpgt_epi32(low, row), _mm256_cmpgt_epi32(high, row));
+        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(in));
+        if (lanes == 0)
+            continue;
+        auto* at = reinterpret_cast<__m256i*>(line + c);
+        const __m256i d = _mm256_loadu_si256(at);
+        __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep);
+        __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, round), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, round), 8);
+        const __m256i mixed = _mm256_add_epi32(_mm256_packus_epi16(lo, hi), source);
+        _mm256_storeu_si256(at, lanes == 0xff ? mixed : _mm256_blendv_epi8(d, mixed, in));
+    }
+    for (; c + 4 <= s1; c += 4)
+        wholeRowFour(line, from, to, c, r, colour);
+    for (; c < s1; ++c) {
+        if (r >= from[c] && r < to[c])
+            blend(line + c, colour);
+    }
 }
 
 } // namespace
@@ -95,8 +171,14 @@ void AreaRaster::setClip(const QRectF& area)
 
 void AreaRaster::fill(const QPointF* points, int count, double baseY)
 {
+    if (prepare(points, count, baseY, scratch_))
+        write(scratch_, scratch_.c0, scratch_.c0 + scratch_.columns);
+}
+
+bool AreaRaster::prepare(const QPointF* points, int count, double baseY, Spans& spans) const
+{
     if (count < 2 || !bits_)
-        return;
+        return false;
     const double base = baseY * scale_ + dy_;
     auto deviceX = [&](int i) { return points[i].x() * scale_ + dx_; };
     auto deviceY = [&](int i) { return points[i].y() * scale_ + dy_; };
@@ -104,12 +186,16 @@ void AreaRaster::fill(const QPointF* points, int count, double baseY)
     const int c0 = std::max(clipLeft_, int(std::floor(first)));
     const int c1 = std::min(clipRight_, int(std::ceil(last)));
     if (c0 >= c1 || clipTop_ >= clipBottom_)
-        return;
+        return false;
 
     // Each sample's span [lo, hi] between the line and the baseline; an empty one lies outside the line.
     const int columns = c1 - c0;
-    lo_.assign(size_t(columns) * samples, 0);
-    hi_.assign(size_t(columns) * samples, 0);
+    spans.c0 = c0;
+    spans.columns = columns;
+    std::vector<float>& lows = spans.lo;
+    std::vector<float>& highs = spans.hi;
+    lows.assign(size_t(columns) * samples, 0);
+    highs.assign(size_t(columns) * samples, 0);
     float top = float(clipBottom_), bottom = float(clipTop_);
     int k = 0; // the segment [k, k + 1] the sample lies in
     for (int c = 0; c < columns; ++c) {
@@ -123,18 +209,21 @@ void AreaRaster::fill(const QPointF* points, int count, double baseY)
             const double f = xb > xa ? std::clamp((x - xa) / (xb - xa), 0.0, 1.0) : 1.0;
             const double y = deviceY(k) + f * (deviceY(k + 1) - deviceY(k));
             const auto at = size_t(c) * samples + size_t(s);
-            lo_[at] = float(std::clamp(std::min(y, base), double(clipTop_), double(clipBottom_)));
-            hi_[at] = float(std::clamp(std::max(y, base), double(clipTop_), double(clipBottom_)));
-            top = std::min(top, lo_[at]);
-            bottom = std::max(bottom, hi_[at]);
+            lows[at] = float(std::clamp(std::min(y, base), double(clipTop_), double(clipBottom_)));
+            highs[at] = float(std::clamp(std::max(y, base), double(clipTop_), double(clipBottom_)));
+            top = std::min(top, lows[at]);
+            bottom = std::max(bottom, highs[at]);
         }
     }
     if (!(top < bottom))
-        return;
+        return false;
 
     const int r0 = std::max(clipTop_, int(std::floor(top)));
     const int r1 = std::min(clipBottom_, int(std::ceil(bottom)));
-    rowColour_.resize(size_t(std::max(r1 - r0, 0)));
+    spans.r0 = r0;
+    spans.r1 = r1;
+    std::vector<quint32>& rowColour = spans.rowColour;
+    rowColour.resize(size_t(std::max(r1 - r0, 0)));
     for (int r = r0; r < r1; ++r) {
         const double span = bottomY_ - topY_;
         const double f = span != 0 ? std::clamp((r + 0.5 - topY_) / span, 0.0, 1.0) : 0.0;
@@ -142,17 +231,17 @@ void AreaRaster::fill(const QPointF* points, int count, double baseY)
             = [&](int shift) { return ((top_ >> shift) & 0xff) * (1 - f) + ((bottom_ >> shift) & 0xff) * f; };
         const double alpha = mix(24) / 255;
         const auto channel = [&](int shift) { return quint32(std::lround(mix(shift) * alpha)) << shift; };
-        rowColour_[size_t(r - r0)] = quint32(std::lround(alpha * 255)) << 24 | channel(16) | channel(8) | channel(0);
+        rowColour[size_t(r - r0)] = quint32(std::lround(alpha * 255)) << 24 | channel(16) | channel(8) | channel(0);
     }
 
     // Per column: the rows every sample covers whole, and the rows any sample touches.
-    wholeFrom_.assign(size_t(columns), 0);
-    wholeTo_.assign(size_t(columns), 0);
-    edgeFrom_.assign(size_t(columns), 0);
-    edgeTo_.assign(size_t(columns), 0);
+    spans.wholeFrom.assign(size_t(columns), 0);
+    spans.wholeTo.assign(size_t(columns), 0);
+    spans.edgeFrom.assign(size_t(columns), 0);
+    spans.edgeTo.assign(size_t(columns), 0);
     for (int c = 0; c < columns; ++c) {
-        const float* lo = &lo_[size_t(c) * samples];
-        const float* hi = &hi_[size_t(c) * samples];
+        const float* lo = &lows[size_t(c) * samples];
+        const float* hi = &highs[size_t(c) * samples];
         float loMin = 1e9f, loMax = -1e9f, hiMin = 1e9f, hiMax = -1e9f;
         int filled = 0;
         for (int s = 0; s < samples; ++s) {
@@ -166,23 +255,32 @@ void AreaRaster::fill(const QPointF* points, int count, double baseY)
         }
         if (filled == 0)
             continue;
-        edgeFrom_[size_t(c)] = int(std::floor(loMin));
-        edgeTo_[size_t(c)] = int(std::ceil(hiMax));
+        spans.edgeFrom[size_t(c)] = int(std::floor(loMin));
+        spans.edgeTo[size_t(c)] = int(std::ceil(hiMax));
         if (filled == samples) {
-            wholeFrom_[size_t(c)] = int(std::ceil(loMax));
-            wholeTo_[size_t(c)] = std::max(wholeFrom_[size_t(c)], int(std::floor(hiMin)));
+            spans.wholeFrom[size_t(c)] = int(std::ceil(loMax));
+            spans.wholeTo[size_t(c)] = std::max(spans.wholeFrom[size_t(c)], int(std::floor(hiMin)));
         }
     }
+    return true;
+}
+
+void AreaRaster::write(const Spans& spans, int fromColumn, int toColumn) const
+{
+    const int c0 = spans.c0, r0 = spans.r0, r1 = spans.r1;
+    const int first = std::max(fromColumn, c0) - c0, end = std::min(toColumn, c0 + spans.columns) - c0;
+    if (first >= end || !bits_)
+        return;
+    const std::vector<quint32>& rowColour = spans.rowColour;
 
     // Whole pixels, where every sample of a column covers the whole row: row by row in strips of
     // columns (only the rows some column of the strip is whole in), four columns at a time.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi16(128);
-    const int* from = wholeFrom_.data();
-    const int* to = wholeTo_.data();
+    const bool wide = LineRaster::usesWideVectors();
+    const int* from = spans.wholeFrom.data();
+    const int* to = spans.wholeTo.data();
     constexpr int strip = 64;
-    for (int s0 = 0; s0 < columns; s0 += strip) {
-        const int s1 = std::min(columns, s0 + strip);
+    for (int s0 = first; s0 < end; s0 += strip) {
+        const int s1 = std::min(end, s0 + strip);
         int rowFrom = r1, rowTo = r0;
         for (int c = s0; c < s1; ++c) {
             if (to[c] > from[c]) {
@@ -193,37 +291,21 @@ void AreaRaster::fill(const QPointF* points, int count, double baseY)
         rowFrom = std::max(rowFrom, r0);
         rowTo = std::min(rowTo, r1);
         for (int r = rowFrom; r < rowTo; ++r) {
-            const quint32 colour = rowColour_[size_t(r - r0)];
+            // Rows lie a whole image width apart, too far for the processor to fetch the next ones on
+            // its own: asked for a few rows ahead, they are there when their turn comes.
+            if (r + prefetchRows < rowTo) {
+                const uchar* ahead = bits_ + qsizetype(r + prefetchRows) * stride_ + qsizetype(c0 + s0) * 4;
+                for (int b = 0; b < (s1 - s0) * 4; b += 64)
+                    _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
+            }
+            const quint32 colour = rowColour[size_t(r - r0)];
             if (colour == 0)
                 continue;
             quint32* line = reinterpret_cast<quint32*>(bits_ + qsizetype(r) * stride_) + c0;
-            // Each channel kept by 256 - alpha, plus the colour: what blend() does, four pixels at once.
-            const __m128i keep = _mm_set1_epi16(short(256 - (((colour >> 24) * 256 + 128) >> 8)));
-            const __m128i source = _mm_set1_epi32(int(colour));
-            const __m128i row = _mm_set1_epi32(r);
-            int c = s0;
-            for (; c + 4 <= s1; c += 4) {
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + c));
-                const __m128i in = _mm_andnot_si128(_mm_cmpgt_epi32(low, row), _mm_cmpgt_epi32(high, row));
-                const int lanes = _mm_movemask_ps(_mm_castsi128_ps(in));
-                if (lanes == 0)
-                    continue;
-                auto* at = reinterpret_cast<__m128i*>(line + c);
-                const __m128i d = _mm_loadu_si128(at);
-                __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep);
-                __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep);
-                lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
-                hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
-                const __m128i mixed = _mm_add_epi32(_mm_packus_epi16(lo, hi), source);
-                // Columns the row is not whole in keep their pixel.
-                _mm_storeu_si128(
-                    at, lanes == 0xf ? mixed : _mm_or_si128(_mm_and_si128(in, mixed), _mm_andnot_si128(in, d)));
-            }
-            for (; c < s1; ++c) {
-                if (r >= from[c] && r < to[c])
-                    blend(line + c, colour);
-            }
+            if (wide)
+                wholeRowAvx2(line, from, to, s0, s1, r, colour);
+            else
+                wholeRowSse2(line, from, to, s0, s1, r, colour);
         }
     }
 
@@ -232,17 +314,17 @@ void AreaRaster::fill(const QPointF* points, int count, double baseY)
     // added up in the samples' order.
     static_assert(samples == 4);
     const __m128 none = _mm_setzero_ps();
-    for (int c = 0; c < columns; ++c) {
-        const int e0 = std::max(edgeFrom_[size_t(c)], r0), e1 = std::min(edgeTo_[size_t(c)], r1);
-        const __m128 lo = _mm_loadu_ps(&lo_[size_t(c) * samples]);
-        const __m128 hi = _mm_loadu_ps(&hi_[size_t(c) * samples]);
+    for (int c = first; c < end; ++c) {
+        const int e0 = std::max(spans.edgeFrom[size_t(c)], r0), e1 = std::min(spans.edgeTo[size_t(c)], r1);
+        const __m128 lo = _mm_loadu_ps(&spans.lo[size_t(c) * samples]);
+        const __m128 hi = _mm_loadu_ps(&spans.hi[size_t(c) * samples]);
         uchar* column = bits_ + qsizetype(c0 + c) * 4;
         for (int r = e0; r < e1; ++r) {
             if (r >= from[c] && r < to[c]) {
                 r = to[c] - 1;
                 continue;
             }
-            const quint32 colour = rowColour_[size_t(r - r0)];
+            const quint32 colour = rowColour[size_t(r - r0)];
             if (colour == 0)
                 continue;
             const __m128 o = _mm_max_ps(

@@ -41,6 +41,22 @@ public:
     // at `baseY`, blending source-over.
     void fill(const QPointF* points, int count, double baseY);
 
+    // The same in two steps, so that several areas can be laid down a strip of columns at a time, each
+    // area's part of the strip in turn while the strip is still in the cache: what an area covers, with
+    // the gradient and the clip of the moment, and the writing of device columns [from, to) of it. The
+    // pixels are those fill() writes.
+    struct Spans
+    {
+        int c0 = 0, columns = 0; // device columns [c0, c0 + columns)
+        int r0 = 0, r1 = 0; // device rows the area may touch
+        std::vector<quint32> rowColour; // the gradient's colour a row, premultiplied
+        std::vector<float> lo, hi; // each sample's span
+        std::vector<int> wholeFrom, wholeTo, edgeFrom, edgeTo; // per column
+    };
+    // False when the area covers nothing.
+    bool prepare(const QPointF* points, int count, double baseY, Spans& spans) const;
+    void write(const Spans& spans, int from, int to) const;
+
 private:
     AreaRaster() = default;
 
@@ -52,10 +68,8 @@ private:
     QRect bounds_; // the pixels it may write at all
     QRgb top_ = 0, bottom_ = 0;
     double topY_ = 0, bottomY_ = 1; // device pixels
-    // Scratch kept between fills: the gradient's colour a row, and the edges of each column's samples.
-    std::vector<quint32> rowColour_;
-    std::vector<float> lo_, hi_;
-    std::vector<int> wholeFrom_, wholeTo_, edgeFrom_, edgeTo_;
+    // Scratch kept between fills.
+    Spans scratch_;
 };
 
 } // namespace qv

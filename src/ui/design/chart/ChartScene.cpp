@@ -184,6 +184,7 @@ void ChartScene::computeDomains(double& x0, double& x1, double& y0, double& y1)
 
 void ChartScene::relayout()
 {
+    ++layouts_;
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     computeDomains(x0, x1, y0, y1);
     const double width = std::max(size_.width() - insets_.left - insets_.right, 10.0);
@@ -340,8 +341,33 @@ void ChartScene::paint(QPainter& painter) const
     // Runs of long straight lines are drawn straight into the image, in strips of columns at once; every
     // other mark draws itself, in the same order.
     const std::optional<LineRaster> raster = LineRaster::on(painter);
+    bool layered = false; // one run of lines keeps a layer
     for (size_t m = 0; m < marks_.size();) {
         size_t end = m;
+        while (raster && end < marks_.size()) {
+            const auto* area = dynamic_cast<const AreaMark*>(marks_[end].get());
+            if (!area || !area->fillsStraight())
+                break;
+            ++end;
+        }
+        if (end > m + 1) {
+            paintAreasTogether(painter, m, end);
+            m = end;
+            continue;
+        }
+        end = m;
+        while (keepsFinished_ && !layered && raster && end < marks_.size()) {
+            const auto* line = dynamic_cast<const LineMark*>(marks_[end].get());
+            if (!line || !line->layersOn(*raster))
+                break;
+            ++end;
+        }
+        if (end > m) {
+            paintLinesFromLayer(painter, *raster, m, end);
+            layered = true;
+            m = end;
+            continue;
+        }
         while (raster && end < marks_.size()) {
             const auto* line = dynamic_cast<const LineMark*>(marks_[end].get());
             if (!line || !line->paintsInStrips(*raster))
@@ -384,6 +410,102 @@ void ChartScene::paintLinesInStrips(const LineRaster& raster, size_t from, size_
         return;
     }
     shareOut(strips, paintStrip);
+}
+
+void ChartScene::paintAreasTogether(QPainter& painter, size_t from, size_t to) const
+{
+    std::optional<AreaRaster> raster = AreaRaster::on(painter);
+    if (!raster)
+        return;
+    size_t used = 0;
+    for (size_t m = from; m < to; ++m)
+        static_cast<const AreaMark*>(marks_[m].get())->prepareStraight(painter, areaSpans_, used);
+    if (used == 0)
+        return;
+    int first = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
+    for (size_t i = 0; i < used; ++i) {
+        first = std::min(first, areaSpans_[i].c0);
+        end = std::max(end, areaSpans_[i].c0 + areaSpans_[i].columns);
+    }
+    // Strips hold columns of their own, so several are filled at once; a strip is wide enough to pay
+    // for the hand-over and narrow enough to share a tall plot's rows among the threads.
+    constexpr int strip = 64;
+    const int strips = (end - first + strip - 1) / strip;
+    auto fillStrip = [&](int k) {
+        const int c = first + k * strip;
+        for (size_t i = 0; i < used; ++i)
+            raster->write(areaSpans_[i], c, c + strip);
+    };
+    if (strips == 1)
+        fillStrip(0);
+    else
+        shareOut(strips, fillStrip);
+}
+
+ChartScene::LayerKey ChartScene::layerKey(const LineRaster& raster, size_t from, size_t to) const
+{
+    LayerKey key;
+    key.layout = layouts_;
+    key.pixels = raster.size();
+    key.from = from;
+    key.to = to;
+    for (size_t m = from; m < to; ++m) {
+        const auto* line = static_cast<const LineMark*>(marks_[m].get());
+        key.colours.push_back(line->rasterPen(raster).color);
+        key.widths.push_back(line->style().width);
+        key.dashes.push_back(line->style().dash);
+        key.caps.push_back(int(line->style().cap));
+    }
+    return key;
+}
+
+void ChartScene::paintLinesFromLayer(QPainter& painter, const LineRaster& raster, size_t from, size_t to) const
+{
+    LayerKey key = layerKey(raster, from, to);
+    if (!(key == layerKey_) || layer_.size() != raster.size()) {
+        if (layer_.size() != raster.size())
+            layer_ = QImage(raster.size(), QImage::Format_ARGB32_Premultiplied);
+        layer_.fill(Qt::transparent);
+        const LineRaster whole = LineRaster::into(layer_, layout_.devicePixelRatio);
+        const bool planned = !stripEdges_.empty() && stripEdges_.back() == raster.size().width();
+        const int strips = planned ? int(stripEdges_.size()) - 1 : 1;
+        std::vector<LineRaster::Pen> pens;
+        for (size_t m = from; m < to; ++m)
+            pens.push_back(static_cast<const LineMark*>(marks_[m].get())->rasterPen(whole));
+        auto paintStrip = [&](int strip) {
+            LineRaster part = planned ? whole.within(QRect(stripEdges_[size_t(strip)], 0,
+                                  stripEdges_[size_t(strip) + 1] - stripEdges_[size_t(strip)], whole.size().height()))
+                                      : whole;
+            for (size_t m = from; m < to; ++m) {
+                part.setPen(pens[m - from]);
+                static_cast<const LineMark*>(marks_[m].get())->paintWholeRaster(part, planned ? strip : -1);
+            }
+        };
+        if (strips == 1)
+            paintStrip(0);
+        else
+            shareOut(strips, paintStrip);
+        layerKey_ = std::move(key);
+    }
+
+    // Left of the first column a line's reveal changes, the picture is the layer's; from there on each
+    // line is drawn afresh, in order, with its end mark over it.
+    double first = std::numeric_limits<double>::infinity();
+    for (size_t m = from; m < to; ++m)
+        first = std::min(first, static_cast<const LineMark*>(marks_[m].get())->firstColumnTheRevealChanges());
+    const int width = raster.size().width();
+    const int edge = std::isinf(first) ? (first > 0 ? width : 0) : int(std::clamp(first, 0.0, double(width)));
+    raster.drawLayer(layer_, edge);
+    if (edge >= width)
+        return;
+    LineRaster rest = raster.within(QRect(edge, 0, width - edge, raster.size().height()));
+    for (size_t m = from; m < to; ++m) {
+        const auto* line = static_cast<const LineMark*>(marks_[m].get());
+        const LineRaster::Pen pen = line->rasterPen(rest);
+        rest.setPen(pen);
+        line->paintRaster(rest);
+        line->paintEndMark(painter);
+    }
 }
 
 std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const

@@ -22,6 +22,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QList>
 #include <QSizeF>
 
 namespace qv {
@@ -95,6 +97,11 @@ public:
     void relayout();
     // Playback: marks show their data up to this x (infinity shows all).
     void setRevealX(double x);
+    // Long lines revealed step by step keep what they have finished: the lines are drawn whole once
+    // into a layer, and a frame lays that layer down left of where the reveal changes anything, drawing
+    // the lines only from there on. For a chart whose every frame of a playback would otherwise stroke
+    // its lines from the start; it holds an image the chart's size. Off by default.
+    void setKeepsFinishedLines(bool keep) { keepsFinished_ = keep; }
 
     void paint(QPainter& painter) const;
 
@@ -121,6 +128,26 @@ private:
     void planStrips();
     // Marks [from, to) are lines that paint in strips; several strips are drawn at once.
     void paintLinesInStrips(const LineRaster& raster, size_t from, size_t to) const;
+    // Marks [from, to) are areas filled straight into the image: a strip of columns at a time, each
+    // area's part of the strip in turn, so the strip is still in the cache when the next area comes;
+    // several strips are filled at once.
+    void paintAreasTogether(QPainter& painter, size_t from, size_t to) const;
+    // Marks [from, to) are lines that layer on the raster: the finished part from the layer, the rest
+    // drawn afresh. The layer is drawn again when the layout, the image or a line's pen changed.
+    void paintLinesFromLayer(QPainter& painter, const LineRaster& raster, size_t from, size_t to) const;
+    // Whether the layer holds marks [from, to) drawn whole for this raster as they are laid out now.
+    struct LayerKey
+    {
+        quint64 layout = 0;
+        QSize pixels;
+        size_t from = 0, to = 0;
+        std::vector<QRgb> colours;
+        std::vector<double> widths;
+        std::vector<QList<qreal>> dashes;
+        std::vector<int> caps;
+        bool operator==(const LayerKey&) const = default;
+    };
+    LayerKey layerKey(const LineRaster& raster, size_t from, size_t to) const;
 
     ChartAxis xAxis_;
     ChartAxis yAxis_;
@@ -133,6 +160,11 @@ private:
     std::vector<ChartLabel> labels_;
     QFont xFont_, yFont_;
     std::vector<int> stripEdges_; // strip i is device columns [stripEdges_[i], stripEdges_[i + 1])
+    bool keepsFinished_ = false;
+    quint64 layouts_ = 0; // relayouts so far
+    mutable std::vector<AreaRaster::Spans> areaSpans_; // scratch kept between frames
+    mutable QImage layer_; // the layered lines drawn whole
+    mutable LayerKey layerKey_;
 };
 
 } // namespace qv

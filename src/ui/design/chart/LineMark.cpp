@@ -225,6 +225,10 @@ void LineMark::layoutDevicePoints()
     device_.resize(lines_.points.size());
     for (size_t i = 0; i < device_.size(); ++i)
         device_[i] = {float(lines_.points[i].x() * ratio), float(lines_.points[i].y() * ratio)};
+    leftmostFrom_.resize(device_.size());
+    float leftmost = std::numeric_limits<float>::infinity();
+    for (size_t i = device_.size(); i-- > 0;)
+        leftmost = leftmostFrom_[i] = std::min(leftmost, device_[i].x);
     runEnds_.assign(device_.size(), 0);
     for (int s = 0; s < lines_.segmentCount(); ++s) {
         const int start = lines_.starts[size_t(s)];
@@ -539,7 +543,79 @@ void LineMark::paintStripPieces(LineRaster& raster, int strip, double limit) con
 
 void LineMark::paintRaster(LineRaster& raster, int strip) const
 {
+    paintRasterUpTo(raster, strip, revealPixel(layout_));
+}
+
+void LineMark::paintWholeRaster(LineRaster& raster, int strip) const
+{
+    paintRasterUpTo(raster, strip, std::numeric_limits<double>::infinity());
+}
+
+bool LineMark::layersOn(const LineRaster& raster) const
+{
+    if (!isVisible() || lines_.segmentCount() == 0 || style_.glow || style_.head || style_.interpolateReveal)
+        return false;
+    return usesRaster() && raster.takesDevicePointsAt(layout_.devicePixelRatio)
+        && device_.size() == lines_.points.size();
+}
+
+double LineMark::firstColumnTheRevealChanges() const
+{
+    const double infinity = std::numeric_limits<double>::infinity();
     const double limit = revealPixel(layout_);
+    const double ratio = layout_.devicePixelRatio;
+    // The pen's pieces reach past their points by at most the raster's reach.
+    const double reach = std::max(style_.width, 0.0) * ratio + 2;
+    double first = infinity;
+    if (!(std::isinf(limit) && limit > 0)) {
+        for (int s = 0; s < lines_.segmentCount(); ++s) {
+            const QPointF* p = lines_.segment(s);
+            const int m = lines_.segmentSize(s);
+            const int shown
+                = int(std::upper_bound(p, p + m, limit, [](double v, const QPointF& q) { return v < q.x(); }) - p);
+            if (shown == m)
+                continue;
+            // A run cut short draws its segments alike up to the one before the last shown point; that one
+            // ends in a cap (or, alone, a dot), and nothing after it is drawn. Points may step back a little
+            // in x along a flattened curve, so every later point counts.
+            const auto changed = size_t(lines_.starts[size_t(s)] + std::max(shown - 2, 0));
+            first = leftmostFrom_[changed] - reach;
+            break;
+        }
+    }
+    if (style_.endDot) {
+        if (const auto at = lastRevealedPoint()) {
+            // The dot's ring reaches half its width past the radius; a pixel more for the antialiasing.
+            first = std::min(first, (at->x() - style_.endDotRadius - 0.75) * ratio - 1);
+        }
+    }
+    return std::isinf(first) ? first : std::floor(first);
+}
+
+void LineMark::paintEndMark(QPainter& painter) const
+{
+    if (!isVisible() || lines_.segmentCount() == 0 || !(style_.head || style_.endDot))
+        return;
+    const double limit = revealPixel(layout_);
+    if (limit < layout_.plot.left() - 1 && !std::isinf(limit))
+        return;
+    const auto at = lastRevealedPoint();
+    if (!at)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (style_.head) {
+        paintChartHead(painter, *at, style_.color);
+    } else {
+        painter.setPen(QPen(style_.endDotRing.isValid() ? style_.endDotRing : Vitrel::Palette::background, 1.5));
+        painter.setBrush(style_.color);
+        painter.drawEllipse(*at, style_.endDotRadius, style_.endDotRadius);
+    }
+    painter.restore();
+}
+
+void LineMark::paintRasterUpTo(LineRaster& raster, int strip, double limit) const
+{
     if (limit < layout_.plot.left() - 1 && !std::isinf(limit))
         return;
     if (strip >= 0 && strip + 1 < int(stripStarts_.size()) && piecesFit(raster)) {
@@ -614,19 +690,8 @@ void LineMark::paint(QPainter& painter) const
             paintStraight(painter, pen, limit);
         }
     }
-    if (style_.head || style_.endDot) {
-        if (const auto at = lastRevealedPoint()) {
-            if (style_.head) {
-                paintChartHead(painter, *at, style_.color);
-            } else {
-                painter.setPen(
-                    QPen(style_.endDotRing.isValid() ? style_.endDotRing : Vitrel::Palette::background, 1.5));
-                painter.setBrush(style_.color);
-                painter.drawEllipse(*at, style_.endDotRadius, style_.endDotRadius);
-            }
-        }
-    }
     painter.restore();
+    paintEndMark(painter);
 }
 
 void paintChartHead(QPainter& painter, const QPointF& at, const QColor& color)

@@ -79,6 +79,16 @@ public:
     // longer fits the pen or the image) walks the whole line instead.
     void paintRaster(LineRaster& raster, int strip = -1) const;
 
+    // For a scene that keeps the finished part of its revealed lines in a layer: whether this line can
+    // be drawn that way on `raster` (a line the raster draws, with at most an end dot beside it); the
+    // line drawn whole, whatever its reveal; the first device column whose pixels the reveal makes
+    // differ from the whole line's, end dot included (left of it both draw alike; infinity when
+    // nothing differs); and the end dot alone.
+    bool layersOn(const LineRaster& raster) const;
+    void paintWholeRaster(LineRaster& raster, int strip = -1) const;
+    double firstColumnTheRevealChanges() const;
+    void paintEndMark(QPainter& painter) const;
+
     // For the scene's plan of strips, after layout: whether the line may paint in strips at all, its work
     // per device column added to `columnWork` as differences (columns [0, columnWork.size() - 1)), and
     // the setting up of its pieces for an image of `deviceSize` pixels, sorted into the plan's strips
@@ -104,6 +114,7 @@ private:
         int stripCount, const std::vector<quint8>& stripOfColumn);
     bool piecesFit(const LineRaster& raster) const;
     void paintStripPieces(LineRaster& raster, int strip, double limit) const;
+    void paintRasterUpTo(LineRaster& raster, int strip, double limit) const;
 
     ChartSeries series_;
     Style style_;
@@ -116,6 +127,8 @@ private:
     std::vector<double> distances_;
     // Per point: whether it starts (1) or ends (2) a run.
     std::vector<quint8> runEnds_;
+    // Per point: the smallest device x of it and every point after it.
+    std::vector<float> leftmostFrom_;
     // The pieces of the fully revealed line, set up for an image of preparedSize_ with a pen
     // preparedWidth_ wide and sorted into the scene's strips: strip i draws stripPieces_[stripStarts_[i]]
     // up to stripPieces_[stripStarts_[i + 1]] (a piece reaching into several strips is in each), and

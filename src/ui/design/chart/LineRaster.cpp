@@ -109,6 +109,13 @@ std::optional<LineRaster> LineRaster::on(QPainter& painter)
     return raster;
 }
 
+LineRaster LineRaster::into(QImage& image, double ratio)
+{
+    LineRaster raster(image);
+    raster.scale_ = ratio;
+    return raster;
+}
+
 LineRaster::LineRaster(QImage& image)
     // The painter has already detached the image and draws into these same bytes; bits() would detach
     // again and bump the image's serial number for nothing.
@@ -482,6 +489,11 @@ bool LineRaster::useWideVectors(bool wanted)
     return wideRows;
 }
 
+bool LineRaster::usesWideVectors()
+{
+    return wideRows.load(std::memory_order_relaxed);
+}
+
 void LineRaster::drawPieces(const Piece* pieces, int count) const
 {
     const Pen& p = pen();
@@ -491,6 +503,55 @@ void LineRaster::drawPieces(const Piece* pieces, int count) const
         drawPiecesAvx2(target, pieces, count);
     else
         drawPiecesSse2(target, pieces, count);
+}
+
+void LineRaster::drawLayer(const QImage& layer, int end) const
+{
+    if (layer.size() != size() || layer.format() != QImage::Format_ARGB32_Premultiplied || !bits_)
+        return;
+    const int c0 = area_.left(), c1 = std::min(end, area_.right() + 1);
+    if (c0 >= c1)
+        return;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    for (int r = area_.top(); r <= area_.bottom(); ++r) {
+        const auto* from = reinterpret_cast<const quint32*>(layer.constScanLine(r));
+        auto* to = reinterpret_cast<quint32*>(bits_ + qsizetype(r) * stride_);
+        int c = c0;
+        // A layer of thin lines is clear nearly everywhere: four clear pixels are passed at once.
+        for (; c + 4 <= c1; c += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
+                continue;
+            // Each channel of the pixel kept by 256 less the source's alpha, plus the source, four pixels
+            // at once.
+            const __m128i alpha = _mm_srli_epi32(s, 24);
+            const __m128i keep32 = _mm_sub_epi32(_mm_set1_epi32(256), alpha);
+            // Each pixel's keep in all four of its 16-bit channels.
+            const __m128i keep16 = _mm_packs_epi32(keep32, keep32); // k0 k1 k2 k3 k0 k1 k2 k3
+            const __m128i keepLo = _mm_unpacklo_epi16(keep16, keep16); // k0 k0 k1 k1 k2 k2 k3 k3
+            const __m128i keepA = _mm_unpacklo_epi32(keepLo, keepLo); // k0 ×4, k1 ×4
+            const __m128i keepB = _mm_unpackhi_epi32(keepLo, keepLo); // k2 ×4, k3 ×4
+            auto* at = reinterpret_cast<__m128i*>(to + c);
+            const __m128i d = _mm_loadu_si128(at);
+            __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepA);
+            __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepB);
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, round), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, round), 8);
+            // Rounding may carry a channel one past 255 under a nearly opaque source: held at 255.
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_packus_epi16(lo, hi), s));
+        }
+        for (; c < c1; ++c) {
+            const quint32 s = from[c];
+            if (s == 0)
+                continue;
+            const quint32 kept = scaleChannels(to[c], 256 - (s >> 24));
+            quint32 mixed = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                mixed |= std::min<quint32>(((s >> shift) & 0xff) + ((kept >> shift) & 0xff), 255) << shift;
+            to[c] = mixed;
+        }
+    }
 }
 
 bool LineRaster::clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const

@@ -54,6 +54,8 @@ public:
     // premultiplied image without clipping, opacity, composition modes or a transform beyond a scale and
     // a shift (the caller then strokes with the painter).
     static std::optional<LineRaster> on(QPainter& painter);
+    // A raster writing into `image` (premultiplied ARGB32), as a painter scaled by `ratio` would.
+    static LineRaster into(QImage& image, double ratio);
 
     // Where a painter's drawing can be written straight into pixels: the image, the scale and shift
     // from the painter's units to its device pixels, and the pixels it may write.
@@ -140,9 +142,14 @@ public:
     // Draws pieces prepared for an image of this size with a pen of the same width.
     void drawPieces(const Piece* pieces, int count) const;
 
-    // Whether rows are mixed with 256-bit vectors where the processor has them (the picture is the same
-    // either way); returns whether they are used from now on.
+    // Lays `layer` (premultiplied ARGB32, as large as the image) source-over onto the pixels written
+    // that lie left of device column `end`.
+    void drawLayer(const QImage& layer, int end) const;
+
+    // Whether rows (of lines and of areas) are mixed with 256-bit vectors where the processor has them
+    // (the picture is the same either way); returns whether they are used from now on.
     static bool useWideVectors(bool wanted);
+    static bool usesWideVectors();
 
 private:
     LineRaster() = default;
