@@ -5,10 +5,15 @@
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 
+#include "ui/charts/SceneChartView.h"
 #include "ui/design/Section.h"
 #include "ui/reading/ReportDocumentView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLocale>
 #include <QTest>
 
@@ -263,8 +268,12 @@ private Q_SLOTS:
         QVERIFY(section);
         QCOMPARE(section->noteText()->text(), "3 analyzers reported on this thread.");
 
+        // Rows are made once they come near the screen: the page is shown whole.
+        page->view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page->view.get()));
+        QTRY_COMPARE(page->view->findChildren<QWidget*>("measurement").size(), 3);
+        settle(*page->view, 1000);
         const QList<QWidget*> rows = page->view->findChildren<QWidget*>("measurement");
-        QCOMPARE(rows.size(), 3);
         // A pair stands in for the score; the larger side fills its bar.
         QCOMPARE(shownTexts(*rows[0]), (QStringList {"reply rate", "3 · 1"}));
         QList<QWidget*> bars = rows[0]->findChildren<QWidget*>("splitBar");
@@ -278,6 +287,57 @@ private Q_SLOTS:
         for (QWidget* bar : rows[2]->findChildren<QWidget*>("splitBar"))
             QVERIFY(bar->property("fraction").toDouble() <= 0);
         snapshot(*page->view, "report-page-measurements");
+    }
+
+    // Years of daily buckets make every scene chart costly, and a report may measure thousands of
+    // things: in its scrolling frame the page makes the rows and charts near the screen only.
+    void rowsAndChartsAreMadeNearTheScreen()
+    {
+        constexpr int metricCount = 600;
+        constexpr int sceneCount = 6;
+        QJsonObject metrics;
+        for (int i = 0; i < metricCount; ++i)
+            metrics.insert(QStringLiteral("metric_%1").arg(i, 3, 10, QLatin1Char('0')),
+                QJsonObject {{"data", QJsonObject {{"score", i}, {"summary", "Steady over the years."}}}});
+        QJsonArray buckets;
+        for (int i = 0; i < 60; ++i)
+            buckets.append(QJsonObject {{"index", i}, {"start", 1.7e12 + 864e5 * i}, {"end", 1.7e12 + 864e5 * (i + 1)},
+                {"message_count", 10 + i % 7},
+                {"participant_message_count", QJsonObject {{"sent", 5 + i % 3}, {"received", 5 + i % 4}}},
+                {"participant_signals",
+                    QJsonObject {{"sent", QJsonObject {{"warmth", (i % 10) / 10.0}}},
+                        {"received", QJsonObject {{"warmth", (i % 7) / 7.0}}}}}});
+        CinematicReport report;
+        for (int i = 0; i < sceneCount; ++i) {
+            CinematicScene s = scene(QStringLiteral("s%1").arg(i), QStringLiteral("Headline %1").arg(i));
+            s.signalKeys = {QStringLiteral("warmth")};
+            report.scenes.append(s);
+        }
+        JobReport job = jobWithResults({{"metrics", metrics}, {"timeline", QJsonObject {{"buckets", buckets}}}});
+        job.report = report;
+        std::unique_ptr<RevealModel> model(presentedModel(job, QStringLiteral("job-1")));
+        std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
+        scroll->resize(1000, 700);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        const auto rows = [&] { return scroll->findChildren<QWidget*>("measurement").size(); };
+        const auto charts = [&] { return scroll->findChildren<SceneChartView*>().size(); };
+        QTRY_VERIFY(rows() > 0);
+        QApplication::processEvents();
+        QVERIFY2(rows() < 60, qPrintable(QString::number(rows())));
+        QCOMPARE(charts(), 0);
+
+        // A jump to the end makes the last cards' charts, not the rows between.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const QList<QWidget*> cards = scroll->findChildren<QWidget*>("sceneCard");
+        QCOMPARE(cards.size(), sceneCount);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                bar->setValue(bar->maximum());
+                return cards.last()->findChildren<SceneChartView*>().size() == 1;
+            }(),
+            20000);
+        QVERIFY2(rows() < metricCount / 2, qPrintable(QString::number(rows())));
     }
 
     void noMeasurementsNoSection()
