@@ -73,6 +73,27 @@ QWidget* LazyGrid::cell(int index) const
     return index >= 0 && index < count() ? cells_[size_t(index)] : nullptr;
 }
 
+void LazyGrid::makeAll()
+{
+    if (built_ >= count())
+        return;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (!cells_[i])
+            make(i);
+    }
+    arrange(width(), true);
+    updateGeometry();
+}
+
+void LazyGrid::make(size_t index)
+{
+    QWidget* made = makeCell(index);
+    made->setParent(this);
+    made->show();
+    cells_[index] = made;
+    ++built_;
+}
+
 double LazyGrid::cellWidthFor(int width, int columns) const
 {
     return (width - (columns - 1) * columnSpacing_) / columns;
@@ -205,11 +226,7 @@ void LazyGrid::buildShown()
         for (size_t i = start; i < last; ++i) {
             rowBefore = std::max(rowBefore, cellHeight(i, cell));
             if (!cells_[i]) {
-                QWidget* madeCell = makeCell(i);
-                madeCell->setParent(this);
-                madeCell->show();
-                cells_[i] = madeCell;
-                ++built_;
+                make(i);
                 made = true;
                 takeTurn();
             }

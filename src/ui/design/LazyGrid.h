@@ -31,6 +31,9 @@ public:
     int columnCount() const;
     // The cell made for `index`; null while it is not made.
     QWidget* cell(int index) const;
+    // Makes every cell not yet made, at once: for a picture of the whole list drawn off screen, where
+    // nothing ever comes near a screen.
+    void makeAll();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -54,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void make(size_t index);
     double cellWidthFor(int width, int columns) const;
     // Places the made cells for `width` and returns the total height; moves nothing when `apply` is
     // false. Row tops are kept in `rowTops_` when applied.

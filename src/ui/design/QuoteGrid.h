@@ -26,8 +26,8 @@ public:
     };
 
     // Columns at least `minimumColumn` wide (0 for one column), `spacing` apart both ways.
-    QuoteGrid(std::vector<Quote> quotes, double minimumColumn, double spacing, Making making,
-        QWidget* parent = nullptr);
+    QuoteGrid(
+        std::vector<Quote> quotes, double minimumColumn, double spacing, Making making, QWidget* parent = nullptr);
 
 protected:
     QWidget* makeCell(size_t index) override;

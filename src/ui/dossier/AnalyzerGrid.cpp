@@ -201,8 +201,8 @@ double AnalyzerGrid::knownHeight(qsizetype position, double columnWidth) const
     const auto lines = [perLine](const QString& text) {
         return qsizetype(std::clamp(std::ceil(double(text.size()) / perLine), 1.0, 3.0));
     };
-    return plateHeight(c, c.value == AnalyzerPlateContent::Value::error ? lines(c.valueText) : 0,
-        c.headline ? lines(*c.headline) : 0);
+    return plateHeight(
+        c, c.value == AnalyzerPlateContent::Value::error ? lines(c.valueText) : 0, c.headline ? lines(*c.headline) : 0);
 }
 
 bool AnalyzerGrid::measureDown(double bottom, qint64 budgetMs)
@@ -308,7 +308,6 @@ QSize AnalyzerGrid::sizeHint() const
     const int w = width() > 0 ? width() : 800;
     return QSize(w, heightForWidth(w));
 }
-
 
 void AnalyzerGrid::resizeEvent(QResizeEvent* event)
 {

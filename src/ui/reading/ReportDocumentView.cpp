@@ -190,7 +190,8 @@ private:
                 };
                 Sizes out;
                 out.bare = height({QStringLiteral("x"), 1.0, std::nullopt, std::nullopt, false});
-                out.bars = height({QStringLiteral("x"), std::nullopt, std::pair(1.0, 1.0), std::nullopt, false}) - out.bare;
+                out.bars
+                    = height({QStringLiteral("x"), std::nullopt, std::pair(1.0, 1.0), std::nullopt, false}) - out.bare;
                 out.summary = height({QStringLiteral("x"), 1.0, std::nullopt, QStringLiteral("x"), false}) - out.bare;
                 out.hairline = VitrelUI::Hairline().sizeHint().height();
                 const QFontMetricsF font(Typography::body(Typography::proseSm));
@@ -228,8 +229,8 @@ public:
 protected:
     QWidget* makeCell(size_t) override
     {
-        auto* chart = new SceneChartView(m_scene, m_timeline, m_metrics, std::nullopt, m_position, true,
-            SceneChartView::defaultChartHeight);
+        auto* chart = new SceneChartView(
+            m_scene, m_timeline, m_metrics, std::nullopt, m_position, true, SceneChartView::defaultChartHeight);
         chart->setMaximumHeight(maximumChartHeight);
         return chart;
     }

@@ -49,8 +49,8 @@ private Q_SLOTS:
         QTest::newRow("one over") << repeated(a, bound + 1) << repeated(a, bound - 1) + ellipsis;
         QTest::newRow("millions over") << repeated(a, 3'000'000) << repeated(a, bound - 1) + ellipsis;
         // The cut falls between a letter and its accent: both go.
-        QTest::newRow("combining mark at the cut") << repeated(a, bound - 2) + QStringLiteral("e\u0301") + repeated(b, 5)
-                                                   << repeated(a, bound - 2) + ellipsis;
+        QTest::newRow("combining mark at the cut")
+            << repeated(a, bound - 2) + QStringLiteral("e\u0301") + repeated(b, 5) << repeated(a, bound - 2) + ellipsis;
         // The cut falls between the two halves of a surrogate pair.
         QTest::newRow("emoji at the cut") << repeated(a, bound - 2) + QStringLiteral("\U0001F600") + repeated(b, 5)
                                           << repeated(a, bound - 2) + ellipsis;
@@ -59,11 +59,10 @@ private Q_SLOTS:
             << repeated(a, bound - 5) + QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467") + repeated(b, 5)
             << repeated(a, bound - 5) + ellipsis;
         // The cut falls between the two regional indicators of a flag.
-        QTest::newRow("flag at the cut") << repeated(a, bound - 3) + QStringLiteral("\U0001F1EB\U0001F1F7") + repeated(b, 5)
-                                         << repeated(a, bound - 3) + ellipsis;
-        QTest::newRow("emoji just before the cut")
-            << repeated(a, bound - 3) + QStringLiteral("\U0001F600") + repeated(b, 5)
-            << repeated(a, bound - 3) + QStringLiteral("\U0001F600") + ellipsis;
+        QTest::newRow("flag at the cut") << repeated(a, bound - 3) + QStringLiteral("\U0001F1EB\U0001F1F7")
+                + repeated(b, 5) << repeated(a, bound - 3) + ellipsis;
+        QTest::newRow("emoji just before the cut") << repeated(a, bound - 3) + QStringLiteral("\U0001F600")
+                + repeated(b, 5) << repeated(a, bound - 3) + QStringLiteral("\U0001F600") + ellipsis;
         // One grapheme longer than the bound is cut between code points, never inside a pair.
         QTest::newRow("one grapheme longer than the bound")
             << QStringLiteral("e") + repeated(QStringLiteral("\u0301"), 2 * bound)
@@ -111,22 +110,17 @@ private Q_SLOTS:
             R"({"results": {"metrics": {"tone": {"success": false, "error": "LONG"}}}})")
                                         << Read([](Job job) { return job.dossier.analyzers.value(0).error; });
         QTest::newRow("excerpt") << QByteArray(R"({"results": {"messageExcerpts": [{"id": "m1", "quote": "LONG"}]}})")
-                                 << Read([](Job job) {
-                                        return std::optional(job.dossier.excerpts.value(0).text);
-                                    });
+                                 << Read([](Job job) { return std::optional(job.dossier.excerpts.value(0).text); });
         QTest::newRow("key") << QByteArray(R"({"results": {"metrics": {"LONG": {"score": 0.4}}}})")
                              << Read([](Job job) { return std::optional(job.metrics.names().value(0)); });
-        QTest::newRow("kept for the raw view") << QByteArray(R"({"results": {"note": "LONG"}})")
-                                               << Read([](Job job) {
-                                                      return job.dossier.unmapped.value(QStringLiteral("note"))
-                                                          .stringValue();
-                                                  });
-        QTest::newRow("deep in the results tree") << QByteArray(
-            R"({"results": {"extra": [{"inner": [[1, {"text": "LONG"}]]}]}})")
-                                                  << Read([](Job job) {
-                                                         const JSONValue inner = job.results[u"extra"]->at(0);
-                                                         return inner[u"inner"]->at(0).at(1)[u"text"]->stringValue();
-                                                     });
+        QTest::newRow("kept for the raw view")
+            << QByteArray(R"({"results": {"note": "LONG"}})")
+            << Read([](Job job) { return job.dossier.unmapped.value(QStringLiteral("note")).stringValue(); });
+        QTest::newRow("deep in the results tree")
+            << QByteArray(R"({"results": {"extra": [{"inner": [[1, {"text": "LONG"}]]}]}})") << Read([](Job job) {
+                   const JSONValue inner = job.results[u"extra"]->at(0);
+                   return inner[u"inner"]->at(0).at(1)[u"text"]->stringValue();
+               });
     }
 
     void boundsEveryTextOfAReport()
@@ -148,8 +142,8 @@ private Q_SLOTS:
     void leavesTextsWithinTheBound()
     {
         const QString atBound = repeated(QStringLiteral("x"), bound - 1) + ellipsis;
-        const QJsonObject reply {{"message", atBound},
-            {"results", QJsonObject {{"note", QStringLiteral("kept")}, {"long", atBound}}}};
+        const QJsonObject reply {
+            {"message", atBound}, {"results", QJsonObject {{"note", QStringLiteral("kept")}, {"long", atBound}}}};
         const JobReport job = *ReportPayload::parse(QJsonDocument(reply).toJson());
         QCOMPARE(job.serverMessage, atBound);
         QCOMPARE(job.results[u"long"]->stringValue(), atBound);

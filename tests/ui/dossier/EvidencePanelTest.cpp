@@ -102,8 +102,7 @@ private Q_SLOTS:
             QStringLiteral("The messages behind that measurement, as the analyzer cited them."));
         QTRY_COMPARE(quotes(*focus), QStringList({"Cited B", "Kept A", "Kept B"}));
         // The sections below are never filtered.
-        QTRY_COMPARE(
-            quotes(*panel.findChild<QWidget*>(QStringLiteral("excerpts"))), QStringList({"Kept A", "Kept B"}));
+        QTRY_COMPARE(quotes(*panel.findChild<QWidget*>(QStringLiteral("excerpts"))), QStringList({"Kept A", "Kept B"}));
 
         QSignalSpy cleared(&panel, &EvidencePanel::clearFocusRequested);
         QTest::mouseClick(panel.findChild<VitrelUI::RowButton*>(QStringLiteral("wholeTrail")), Qt::LeftButton);
@@ -143,12 +142,10 @@ private Q_SLOTS:
         QCOMPARE(first.last(), QStringLiteral("Line %1").arg(first.size() - 1));
 
         const QString last = QStringLiteral("Line %1").arg(total - 1);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
-                return quotes(*panel).contains(last);
-            }(),
-            20000);
+        QTRY_VERIFY([&] {
+            scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+            return quotes(*panel).contains(last);
+        }());
         QVERIFY2(quotes(*panel).size() < 100, qPrintable(QString::number(quotes(*panel).size())));
         // The last quote is shown at the end of the trail.
         auto* quote = panel->findChildren<VitrelUI::EvidenceQuote*>().last();

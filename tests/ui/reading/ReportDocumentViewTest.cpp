@@ -12,9 +12,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLocale>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<qv::CinematicReport>)
@@ -331,12 +331,10 @@ private Q_SLOTS:
         QScrollBar* bar = scroll->verticalScrollBar();
         const QList<QWidget*> cards = scroll->findChildren<QWidget*>("sceneCard");
         QCOMPARE(cards.size(), sceneCount);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                bar->setValue(bar->maximum());
-                return cards.last()->findChildren<SceneChartView*>().size() == 1;
-            }(),
-            20000);
+        QTRY_VERIFY([&] {
+            bar->setValue(bar->maximum());
+            return cards.last()->findChildren<SceneChartView*>().size() == 1;
+        }());
         QVERIFY2(rows() < metricCount / 2, qPrintable(QString::number(rows())));
     }
 
