@@ -73,10 +73,12 @@ QString ReportTextBound::bounded(const QString& text)
 {
     if (text.size() <= maximumLength)
         return text;
-    // Whether a grapheme ends at a position depends on what comes before it and on the next
-    // character only, so the finder reads just the start of a text that may run to millions.
+    // Whether a grapheme ends at a position depends on what comes before it and on the next code
+    // point only, so the finder reads just the start of a text that may run to millions: up to the
+    // cut and the whole code point after it (both halves of a pair, or a flag's second half reads
+    // as a lone surrogate and the cut splits the flag).
     const qsizetype room = maximumLength - 1;
-    const QString head = text.left(room + 1);
+    const QString head = text.left(room + 2);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
     finder.setPosition(room);
     qsizetype at = finder.isAtBoundary() ? room : finder.toPreviousBoundary();
