@@ -118,6 +118,8 @@ void SiteUpdateBackend::check(bool byUser)
     // The manifest comes from the product site itself: a redirect to any other origin is refused.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_network->get(request);
+    // Qt reads no further ahead than the cap while the app is busy elsewhere.
+    reply->setReadBufferSize(manifestCap + 1);
     // A manifest is a few dozen bytes: a longer body, or a site that never finishes, is not one.
     auto body = std::make_shared<QByteArray>();
     connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {

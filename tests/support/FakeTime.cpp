@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
@@ -56,6 +57,27 @@ QCoro::Task<void> FakeSleeper::sleep(std::chrono::milliseconds duration, Cancell
 std::chrono::milliseconds FakeSleeper::total() const
 {
     return std::accumulate(m_sleeps.begin(), m_sleeps.end(), std::chrono::milliseconds(0));
+}
+
+ClockSleeper::ClockSleeper(ManualClock& clock)
+    : m_clock(clock)
+{
+}
+
+QCoro::Task<void> ClockSleeper::sleep(std::chrono::milliseconds duration, CancellationToken token)
+{
+    token.throwIfCancelled();
+    m_sleeps.push_back(duration);
+    ++m_waiting;
+    const auto done = qScopeGuard([this] { --m_waiting; });
+    const QDateTime due = m_clock.now().addMSecs(duration.count());
+    while (m_clock.now() < due) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(2);
+        co_await timer;
+        token.throwIfCancelled();
+    }
 }
 
 ScaledSleeper::ScaledSleeper(int divisor)

@@ -46,6 +46,27 @@ private:
     std::vector<std::chrono::milliseconds> m_sleeps;
 };
 
+// Waits that end when their ManualClock has been moved to their end, for views that keep a wait of
+// their own beside the model's clock: the test moves the clock and waits for the state it expects.
+// Each wait looks at the clock and its token on a short timer of its own, so a cancelled wait ends at
+// its next look; `waiting()` tells how many have not ended yet, for a test to wait for none before the
+// clock goes.
+class ClockSleeper : public Sleeper
+{
+public:
+    explicit ClockSleeper(ManualClock& clock);
+
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration, CancellationToken token = {}) override;
+
+    const std::vector<std::chrono::milliseconds>& sleeps() const { return m_sleeps; }
+    int waiting() const { return m_waiting; }
+
+private:
+    ManualClock& m_clock;
+    std::vector<std::chrono::milliseconds> m_sleeps;
+    int m_waiting = 0;
+};
+
 // Real waits, `divisor` times shorter: for code that waits on a stand-in service whose work moves
 // on in real time, so that a poll still finds the work further along than the last one did.
 class ScaledSleeper : public Sleeper

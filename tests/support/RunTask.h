@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "StateTimeout.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -48,7 +50,7 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome
 
 } // namespace detail
 
-template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::milliseconds(stateTimeoutMs))
 {
     QEventLoop loop;
     auto outcome = std::make_shared<detail::Outcome<T>>();
@@ -67,7 +69,7 @@ template <typename T> T runTask(QCoro::Task<T> task, std::chrono::milliseconds t
 
 // Runs the task and returns the exception it ended with, or nullptr when it succeeded.
 template <typename T>
-std::exception_ptr runTaskForError(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+std::exception_ptr runTaskForError(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::milliseconds(stateTimeoutMs))
 {
     try {
         runTask(std::move(task), timeout);
@@ -80,7 +82,7 @@ std::exception_ptr runTaskForError(QCoro::Task<T> task, std::chrono::millisecond
 // Runs the task and returns the exception of type E it threw; fails when it threw nothing or
 // something else.
 template <typename E, typename T>
-E runTaskExpecting(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+E runTaskExpecting(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::milliseconds(stateTimeoutMs))
 {
     const std::exception_ptr error = runTaskForError(std::move(task), timeout);
     if (!error)

@@ -258,6 +258,11 @@ StandInService::StandInService(const QString& host)
     d->server.set_keep_alive_max_count(1);
     // Replies go out at once, as from a real service; Nagle and delayed ACKs would add 40 ms to each.
     d->server.set_tcp_nodelay(true);
+    // A test on a busy machine may leave a reply unread, or a request half sent, for many seconds; the
+    // stand-in waits for it as long as a test waits for any state (two minutes), where a server would
+    // cut it off after five.
+    d->server.set_read_timeout(std::chrono::minutes(2));
+    d->server.set_write_timeout(std::chrono::minutes(2));
 
     d->port = d->server.bind_to_any_port(host.toStdString());
     if (d->port <= 0)

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <QTcpSocket>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -153,6 +155,33 @@ private Q_SLOTS:
         QCOMPARE(received.error, QNetworkReply::NoError);
         QCOMPARE(received.contentType, QByteArray("text/event-stream"));
         QCOMPARE(received.body, QByteArray("data: 1\n\ndata: 3\n\ndata: 5\n\n"));
+    }
+
+    // A test process on a busy machine may leave a reply unread for many seconds; the stand-in keeps
+    // sending when it reads again rather than cutting the reply short.
+    void aReaderThatStallsStillGetsTheWholeBody()
+    {
+        StandInService service;
+        // More than loopback buffers hold, so the stand-in waits on a full socket meanwhile.
+        const QByteArray body(64 * 1024 * 1024, 'x');
+        service.on("GET", QStringLiteral("/large"), StandInReply::text(200, body, "application/octet-stream"));
+        QTcpSocket socket;
+        socket.setReadBufferSize(64 * 1024);
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(service.port()));
+        QVERIFY(socket.waitForConnected(stateTimeoutMs));
+        socket.write("GET /large HTTP/1.1\r\nHost: stand-in\r\n\r\n");
+        QVERIFY(socket.waitForBytesWritten(stateTimeoutMs));
+        QVERIFY(socket.waitForReadyRead(stateTimeoutMs));
+        // A test stopped this long by a busy machine (or a slow step of its own) reads nothing.
+        std::this_thread::sleep_for(12s);
+        socket.setReadBufferSize(0);
+        QByteArray received = socket.readAll();
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(stateTimeoutMs))
+            received += socket.readAll();
+        received += socket.readAll();
+        const qsizetype headerEnd = received.indexOf("\r\n\r\n");
+        QVERIFY(headerEnd > 0);
+        QCOMPARE(received.size() - (headerEnd + 4), body.size());
     }
 
     void cutStreamIsSeenAsCut_data()

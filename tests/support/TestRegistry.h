@@ -4,6 +4,8 @@
 // QV_TEST_CLASS; the executable runs the class named by its first argument (all when none is
 // given), passing the remaining arguments to QtTest.
 
+#include "StateTimeout.h"
+
 #include <functional>
 #include <memory>
 
@@ -11,11 +13,6 @@
 #include <QTest>
 
 namespace qv::test {
-
-// How long a test waits for a state before it calls it lost. A wait ends as soon as its state holds;
-// the bound only catches a hang, so it is generous enough for a sanitizer build on a machine busy
-// with other work.
-inline constexpr int stateTimeoutMs = 120000;
 
 using TestFactory = std::function<std::unique_ptr<QObject>()>;
 bool registerTestClass(const char* name, TestFactory factory);

@@ -1,5 +1,7 @@
-// The cinematic stage's samples: the black screen at points of a beat's fade, the finding card and its
-// rail, and the chart stage beside the story copy for every scene of the built-in sample report.
+// The cinematic stage's samples: the black screen at points of a beat's fade (also of a beat stepped
+// to while the black screen was on show), the finding card and its rail, the chart stage beside the
+// story copy for every scene of the built-in sample report, and the insight drawing in after a step
+// from the chart.
 
 #include "Gallery.h"
 #include "GalleryClock.h"
@@ -75,6 +77,67 @@ QWidget* blackout(int scene, int steps, double seconds, bool autoplay = false, b
     return box;
 }
 
+// Lets the stage's own frame clock and waits run for a moment of real time, as on screen.
+void runFor(int ms)
+{
+    QElapsedTimer ran;
+    ran.start();
+    while (ran.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The first scene's black screen, built on its first beat, read for 10 s and stepped on to the
+// second: `seconds` after the step, through the second beat's own lead and fade.
+QWidget* steppedBeat(double seconds)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(1200, 760);
+    auto* stack = new QStackedLayout(box);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    const Frozen f = frozen(box, 0, 0, 10, false, false);
+    IntroVideo::Services offline;
+    offline.makePlayer = {};
+    auto* stage = new BlackoutStage(*f.model, *f.clock, offline);
+    stack->addWidget(stage);
+    stack->addWidget(new CinematicBackdrop(true));
+    stage->raise();
+    f.model->advance();
+    f.clock->set(f.clock->now().addMSecs(qint64(seconds * 1000)));
+    return box;
+}
+
+// The first scene whose exhibit can be drawn, its chart movement played out on screen for 3.5 s and
+// stepped on to the insight: `seconds` after the step, the chart panel drawing its exhibit in beside
+// the story.
+QWidget* steppedInsight(double seconds)
+{
+    auto* box = new QWidget;
+    const Frozen f = frozen(box, 0, 0, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (f.model->exhibits().scenes.empty() && waited.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int scene = 0; scene < f.model->scenes().size(); ++scene) {
+        f.model->jump(scene);
+        if (const auto exhibit = f.model->currentExhibit(); exhibit && exhibit->available())
+            break;
+    }
+    while (f.model->stage() != RevealModel::Stage::chart)
+        f.model->advance();
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(28);
+    const CinematicScene current = f.model->current().value();
+    row->addWidget(new ChartStage(*f.model, current, 280, false, {}, f.clock), 11);
+    f.clock->set(f.clock->now().addMSecs(3500));
+    runFor(60);
+    f.model->advance();
+    f.clock->set(f.clock->now().addMSecs(qint64(seconds * 1000)));
+    row->addWidget(new StoryCopy(*f.model, current, 560), 10);
+    runFor(60);
+    return box;
+}
+
 FindingFrame comparisonCard()
 {
     FindingFrame f;
@@ -139,6 +202,9 @@ std::vector<Sample> stageSamples()
     out.push_back({QStringLiteral("stage-blackout-3-shown"), [] { return blackout(0, 1, 4.0); }, 1200});
     out.push_back({QStringLiteral("stage-blackout-4-fading-out"), [] { return blackout(0, 1, 5.6, true); }, 1200});
     out.push_back({QStringLiteral("stage-blackout-first-beat"), [] { return blackout(0, 0, 6.0); }, 1200});
+    out.push_back({QStringLiteral("stage-blackout-stepped-1-lead"), [] { return steppedBeat(0.35); }, 1200});
+    out.push_back({QStringLiteral("stage-blackout-stepped-2-fading-in"), [] { return steppedBeat(0.9); }, 1200});
+    out.push_back({QStringLiteral("stage-blackout-stepped-3-shown"), [] { return steppedBeat(2.0); }, 1200});
     for (int scene = 1; scene < 3; ++scene)
         out.push_back({QStringLiteral("stage-blackout-scene-%1").arg(scene + 1),
             [scene] { return blackout(scene, 0, 8.0); }, 1200});
@@ -157,6 +223,8 @@ std::vector<Sample> stageSamples()
         out.push_back(
             {QStringLiteral("stage-scene-body-%1").arg(scene + 1), [scene] { return sceneBody(scene); }, 1180});
     out.push_back({QStringLiteral("stage-scene-body-exhibit-chips"), [] { return sceneBodyWithExhibit(); }, 1180});
+    out.push_back({QStringLiteral("stage-stepped-insight-1-drawing"), [] { return steppedInsight(0.6); }, 1180});
+    out.push_back({QStringLiteral("stage-stepped-insight-2-drawn"), [] { return steppedInsight(2.0); }, 1180});
     return out;
 }
 

@@ -397,7 +397,7 @@ def scene_metrics(days, a, b, label, role, head=None):
                        "total": totals(part, "you") + totals(part, "them")})
     metrics = {
         "schemaVersion": "scene_metrics.v2",
-        "summaryLine": f"{label}: {YOU} sent {share:.0f}% of {you + them} messages.",
+        "summaryLine": f"{label}: {YOU} sent {share:.0f}% of {you + them:,} messages.",
         "provenance": {"source": "label_progression_v1", "exact": True, "countedMessageCount": you + them,
                        "participantSplitMismatchCount": 0},
         "balance": {"userCount": you, "contactCount": them, "totalCount": you + them, "userSharePct": share,
@@ -425,7 +425,7 @@ def cinematic(days, metrics, excerpts):
     resp = metrics["response_time"]["data"]
     turn = metrics["turn_taking"]["data"]
 
-    def head(label, you, them, unit="count", fmt="{}"):
+    def head(label, you, them, unit="count", fmt="{:,}"):
         return {"label": label, "userDisplay": fmt.format(you), "contactDisplay": fmt.format(them), "unit": unit,
                 "userValue": you, "contactValue": them}
 
@@ -528,7 +528,8 @@ def cinematic(days, metrics, excerpts):
          "subhead": "One change for each of you.",
          "insight": "Sam: wait an evening before asking twice. Jordan: say when you'll be back before going quiet.",
          "storyRole": "next_move", "claimType": "advice", "confidenceBand": "medium", "temporalFocus": "future",
-         "questionConnection": "This is the answer to what you asked: how to stop the May fight from repeating.",
+         "questionConnection": "This answers the second half of what you asked: you are mostly okay now, and "
+                               "this is what keeps May from repeating.",
          "metricBindings": ["response_time", "repair_attempts"], "signalKeys": ["repair", "withdrawal"],
          "cta": {"label": "Your next move", "body": "Agree on one phrase that means 'later, not gone'."},
          "sceneMetrics": scene_metrics(days, 98, DAYS - 1, "From here", "next_move")},

@@ -97,9 +97,10 @@ QCoro::Task<Answer> readAnswer(ReplyGuard& reply, qint64 cap, qint64 errorCap)
             = reply->isOpen() ? std::min(reply->bytesAvailable(), std::max<qint64>(0, limit + 1 - body.size())) : 0;
         if (wanted > 0) {
             const qsizetype at = body.size();
-            // resize() alone would reallocate to the exact size on every piece.
+            // resize() alone would reallocate to the exact size on every piece; doubling never goes
+            // past the one byte over the bound that ends the read.
             if (body.capacity() < at + wanted)
-                body.reserve(std::max(at + qsizetype(wanted), 2 * body.capacity()));
+                body.reserve(std::min(std::max(at + qsizetype(wanted), 2 * body.capacity()), qsizetype(limit + 1)));
             body.resize(at + qsizetype(wanted));
             const qint64 got = reply->read(body.data() + at, wanted);
             body.resize(at + qsizetype(std::max<qint64>(0, got)));
@@ -271,7 +272,8 @@ QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const 
     const Endpoint endpoint = tokenEndpoint();
     QNetworkRequest request = baseRequest(url(endpoint));
     request.setRawHeader("X-Requested-With", "XMLHttpRequest");
-    ReplyGuard reply(m_session->get(request), cancel, idleTimeout(endpoint.timeout), m_limits.deadlineFor(endpoint));
+    ReplyGuard reply(
+        dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout), m_limits.deadlineFor(endpoint));
     Answer answer;
     try {
         answer = co_await readAnswer(reply, m_limits.bodyCap(endpoint.replySize), m_limits.errorBodyBytes);
@@ -315,15 +317,25 @@ QCoro::Task<QuorvelAPI::Prepared> QuorvelAPI::prepare(
     co_return prepared;
 }
 
-QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoint& endpoint)
+QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoint& endpoint, qint64 readBufferBytes)
 {
-    if (endpoint.body)
-        return m_session->sendCustomRequest(request, endpoint.method, endpoint.body->data);
     // Without a body, a request that normally has one still says so with "Content-Length: 0".
     static const QByteArrayList withBody {"POST", "PUT", "PATCH"};
-    if (withBody.contains(endpoint.method))
-        return m_session->sendCustomRequest(request, endpoint.method, QByteArray(""));
-    return m_session->sendCustomRequest(request, endpoint.method);
+    QNetworkReply* reply = nullptr;
+    if (endpoint.body)
+        reply = m_session->sendCustomRequest(request, endpoint.method, endpoint.body->data);
+    else if (withBody.contains(endpoint.method))
+        reply = m_session->sendCustomRequest(request, endpoint.method, QByteArray(""));
+    else
+        reply = m_session->sendCustomRequest(request, endpoint.method);
+    // Without a bound Qt's network thread reads the connection into memory for as long as the
+    // main thread does not come round to the reply, whatever the caps say. A request with a body
+    // starts on the next turn of the event loop, and a bound given before it starts never reaches
+    // the network thread; so it is given again once the start has run, queued behind it.
+    reply->setReadBufferSize(readBufferBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply, readBufferBytes] { reply->setReadBufferSize(readBufferBytes); }, Qt::QueuedConnection);
+    return reply;
 }
 
 QCoro::Task<QByteArray> QuorvelAPI::sendRaw(Endpoint endpoint, CancellationToken cancel)
@@ -366,10 +378,9 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
     }
     const QNetworkRequest request = std::move(prepared.request);
     // The stream keeps only its idle rule: it may rightly last as long as the job it follows.
-    auto reply = std::make_unique<ReplyGuard>(dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout));
-    // Qt stops reading from the connection while this much is waiting to be read, so a server
-    // that sends faster than the stream is read never fills memory.
-    (*reply)->setReadBufferSize(streamBufferBytes);
+    // A stream's bound is smaller: what waits in it becomes one batch of chunks.
+    auto reply = std::make_unique<ReplyGuard>(
+        dispatch(request, endpoint, streamBufferBytes), cancel, idleTimeout(endpoint.timeout));
     co_await ReplyWait(reply->get(), true);
     // A reply that ended below HTTP (a refused redirect keeps its 3xx status) is a transport failure.
     if ((*reply)->isFinished())

@@ -163,7 +163,8 @@ private:
     QCoro::Task<TokenResult> token(bool forceRefresh, const CancellationToken& cancel);
     QCoro::Task<Prepared> prepare(const Endpoint& endpoint, bool isRetry, const CancellationToken& cancel);
     QCoro::Task<void> cookiesReady();
-    QNetworkReply* dispatch(const QNetworkRequest& request, const Endpoint& endpoint);
+    QNetworkReply* dispatch(const QNetworkRequest& request, const Endpoint& endpoint,
+        qint64 readBufferBytes = ReplyLimits::readBufferBytes);
     QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(Endpoint endpoint, bool retry, CancellationToken cancel);
     QNetworkRequest baseRequest(const QUrl& url) const;
 

@@ -21,6 +21,10 @@ struct ReplyLimits
     qint64 largeReplyBytes = 256 * 1024 * 1024;
     // The start of an error reply's body that is kept for its sentence; the rest is never read.
     qint64 errorBodyBytes = 64 * 1024;
+    // What the network layer may hold of any reply's body before the client takes it. Past it, it
+    // stops reading from the connection, so the caps above are counted as the body arrives even
+    // while the main thread is busy, and a fast server cannot fill memory meanwhile.
+    static constexpr qint64 readBufferBytes = 1024 * 1024;
     // The whole exchange of an ordinary and of a large call, whatever keeps arriving. Never shorter
     // than the endpoint's own idle time-out: a service may think that long before it answers.
     std::chrono::milliseconds deadline {std::chrono::seconds(60)};

@@ -2,6 +2,7 @@
 
 #include "core/design/VitrelChartMath.h"
 #include "core/report/MetricsBag.h"
+#include "core/util/LocaleDates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,10 +149,8 @@ std::optional<QString> ChartLab::dateRange(double playhead) const
     const std::optional<QDateTime> end = last.end ? last.end : last.start;
     if (!end)
         return std::nullopt;
-    const QLocale locale;
-    const QString format = QStringLiteral("MMM d, yyyy");
-    return locale.toString(m_timeline.buckets.front().start->toLocalTime(), format) + QStringLiteral(" – ")
-        + locale.toString(end->toLocalTime(), format);
+    return LocaleDates::day(m_timeline.buckets.front().start->toLocalTime().date()) + QStringLiteral(" – ")
+        + LocaleDates::day(end->toLocalTime().date());
 }
 
 QString ChartLab::rangeText(const ChartLabSelection& selection) const

@@ -95,7 +95,8 @@ public:
     // Buckets shown at a playhead: at least 1.
     int shownBuckets(double playhead) const;
     Colour colour(const ChartLabSelection& selection) const;
-    // "Mar 4, 2024 – Jun 1, 2024": the first bucket's start to the end of the last shown bucket.
+    // "Mar 4, 2024 – Jun 1, 2024": the first bucket's start to the end of the last shown bucket, local
+    // days in the user's locale.
     std::optional<QString> dateRange(double playhead) const;
     // "12 – 87" for message counts, "12% – 87%" for signals, over the whole timeline.
     QString rangeText(const ChartLabSelection& selection) const;

@@ -43,9 +43,24 @@ QString printfC(const char* format, double value)
     return written < 0 ? QString() : QString::fromLatin1(buffer, std::min<int>(written, int(sizeof buffer) - 1));
 }
 
-QRectF plotRect(QSizeF size)
+double leftFor(double widestLabel)
 {
-    return QRectF(left, top, std::max(size.width() - left - right, 10.0), std::max(size.height() - top - bottom, 10.0));
+    // A point to spare beside the gap, so an anti-aliased edge is not cut either.
+    return std::max(left, std::ceil(widestLabel + labelGap + 1));
+}
+
+QStringList gridTexts(double yMax)
+{
+    QStringList texts;
+    for (int i = 0; i <= 4; ++i)
+        texts.append(gridLabel(i * yMax * 0.25));
+    return texts;
+}
+
+QRectF plotRect(QSizeF size, double leftMargin)
+{
+    return QRectF(leftMargin, top, std::max(size.width() - leftMargin - right, 10.0),
+        std::max(size.height() - top - bottom, 10.0));
 }
 
 double yMax(const QList<SignalLabMath::Line>& lines)
@@ -89,7 +104,7 @@ QList<Label> gridLabels(const Geometry& g)
     QList<Label> labels;
     for (int i = 0; i <= 4; ++i) {
         const double v = i * g.yMax * 0.25;
-        labels.append({QPointF(g.plot.left() - 6, g.y(v)), gridLabel(v)});
+        labels.append({QPointF(g.plot.left() - labelGap, g.y(v)), gridLabel(v)});
     }
     return labels;
 }

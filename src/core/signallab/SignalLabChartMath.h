@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace qv::SignalLabChartMath {
 
@@ -29,7 +30,15 @@ inline constexpr double top = 8;
 // whatever the process's locale is.
 QString printfC(const char* format, double value);
 
-QRectF plotRect(QSizeF size);
+// The gap between a value label's trailing edge and the plot.
+inline constexpr double labelGap = 6;
+// The left margin that holds the widest value label whole: the usual 44, or more when a label (such
+// as "101.46%") is wider than that leaves room for.
+double leftFor(double widestLabel);
+// The value labels' texts for a ceiling, bottom to top.
+QStringList gridTexts(double yMax);
+
+QRectF plotRect(QSizeF size, double leftMargin = left);
 // 1.14 times the largest value of any point of any line (missing counts as 0), at least 0.5.
 double yMax(const QList<SignalLabMath::Line>& lines);
 

@@ -144,8 +144,8 @@ std::optional<FindingFrame> FindingFrame::from(const CinematicScene& scene)
     const std::optional<double> startMs = measurement->startMs();
     const std::optional<double> endMs = measurement->endMs();
     const QString startLabel
-        = startMs ? ExhibitFormat::day(startMs) : measurement->windowLabel().value_or(ExhibitFormat::missing());
-    const QString endLabel = endMs ? ExhibitFormat::day(endMs) : startLabel;
+        = startMs ? StageNumbers::day(*startMs) : measurement->windowLabel().value_or(ExhibitFormat::missing());
+    const QString endLabel = endMs ? StageNumbers::day(*endMs) : startLabel;
 
     return FindingFrame {
         .roleLabel = roleLabel,

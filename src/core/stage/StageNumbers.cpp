@@ -1,17 +1,29 @@
 #include "core/stage/StageNumbers.h"
 
+#include "core/exhibits/ExhibitDates.h"
 #include "core/exhibits/ExhibitFormat.h"
+#include "core/util/LocaleDates.h"
 
 #include <cmath>
+#include <limits>
 
-#include <QLocale>
+#include <QDate>
 
 namespace qv::StageNumbers {
+
+namespace {
+
+bool fitsWhole(double rounded)
+{
+    return std::fabs(rounded) < 9223372036854775808.0;
+}
+
+} // namespace
 
 std::optional<qint64> nearestWhole(double x)
 {
     const double rounded = std::round(x);
-    if (!(std::fabs(rounded) < 9223372036854775808.0))
+    if (!fitsWhole(rounded))
         return std::nullopt;
     return qint64(rounded);
 }
@@ -24,24 +36,31 @@ std::optional<QString> plainWhole(double x)
     return QString::number(*whole);
 }
 
-QString count(double x)
+QString count(double x, const QLocale& locale)
 {
     const std::optional<qint64> whole = nearestWhole(x);
     if (!whole)
         return ExhibitFormat::missing();
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(*whole);
+    return locale.toString(*whole);
 }
 
-QString percent(double x)
+QString percent(double x, const QLocale& locale)
 {
-    if (!std::isfinite(x))
+    // nearbyint rounds in the default mode, to nearest with halves to even, as a number formatter does.
+    const double rounded = std::nearbyint(x);
+    if (!fitsWhole(rounded))
         return ExhibitFormat::missing();
-    QString digits = ExhibitFormat::grouping(x);
-    // A share a hair below zero rounds to zero, not to "-0".
-    if (digits == u"-0")
-        digits = QStringLiteral("0");
-    return digits + u'%';
+    // Written as a whole number, so a share a hair below zero prints "0%", never "-0%".
+    return locale.toString(qint64(rounded)) + u'%';
+}
+
+QString day(double ms, const QLocale& locale)
+{
+    const std::optional<ExhibitDates::CivilDay> civil = ExhibitDates::utcDay(ms);
+    if (!civil || civil->year < std::numeric_limits<int>::min() || civil->year > std::numeric_limits<int>::max())
+        return ExhibitFormat::missing();
+    const QDate date(int(civil->year), civil->month, civil->day);
+    return date.isValid() ? LocaleDates::day(date, locale) : ExhibitFormat::missing();
 }
 
 } // namespace qv::StageNumbers

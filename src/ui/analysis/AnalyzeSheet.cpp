@@ -43,6 +43,9 @@ using Kind = AnalyzeModel::Stage::Kind;
 
 namespace {
 
+// The strip of the sheet's right margin that the middle's scroll bar runs in, with air on its left.
+constexpr int scrollGutter = VitrelUI::OverlayScrollBar::trackWidth + 4;
+
 // Awaits one of the model's operations from a task nobody keeps: the task runs to the end whether
 // or not the sheet is still there, and swallows what it should never see.
 QCoro::Task<void> awaitDetached(std::function<QCoro::Task<void>()> start)
@@ -181,9 +184,12 @@ AnalyzeSheet::AnalyzeSheet(QString title, qint64 messageCount, Run run, AnalyzeM
     VitrelUI::fillBackground(this, Palette::background);
 
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(28, 28, 28, 28);
+    // The middle reaches into the right margin, where its scroll bar runs beside the cards instead of
+    // over them; the header, the middle's content and the footer keep one right edge.
+    column_->setContentsMargins(28, 28, 28 - scrollGutter, 28);
     column_->setSpacing(18);
     auto* header = new QVBoxLayout;
+    header->setContentsMargins(0, 0, scrollGutter, 0);
     header->setSpacing(7);
     header->addWidget(new VitrelUI::Eyebrow(eyebrowText));
     title_ = AnalysisText::line(
@@ -193,6 +199,7 @@ AnalyzeSheet::AnalyzeSheet(QString title, qint64 messageCount, Run run, AnalyzeM
     header->addWidget(subtitle_);
     column_->addLayout(header);
     footer_ = new QHBoxLayout;
+    footer_->setContentsMargins(0, 0, scrollGutter, 0);
     footer_->setSpacing(8);
     column_->addLayout(footer_);
 
@@ -401,9 +408,8 @@ void AnalyzeSheet::rebuildMiddle(const Shown& previous)
         else
             column->addWidget(progressSection(!previous.preReport && hasMiddle));
         column->addStretch(1);
-        // Room for the bar beside the text, so it never lies over a line.
-        column->setContentsMargins(0, 0, VitrelUI::OverlayScrollBar::trackWidth, 0);
     }
+    content->layout()->setContentsMargins(0, 0, scrollGutter, 0);
     // Every stage's middle scrolls: a sheet kept shorter than its stage asks for (a small window, a
     // small screen) shows the rest by scrolling, never by cutting it off.
     auto* scroll = new QScrollArea;

@@ -8,6 +8,7 @@
 #include "ui/analysis/FlowGlyph.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
+#include "ui/design/FileDialogSize.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
@@ -128,6 +129,7 @@ std::unique_ptr<QFileDialog> FileImportView::makeFileDialog(QWidget* parent)
     dialog->setNameFilters(nameFilters());
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Analyze"));
     dialog->setDirectory(DialogFolders::start(dialogPurpose));
+    VitrelUI::FileDialogSize::apply(*dialog);
     return dialog;
 }
 

@@ -9,6 +9,9 @@
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -50,6 +53,34 @@ QWidget* sampleLine(const ParticipantCandidate& candidate)
         return line;
     }
     return nullptr;
+}
+
+// One item of a line that stands on its first text baseline: the widget, how far below its top its
+// text stands, and its share of the line's spare width.
+struct OnBaseline
+{
+    QWidget* widget;
+    double baseline;
+    int stretch = 0;
+};
+
+// Lays `items` along `line`, each lowered by what its baseline lacks of the lowest one, so that texts
+// of different faces and sizes, and the titles of padded buttons, read as one line.
+void placeOnBaseline(QHBoxLayout* line, const QList<OnBaseline>& items)
+{
+    double lowest = 0;
+    for (const OnBaseline& item : items)
+        lowest = std::max(lowest, item.baseline);
+    for (const OnBaseline& item : items) {
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, int(std::lround(lowest - item.baseline)), 0, 0);
+        column->setSpacing(0);
+        column->addWidget(item.widget);
+        column->addStretch(1);
+        holder->setSizePolicy(item.widget->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+        line->addWidget(holder, item.stretch);
+    }
 }
 
 } // namespace
@@ -132,23 +163,21 @@ QWidget* ParticipantPicker::row(const ParticipantCandidate& candidate)
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(9);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(10);
+    QList<OnBaseline> onLine;
     const QString name = candidate.name.isEmpty() ? QStringLiteral("Unnamed") : candidate.name;
     // A long name gives way to the figures and buttons: it shrinks, then is cut.
     auto* nameLine = AnalysisText::line(name, Typography::label(13, QFont::DemiBold), Palette::textShell);
     nameLine->setMinimumWidth(40);
-    top->addWidget(nameLine, 1);
+    onLine.append({nameLine, nameLine->baseline(), 1});
     if (candidate.messageCount) {
         auto* count = new VitrelUI::Figure(QLocale().toString(*candidate.messageCount), 12, Palette::textTertiary);
         count->setFixed(true);
-        top->addWidget(count);
+        onLine.append({count, count->baseline()});
         auto* messages
             = new VitrelUI::SystemLabel(QStringLiteral("messages"), Palette::textTertiary, Typography::labelSm);
         messages->setFixed(true);
-        top->addWidget(messages);
+        onLine.append({messages, messages->baseline()});
     }
-    top->addSpacing(6);
     const QString candidateName = candidate.name;
     const QPointer<ParticipantSelection> selection = selection_;
     const auto button = [&](const QString& title, Role buttonRole) {
@@ -159,8 +188,16 @@ QWidget* ParticipantPicker::row(const ParticipantCandidate& candidate)
         });
         return roleButton;
     };
-    top->addWidget(button(QStringLiteral("You"), Role::me));
-    top->addWidget(button(QStringLiteral("Them"), Role::them));
+    RoleButton* you = button(QStringLiteral("You"), Role::me);
+    RoleButton* them = button(QStringLiteral("Them"), Role::them);
+    onLine.append({you, you->baseline()});
+    onLine.append({them, them->baseline()});
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    placeOnBaseline(top, onLine);
+    // At least 6 points between the figures and the buttons, on top of the line's spacing.
+    top->insertSpacing(top->count() - 2, 6);
     lines->addLayout(top);
     if (QWidget* sample = sampleLine(candidate))
         lines->addWidget(sample);

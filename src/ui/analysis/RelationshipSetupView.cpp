@@ -2,8 +2,8 @@
 
 #include "core/analysis/GoalText.h"
 #include "ui/analysis/AnalysisText.h"
-#include "ui/analysis/ChipFlowLayout.h"
 #include "ui/analysis/RelationshipFormControls.h"
+#include "ui/design/ChipFlowLayout.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 
@@ -148,7 +148,8 @@ QWidget* RelationshipSetupView::trackRow()
         plate->setAccessibleDescription(lens(track));
         connect(plate, &QAbstractButton::clicked, this,
             [this, track] { choose([track](RelationshipContext& c) { c.track = track; }, true); });
-        layout->addWidget(plate, 1, Qt::AlignTop);
+        // The three plates share the height of the tallest, however their summaries wrap.
+        layout->addWidget(plate, 1);
     }
     return row;
 }

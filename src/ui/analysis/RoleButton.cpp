@@ -20,7 +20,7 @@ RoleButton::RoleButton(const QString& title, ParticipantSelection::Role role, bo
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QFont RoleButton::font() const
+QFont RoleButton::titleFont() const
 {
     return Typography::tracked(
         Typography::label(Typography::labelSm + 1.5, QFont::DemiBold), 0.04 * Typography::labelSm);
@@ -28,8 +28,14 @@ QFont RoleButton::font() const
 
 QSize RoleButton::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(titleFont());
     return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 24, int(std::ceil(metrics.height())) + 12);
+}
+
+double RoleButton::baseline() const
+{
+    const QFontMetricsF metrics(titleFont());
+    return (sizeHint().height() - metrics.height()) / 2 + metrics.ascent();
 }
 
 void RoleButton::paintFace(QPainter& p, const QRectF& rect)
@@ -38,7 +44,7 @@ void RoleButton::paintFace(QPainter& p, const QRectF& rect)
     const QColor tint = me ? Palette::you : Palette::them;
     const QColor soft = me ? Palette::youSoft : Palette::themSoft;
     VitrelPaint::card(p, rect, active_ ? soft : Palette::elevated, Radius::chip, active_ ? tint : Qt::transparent);
-    p.setFont(font());
+    p.setFont(titleFont());
     p.setPen(active_ ? tint : Palette::textSecondary);
     p.drawText(rect, Qt::AlignCenter, text());
 }

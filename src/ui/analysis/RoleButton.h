@@ -17,12 +17,14 @@ public:
     bool isActive() const { return active_; }
     ParticipantSelection::Role role() const { return role_; }
     QSize sizeHint() const override;
+    QFont titleFont() const;
+    // How far below the top the title stands, at the button's natural height.
+    double baseline() const;
 
 protected:
     void paintFace(QPainter& painter, const QRectF& rect) override;
 
 private:
-    QFont font() const;
     ParticipantSelection::Role role_;
     bool active_;
 };

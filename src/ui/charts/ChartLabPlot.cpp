@@ -44,7 +44,9 @@ void ChartLabPlot::setLines(QList<Line> lines, bool normalised, ChartLab::Range 
         style.color = line.colour;
         style.width = lineWidth;
         style.smoothed = true;
-        style.centripetal = true;
+        // The scale ends at the lines' own extremes (and at 0 … 1 when each line is stretched across
+        // its range), so a curve that swung past its points would be cut there, leaving gaps.
+        style.monotone = true;
         scene.addLine(std::move(series), style, line.label);
     }
     m_chart->relayout();

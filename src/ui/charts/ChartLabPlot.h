@@ -1,9 +1,9 @@
 #pragma once
 
 // The chart inside the chart builder: the builder's prepared lines (labelled, coloured, normalised
-// when scales are mixed, cut to the playhead) as smooth curves in the quiet chart frame, in a band 250
-// points high. The scales are the whole timeline's, handed in, so the frame stays still while the
-// lines grow.
+// when scales are mixed, cut to the playhead) as smooth curves that never swing past their points, in
+// the quiet chart frame, in a band 250 points high. The scales are the whole timeline's, handed in,
+// so the frame stays still while the lines grow.
 
 #include "core/charts/ChartLab.h"
 

@@ -1,5 +1,6 @@
 #include "ui/charts/RibbonPainter.h"
 
+#include "core/util/LocaleDates.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/AreaRaster.h"
 #include "ui/design/chart/LineRaster.h"
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <limits>
 
-#include <QLocale>
 #include <QPainter>
 
 namespace qv {
@@ -225,8 +225,7 @@ QString RibbonPainter::axisText(const SceneSignalPlayback& playback, int index)
 {
     if (playback.isOrdinal())
         return QStringLiteral("Reading %1").arg(index + 1);
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(playback.timestamps[index]->toLocalTime(), QStringLiteral("MMM d, yyyy"));
+    return LocaleDates::day(playback.timestamps[index]->toLocalTime().date());
 }
 
 RibbonPainter::Frame RibbonPainter::layout(const QSizeF& size) const

@@ -142,6 +142,7 @@ public:
     static std::optional<double> headValue(const QList<std::optional<double>>& values, const ProgressPoint& at);
     // A grid value rounded half away from zero, with a percent sign.
     static QString percentLabel(double value);
+    // A time-axis label: the point's local day in the user's locale, or "Reading " and its number.
     static QString axisText(const SceneSignalPlayback& playback, int index);
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/charts/SignalRibbonChart.h"
 
+#include "core/util/LocaleDates.h"
 #include "core/util/Settings.h"
 #include "ui/charts/RibbonLayers.h"
 #include "ui/charts/RibbonPainter.h"
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QImage>
-#include <QLocale>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,12 +23,6 @@
 namespace qv {
 
 namespace {
-
-const QLocale& english()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
 
 QString ownerWord(SignalRibbon::Owner owner)
 {
@@ -42,9 +36,16 @@ public:
         : QWidget(parent)
         , m_chart(chart)
     {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(int(std::lround(chart.canvasHeight())));
+        // The height asked for is the most the canvas takes: where its panel has less room, the
+        // ribbon is drawn shorter rather than the panel's parts being pressed over one another.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        const int height = int(std::lround(chart.canvasHeight()));
+        setMinimumHeight(std::min(height, SignalRibbonChart::minimumCanvasHeight));
+        setMaximumHeight(height);
+        resize(width(), height);
     }
+
+    QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), maximumHeight()); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -405,7 +406,7 @@ QString SignalRibbonChart::stamp(const std::optional<QDateTime>& when, int index
 {
     if (!when)
         return QStringLiteral("Reading %1").arg(index + 1);
-    return english().toString(when->toLocalTime(), QStringLiteral("MMM d, yyyy, h:mm AP"));
+    return LocaleDates::dayAndTime(when->toLocalTime());
 }
 
 QStringList SignalRibbonChart::tableHeader(const SceneSignalPlayback& playback)

@@ -26,6 +26,8 @@ class SignalRibbonChart : public QWidget
 
 public:
     static constexpr double defaultHeight = 300;
+    // The least the canvas is drawn at when its panel has less room than the height asked for.
+    static constexpr int minimumCanvasHeight = 120;
 
     explicit SignalRibbonChart(
         SceneSignalPlayback playback, double progress = 0, double height = defaultHeight, QWidget* parent = nullptr);
@@ -46,7 +48,8 @@ public:
 
     // What assistive technologies read for the canvas.
     static QString canvasDescription(const SceneSignalPlayback& playback);
-    // The first cell of a table row: the point's date and time, or "Reading " and its number.
+    // The first cell of a table row: the point's local date and time in the user's locale ("Mar 4,
+    // 2024, 3:05 PM" in US English), or "Reading " and its number.
     static QString stamp(const std::optional<QDateTime>& when, int index);
     static QStringList tableHeader(const SceneSignalPlayback& playback);
     static QStringList tableRow(const SceneSignalPlayback& playback, int index);

@@ -35,7 +35,7 @@ void FieldChrome::setFocused(bool focused)
 
 QColor FieldChrome::borderColor() const
 {
-    return focused_ ? withOpacity(Vitrel::Palette::cool, 0.5) : Vitrel::Palette::rim;
+    return focused_ ? withOpacity(Vitrel::Palette::cool, 0.5) : withOpacity(Vitrel::Palette::rim, idleRimOpacity);
 }
 
 bool FieldChrome::eventFilter(QObject* watched, QEvent* event)
@@ -84,7 +84,7 @@ void DropPlate::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect());
     p.fillPath(VitrelPaint::roundedRect(r, Vitrel::Radius::control), fillColor());
     QPen pen(borderColor(), Vitrel::Metrics::hairline, Qt::CustomDashLine, Qt::FlatCap);
-    pen.setDashPattern({ 6, 5 });
+    pen.setDashPattern({6, 5});
     pen.setDashOffset(0);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

@@ -1,8 +1,10 @@
 #pragma once
 
 // The chrome of text fields: the field sits 11 points in from the sides and 8 from top and bottom on a
-// surface in 4-point corners, edged with the rim colour, or with the cool accent at half strength while
-// the field has focus (followed from the field itself, or set by the caller).
+// surface in 4-point corners, edged with the cool accent at half strength while the field has focus
+// (followed from the field itself, or set by the caller). An idle field is edged with the rim colour
+// held well below that: at full strength the pale rim outshines the focus edge, and every field of a
+// form looks as if it had the keyboard.
 
 #include <QWidget>
 
@@ -13,6 +15,9 @@ class FieldChrome : public QWidget
     Q_OBJECT
 
 public:
+    // The rim's strength on an idle field.
+    static constexpr double idleRimOpacity = 0.35;
+
     explicit FieldChrome(QWidget* field, QWidget* parent = nullptr);
 
     QWidget* field() const { return field_; }

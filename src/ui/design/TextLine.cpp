@@ -85,6 +85,12 @@ bool TextLine::isCut() const
     return QFontMetricsF(font).horizontalAdvance(shown) > width + 0.5;
 }
 
+double TextLine::baseline() const
+{
+    const QFontMetricsF metrics(font_);
+    return (sizeHint().height() - metrics.height()) / 2 + metrics.ascent();
+}
+
 bool TextLine::event(QEvent* event)
 {
     // A tooltip set by the owner wins; otherwise a cut line offers its whole text.

@@ -35,6 +35,8 @@ public:
 
     // Whether the text is cut short at the current width.
     bool isCut() const;
+    // How far below the top the text stands, centred as it is drawn, at the line's natural height.
+    double baseline() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -5,16 +5,19 @@
 #include "core/insights/ReadMessageCount.h"
 #include "core/insights/ReportChatModel.h"
 #include "core/jobs/ReportRoute.h"
+#include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PressableButton.h"
+#include "ui/design/Section.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
+#include "ui/design/WrappedText.h"
 #include "ui/dossier/AnalyzerDetailSheet.h"
 #include "ui/dossier/AnalyzerPanel.h"
 #include "ui/dossier/DossierWidgets.h"
@@ -188,6 +191,16 @@ QWidget* framed(QWidget* panel, double width)
 {
     panel->setFixedWidth(int(std::floor(width)));
     return panel;
+}
+
+// A tab of the sample that only the user's own reads fill: its title and one plain sentence.
+QWidget* sampleNote(const QString& title, const char* note)
+{
+    auto* text = DossierWidgets::text(
+        QString::fromUtf8(note), Typography::body(Typography::prose), Palette::readingCopy, 0.55 * Typography::prose);
+    auto* section = new VitrelUI::Section(title, std::nullopt, text);
+    section->setObjectName(QStringLiteral("sampleNote"));
+    return section;
 }
 
 // A view from the seams that lays its content out for a width takes a new one as "pageWidth".
@@ -444,7 +457,7 @@ void DossierView::resizeEvent(QResizeEvent* event)
 // it already holds this job's reply.
 void DossierView::runSectionTask()
 {
-    if (m_section != Section::memory || !m_model)
+    if (m_section != Section::memory || !m_model || m_model->jobId() == ReportAPI::sampleJobId)
         return;
     m_memoryLane->load(m_model->jobId(), false);
 }
@@ -509,6 +522,8 @@ QWidget* DossierView::live(Section section)
     case Section::chat:
         return framed(m_seams.chatPanel(*m_chat, model.jobId(), narrowWidth()), narrowWidth());
     case Section::deep:
+        if (model.jobId() == ReportAPI::sampleJobId)
+            return framed(sampleNote(QStringLiteral("AI deep analysis"), sampleDeepAnalysisNote), narrowWidth());
         return framed(
             m_seams.deepAnalysis(*m_deepAnalysis, model.jobId(), readMessageCount(model.exhibits(), model.job()),
                 model.job() ? model.job()->dossier.healthScore : std::nullopt, narrowWidth()),
@@ -528,6 +543,8 @@ QWidget* DossierView::live(Section section)
     case Section::charts:
         return chartsPanel();
     case Section::memory:
+        if (model.jobId() == ReportAPI::sampleJobId)
+            return framed(sampleNote(QStringLiteral("Memory Lane"), sampleMemoryLaneNote), narrowWidth());
         return framed(m_seams.memoryLane(*m_memoryLane, narrowWidth(), model.exhibits().names.partner), narrowWidth());
     case Section::evidence: {
         auto* panel = new EvidencePanel(dossier, narrowWidth(), m_focus);

@@ -59,6 +59,12 @@ public:
         = "There is nothing to chart here \u2014 this export came without dates on "
           "the messages, so there is no timeline to draw.";
     static constexpr const char* signalLabSource = "Every message in this read, measured for both of you";
+    // The built-in sample is read from the application's own resources and asks the service for
+    // nothing; these two tabs say why they hold nothing there.
+    static constexpr const char* sampleDeepAnalysisNote
+        = "The deep analysis is written for your own reads, so the sample report does not have one.";
+    static constexpr const char* sampleMemoryLaneNote
+        = "Memory Lane is written for your own reads, so the sample report does not have one.";
 
     DossierView(RevealModel& model, double width, QWidget* parent = nullptr);
     DossierView(RevealModel& model, double width, Options options, QWidget* parent = nullptr);

@@ -51,18 +51,20 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        const int h = heightForWidth(width());
-        if (oneRow(width())) {
-            const double w = (width() - spacing * (double(cells_.size()) - 1)) / double(cells_.size());
-            for (size_t i = 0; i < cells_.size(); ++i)
-                cells_[i]->setGeometry(int(std::round(i * (w + spacing))), 0, int(std::round(w)), h);
+        if (cells_.empty())
             return;
+        const int h = heightForWidth(width());
+        const bool single = oneRow(width());
+        const int columns = single ? int(cells_.size()) : 2;
+        const int rowHeight = single ? h : (h - spacing) / 2;
+        const double w = (width() - spacing * double(columns - 1)) / double(columns);
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            // Both edges are rounded, not the width, so the last cell ends on the grid's own edge.
+            const double left = double(i % size_t(columns)) * (w + spacing);
+            const int x = int(std::round(left));
+            cells_[i]->setGeometry(
+                x, int(i / size_t(columns)) * (rowHeight + spacing), int(std::round(left + w)) - x, rowHeight);
         }
-        const int rowHeight = (h - spacing) / 2;
-        const double w = (width() - spacing) / 2.0;
-        for (size_t i = 0; i < cells_.size(); ++i)
-            cells_[i]->setGeometry(int(std::round((i % 2) * (w + spacing))), int(i / 2) * (rowHeight + spacing),
-                int(std::round(w)), rowHeight);
     }
 
 private:

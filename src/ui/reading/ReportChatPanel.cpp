@@ -3,7 +3,7 @@
 #include "core/analysis/GoalText.h"
 #include "core/util/Detached.h"
 #include "core/util/Settings.h"
-#include "ui/analysis/ChipFlowLayout.h"
+#include "ui/design/ChipFlowLayout.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
@@ -19,6 +19,7 @@
 #include "ui/dossier/DossierWidgets.h"
 #include "ui/reading/ReadingText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBoxLayout>
@@ -90,7 +91,7 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
-        layout->addWidget(field);
+        layout->addWidget(field, 0, Qt::AlignVCenter);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -429,9 +430,16 @@ QWidget* ReportChatPanel::composer()
     m_ask->setFocusPolicy(Qt::NoFocus);
     connect(m_ask, &QAbstractButton::clicked, this, &ReportChatPanel::send);
 
+    // The field and the button stand as one bar: both take the taller one's height, the field's text
+    // centred in its card.
+    auto* card = new FieldCard(m_field);
+    const int height = std::max(card->sizeHint().height(), m_ask->sizeHint().height());
+    card->setFixedHeight(height);
+    m_ask->setFixedHeight(height);
+
     auto* row = W::row(9, true);
     row->setObjectName(QStringLiteral("composer"));
-    W::add(row, new FieldCard(m_field), 1);
+    W::add(row, card, 1);
     W::add(row, m_ask);
     return row;
 }

@@ -4,7 +4,7 @@
 #include "core/util/Detached.h"
 #include "core/util/Settings.h"
 #include "ui/charts/ChartLabView.h"
-#include "ui/design/SheetHost.h"
+#include "ui/design/CoverSheet.h"
 #include "ui/design/VitrelMotion.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/reveal/ClosingRead.h"
@@ -139,6 +139,15 @@ void RevealView::chooseScreen()
         for (FadeOverlay* overlay : findChildren<FadeOverlay*>(Qt::FindDirectChildrenOnly))
             overlay->raise();
     }
+    keepSheetInFront();
+}
+
+void RevealView::keepSheetInFront()
+{
+    if (screenWidget_)
+        screenWidget_->setEnabled(!sheet_);
+    if (sheet_)
+        sheet_->raise();
 }
 
 QWidget* RevealView::makeScreen(Screen screen)
@@ -326,14 +335,17 @@ void RevealView::openLab()
     showsLab_ = true;
     services_.send(AppAnalytics::Cinematic::chartLabOpened, std::nullopt, QStringLiteral("chart_lab"));
     QWidget* content = nullptr;
-    const QSize offered(std::max(560, std::min(width() - 40, 1040)), std::max(420, std::min(height() - 40, 760)));
     if (model_->timeline())
-        content = new ChartLabView(*model_->timeline(), offered.width(), [this] { closeLab(); });
+        content = new ChartLabView(*model_->timeline(), width(), [this] { closeLab(); });
     else
         content = new QWidget;
-    sheet_ = VitrelUI::SheetHost::present(this, content, offered, [this] { closeLab(); });
-    connect(sheet_, &QObject::destroyed, this, [this] { showsLab_ = false; });
-    connect(sheet_, &QDialog::finished, this, [this] { showsLab_ = false; });
+    sheet_ = VitrelUI::CoverSheet::present(this, content, [this] { closeLab(); });
+    connect(sheet_, &VitrelUI::CoverSheet::closed, this, [this] {
+        showsLab_ = false;
+        sheet_ = nullptr;
+        keepSheetInFront();
+    });
+    keepSheetInFront();
 }
 
 void RevealView::closeLab()

@@ -4,14 +4,14 @@
 // model's phase: the opening screen while the read loads, the player (top bar, scene stage and
 // controls) while the scenes play, the closing read after the last scene and the failure panel when
 // the load failed; the dossier takes their place while it is open, and the chart builder opens as a
-// window-modal sheet. It starts the load when first shown, runs the autoplay wait afresh on every
-// change of the model's clock key, and sends the reveal's usage events, each scene's only once per
-// window. It keeps no report data of its own.
+// sheet over the whole window, with the screen under it out of reach. It starts the load when first
+// shown, runs the autoplay wait afresh on every change of the model's clock key, and sends the
+// reveal's usage events, each scene's only once per window. It keeps no report data of its own.
 
 #include "core/insights/EvidenceFocus.h"
 #include "core/reveal/RevealModel.h"
 #include "core/util/Cancellation.h"
-#include "ui/design/SheetHost.h"
+#include "ui/design/CoverSheet.h"
 #include "ui/reveal/RevealChrome.h"
 #include "ui/reveal/RevealControls.h"
 #include "ui/reveal/RevealServices.h"
@@ -67,7 +67,7 @@ public:
     ClosingRead* closing() const;
     RevealFailure* failure() const;
     DossierView* dossier() const;
-    VitrelUI::SheetHost* labSheet() const { return sheet_; }
+    VitrelUI::CoverSheet* labSheet() const { return sheet_; }
 
     // The actions the screens call.
     void openReader();
@@ -92,6 +92,8 @@ private:
     void followPhase();
     void followIndex();
     void countScene(int index);
+    // While the chart builder is up, the screen under it takes no keys, clicks or focus.
+    void keepSheetInFront();
     void restartAutoplay();
 
     QPointer<RevealModel> model_;
@@ -112,7 +114,7 @@ private:
     QPointer<RevealChrome> chrome_;
     QPointer<SceneStage> stage_;
     QPointer<RevealControls> controls_;
-    QPointer<VitrelUI::SheetHost> sheet_;
+    QPointer<VitrelUI::CoverSheet> sheet_;
 
     CancellationSource life_;
     std::shared_ptr<CancellationSource> autoplayRun_;

@@ -87,9 +87,10 @@ SceneBody::WideFrames SceneBody::wideFrames(QSizeF size, double shown)
     const double top = topPadding;
     const double tall = std::max(0.0, h - top);
 
+    const double chartTall = std::max(0.0, tall - chartBottomPadding);
     const double alone = std::min(maxChartWidth, inner);
-    const QRectF chartAlone(gutter + (inner - alone) / 2, top, alone, tall);
-    const QRectF chartBeside(gutter, top, std::max(0.0, inner - s - spacing), tall);
+    const QRectF chartAlone(gutter + (inner - alone) / 2, top, alone, chartTall);
+    const QRectF chartBeside(gutter, top, std::max(0.0, inner - s - spacing), chartTall);
     const double t = std::clamp(shown, 0.0, 1.0);
     WideFrames frames;
     frames.chart = lerp(chartAlone, chartBeside, shown);

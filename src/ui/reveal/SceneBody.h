@@ -35,6 +35,8 @@ class SceneBody : public QWidget
 public:
     static constexpr double spacing = 22;
     static constexpr double topPadding = 12;
+    // Below the chart panel in the wide layout, so it stands clear of the controls under the stage.
+    static constexpr double chartBottomPadding = 12;
     static constexpr double maxChartWidth = 940;
     static constexpr double stackedChartHeight = 200;
     static constexpr double storyBottomPadding = 28;

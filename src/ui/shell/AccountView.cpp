@@ -12,6 +12,7 @@
 #include "platform/DialogFolders.h"
 #include "ui/design/Alert.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/FileDialogSize.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/LegalLinks.h"
 #include "ui/design/OpenOrExplain.h"
@@ -126,6 +127,7 @@ std::unique_ptr<QFileDialog> AccountView::makeExportDialog(QWidget* parent)
     dialog->setDefaultSuffix(QStringLiteral("json"));
     dialog->setDirectory(DialogFolders::start(exportPurpose));
     dialog->selectFile(QStringLiteral("quorvel-export.json"));
+    VitrelUI::FileDialogSize::apply(*dialog);
     return dialog;
 }
 

@@ -10,6 +10,8 @@ QPushButton* textButton(const QString& text, const QFont& font, const QColor& co
     button->setFlat(true);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
+    // A link keeps the keyboard where the user was typing: Tab reaches it, a click does not take focus.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(
         QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; color: %1; }")
             .arg(color.name(QColor::HexArgb)));

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <QFontMetricsF>
+
 namespace qv {
 
 namespace {
@@ -87,7 +89,15 @@ void SignalLabChart::rebuild()
     scene.xAxis().min = min;
     scene.xAxis().max = std::max(max - 1, min + 1);
     scene.yAxis().min = 0;
-    scene.yAxis().max = SignalLabChartMath::yMax(in.lines);
+    const double ceiling = SignalLabChartMath::yMax(in.lines);
+    scene.yAxis().max = ceiling;
+    // The plot starts where the widest value label leaves room for it.
+    const QFontMetricsF labels(Lab::mono(10.5));
+    double widest = 0;
+    for (const QString& text : SignalLabChartMath::gridTexts(ceiling))
+        widest = std::max(widest, labels.horizontalAdvance(text));
+    left_ = SignalLabChartMath::leftFor(widest);
+    scene.setInsets({left_, SignalLabChartMath::top, SignalLabChartMath::right, SignalLabChartMath::bottom});
 
     scene.addMark(std::make_unique<LabAxesMark>(min, max, in.narrow));
     bands_ = static_cast<LabBandsMark*>(
@@ -155,7 +165,7 @@ void SignalLabChart::refreshTooltip()
         return;
     }
     SignalLabChartMath::Geometry g;
-    g.plot = SignalLabChartMath::plotRect(QSizeF(size()));
+    g.plot = SignalLabChartMath::plotRect(QSizeF(size()), left_);
     g.min = inputs_.range.min;
     g.max = inputs_.range.max;
     g.yMax = SignalLabChartMath::yMax(inputs_.lines);

@@ -9,6 +9,7 @@
 // moves the reveal point, and a hover move only draws the crosshair and the card over the cached
 // picture.
 
+#include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabData.h"
 #include "core/signallab/SignalLabMath.h"
 
@@ -56,6 +57,8 @@ public:
     std::optional<double> hover() const { return hover_; }
 
     ChartView* view() const { return view_; }
+    // The left margin of the plot, wide enough for the widest value label.
+    double plotLeft() const { return left_; }
     SignalLabTooltip* tooltipCard() const { return tooltip_; }
 
 Q_SIGNALS:
@@ -75,6 +78,7 @@ private:
     SignalLabTooltip* tooltip_;
     LabBandsMark* bands_ = nullptr;
     LabPlayheadMark* playhead_ = nullptr;
+    double left_ = SignalLabChartMath::left;
 };
 
 } // namespace qv

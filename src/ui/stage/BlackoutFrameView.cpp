@@ -51,10 +51,12 @@ BlackoutFrameView::BlackoutFrameView(RevealModel& model, Clock& clock, QWidget* 
         update();
         schedule();
     });
-    for (auto signal : {&RevealModel::indexChanged, &RevealModel::beatIndexChanged, &RevealModel::findingsChanged,
-             &RevealModel::blackoutBeatsChanged})
+    for (auto signal : {&RevealModel::indexChanged, &RevealModel::beatIndexChanged})
+        connect(&model_, signal, this, &BlackoutFrameView::followStep);
+    for (auto signal : {&RevealModel::findingsChanged, &RevealModel::blackoutBeatsChanged})
         connect(&model_, signal, this, &BlackoutFrameView::refresh);
     connect(&model_, &RevealModel::clockKeyChanged, this, [this] {
+        awaitsStep_ = false;
         update();
         schedule();
     });
@@ -112,6 +114,12 @@ std::optional<double> BlackoutFrameView::nextChangeMs(int lineCount, const Momen
 BlackoutFrameView::Moment BlackoutFrameView::moment() const
 {
     Moment m;
+    m.timing = model_.blackoutTiming();
+    m.fadesOut = model_.autoplay() && !model_.isPaused();
+    m.reduceMotion = Settings::shared().reduceMotion();
+    // The clock still runs for the step being left: the new frame has not begun.
+    if (awaitsStep_)
+        return m;
     const QDateTime now = clock_.now();
     m.elapsedMs = model_.elapsed(now) * 1000;
     double running = m.elapsedMs;
@@ -119,15 +127,19 @@ BlackoutFrameView::Moment BlackoutFrameView::moment() const
         running += std::max<qint64>(0, model_.pausedAt()->msecsTo(now));
     fadeInLatchMs_ = std::max(fadeInLatchMs_, running);
     m.fadeInMs = fadeInLatchMs_;
-    m.timing = model_.blackoutTiming();
-    m.fadesOut = model_.autoplay() && !model_.isPaused();
-    m.reduceMotion = Settings::shared().reduceMotion();
     return m;
 }
 
 QString BlackoutFrameView::frameKey() const
 {
     return QString::number(model_.index()) + QLatin1Char('-') + QString::number(model_.beatIndex());
+}
+
+void BlackoutFrameView::followStep()
+{
+    if (frameKey() != key_)
+        awaitsStep_ = true;
+    refresh();
 }
 
 void BlackoutFrameView::refresh()
@@ -171,6 +183,8 @@ void BlackoutFrameView::rebuild()
 
 void BlackoutFrameView::schedule()
 {
+    if (awaitsStep_)
+        return;
     const int count = showsCard() ? 1 : int(lines_.lines().size());
     const std::optional<double> next = nextChangeMs(count, moment());
     if (!next) {

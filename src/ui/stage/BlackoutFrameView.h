@@ -9,6 +9,10 @@
 // Everything drawn is prepared when the scene, the beat or the size changes (lines with their glows,
 // the card as an image); a frame only composites those images. The widget repaints on a timer only
 // while something moves, and takes no clicks.
+//
+// A step names its new scene or beat before it restarts the model's clock, so a new frame starts
+// timing only once the step has ended (the model announces its clock key last); until then it reads
+// as the first instant of its step.
 
 #include "core/reveal/RevealModel.h"
 #include "ui/stage/BlackoutLines.h"
@@ -64,6 +68,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A new scene or beat, named in the middle of a step.
+    void followStep();
     void rebuild();
     void schedule();
     const QImage& topGlow();
@@ -78,6 +84,8 @@ private:
     QImage glow_;
     // The furthest the fade-in of this frame has come, so a resume never sets it back.
     mutable double fadeInLatchMs_ = 0;
+    // A step has named the frame's scene or beat and not yet restarted the clock.
+    bool awaitsStep_ = false;
     QTimer ticker_;
 };
 

@@ -77,18 +77,24 @@ ChartStage::ChartStage(RevealModel& model, const CinematicScene& scene, double c
     frameClock_.setTimerType(Qt::PreciseTimer);
     connect(&frameClock_, &QTimer::timeout, this, &ChartStage::tick);
 
-    const auto changed = [this] {
+    // A step, a pause or a resume changes the movement and the clock one after the other and ends by
+    // announcing the clock key: the panel follows it then, so the settle wait is timed from the clock
+    // of the movement it belongs to, never from the one being left.
+    connect(&model_, &RevealModel::clockKeyChanged, this, [this] {
         if (structureKey() != builtKey_)
             rebuild();
-        const QString key = settleKey(model_.index(), model_.stage(), model_.isPaused());
-        if (key != settleKey_)
+        if (settleKey(model_.index(), model_.stage(), model_.isPaused()) != settleKey_
+            || model_.clockStartedAt() != settleClock_)
             restartSettle();
         tick();
-    };
-    for (auto signal : {&RevealModel::stageChanged, &RevealModel::indexChanged, &RevealModel::isPausedChanged,
-             &RevealModel::exhibitsChanged, &RevealModel::findingsChanged, &RevealModel::signalPlaybacksChanged,
-             &RevealModel::clockKeyChanged})
-        connect(&model_, signal, this, changed);
+    });
+    for (auto signal :
+        {&RevealModel::exhibitsChanged, &RevealModel::findingsChanged, &RevealModel::signalPlaybacksChanged})
+        connect(&model_, signal, this, [this] {
+            if (structureKey() != builtKey_)
+                rebuild();
+            tick();
+        });
     Settings::shared().follow(Settings::reduceMotionKey, this, [this] {
         updateClock();
         tick();
@@ -288,6 +294,7 @@ void ChartStage::rebuild()
 void ChartStage::restartSettle()
 {
     settleKey_ = settleKey(model_.index(), model_.stage(), model_.isPaused());
+    settleClock_ = model_.clockStartedAt();
     settled_ = false;
     const CancellationToken token = settleRun_.restart();
     if (model_.isPaused()) {

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -81,6 +82,9 @@ private:
     double progress_ = 0;
     QString builtKey_;
     QString settleKey_;
+    // The clock start the settle wait was timed from: a step that restarts the clock within the same
+    // movement (skipping to the insight from the insight) draws the movement in again.
+    QDateTime settleClock_;
     CancellationSource settleRun_;
     QTimer frameClock_;
 

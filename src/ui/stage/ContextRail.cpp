@@ -31,13 +31,17 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double w = width();
+        // The track keeps the dot's radius clear at either end, so the dot on its end is never cut
+        // by the rail's own edge (at the start and once the scene has played through).
+        p.translate(ContextRail::dotRadius, 0);
+        const double w = std::max(0.0, width() - 2 * ContextRail::dotRadius);
         const double mid = height() / 2.0;
         p.fillRect(QRectF(0, mid - 0.5, w, 1), Vitrel::Palette::trackInactive);
         p.fillRect(QRectF(0, mid - 0.5, ContextRail::filledWidth(w, owner_->progress()), 1), Vitrel::Palette::accent);
         p.setPen(Qt::NoPen);
         p.setBrush(Vitrel::Palette::accent);
-        p.drawEllipse(QRectF(ContextRail::dotLeft(w, owner_->progress()), mid - 2.5, 5, 5));
+        p.drawEllipse(QRectF(ContextRail::dotLeft(w, owner_->progress()), mid - ContextRail::dotRadius,
+            2 * ContextRail::dotRadius, 2 * ContextRail::dotRadius));
     }
 
 private:
@@ -65,7 +69,7 @@ double ContextRail::filledWidth(double width, double progress)
 
 double ContextRail::dotLeft(double width, double progress)
 {
-    return filledWidth(width, progress) - 2.5;
+    return filledWidth(width, progress) - dotRadius;
 }
 
 ContextRail::ContextRail(const FindingFrame& frame, double progress, QWidget* parent)

@@ -2,7 +2,8 @@
 
 // The slim header a measured scene carries above its chart: the finding's role and its dates on one
 // line, a progress rail that fills with the scene's progress (a one-point track, the filled part in
-// accent and a dot at its end), and the finding's footer on at most two lines.
+// accent and a dot at its end, the track inset by the dot's radius so the dot is always whole), and
+// the finding's footer on at most two lines.
 
 #include "core/stage/FindingFrame.h"
 
@@ -21,7 +22,9 @@ public:
     static QString datesText(const FindingFrame& frame);
     // Progress held to 0...1 (anything not a number counts as 0).
     static double clampedProgress(double progress);
-    // Where the filled line ends on a rail `width` wide, and the left edge of the 5-point dot.
+    static constexpr double dotRadius = 2.5;
+
+    // Where the filled line ends on a track `width` wide, and the left edge of the 5-point dot.
     static double filledWidth(double width, double progress);
     static double dotLeft(double width, double progress);
 

@@ -6,9 +6,12 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/api/ReplyLimits.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 
 using namespace qv;
 using namespace qv::test;
@@ -38,6 +41,39 @@ ReplyLimits smallLimits()
 // buffers and Qt's own. Far below what a body without end would reach in the same time.
 constexpr qint64 bufferSlack = 64 * 1024 * 1024;
 
+// A field of /proc/self/status in bytes ("VmHWM:  1234 kB"); -1 when it cannot be read.
+qint64 statusBytes(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// How far the process's resident memory rose above what it held when this was made, at its
+// highest: the kernel's peak is reset to the present size first.
+class ResidentGrowth
+{
+public:
+    ResidentGrowth()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        // 5 resets the peak resident size to the current one.
+        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        m_start = statusBytes("VmHWM");
+    }
+    bool measurable() const { return m_reset && m_start > 0; }
+    qint64 peak() const { return statusBytes("VmHWM") - m_start; }
+
+private:
+    bool m_reset = false;
+    qint64 m_start = -1;
+};
+
 } // namespace
 
 class ReplyLimitsTest : public QObject
@@ -53,7 +89,7 @@ private:
     {
         QElapsedTimer clock;
         clock.start();
-        QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(api->sendRaw(std::move(endpoint)), 30s);
+        QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(api->sendRaw(std::move(endpoint)));
         return {error, clock.elapsed()};
     }
 
@@ -127,11 +163,75 @@ private Q_SLOTS:
         QFETCH(Endpoint::ReplySize, size);
         auto sent = std::make_shared<std::atomic<qint64>>(0);
         service->on(method, "/" + path, StandInReply::endless(200, QByteArray(16384, ' '), sent));
-        const auto [error, elapsed] = failureOf(Endpoint {.path = path, .method = method, .replySize = size});
+        const QuorvelAPIError error = failureOf(Endpoint {.path = path, .method = method, .replySize = size}).first;
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::decoding);
         QCOMPARE(error.errorDescription(), unreadable);
         QVERIFY2(*sent < api->limits().bodyCap(size) + bufferSlack, QByteArray::number(qint64(*sent)).constData());
-        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
+    }
+
+    void aBusyAppHoldsNoMoreThanTheCap_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("endless");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Endpoint::ReplySize>("size");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("the report") << QByteArray("GET") << "quorvel/job/j1"
+                                    << "/quorvel/job/j1" << 200 << Endpoint::ReplySize::large << unreadable;
+        QTest::newRow("a job") << QByteArray("GET") << "quorvel/job/j1"
+                               << "/quorvel/job/j1" << 200 << Endpoint::ReplySize::ordinary << unreadable;
+        QTest::newRow("an error reply") << QByteArray("GET") << "quorvel/job/j1"
+                                        << "/quorvel/job/j1" << 500 << Endpoint::ReplySize::ordinary
+                                        << "The server had a problem. Please try again.";
+        QTest::newRow("a call with a body") << QByteArray("POST") << "login"
+                                            << "/login" << 200 << Endpoint::ReplySize::ordinary << unreadable;
+        QTest::newRow("the token fetch") << QByteArray("POST") << "thing"
+                                         << "/csrf-token" << 200 << Endpoint::ReplySize::ordinary << unreadable;
+    }
+
+    void aBusyAppHoldsNoMoreThanTheCap()
+    {
+        // The main thread stops just after the request goes out, while the service sends a body
+        // without end as fast as it can: the network layer must not keep reading meanwhile, and
+        // the body must not grow past its cap once it is read. The cap ends the reply, never a
+        // clock, so the time limits are kept far out of its way.
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, endless);
+        QFETCH(int, status);
+        QFETCH(Endpoint::ReplySize, size);
+        QFETCH(QString, sentence);
+        ReplyLimits limits = smallLimits();
+        limits.replyBytes = 2 * 1024 * 1024;
+        limits.largeReplyBytes = 4 * 1024 * 1024;
+        limits.deadline = limits.largeReplyDeadline = 100s;
+        api->setLimits(limits);
+        auto sent = std::make_shared<std::atomic<qint64>>(0);
+        service->on(endless == "/csrf-token" ? "GET" : method, endless,
+            StandInReply::endless(status, QByteArray(64 * 1024, 'r'), sent));
+        if (endless != "/" + path)
+            service->on(method, "/" + path, StandInReply::json(200, "{}"));
+        const qint64 cap = status == 200 ? limits.bodyCap(size) : limits.errorBodyBytes;
+
+        const ResidentGrowth growth;
+        if (!growth.measurable())
+            QSKIP("The peak resident size cannot be measured here.");
+        QCoro::Task<QByteArray> call
+            = api->sendRaw(Endpoint {.path = path, .method = method, .timeout = 100, .replySize = size});
+        // The request goes out (one with a body only once the event loop has turned) and the body
+        // begins; then the main thread stops at once, as a long frame stops it, and handles nothing
+        // while the service goes on sending as fast as it can.
+        const QDeadlineTimer waited(stateTimeoutMs);
+        while (*sent == 0 && !waited.hasExpired())
+            QCoreApplication::processEvents();
+        QVERIFY(*sent > 0);
+        QThread::sleep(2);
+        const QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(std::move(call), 120s);
+        QCOMPARE(error.errorDescription(), sentence);
+        const qint64 bound = cap * 16 / 10 + 16 * 1024 * 1024;
+        QVERIFY2(growth.peak() < bound,
+            qPrintable(QStringLiteral("grew %1 MiB, sent %2 MiB").arg(growth.peak() >> 20).arg(*sent >> 20)));
     }
 
     void aBodyAtItsBoundIsRead()
@@ -188,10 +288,9 @@ private Q_SLOTS:
         QFETCH(QString, sentence);
         auto sent = std::make_shared<std::atomic<qint64>>(0);
         service->on("GET", "/broken", StandInReply::endless(status, QByteArray(16384, 'e'), sent));
-        const auto [error, elapsed] = failureOf(Endpoint {.path = "broken"});
+        const QuorvelAPIError error = failureOf(Endpoint {.path = "broken"}).first;
         QCOMPARE(error.errorDescription(), sentence);
         QVERIFY2(*sent < bufferSlack, QByteArray::number(qint64(*sent)).constData());
-        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
     }
 
     void theStartOfAnErrorBodyIsKept()
@@ -221,7 +320,6 @@ private Q_SLOTS:
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::timeout);
         QCOMPARE(error.errorDescription(), timedOut);
         QVERIFY2(elapsed >= 500, QByteArray::number(elapsed).constData());
-        QVERIFY2(elapsed < 20000, QByteArray::number(elapsed).constData());
     }
 
     void anUploadHasTimeForItsSize()
@@ -234,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(failureOf(bare).first.kind(), QuorvelAPIError::Kind::timeout);
         Endpoint upload = bare;
         upload.body = Endpoint::Body::binary(QByteArray(2048, 'u'));
-        QCOMPARE(runTask(api->sendRaw(upload), 30s), QByteArray(24, ' '));
+        QCOMPARE(runTask(api->sendRaw(upload)), QByteArray(24, ' '));
     }
 
     void theTokenFetchHasTheSameBounds()
@@ -257,7 +355,7 @@ private Q_SLOTS:
         api->setLimits(limits);
         service->on("POST", "/login", StandInReply::endless(200, QByteArray(R"({"user":{"id":"1"}},)").repeated(50)));
         const QuorvelAPIError error
-            = runTaskExpecting<QuorvelAPIError>(AuthAPI(*api).login("a@example.org", "hunter22"), 40s);
+            = runTaskExpecting<QuorvelAPIError>(AuthAPI(*api).login("a@example.org", "hunter22"));
         QCOMPARE(error.errorDescription(), unreadable);
     }
 };

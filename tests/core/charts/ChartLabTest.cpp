@@ -1,3 +1,4 @@
+#include "DefaultLocale.h"
 #include "TestRegistry.h"
 #include "TimelineFixtures.h"
 
@@ -217,15 +218,21 @@ private Q_SLOTS:
 
     void dateRangeFollowsThePlayhead_data()
     {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<double>("playhead");
         QTest::addColumn<QString>("range");
-        QTest::newRow("one bucket: its own start and end") << 0.0 << QStringLiteral("Mar 4, 2024 – Mar 4, 2024");
-        QTest::newRow("whole timeline") << 1.0 << QStringLiteral("Mar 4, 2024 – Mar 6, 2024");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("one bucket: its own start and end") << us << 0.0 << QStringLiteral("Mar 4, 2024 – Mar 4, 2024");
+        QTest::newRow("whole timeline") << us << 1.0 << QStringLiteral("Mar 4, 2024 – Mar 6, 2024");
+        QTest::newRow("whole timeline, German") << QLocale(QLocale::German, QLocale::Germany) << 1.0
+                                                << QStringLiteral("4. M\u00E4rz 2024 – 6. M\u00E4rz 2024");
     }
     void dateRangeFollowsThePlayhead()
     {
+        QFETCH(QLocale, locale);
         QFETCH(double, playhead);
         QFETCH(QString, range);
+        const DefaultLocale user(locale);
         ChartLab lab(threeDays());
         QCOMPARE(lab.dateRange(playhead), std::optional<QString>(range));
     }

@@ -38,7 +38,7 @@ using Profile = SceneSignalPlayback::Profile;
 const QList<SceneExpectation>& expectations()
 {
     static const QList<SceneExpectation> scenes {
-        {"hook", "Honeymoon phase vs rupture pressure", "The whole conversation: Sam sent 56% of 3110 messages.",
+        {"hook", "Honeymoon phase vs rupture pressure", "The whole conversation: Sam sent 56% of 3,110 messages.",
             Profile::standard,
             {{"user-honeymoon-phase", 235, 9755.67, 61.25, 69.26}, {"contact-honeymoon-phase", 234, 8148.29, -1, 29.57},
                 {"user-rupture-pressure", 235, 2059.49, 5, 5}, {"contact-rupture-pressure", 234, 2478.47, -1, 5}}},
@@ -72,7 +72,7 @@ const QList<SceneExpectation>& expectations()
         {"verdict", "Gottman Ratio across the relationship", "June: Sam sent 50% of 562 messages.", Profile::standard,
             {{"you-repair-readiness", 235, 7572.55, 37.5, 42.57},
                 {"partner-repair-readiness", 234, 6512.01, -1, 28.45}}},
-        {"intimacy_window", "Who starts after the pause", "The whole conversation: Sam sent 56% of 3110 messages.",
+        {"intimacy_window", "Who starts after the pause", "The whole conversation: Sam sent 56% of 3,110 messages.",
             Profile::taxonomyContrast,
             {{"you-initiation-load", 235, 22698.04, 100, 99.17}, {"partner-initiation-load", 235, 801.96, 0, 0.83}}},
         {"what_now", "Response Time across the relationship",

@@ -206,11 +206,12 @@ private Q_SLOTS:
     void modelGoingAwayEndsTheLoadQuietly()
     {
         StandInReply slow = StandInReply::json(200, goodReply);
-        slow.delay = 2s;
+        // Longer than a task may take: the task must end without its reply.
+        slow.delay = std::chrono::hours(1);
         service->on("GET", path, slow);
         QCoro::Task<void> pending = model->load("j1");
         model.reset();
-        runTask(std::move(pending), 1s);
+        runTask(std::move(pending));
     }
 };
 

@@ -378,12 +378,13 @@ private Q_SLOTS:
     void modelGoingAwayEndsThePendingQuestionQuietly()
     {
         StandInReply slow = StandInReply::json(200, answered({"A."}));
-        slow.delay = 2s;
+        // Longer than a task may take: the task must end without its reply.
+        slow.delay = std::chrono::hours(1);
         service->on("POST", askPath, slow);
         model->setDraft("Q?");
         QCoro::Task<void> pending = model->send("j1");
         model.reset();
-        runTask(std::move(pending), 1s);
+        runTask(std::move(pending));
     }
 };
 

@@ -180,7 +180,7 @@ private Q_SLOTS:
         rig.service.on("GET", streamPath,
             StandInReply::endless(200, "data: " + QByteArray(16384, 'x'), sent, "text/event-stream"));
         const QuorvelAPIError error
-            = runTaskExpecting<QuorvelAPIError>(rig.follower.watchStream(jobId, rig.log.callback()), 60s);
+            = runTaskExpecting<QuorvelAPIError>(rig.follower.watchStream(jobId, rig.log.callback()));
         QCOMPARE(error.errorDescription(), QStringLiteral("The server sent something this version can't read."));
         // The cap is 1 MiB of text; the rest is what loopback buffers still carried.
         QVERIFY2(*sent < 64 * 1024 * 1024, QByteArray::number(qint64(*sent)).constData());
@@ -208,7 +208,7 @@ private Q_SLOTS:
         Rig rig;
         rig.service.on(
             "GET", streamPath, StandInReply::text(200, burst + "data: " + completed + "\n\n", "text/event-stream"));
-        runTask(rig.follow(), 120s);
+        runTask(rig.follow());
         const QStringList kinds = rig.log.kinds();
         QCOMPARE(kinds.size(), analyzing + 1);
         QCOMPARE(kinds.count(QStringLiteral("analyzing")), analyzing);

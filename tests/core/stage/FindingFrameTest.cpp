@@ -1,8 +1,13 @@
+#include "DefaultLocale.h"
 #include "StageFixtures.h"
 #include "TestRegistry.h"
 
+#include "core/report/ReportPayload.h"
 #include "core/stage/FindingFrame.h"
 
+#include <memory>
+
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace qv;
@@ -37,7 +42,45 @@ class FindingFrameTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // The texts below are written in US English unless a test says otherwise.
+    std::unique_ptr<DefaultLocale> m_locale;
+
 private Q_SLOTS:
+    void initTestCase() { m_locale = std::make_unique<DefaultLocale>(DefaultLocale::usEnglish()); }
+    void cleanupTestCase() { m_locale.reset(); }
+
+    void countsAndDaysInTheUsersLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("you");
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("US English") << DefaultLocale::usEnglish() << "about 1,204"
+                                    << "about 2,000 counted messages"
+                                    << "Mar 5, 2024";
+        QTest::newRow("German") << DefaultLocale::german() << "about 1.204"
+                                << "about 2.000 counted messages"
+                                << "5. M\u00E4rz 2024";
+    }
+
+    void countsAndDaysInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, you);
+        QFETCH(QString, counted);
+        QFETCH(QString, start);
+        const DefaultLocale user(locale);
+        const FindingFrame frame
+            = frameOf(v2(R"("balance": {"userCount": 1204, "contactCount": 796, "totalCount": 2000}, )"
+                         R"("window": {"startTsMs": 1709596800000})"));
+        QCOMPARE(frame.heroValue, QStringLiteral("60% / 40%"));
+        QCOMPARE(frame.comparison->left.value, you);
+        QCOMPARE(frame.footer.first(), counted);
+        QCOMPARE(frame.startLabel, start);
+        QCOMPARE(frame.endLabel, start);
+    }
+
     void noMeasurementNoCard()
     {
         QVERIFY(!FindingFrame::from(CinematicScene()));
@@ -251,6 +294,32 @@ private Q_SLOTS:
         const FindingFrame frame = frameOf(v2(R"("peak": {"totalCount": 3}, "window": )" + window));
         QCOMPARE(frame.startLabel, start);
         QCOMPARE(frame.endLabel, end);
+    }
+
+    // The built-in sample's cards set the service's own sentences and figures beside counts of ours,
+    // which are grouped: the sample writes its counts the same way, so no card reads 3110 beside 3,110.
+    void theSamplesCardsWriteEveryCountOneWay()
+    {
+        QString error;
+        const std::optional<QByteArray> bytes = ReportPayload::readSample(&error);
+        QVERIFY2(bytes, qPrintable(error));
+        const std::optional<JobReport> job = ReportPayload::parse(*bytes, &error);
+        QVERIFY2(job && job->report, qPrintable(error));
+        static const QRegularExpression ungrouped(QStringLiteral("\\d{4,}"));
+        int cards = 0;
+        for (const CinematicScene& scene : job->report->scenes) {
+            const std::optional<FindingFrame> frame = FindingFrame::from(scene);
+            if (!frame)
+                continue;
+            ++cards;
+            QStringList texts {frame->heroValue, frame->heroLabel, frame->insight};
+            if (frame->comparison)
+                texts << frame->comparison->left.value << frame->comparison->right.value;
+            texts << frame->footer;
+            for (const QString& text : std::as_const(texts))
+                QVERIFY2(!ungrouped.match(text).hasMatch(), qPrintable(scene.id + QStringLiteral(": ") + text));
+        }
+        QVERIFY(cards >= 3);
     }
 };
 

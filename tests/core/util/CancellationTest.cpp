@@ -71,10 +71,8 @@ private Q_SLOTS:
     {
         CancellationSource source;
         QTimer::singleShot(20ms, [&] { source.cancel(); });
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QVERIFY_THROWS_EXCEPTION(Cancelled, runTask(Sleeper::system().sleep(20s, source.token())));
-        QVERIFY(elapsed.elapsed() < 5000);
+        // Far longer than a task may take, so only the cancel can end it.
+        QVERIFY_THROWS_EXCEPTION(Cancelled, runTask(Sleeper::system().sleep(std::chrono::hours(1), source.token())));
     }
 
     // A cancel queues the wake-up; a timeout due in the same turn wakes the sleeper first and the

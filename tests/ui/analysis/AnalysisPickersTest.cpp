@@ -8,6 +8,9 @@
 #include "ui/analysis/ConversationPickerView.h"
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/RoleButton.h"
+#include "ui/design/TextLine.h"
+
+#include <cmath>
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -105,6 +108,38 @@ private slots:
         QCOMPARE(picker->title(), ParticipantPicker::manualTitle);
         QVERIFY(roleButton(*picker, "You", 0)->isActive());
         backdrop.grab(560, QStringLiteral("picker-manual"));
+    }
+
+    void aRowStandsOnOneBaseline()
+    {
+        ParticipantSelection selection;
+        selection.load({candidate("Sam", 468, {"See you at eight"}), candidate("Jordan", 254)}, {});
+        auto* picker = new ParticipantPicker(selection);
+        Backdrop backdrop(picker);
+        backdrop.grab(560, QStringLiteral("picker-baseline"));
+        // The first row's texts: the topmost of each.
+        const auto first = [picker](const QString& text) {
+            VitrelUI::TextLine* found = nullptr;
+            for (VitrelUI::TextLine* line : picker->findChildren<VitrelUI::TextLine*>())
+                if (line->text() == text
+                    && (!found || line->mapTo(picker, QPoint()).y() < found->mapTo(picker, QPoint()).y()))
+                    found = line;
+            return found;
+        };
+        const VitrelUI::TextLine* name = first(QStringLiteral("Sam"));
+        const VitrelUI::TextLine* count = first(QStringLiteral("468"));
+        const VitrelUI::TextLine* messages = first(QStringLiteral("messages"));
+        QVERIFY(name && count && messages);
+        const auto baselineOf
+            = [picker](const QWidget* w, double baseline) { return w->mapTo(picker, QPoint()).y() + baseline; };
+        // Widgets stand on whole pixels: a baseline is on the line when it is less than a pixel off.
+        const double line = baselineOf(name, name->baseline());
+        QCOMPARE_LE(std::abs(baselineOf(count, count->baseline()) - line), 1.0);
+        QCOMPARE_LE(std::abs(baselineOf(messages, messages->baseline()) - line), 1.0);
+        for (const QString& title : {QStringLiteral("You"), QStringLiteral("Them")}) {
+            const RoleButton* button = roleButton(*picker, title, 0);
+            QCOMPARE_LE(std::abs(baselineOf(button, button->baseline()) - line), 1.0);
+        }
     }
 
     void manyCandidatesScrollWithinTheCap()

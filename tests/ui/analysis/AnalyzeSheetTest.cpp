@@ -15,13 +15,17 @@
 #include "ui/analysis/ExtractionNoticeCard.h"
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/PreReportCard.h"
+#include "ui/analysis/RelationshipFormControls.h"
 #include "ui/analysis/RelationshipSetupView.h"
 #include "ui/analysis/TimestampNoticeCard.h"
+#include "ui/design/OverlayScrollBar.h"
+#include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAbstractButton>
@@ -749,6 +753,66 @@ private slots:
         // A taller window gives the sheet its designed height again, or what the screen allows.
         window.resize(960, 1400);
         QTRY_COMPARE(sheet->height(), std::min(designed, VitrelUI::SheetHost::availableHeightOver(&window)));
+        delete host.data();
+    }
+
+    void theScrollBarRunsBesideTheCards_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::newRow("setup") << Stage::idle();
+        QTest::newRow("who is who") << Stage::needsParticipants(QStringLiteral("job-9"));
+    }
+
+    void theScrollBarRunsBesideTheCards()
+    {
+        QFETCH(Stage, stage);
+        QWidget window;
+        window.resize(960, 500);
+        window.show();
+        Rig rig;
+        AnalyzeSheet::Shown shown = rig.at(stage);
+        if (stage.kind == Kind::needsParticipants) {
+            rig.model.selection().load({ParticipantCandidate {QStringLiteral("Sam"), 900, {QStringLiteral("hi")}},
+                                           ParticipantCandidate {QStringLiteral("Alex"), 870, {}}},
+                RelationshipContext());
+            shown.isReasking = true;
+            shown.timestampNotice = TimestampNotice::fromJson(
+                QJsonDocument::fromJson(R"({"code":"missing_timestamps","missing":90,"total":100})").object());
+        }
+        rig.sheet->showState(shown);
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        auto* bar = sheet->findChild<VitrelUI::OverlayScrollBar*>();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+
+        const auto rightOf = [sheet](const QWidget* w) { return w->mapTo(sheet, QPoint(w->width(), 0)).x(); };
+        // The footer's right edge is the sheet's content edge.
+        const int edge = rightOf(sheet->actionButtons().constLast());
+        QCOMPARE(edge, sheet->width() - 28);
+        QList<QWidget*> cards;
+        for (TrackPlate* plate : sheet->findChildren<TrackPlate*>())
+            cards << plate;
+        for (IntentRow* row : sheet->findChildren<IntentRow*>())
+            cards << row;
+        for (VitrelUI::Plate* plate : sheet->findChildren<VitrelUI::Plate*>())
+            cards << plate;
+        QVERIFY(!cards.isEmpty());
+        const int barLeft = bar->mapTo(sheet, bar->thumbRect().topLeft().toPoint()).x();
+        int rightmost = 0;
+        for (const QWidget* card : std::as_const(cards)) {
+            if (!card->isVisible())
+                continue;
+            rightmost = std::max(rightmost, rightOf(card));
+            // Every card runs to the content edge, as wide as the footer, and the bar lies clear of it.
+            QVERIFY2(rightOf(card) <= edge, card->metaObject()->className());
+            QVERIFY2(barLeft >= rightOf(card) + 4, card->metaObject()->className());
+        }
+        // The widest cards reach it.
+        QCOMPARE(rightmost, edge);
+        test::snapshot(*host, QStringLiteral("analyze-sheet-scroll-bar-") + QString::number(int(stage.kind)));
         delete host.data();
     }
 

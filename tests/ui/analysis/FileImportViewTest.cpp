@@ -7,6 +7,7 @@
 #include "platform/DialogFolders.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
+#include "ui/design/FileDialogSize.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -210,6 +212,18 @@ private slots:
         DialogFolders::remember(FileImportView::dialogPurpose, home.filePath(QStringLiteral("Downloads/chat.zip")));
         std::unique_ptr<QFileDialog> next = FileImportView::makeFileDialog(nullptr);
         QCOMPARE(next->directory().absolutePath(), home.filePath(QStringLiteral("Downloads")));
+    }
+
+    void theDialogOpensLargeEnoughToRead()
+    {
+        const test::ScratchHome home;
+        QWidget window;
+        window.resize(1100, 720);
+        auto* page = new QWidget(&window);
+        std::unique_ptr<QFileDialog> dialog = FileImportView::makeFileDialog(page);
+        QCOMPARE(dialog->size(), VitrelUI::FileDialogSize::over(&window));
+        QVERIFY(dialog->width()
+            >= std::min(VitrelUI::FileDialogSize::smallest.width(), window.screen()->availableGeometry().width() - 40));
     }
 
     void noProblemTakesNoRoomAndWarnsOfNothing()

@@ -76,6 +76,22 @@ private slots:
         QCOMPARE(rig.view->summaryText(), QStringLiteral("Romantic \u00B7 Still together \u00B7 Keep it healthy"));
     }
 
+    void theTrackPlatesShareOneHeight()
+    {
+        Rig rig;
+        rig.snap(560, QStringLiteral("form-track-plates"));
+        const TrackPlate* romantic = withText<TrackPlate>(*rig.view, "Romantic");
+        const TrackPlate* friendship = withText<TrackPlate>(*rig.view, "Friendship");
+        const TrackPlate* family = withText<TrackPlate>(*rig.view, "Family");
+        QVERIFY(romantic && friendship && family);
+        // The family summary takes a second line at this width; the other plates grow to match it.
+        QVERIFY(family->heightForWidth(family->width()) > romantic->heightForWidth(romantic->width()));
+        QCOMPARE(family->height(), family->heightForWidth(family->width()));
+        QCOMPARE(romantic->height(), family->height());
+        QCOMPARE(friendship->height(), family->height());
+        QCOMPARE(romantic->y(), family->y());
+    }
+
     void friendshipReconcilesToOneRow()
     {
         Rig rig;

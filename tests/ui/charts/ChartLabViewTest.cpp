@@ -8,6 +8,7 @@
 #include "ui/charts/ChartLabView.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/ChartView.h"
+#include "ui/design/chart/LineMark.h"
 
 #include <QAbstractButton>
 #include <QLocale>
@@ -84,6 +85,48 @@ private Q_SLOTS:
         QVERIFY(!view.showsMixedCaption());
         QVERIFY(!view.showsLimitReached());
         QVERIFY(view.sideToggle({"warmth", Side::you})->isEnabled());
+    }
+
+    // A curve that swung past its points would be cut at the scale's ends (0 … 1 when each line is
+    // stretched across its own range, the lines' own extremes otherwise), breaking the line.
+    void curvesStayWholeOnTheirScale_data()
+    {
+        QTest::addColumn<QList<Selection>>("lines");
+        QTest::newRow("mixed scales") << QList<Selection> {
+            {Selection::messages(), Side::you}, {Selection::messages(), Side::them}, {"warmth", Side::you}};
+        QTest::newRow("counts alone") << QList<Selection> {
+            {Selection::messages(), Side::you}, {Selection::messages(), Side::them}};
+    }
+    void curvesStayWholeOnTheirScale()
+    {
+        QFETCH(QList<Selection>, lines);
+        ScratchSettings settings;
+        AppAppearance appearance;
+        // Steps up and down between weeks, the shape that makes a curve through every point overshoot.
+        QList<BucketSpec> specs;
+        for (int i = 0; i < 24; ++i) {
+            const bool high = (i / 3) % 2 == 1;
+            specs.append({high ? 80 : 10, high ? 0 : 60, {{"warmth", high ? 0.9 : 0.1}}, {{"warmth", 0.5}}});
+        }
+        ChartLabView view(
+            timeline(specs), 900, [] {}, lines);
+        layOutAndGrab(view, 900, QStringLiteral("chart-lab-steps-") + QString::number(lines.size()));
+        ChartScene& scene = view.plot()->chart()->scene();
+        const QRectF plot = scene.plot();
+        int drawn = 0;
+        for (int i = 0; i < scene.markCount(); ++i) {
+            const auto* line = dynamic_cast<const LineMark*>(&scene.mark(i));
+            if (!line)
+                continue;
+            ++drawn;
+            const Polylines& runs = line->polylines();
+            QCOMPARE(runs.segmentCount(), 1);
+            for (const QPointF& p : runs.points)
+                QVERIFY2(p.y() >= plot.top() - 1e-6 && p.y() <= plot.bottom() + 1e-6,
+                    qPrintable(
+                        QStringLiteral("%1 lies outside %2 … %3").arg(p.y()).arg(plot.top()).arg(plot.bottom())));
+        }
+        QCOMPARE(drawn, int(lines.size()));
     }
 
     void playThroughAndScrub()

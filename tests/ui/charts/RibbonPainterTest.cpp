@@ -1,9 +1,12 @@
 #include "TestRegistry.h"
 
 #include "ChartsFixtures.h"
+#include "DefaultLocale.h"
 #include "Snapshot.h"
 #include "ui/charts/RibbonPainter.h"
 #include "ui/design/Vitrel.h"
+
+#include <memory>
 
 #include <QImage>
 #include <QPainter>
@@ -30,7 +33,40 @@ class RibbonPainterTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // The texts below are written in US English unless a test says otherwise.
+    std::unique_ptr<DefaultLocale> m_locale;
+
 private Q_SLOTS:
+    void initTestCase() { m_locale = std::make_unique<DefaultLocale>(DefaultLocale::usEnglish()); }
+    void cleanupTestCase() { m_locale.reset(); }
+
+    void axisDatesInTheUsersLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("US English") << DefaultLocale::usEnglish() << "Jan 1, 2024"
+                                    << "Jan 11, 2024";
+        QTest::newRow("German") << DefaultLocale::german() << "1. Jan. 2024"
+                                << "11. Jan. 2024";
+    }
+    void axisDatesInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const DefaultLocale user(locale);
+        auto p = playback(3, {ribbon(Owner::you, {10, 20, 30})});
+        p.timestamps = {utcDay(0), utcDay(1), utcDay(10)};
+        const auto frame = frameOf(p, 1);
+        QCOMPARE(frame.axis.front().text, first);
+        QCOMPARE(frame.axis.back().text, last);
+        // The grid keeps its plain whole percentages.
+        QVERIFY(!frame.grid.empty());
+        QVERIFY(frame.grid.front().label.endsWith(u'%'));
+    }
+
     void domainFollowsTheProfile_data()
     {
         QTest::addColumn<SceneSignalPlayback>("playback");

@@ -2,9 +2,12 @@
 
 #include "AppAppearance.h"
 #include "ChartsFixtures.h"
+#include "DefaultLocale.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 #include "ui/charts/SignalRibbonChart.h"
+
+#include <memory>
 
 #include <QAbstractButton>
 #include <QScrollArea>
@@ -35,7 +38,14 @@ class SignalRibbonChartTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // The texts below are written in US English unless a test says otherwise.
+    std::unique_ptr<DefaultLocale> m_locale;
+
 private Q_SLOTS:
+    void initTestCase() { m_locale = std::make_unique<DefaultLocale>(DefaultLocale::usEnglish()); }
+    void cleanupTestCase() { m_locale.reset(); }
+
     void canvasIsThreeHundredHighByDefault()
     {
         ScratchSettings settings;
@@ -125,19 +135,35 @@ private Q_SLOTS:
 
     void stampOfAPoint_data()
     {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<std::optional<QDateTime>>("when");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("text");
-        QTest::newRow("undated") << std::optional<QDateTime>() << 2 << QStringLiteral("Reading 3");
+        const QLocale us = DefaultLocale::usEnglish();
+        const QLocale de = DefaultLocale::german();
+        QTest::newRow("undated") << us << std::optional<QDateTime>() << 2 << QStringLiteral("Reading 3");
+        QTest::newRow("undated, German") << de << std::optional<QDateTime>() << 2 << QStringLiteral("Reading 3");
         const QDateTime local(QDate(2024, 3, 4), QTime(15, 5));
-        QTest::newRow("dated") << std::optional<QDateTime>(local) << 0 << QStringLiteral("Mar 4, 2024, 3:05 PM");
+        QTest::newRow("dated") << us << std::optional<QDateTime>(local) << 0 << QStringLiteral("Mar 4, 2024, 3:05 PM");
+        QTest::newRow("dated, German") << de << std::optional<QDateTime>(local) << 0
+                                       << QStringLiteral("4. M\u00E4rz 2024, 15:05");
     }
     void stampOfAPoint()
     {
+        QFETCH(QLocale, locale);
         QFETCH(std::optional<QDateTime>, when);
         QFETCH(int, index);
         QFETCH(QString, text);
+        const DefaultLocale user(locale);
         QCOMPARE(SignalRibbonChart::stamp(when, index), text);
+    }
+
+    void exactValuesKeepTheirFixedFormInAnyLocale()
+    {
+        const DefaultLocale user(DefaultLocale::german());
+        auto p = playback(2, {ribbon(Owner::you, {7, 12.34})});
+        QCOMPARE(SignalRibbonChart::tableRow(p, 0).mid(1), QStringList {QStringLiteral("7.0%")});
+        QCOMPARE(SignalRibbonChart::tableRow(p, 1).mid(1), QStringList {QStringLiteral("12.3%")});
     }
 
     void aSinglePointStillShowsItsChrome()

@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         auto* edit = new QLineEdit;
         FieldChrome chrome(edit);
-        QCOMPARE(chrome.borderColor(), Vitrel::Palette::rim);
+        QCOMPARE(chrome.borderColor(), withOpacity(Vitrel::Palette::rim, FieldChrome::idleRimOpacity));
         QCOMPARE(chrome.layout()->contentsMargins(), QMargins(11, 8, 11, 8));
         chrome.setFocused(true);
         QCOMPARE(chrome.borderColor(), withOpacity(Vitrel::Palette::cool, 0.5));

@@ -189,6 +189,47 @@ private Q_SLOTS:
         QCOMPARE(service->count("GET", QStringLiteral("/metrics/memory-lane")), 1);
     }
 
+    // The sample is read from the application's own resources: none of its tabs asks the service for
+    // anything, signed in or not, and the two tabs written for the user's own reads say so plainly.
+    void theSampleSendsNothingFromAnyTab()
+    {
+        const DossierSeams placeholders = DossierSeams::shared();
+        ReportViews::install();
+        const auto restore = qScopeGuard([&] { DossierSeams::shared() = placeholders; });
+        std::unique_ptr<RevealModel> model(presentedModel(ReportAPI::sample(), ReportAPI::sampleJobId));
+        DossierView::Options options;
+        options.api = client.get();
+        DossierView view(*model, 1100, options);
+        view.resize(1100, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int round = 0; round < 2; ++round) {
+            for (Section section : view.sections()) {
+                view.select(section);
+                // Whatever would start a tab's work is pressed.
+                for (auto* run : view.panel()->findChildren<QAbstractButton*>(QStringLiteral("runButton")))
+                    run->click();
+                QCoreApplication::processEvents();
+            }
+        }
+        QCOMPARE(view.memoryLane().state().kind, MemoryLaneModel::State::Kind::idle);
+        QCOMPARE(view.deepAnalysis().state().kind, DeepAnalysisModel::State::Kind::idle);
+
+        const QList<std::pair<Section, const char*>> notes {
+            {Section::deep, DossierView::sampleDeepAnalysisNote}, {Section::memory, DossierView::sampleMemoryLaneNote}};
+        for (const auto& [section, note] : notes) {
+            view.select(section);
+            const QStringList shown = texts(*view.panel());
+            QVERIFY2(shown.contains(QString::fromUtf8(note)), qPrintable(shown.join(u" | ")));
+            // A plain sentence, not a failure's look, and nothing to press.
+            QVERIFY(!view.panel()->findChild<VitrelUI::EmptyNote*>());
+            QVERIFY(view.panel()->findChildren<QAbstractButton*>().isEmpty());
+            QCOMPARE(view.panel()->width(), 780);
+            snapshot(view, QStringLiteral("dossier-sample-") + DossierSections::rawValue(section).replace(' ', '-'));
+        }
+        QCOMPARE(service->requests().size(), size_t(0));
+    }
+
     void modelsOutliveTabChanges()
     {
         std::unique_ptr<RevealModel> model(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));

@@ -99,6 +99,17 @@ private Q_SLOTS:
         snapshot(*panel, "chat-new");
     }
 
+    // The field's card and the "Ask" button stand side by side as one bar of one height.
+    void composerIsOneHeight()
+    {
+        open();
+        QWidget* card = panel->field()->parentWidget();
+        QCOMPARE(card->height(), panel->askButton()->height());
+        QCOMPARE(card->y(), panel->askButton()->y());
+        const QRect field = panel->field()->geometry();
+        QVERIFY(qAbs(field.center().y() - card->height() / 2) <= 1);
+    }
+
     void blankDraftSendsNothing()
     {
         open();

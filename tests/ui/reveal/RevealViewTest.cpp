@@ -12,8 +12,10 @@
 #include "StandInService.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/design/MotionSettings.h"
+#include "ui/charts/ChartLabView.h"
+#include "ui/charts/SignalRibbonChart.h"
+#include "ui/design/CoverSheet.h"
 #include "ui/design/PrimaryButton.h"
-#include "ui/design/SheetHost.h"
 #include "ui/dossier/DossierSeams.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
@@ -357,17 +359,67 @@ private Q_SLOTS:
         QCOMPARE(model.phase().kind, Kind::playing);
         QCOMPARE(model.index(), 0);
 
-        // The chart builder opens as a window-modal sheet, each time with its event.
+        // The chart builder opens as a sheet over the reveal, each time with its event.
         for (int i = 0; i < 2; ++i) {
             QTest::mouseClick(w.view().chrome()->labButton(), Qt::LeftButton);
             QVERIFY(w.view().showsLab());
             QVERIFY(w.view().labSheet());
-            QCOMPARE(w.view().labSheet()->windowModality(), Qt::WindowModal);
+            QVERIFY(w.view().labSheet()->isVisible());
             w.view().closeLab();
             QTRY_VERIFY(!w.view().labSheet());
             QVERIFY(!w.view().showsLab());
         }
         QCOMPARE(w.events.count(QStringLiteral("cinematic_chart_lab_opened:none:chart_lab")), 2);
+    }
+
+    // The chart builder's sheet covers the whole window and follows it when the window is resized;
+    // while it is up the reveal under it answers no key, and Escape closes it.
+    void theChartBuilderCoversTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("resized");
+        QTest::newRow("smallest main window") << QSize(960, 620) << QSize(1600, 1000);
+        QTest::newRow("sample window by default") << QSize(1100, 860) << QSize(960, 620);
+        QTest::newRow("large screen") << QSize(1600, 1000) << QSize(1100, 860);
+    }
+    void theChartBuilderCoversTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, resized);
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(size);
+        QTRY_COMPARE(w.view().screen(), Screen::player);
+        RevealModel& model = w.model();
+        const auto covers = [&w] {
+            const VitrelUI::CoverSheet* sheet = w.view().labSheet();
+            return sheet && sheet->isVisible()
+                && QRect(sheet->mapTo(w.window.get(), QPoint()), sheet->size()) == w.window->rect();
+        };
+        QTest::mouseClick(w.view().chrome()->labButton(), Qt::LeftButton);
+        QTRY_VERIFY(covers());
+        auto* builder = qobject_cast<ChartLabView*>(w.view().labSheet()->content());
+        QVERIFY(builder);
+        QCOMPARE(builder->width(), size.width());
+        snapshotSettled(*w.window, QStringLiteral("reveal-chart-builder-%1x%2").arg(size.width()).arg(size.height()));
+
+        const int beat = model.beatIndex();
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Return, Qt::Key_Space, Qt::Key_S})
+            w.key(key);
+        QCOMPARE(model.beatIndex(), beat);
+        QCOMPARE(model.stage(), Stage::blackout);
+        QVERIFY(!model.autoplay());
+
+        w.window->resize(resized);
+        QTRY_VERIFY(covers());
+        QTRY_COMPARE(builder->width(), resized.width());
+
+        w.key(Qt::Key_Escape);
+        QTRY_VERIFY(!w.view().labSheet());
+        QVERIFY(!w.view().showsLab());
+        w.key(Qt::Key_Right);
+        QVERIFY(model.beatIndex() != beat || model.stage() != Stage::blackout);
     }
 
     // A step cross-fades the old screen out over the new one; half-way both show, and when the fade
@@ -473,7 +525,69 @@ private Q_SLOTS:
         QVERIFY(body && body->wide());
         QVERIFY(body->chart()->findChild<QScrollArea*>(QStringLiteral("exhibitScroll")));
         // The exhibit grows as it draws in, frame by frame, to its full height.
-        QTRY_COMPARE(body->chart()->geometry().bottom(), body->rect().bottom());
+        QTRY_COMPARE(body->chart()->geometry().bottom(), body->rect().bottom() - int(SceneBody::chartBottomPadding));
+    }
+
+    // Every scene's chart panel stands clear of the controls with its parts apart, and nothing in it
+    // runs past the edge of what holds it, from the smallest main window to a large screen.
+    void scenePanelsKeepInsideTheirRoom_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("stage");
+        QTest::newRow("smallest main window, chart") << QSize(960, 620) << int(Stage::chart);
+        QTest::newRow("smallest main window, insight") << QSize(960, 620) << int(Stage::insight);
+        QTest::newRow("sample window, chart") << QSize(1100, 860) << int(Stage::chart);
+        QTest::newRow("large screen, chart") << QSize(1600, 1000) << int(Stage::chart);
+        QTest::newRow("large screen, insight") << QSize(1600, 1000) << int(Stage::insight);
+    }
+    void scenePanelsKeepInsideTheirRoom()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, stage);
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(size);
+        QTRY_COMPARE(w.view().screen(), Screen::player);
+        RevealModel& model = w.model();
+        QTRY_VERIFY(!model.exhibits().scenes.empty());
+        for (int scene = 0; scene < int(model.scenes().size()); ++scene) {
+            model.jump(scene);
+            toStage(model, Stage(stage));
+            w.clock.advance(std::chrono::milliseconds(20000));
+            settle();
+            // What a movement replaced is deleted on the next turn of the event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settle();
+            SceneBody* body = w.view().stage()->body();
+            QVERIFY(body && body->wide());
+            ChartStage* panel = body->chart();
+            const QString where = QStringLiteral("scene %1").arg(scene);
+            const int panelBottom = panel->mapTo(w.window.get(), QPoint(0, panel->height())).y();
+            const int barTop = w.view().controls()->mapTo(w.window.get(), QPoint()).y();
+            QVERIFY2(panelBottom <= barTop - int(SceneBody::chartBottomPadding), qPrintable(where));
+            for (auto* ribbon : panel->findChildren<SignalRibbonChart*>())
+                QVERIFY2(!ribbon->isVisible()
+                        || ribbon->canvas()->geometry().bottom() < ribbon->exactToggle()->geometry().top(),
+                    qPrintable(where));
+            for (QWidget* part : panel->findChildren<QWidget*>()) {
+                QWidget* holder = part->parentWidget();
+                // A scroll view's content may run past its viewport; that is what it scrolls.
+                if (!part->isVisible() || holder->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                    continue;
+                QVERIFY2(part->x() >= 0 && part->x() + part->width() <= holder->width(),
+                    qPrintable(QStringLiteral("%1: %2 %3 spans %4 to %5 in %6 wide")
+                                   .arg(where, QString::fromLatin1(part->metaObject()->className()), part->objectName())
+                                   .arg(part->x())
+                                   .arg(part->x() + part->width())
+                                   .arg(holder->width())));
+            }
+        }
+        saveSnapshot(w.window->grab().toImage(),
+            QStringLiteral("reveal-panel-%1x%2-%3")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(RevealModel::stageName(Stage(stage))));
     }
 
     void stageHeightLeavesRoomForTheBars_data()

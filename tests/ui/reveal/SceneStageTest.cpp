@@ -80,6 +80,9 @@ private Q_SLOTS:
         QVERIFY(qFuzzyCompare(beside.story.right(), width - gutter));
         QVERIFY(qFuzzyCompare(beside.story.left() - beside.chart.right(), 22));
         QCOMPARE(beside.chart.top(), 12.0);
+        // The chart keeps clear of the controls below the stage.
+        QCOMPARE(alone.chart.bottom(), height - SceneBody::chartBottomPadding);
+        QCOMPARE(beside.chart.bottom(), height - SceneBody::chartBottomPadding);
     }
 
     void showsOneMovementAtATimeAndABodyPerScene()

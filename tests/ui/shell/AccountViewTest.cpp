@@ -13,6 +13,7 @@
 #include "core/shell/AutoUpdate.h"
 #include "platform/DialogFolders.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/FileDialogSize.h"
 #include "ui/design/WrappedText.h"
 #include "ui/shell/AccountView.h"
 
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -159,6 +161,18 @@ private Q_SLOTS:
         std::unique_ptr<QFileDialog> next = AccountView::makeExportDialog(nullptr);
         QCOMPARE(next->directory().absolutePath(), home.filePath(QStringLiteral("Documents")));
         QCOMPARE(next->selectedFiles().value(0).section(QLatin1Char('/'), -1), QStringLiteral("quorvel-export.json"));
+    }
+
+    void theSaveDialogOpensLargeEnoughToRead()
+    {
+        const ScratchHome home;
+        QWidget window;
+        window.resize(960, 620);
+        auto* page = new QWidget(&window);
+        std::unique_ptr<QFileDialog> dialog = AccountView::makeExportDialog(page);
+        QCOMPARE(dialog->size(), VitrelUI::FileDialogSize::over(&window));
+        QVERIFY(dialog->width()
+            >= std::min(VitrelUI::FileDialogSize::smallest.width(), window.screen()->availableGeometry().width() - 40));
     }
 
     void rowsFitTheirTextAtEveryWidthAfterARebuild_data()

@@ -8,13 +8,19 @@
 #include "core/api/SessionStore.h"
 #include "core/shell/AppAnalytics.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/FieldChrome.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/Vitrel.h"
 #include "ui/shell/SignInView.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +49,30 @@ struct Rig
         view.resize(1100, 720);
     }
 };
+
+VitrelUI::FieldChrome* chromeOf(const SignInView& view, const QWidget* field)
+{
+    for (VitrelUI::FieldChrome* chrome : view.findChildren<VitrelUI::FieldChrome*>())
+        if (chrome->field() == field)
+            return chrome;
+    return nullptr;
+}
+
+// How far a border stands out from the field it edges: the contrast ratio of the border laid on the
+// field's surface against the surface itself.
+double standOut(const QColor& border)
+{
+    const QColor ground = Vitrel::Palette::surface;
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double a = border.alphaF();
+    const double edge = luminance(border.redF() * a + ground.redF() * (1 - a),
+        border.greenF() * a + ground.greenF() * (1 - a), border.blueF() * a + ground.blueF() * (1 - a));
+    const double base = luminance(ground.redF(), ground.greenF(), ground.blueF());
+    return (std::max(edge, base) + 0.05) / (std::min(edge, base) + 0.05);
+}
 
 } // namespace
 
@@ -186,6 +216,59 @@ private Q_SLOTS:
     {
         QCOMPARE(SignInView::forgotPasswordUrl().path(), QStringLiteral("/forgot-password"));
         QCOMPARE(SignInView::forgotPasswordUrl().scheme(), QStringLiteral("https"));
+    }
+
+    void onlyTheFieldWithTheKeyboardLooksFocused_data()
+    {
+        QTest::addColumn<SignInView::Mode>("mode");
+        QTest::addColumn<QString>("modeSwitch");
+        QTest::newRow("signing in") << SignInView::Mode::signIn << QStringLiteral("New here? Create an account");
+        QTest::newRow("creating") << SignInView::Mode::create << QStringLiteral("Already have an account? Sign in");
+    }
+
+    void onlyTheFieldWithTheKeyboardLooksFocused()
+    {
+        QFETCH(SignInView::Mode, mode);
+        QFETCH(QString, modeSwitch);
+        Rig rig(mode, QStringLiteral("sam@example.com"));
+        rig.view.show();
+        rig.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.view));
+        VitrelUI::FieldChrome* email = chromeOf(rig.view, rig.view.emailField());
+        VitrelUI::FieldChrome* password = chromeOf(rig.view, rig.view.passwordField());
+        QVERIFY(email && password);
+        const auto focusedChromes = [&] {
+            int n = 0;
+            for (const VitrelUI::FieldChrome* chrome : rig.view.findChildren<VitrelUI::FieldChrome*>())
+                n += chrome->isFocused() ? 1 : 0;
+            return n;
+        };
+
+        QTRY_VERIFY(email->isFocused());
+        QCOMPARE(focusedChromes(), 1);
+        // The focus edge is the one that catches the eye, not the idle field's.
+        QVERIFY2(standOut(email->borderColor()) > 1.5 * standOut(password->borderColor()),
+            qPrintable(QStringLiteral("focused %1, idle %2")
+                           .arg(standOut(email->borderColor()))
+                           .arg(standOut(password->borderColor()))));
+
+        QTest::keyClick(rig.view.emailField(), Qt::Key_Return);
+        QTRY_VERIFY(password->isFocused());
+        QCOMPARE(focusedChromes(), 1);
+        QVERIFY(!email->isFocused());
+
+        // Switching between signing in and creating an account leaves the typing where it was.
+        QPushButton* switcher = nullptr;
+        for (QPushButton* button : rig.view.findChildren<QPushButton*>())
+            if (button->text() == modeSwitch)
+                switcher = button;
+        QVERIFY(switcher);
+        QTest::mouseClick(switcher, Qt::LeftButton);
+        QVERIFY(rig.view.mode() != mode);
+        QVERIFY(rig.view.passwordField()->hasFocus());
+        QVERIFY(password->isFocused());
+        QCOMPARE(focusedChromes(), 1);
+        snapshot(rig.view, QStringLiteral("sign-in-focus"));
     }
 
     void drawsTheSignInForm()

@@ -3,13 +3,18 @@
 #include "Snapshot.h"
 #include "TestRegistry.h"
 
+#include "core/signallab/SignalLabChartMath.h"
+#include "ui/design/SidewaysScroll.h"
+#include "ui/design/chart/ChartView.h"
 #include "ui/signallab/DashSample.h"
 #include "ui/signallab/FlowRow.h"
+#include "ui/signallab/Lab.h"
 #include "ui/signallab/LabButton.h"
 #include "ui/signallab/OverviewStrip.h"
 #include "ui/signallab/SampleReportView.h"
 #include "ui/signallab/SampleRibbonChart.h"
 #include "ui/signallab/SignalLabChart.h"
+#include "ui/signallab/SignalLabChartLayers.h"
 #include "ui/signallab/SignalLabChips.h"
 #include "ui/signallab/SignalLabDock.h"
 #include "ui/signallab/SignalLabFinder.h"
@@ -21,10 +26,13 @@
 #include "ui/signallab/Sparkline.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QSet>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace qv;
 using namespace qv::test;
@@ -208,6 +216,83 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         LabButton* added = view.chips()->chips().last();
         QCOMPARE(added->visibleRegion().boundingRect(), added->rect());
+    }
+
+    // The value labels are drawn whole, however wide the top one reads.
+    void valueLabelsFitBesideThePlot_data()
+    {
+        QTest::addColumn<qint64>("perHundred");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("a few percent") << qint64(3) << QStringLiteral("3.42%");
+        QTest::newRow("two decimals") << qint64(27) << QStringLiteral("30.78%");
+        QTest::newRow("above a hundred") << qint64(89) << QStringLiteral("101.46%");
+    }
+    void valueLabelsFitBesideThePlot()
+    {
+        QFETCH(qint64, perHundred);
+        QFETCH(QString, top);
+        const int days = 40;
+        const SignalLabData data = labData(consecutiveDays(QDate(2024, 1, 1), days), repeated(100, days),
+            repeated(100, days), {{kLabels[0], {repeated(perHundred, days), repeated(perHundred, days)}}});
+        SignalLabInputs in = finished();
+        in.initialSignals = kLabels.mid(0, 1);
+        SignalLabView view(data, in);
+        sizeLab(view, 1180);
+        SignalLabChart* chart = view.stage()->chart();
+        QVERIFY(!chart->isHidden());
+        auto* axes = dynamic_cast<LabAxesMark*>(&chart->view()->scene().mark(0));
+        QVERIFY(axes);
+        QCOMPARE(axes->gridLabels().last().text, top);
+        const QFontMetricsF metrics(Lab::mono(10.5));
+        for (const SignalLabChartMath::Label& label : axes->gridLabels())
+            QVERIFY2(label.at.x() - metrics.horizontalAdvance(label.text) >= 0, qPrintable(label.text));
+        // The plot and the tooltip's crosshair share the margin.
+        QCOMPARE(chart->view()->scene().plot().left(), chart->plotLeft());
+        QVERIFY(chart->plotLeft() >= SignalLabChartMath::left);
+        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-labels-") + QString::number(perHundred));
+    }
+
+    // With four signals drawn for both people the key keeps to one row above the chart, and the wheel
+    // turns every entry past its end into view, whole.
+    void everyLineCanBeTurnedIntoTheKey_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1180;
+        QTest::newRow("wide with a compact column") << 900;
+        QTest::newRow("narrow") << 700;
+    }
+    void everyLineCanBeTurnedIntoTheKey()
+    {
+        QFETCH(int, width);
+        SignalLabInputs in = finished();
+        in.initialSignals = kLabels;
+        SignalLabView view(labOf(), in);
+        view.resize(width, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        SignalLabStage* stage = view.stage();
+        const QList<LabButton*> entries = stage->keyEntries();
+        QCOMPARE(entries.size(), 8);
+        for (LabButton* entry : entries)
+            QCOMPARE(entry->y(), entries.first()->y());
+        QCOMPARE(stage->chart()->y(), 36);
+        auto* key = stage->findChild<VitrelUI::SidewaysScroll*>();
+        QVERIFY(key);
+        const auto whole = [key](LabButton* entry) {
+            return key->viewport()->rect().contains(QRect(entry->mapTo(key->viewport(), QPoint()), entry->size()));
+        };
+        QSet<LabButton*> seen;
+        for (int turn = 0; turn < 200 && seen.size() < entries.size(); ++turn) {
+            for (LabButton* entry : entries)
+                if (whole(entry))
+                    seen.insert(entry);
+            QWheelEvent wheel(QPointF(10, 10), key->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(0, -12),
+                QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(key->viewport(), &wheel);
+        }
+        QCOMPARE(seen.size(), entries.size());
+        saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-key-%1").arg(width));
     }
 
     void emptyStage()

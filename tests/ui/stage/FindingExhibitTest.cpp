@@ -177,6 +177,36 @@ private Q_SLOTS:
         QCOMPARE(ContextRail::dotLeft(200, progress), dot);
     }
 
+    // The dot on either end of the rail is drawn whole, not cut by the rail's own edge.
+    void railDotIsWholeAtEitherEnd_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::newRow("at the start") << 0.0;
+        QTest::newRow("played through") << 1.0;
+    }
+    void railDotIsWholeAtEitherEnd()
+    {
+        QFETCH(double, progress);
+        ContextRail rail(heroFrame(), progress);
+        test::layOutAndGrab(rail, 420);
+        auto* track = rail.findChild<QWidget*>(QStringLiteral("progressRail"));
+        QVERIFY(track);
+        QImage image(track->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        track->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Above the one-point line only the dot draws; its ink there is about as wide as the dot.
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, 1)) > 40) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        QVERIFY(first >= 0);
+        QVERIFY2(last - first + 1 >= 4, qPrintable(QStringLiteral("the dot spans %1 to %2").arg(first).arg(last)));
+        QVERIFY(progress == 0 ? first <= 1 : last >= image.width() - 2);
+    }
+
     void railFooterAtMostTwoLines()
     {
         FindingFrame f = heroFrame();

@@ -1,3 +1,4 @@
+#include "DefaultLocale.h"
 #include "TestRegistry.h"
 
 #include "../../core/stage/StageFixtures.h"
@@ -9,6 +10,8 @@
 #include "ui/stage/AdaptiveGrid.h"
 #include "ui/stage/SceneReadout.h"
 #include "ui/stage/VolumeStrip.h"
+
+#include <memory>
 
 #include <QTest>
 
@@ -43,7 +46,35 @@ class SceneReadoutTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // The texts below are written in US English unless a test says otherwise.
+    std::unique_ptr<test::DefaultLocale> m_locale;
+
 private Q_SLOTS:
+    void initTestCase() { m_locale = std::make_unique<test::DefaultLocale>(test::DefaultLocale::usEnglish()); }
+    void cleanupTestCase() { m_locale.reset(); }
+
+    void countInTheUsersLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("US English") << test::DefaultLocale::usEnglish() << 9999.0 << "9,999";
+        QTest::newRow("German") << test::DefaultLocale::german() << 9999.0 << "9.999";
+        QTest::newRow("German, k form") << test::DefaultLocale::german() << 12345.0 << "12k";
+    }
+
+    void countInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const test::DefaultLocale user(locale);
+        QCOMPARE(SceneReadout::count(value), text);
+        QCOMPARE(SceneReadout::barCount(value), text);
+        QCOMPARE(SceneReadout::figure(value, false), QStringLiteral("~") + text);
+    }
+
     void count_data()
     {
         QTest::addColumn<std::optional<double>>("value");

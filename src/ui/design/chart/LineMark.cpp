@@ -1,6 +1,7 @@
 #include "ui/design/chart/LineMark.h"
 
 #include "core/design/CatmullRom.h"
+#include "core/design/MonotoneCurve.h"
 #include "core/design/PolylineClip.h"
 
 #include "ui/design/Vitrel.h"
@@ -60,7 +61,7 @@ void LineMark::layout(const ChartLayout& layout)
     flattened_ = false;
     if (!style_.smoothed)
         return;
-    if (style_.centripetal) {
+    if (style_.centripetal || style_.monotone) {
         // Flattened once into steps of about two device pixels and cut to the plot (a curve may swing
         // past it between points near its edge), then drawn like a straight line: far quicker than
         // stroking the curves, and at that resolution the same picture.
@@ -68,7 +69,10 @@ void LineMark::layout(const ChartLayout& layout)
         Polylines flat;
         for (int s = 0; s < lines_.segmentCount(); ++s) {
             const int start = int(flat.points.size());
-            CatmullRom::appendChartPolyline(lines_.segment(s), lines_.segmentSize(s), 2 / ratio, flat.points);
+            if (style_.monotone)
+                MonotoneCurve::appendPolyline(lines_.segment(s), lines_.segmentSize(s), 2 / ratio, flat.points);
+            else
+                CatmullRom::appendChartPolyline(lines_.segment(s), lines_.segmentSize(s), 2 / ratio, flat.points);
             flat.starts.push_back(start);
         }
         // The stroke reaches half its width past the cut, so it ends about a width outside the plot.

@@ -33,6 +33,9 @@ public:
         double tension = 0.225; // of the cardinal curve
         // Centripetal Catmull-Rom instead of the cardinal curve; it is drawn cut to the plot.
         bool centripetal = false;
+        // A monotone curve instead, which never swings past its points, so it stays on a pinned scale
+        // whole (it is laid out like the centripetal one).
+        bool monotone = false;
         bool glow = false; // a soft halo under the line
         // > 0: the halo is the line itself at glowOpacity, blurred by this radius in points (a soft
         // glow made once per layout and cut at the reveal).

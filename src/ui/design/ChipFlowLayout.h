@@ -1,9 +1,9 @@
 #pragma once
 
-// A layout that sets its items left to right at their natural size and wraps to the next line when
-// the width runs out; the relationship form's chips sit in it.
+// A layout of the design kit that sets its items left to right at their natural size and wraps to the
+// next line when the width runs out: the relationship form's chips and the chat's suggestions sit in it.
 
-#include "core/analysis/ChipFlow.h"
+#include "core/design/ChipFlow.h"
 
 #include <QLayout>
 #include <QList>

@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the chips of the relationship form go: left to right in order, a chip that would pass the
-// line's width starting the next line below the tallest chip of the line above. The same spacing
-// separates chips on a line and the lines. Pure geometry, so the form's layout and tests share it.
+// Where a row of chips goes (the relationship form's choices, the chat's suggestions): left to right in
+// order, a chip that would pass the line's width starting the next line below the tallest chip of the
+// line above. The same spacing separates chips on a line and the lines. Pure geometry, so the layout
+// and its tests share it.
 
 #include <QList>
 #include <QPointF>

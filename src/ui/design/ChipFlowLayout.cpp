@@ -1,4 +1,4 @@
-#include "ui/analysis/ChipFlowLayout.h"
+#include "ui/design/ChipFlowLayout.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/analysis/ChipFlow.h"
+#include "core/design/ChipFlow.h"
 
 #include <algorithm>
 

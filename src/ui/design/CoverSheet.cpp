@@ -1,0 +1,68 @@
+#include "ui/design/CoverSheet.h"
+
+#include "ui/design/PlainWidgets.h"
+#include "ui/design/Vitrel.h"
+
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace qv::VitrelUI {
+
+CoverSheet* CoverSheet::present(QWidget* host, QWidget* content, std::function<void()> onDismiss)
+{
+    auto* sheet = new CoverSheet(host, content, std::move(onDismiss));
+    sheet->show();
+    sheet->raise();
+    sheet->setFocus(Qt::OtherFocusReason);
+    return sheet;
+}
+
+CoverSheet::CoverSheet(QWidget* host, QWidget* content, std::function<void()> onDismiss)
+    : QWidget(host)
+    , m_content(content)
+    , m_onDismiss(std::move(onDismiss))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Clicks that miss the content's controls stop here rather than reaching what lies under the sheet.
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    fillBackground(this, Vitrel::Palette::background);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+    // Escape belongs to the sheet wherever the focus is in the window, as long as the sheet is up.
+    if (m_onDismiss) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WindowShortcut);
+        connect(escape, &QShortcut::activated, this, [this] { m_onDismiss(); });
+    }
+    // Deleting the content is one way for the presenter to end the sheet.
+    connect(content, &QObject::destroyed, this, [this] { close(); });
+}
+
+CoverSheet::~CoverSheet()
+{
+    // The content goes with the sheet; its end must not close a sheet already being deleted.
+    if (m_content)
+        m_content->disconnect(this);
+}
+
+bool CoverSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CoverSheet::closeEvent(QCloseEvent* event)
+{
+    if (QWidget* host = parentWidget())
+        host->removeEventFilter(this);
+    QWidget::closeEvent(event);
+    Q_EMIT closed();
+}
+
+} // namespace qv::VitrelUI

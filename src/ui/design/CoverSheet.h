@@ -1,0 +1,43 @@
+#pragma once
+
+// A sheet that covers the whole of its host instead of opening a window of its own: it stays the
+// host's size as the host is resized, holds the keyboard focus while it is up, and Escape calls
+// `onDismiss` (the content's own close action). A window of its own would be placed and sized by the
+// window manager (and not at all under Wayland), so it could neither cover the host nor follow it.
+//
+// The host keeps what lies under the sheet out of reach while it is up (disabled, so none of its
+// keys or clicks act), and closes the sheet with close() or by deleting the content.
+
+#include <functional>
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qv::VitrelUI {
+
+class CoverSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Shows `content` over the whole of `host`, on top of its other children, and takes its ownership.
+    static CoverSheet* present(QWidget* host, QWidget* content, std::function<void()> onDismiss = {});
+    ~CoverSheet() override;
+
+    QWidget* content() const { return m_content; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CoverSheet(QWidget* host, QWidget* content, std::function<void()> onDismiss);
+
+    QPointer<QWidget> m_content;
+    std::function<void()> m_onDismiss;
+};
+
+} // namespace qv::VitrelUI
