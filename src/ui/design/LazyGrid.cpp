@@ -208,6 +208,11 @@ void LazyGrid::buildShown()
     std::optional<int> shift;
     if (before > shown.top())
         shift = 0;
+    // A view at the end of its page stays at the end as the rows it shows turn out taller or
+    // shorter than estimated (the End key, a scroll bar dragged to the bottom).
+    QAbstractScrollArea* area = scrollArea();
+    const bool atEnd = area && area->verticalScrollBar()->maximum() > 0
+        && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
     bool made = false;
     bool sliced = false;
     building_ = true;
@@ -242,8 +247,8 @@ void LazyGrid::buildShown()
     if (made) {
         arrange(width(), true);
         updateGeometry();
-        if (*shift != 0 && shown.top() > 0)
-            keepShownInPlace(*shift);
+        if (area)
+            keepShownInPlace(*area, atEnd ? std::nullopt : std::optional(shown.top() > 0 ? *shift : 0));
     }
     building_ = false;
     if (sliced)
@@ -256,25 +261,32 @@ size_t LazyGrid::rowAt(int y) const
     return after == rowTops_.cbegin() ? 0 : size_t(after - rowTops_.cbegin() - 1);
 }
 
-void LazyGrid::keepShownInPlace(int change)
+QAbstractScrollArea* LazyGrid::scrollArea() const
 {
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* w = parentWidget(); w && !area; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         auto* candidate = qobject_cast<QAbstractScrollArea*>(w);
         if (candidate && candidate->viewport()->isAncestorOf(this))
-            area = candidate;
+            return candidate;
     }
-    if (!area)
-        return;
-    // The new height is laid out up to the scroll area now, so its range already holds the move.
-    for (QWidget* w = parentWidget(); w && w != area->viewport(); w = w->parentWidget()) {
+    return nullptr;
+}
+
+void LazyGrid::keepShownInPlace(QAbstractScrollArea& area, std::optional<int> change)
+{
+    // The new height is laid out up to the scroll area now rather than a few turns of the event
+    // loop later, so its range already holds the move and a scroll that comes first meets the
+    // page as it now stands.
+    for (QWidget* w = parentWidget(); w && w != area.viewport(); w = w->parentWidget()) {
         if (QLayout* layout = w->layout())
             layout->activate();
     }
     QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(area, &relayout);
-    QScrollBar* bar = area->verticalScrollBar();
-    bar->setValue(bar->value() + change);
+    QCoreApplication::sendEvent(&area, &relayout);
+    QScrollBar* bar = area.verticalScrollBar();
+    if (!change)
+        bar->setValue(bar->maximum());
+    else if (*change != 0)
+        bar->setValue(bar->value() + *change);
 }
 
 void LazyGrid::scheduleBuild()

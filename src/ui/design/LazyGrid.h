@@ -11,12 +11,16 @@
 // Making is sliced: one turn of the event loop makes at most a few milliseconds' worth of cells and
 // leaves the rest to the next, so catching up never holds the window. When rows above what is shown
 // are made and turn out taller or shorter than estimated, the enclosing scroll area moves by the
-// difference, so what the user is looking at stays where it is.
+// difference, so what the user is looking at stays where it is; a view at the end of its page stays
+// at the end.
 
+#include <optional>
 #include <vector>
 
 #include <QPointer>
 #include <QWidget>
+
+class QAbstractScrollArea;
 
 namespace qv::VitrelUI {
 
@@ -71,8 +75,10 @@ private:
     size_t rowAt(int y) const;
     void scheduleBuild();
     void watchAncestors();
-    // Moves the enclosing scroll area by `change` once the new height has been laid out.
-    void keepShownInPlace(int change);
+    // The scroll area whose viewport holds this grid; null when none.
+    QAbstractScrollArea* scrollArea() const;
+    // Lays the new height out up to `area`, then moves it by `change`, or to its end when none.
+    void keepShownInPlace(QAbstractScrollArea& area, std::optional<int> change);
 
     Making making_;
     double minimumColumn_;

@@ -120,9 +120,9 @@ private Q_SLOTS:
         QVERIFY(page.first->cell(2999)->geometry().bottom() < page.first->height());
     }
 
-    // Made only around the screen, a jump to the end makes the last screenful; scrolling back up makes
-    // the rows above as they come near, and what the user is looking at stays where it is although
-    // every one of them is taller than estimated.
+    // Made only around the screen, a jump to the end makes the last screenful and stays at the end
+    // although the rows it shows are taller than estimated; scrolling back up a screenful at a time
+    // makes the rows above as they come near, and what the user is looking at stays where it is.
     void aroundTheScreenAJumpMakesOnlyTheEnd()
     {
         Page page(3000, 0, LazyGrid::Making::nearScreen);
@@ -132,7 +132,10 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY2(page.first->builtCount() < 40, qPrintable(QString::number(page.first->builtCount())));
         QVERIFY(!page.first->cell(1500));
+        QCOMPARE(page.bar()->value(), page.bar()->maximum());
+        QCOMPARE(page.markerTop() + page.marker->height(), page.area.viewport()->height());
 
+        const int screen = page.area.viewport()->height();
         for (int step = 0; step < 20; ++step) {
             // The first made cell wholly on screen, and where it is shown.
             QWidget* shown = nullptr;
@@ -143,28 +146,36 @@ private Q_SLOTS:
             }
             QVERIFY(shown);
             const int at = shown->mapTo(page.area.viewport(), QPoint()).y();
+            // Up a screenful at a time until rows not made yet come near.
             const int built = page.first->builtCount();
-            page.bar()->setValue(page.bar()->value() - 100);
-            QTRY_VERIFY(page.first->builtCount() > built);
+            int moved = 0;
+            while (page.first->builtCount() == built && moved < 20 * screen) {
+                page.bar()->setValue(page.bar()->value() - screen);
+                moved += screen;
+                QApplication::processEvents();
+            }
+            QVERIFY(page.first->builtCount() > built);
             QApplication::processEvents();
-            QCOMPARE(shown->mapTo(page.area.viewport(), QPoint()).y(), at + 100);
+            QCOMPARE(shown->mapTo(page.area.viewport(), QPoint()).y(), at + moved);
         }
     }
 
-    // Rows made above what is shown, taller than estimated, move the scroll area with them: what the
-    // user is looking at stays where it is.
+    // Rows made above what is shown, taller than estimated, move the scroll area with them: the top of
+    // the screen stays where it is.
     void whatIsShownStaysInPlace()
     {
         Page page(400, 400);
         QTRY_VERIFY(page.first->builtCount() > 0);
-        // The marker under the first grid, in the middle of the screen; the first grid's last rows
-        // above it come into view and everything above them is made.
+        // The marker under the first grid, 150 points down the screen: the first grid's last five rows
+        // (estimated 20 tall and 10 apart) fill the screen above it, and everything above them is made.
         page.bar()->setValue(page.marker->y() - 150);
         QApplication::processEvents();
         const int shownAt = page.markerTop();
         QCOMPARE(shownAt, 150);
         QTRY_COMPARE(page.first->builtCount(), 400);
-        QCOMPARE(page.markerTop(), shownAt);
+        // Only the five rows on screen push the marker down as they turn out taller; the 395 made
+        // above them are out of sight.
+        QCOMPARE(page.markerTop(), shownAt + 5 * (Cells::made - Cells::estimate));
         QVERIFY(madeInOrder(*page.second));
     }
 
