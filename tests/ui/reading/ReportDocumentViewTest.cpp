@@ -6,6 +6,7 @@
 #include "Snapshot.h"
 
 #include "ui/charts/SceneChartView.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/Section.h"
 #include "ui/reading/ReportDocumentView.h"
 
@@ -80,6 +81,15 @@ std::unique_ptr<Page> pageFor(
     page->view = std::make_unique<ReportDocumentView>(*page->model, width, [raw] { ++raw->plays; });
     settle(*page->view, int(width));
     return page;
+}
+
+// A picture of the whole page: its scene charts and long lists, made only near a screen, made now.
+void snapshotWhole(QWidget& view, const QString& name)
+{
+    for (VitrelUI::LazyGrid* grid : view.findChildren<VitrelUI::LazyGrid*>())
+        grid->makeAll();
+    settle(view, view.width());
+    snapshot(view, name);
 }
 
 } // namespace
@@ -169,7 +179,7 @@ private Q_SLOTS:
 
         view.findChild<QAbstractButton*>("playButton")->click();
         QCOMPARE(plays, 1);
-        snapshot(view, "report-page-full");
+        snapshotWhole(view, "report-page-full");
     }
 
     void figures_data()
@@ -286,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(*rows[2]), (QStringList {"zero split", "0 · -2"}));
         for (QWidget* bar : rows[2]->findChildren<QWidget*>("splitBar"))
             QVERIFY(bar->property("fraction").toDouble() <= 0);
-        snapshot(*page->view, "report-page-measurements");
+        snapshotWhole(*page->view, "report-page-measurements");
     }
 
     // Years of daily buckets make every scene chart costly, and a report may measure thousands of
@@ -398,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(bareTexts.last(), "3 evidence references");
         QVERIFY(!bareTexts.contains("   "));
         QCOMPARE(cards[0]->findChildren<QWidget*>("chartFrame").size(), 1);
-        snapshot(*page->view, "report-page-scenes");
+        snapshotWhole(*page->view, "report-page-scenes");
     }
 
     // The model's report arriving later rebuilds the page.
