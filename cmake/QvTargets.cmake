@@ -115,6 +115,19 @@ function(qv_require_source_fixtures)
   target_link_libraries(qv_source_fixtures PUBLIC Qt6::Core PRIVATE SQLite::SQLite3)
 endfunction()
 
+# The large report's generator (tools/large-report), shared by its tool and the benchmarks, which
+# make the report at run time rather than keep a file of many megabytes.
+function(qv_require_large_report)
+  if(TARGET qv_large_report_lib)
+    return()
+  endif()
+  set(dir "${PROJECT_SOURCE_DIR}/tools/large-report")
+  add_library(qv_large_report_lib STATIC "${dir}/LargeReport.cpp" "${dir}/LargeReport.h")
+  qv_target_defaults(qv_large_report_lib)
+  target_include_directories(qv_large_report_lib PUBLIC "${dir}")
+  target_link_libraries(qv_large_report_lib PUBLIC Qt6::Core)
+endfunction()
+
 # Helpers of the tests that upload (tests/support/JobsFixtures, UploadServiceScript): files with known
 # bytes, a recorder of upload phases, event-stream frames and a scripted chunked-upload service, shared
 # by the job-protocol tests and the analysis tests that run a read through them.

@@ -17,6 +17,7 @@
 #include "ui/design/FieldChrome.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/LegalLinks.h"
 #include "ui/design/MetricPlate.h"
@@ -307,6 +308,9 @@ QImage render(const gallery::Sample& sample, double ratio)
     palette.setColor(QPalette::Window, Vitrel::Palette::background);
     frame.setPalette(palette);
     frame.setAutoFillBackground(true);
+    // Long lists make their cells only near a screen, which a picture never is: it shows them whole.
+    for (LazyGrid* grid : frame.findChildren<LazyGrid*>())
+        grid->makeAll();
     const int width = sample.width + 40;
     const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : frame.sizeHint().height();
     frame.resize(width, std::max(height, 1));

@@ -1,5 +1,7 @@
 #include "core/report/ReportPayload.h"
 
+#include "core/report/ReportTextBound.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,17 +42,22 @@ const QString ReportPayload::sampleResourcePath = QStringLiteral(":/sample-repor
 
 std::optional<JobReport> ReportPayload::parse(const QByteArray& bytes, QString* error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        setError(error, parseError.errorString());
-        return std::nullopt;
+    QJsonObject reply;
+    {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            setError(error, parseError.errorString());
+            return std::nullopt;
+        }
+        if (!document.isObject()) {
+            setError(error, QStringLiteral("The reply is not a JSON object."));
+            return std::nullopt;
+        }
+        // Every reader below sees bounded texts; the parsed document, with any text cut here, goes
+        // at the end of this block.
+        reply = ReportTextBound::bounded(QJsonValue(document.object())).toObject();
     }
-    if (!document.isObject()) {
-        setError(error, QStringLiteral("The reply is not a JSON object."));
-        return std::nullopt;
-    }
-    const QJsonObject reply = document.object();
     std::optional<JobReport> job = JobReport::decode(reply);
     if (!job) {
         setError(error, QStringLiteral("The reply is not a JSON object."));

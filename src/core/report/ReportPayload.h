@@ -22,8 +22,9 @@ public:
     static const QString sampleResourcePath;
 
     // Decodes a job reply and completes it from its raw results: route, metrics, a timeline derived
-    // from the metrics when the reply has none, the lenient tree and the dossier. None, with the
-    // parser's reason in `error`, when the bytes are not JSON or the top level is not an object.
+    // from the metrics when the reply has none, the lenient tree and the dossier. Every text is
+    // bounded first (ReportTextBound), so every part of the report holds bounded texts. None, with
+    // the parser's reason in `error`, when the bytes are not JSON or the top level is not an object.
     static std::optional<JobReport> parse(const QByteArray& bytes, QString* error = nullptr);
 
     // The behaviour taxonomy's canonical timeline in the metrics, read with the bucket rules; none

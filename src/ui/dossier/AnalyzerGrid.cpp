@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -29,6 +31,8 @@ using namespace Vitrel;
 constexpr double padding = 16;
 constexpr double gap = 11;
 constexpr double symbolSize = 9;
+// What one turn of the event loop may spend measuring plates before it leaves the rest to the next.
+constexpr qint64 measureSliceMs = 8;
 
 QFont titleFont()
 {
@@ -129,6 +133,7 @@ void AnalyzerGrid::invalidatePlacement()
     m_placedWidth = -1;
     updateGeometry();
     update();
+    scheduleMeasure();
 }
 
 int AnalyzerGrid::columnCount(double width) const
@@ -147,13 +152,23 @@ const AnalyzerGrid::Measure& AnalyzerGrid::measure(qsizetype position, double co
         return m;
     const AnalyzerPlateContent& c = m_contents.at(position);
     const double inner = columnWidth - 2 * padding;
-    double height = padding + lineHeight(titleFont());
     m.errorLines.clear();
     m.headlineLines.clear();
+    if (c.value == AnalyzerPlateContent::Value::error)
+        m.errorLines = wrapped(c.valueText, proseFont(), inner, 3);
+    if (c.headline)
+        m.headlineLines = wrapped(*c.headline, proseFont(), inner, 3);
+    m.height = plateHeight(c, m.errorLines.size(), m.headlineLines.size());
+    m_measured[size_t(position)] = true;
+    return m;
+}
+
+double AnalyzerGrid::plateHeight(const AnalyzerPlateContent& c, qsizetype errorLines, qsizetype headlineLines)
+{
+    double height = padding + lineHeight(titleFont());
     switch (c.value) {
     case AnalyzerPlateContent::Value::error:
-        m.errorLines = wrapped(c.valueText, proseFont(), inner, 3);
-        height += gap + m.errorLines.size() * lineHeight(proseFont());
+        height += gap + double(errorLines) * lineHeight(proseFont());
         break;
     case AnalyzerPlateContent::Value::pair:
         height += gap + splitBarHeight();
@@ -165,15 +180,85 @@ const AnalyzerGrid::Measure& AnalyzerGrid::measure(qsizetype position, double co
         height += gap + lineHeight(smallFont());
         break;
     }
-    if (c.headline) {
-        m.headlineLines = wrapped(*c.headline, proseFont(), inner, 3);
-        height += gap + m.headlineLines.size() * (lineHeight(proseFont()) + 3) - 3;
-    }
+    if (c.headline)
+        height += gap + double(headlineLines) * (lineHeight(proseFont()) + 3) - 3;
     if (c.confidence)
         height += gap + Metrics::hairline + gap + lineHeight(smallFont());
-    m.height = std::ceil(height + padding);
-    m_measured[size_t(position)] = true;
-    return m;
+    return std::ceil(height + padding);
+}
+
+double AnalyzerGrid::knownHeight(qsizetype position, double columnWidth) const
+{
+    // A grid whose window is not on screen is being drawn into a picture, which shows every plate.
+    if (!window()->isVisible())
+        return measure(position, columnWidth).height;
+    if (columnWidth == m_measuredColumn && m_measured[size_t(position)])
+        return m_measures[size_t(position)].height;
+    // The lines of a text at the average width of a character, at most three as the plate shows.
+    static const double charWidth = std::max(1.0, QFontMetricsF(proseFont()).averageCharWidth());
+    const AnalyzerPlateContent& c = m_contents.at(position);
+    const double perLine = std::max(1.0, std::floor((columnWidth - 2 * padding) / charWidth));
+    const auto lines = [perLine](const QString& text) {
+        return qsizetype(std::clamp(std::ceil(double(text.size()) / perLine), 1.0, 3.0));
+    };
+    return plateHeight(
+        c, c.value == AnalyzerPlateContent::Value::error ? lines(c.valueText) : 0, c.headline ? lines(*c.headline) : 0);
+}
+
+bool AnalyzerGrid::measureDown(double bottom, qint64 budgetMs)
+{
+    const double w = width();
+    const int columns = columnCount(w);
+    const double column = std::max(0.0, (w - spacing * (columns - 1)) / columns);
+    QElapsedTimer spent;
+    spent.start();
+    bool measured = false;
+    double y = 0;
+    for (qsizetype start = 0; start < m_shown.size() && y <= bottom; start += columns) {
+        if (budgetMs >= 0 && measured && spent.elapsed() >= budgetMs)
+            break;
+        double rowHeight = 0;
+        const qsizetype end = std::min(m_shown.size(), start + columns);
+        for (qsizetype i = start; i < end; ++i) {
+            const qsizetype position = m_shown.at(i);
+            measured = measured || !(column == m_measuredColumn && m_measured[size_t(position)]);
+            rowHeight = std::max(rowHeight, measure(position, column).height);
+        }
+        y += rowHeight + spacing;
+    }
+    if (measured) {
+        m_placedWidth = -1;
+        updateGeometry();
+    }
+    return measured;
+}
+
+bool AnalyzerGrid::allMeasured() const
+{
+    const int columns = columnCount(width());
+    const double column = std::max(0.0, (width() - spacing * (columns - 1)) / columns);
+    if (column != m_measuredColumn)
+        return m_shown.isEmpty();
+    return std::all_of(m_shown.cbegin(), m_shown.cend(), [this](qsizetype p) { return m_measured[size_t(p)]; });
+}
+
+void AnalyzerGrid::scheduleMeasure()
+{
+    if (m_measurePending)
+        return;
+    m_measurePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_measurePending = false;
+            if (!isVisible() || width() <= 0)
+                return;
+            if (measureDown(std::numeric_limits<double>::infinity(), measureSliceMs))
+                update();
+            if (!allMeasured())
+                scheduleMeasure();
+        },
+        Qt::QueuedConnection);
 }
 
 const AnalyzerGrid::Placement& AnalyzerGrid::placement(double width) const
@@ -188,7 +273,7 @@ const AnalyzerGrid::Placement& AnalyzerGrid::placement(double width) const
         double rowHeight = 0;
         const qsizetype end = std::min(m_shown.size(), start + columns);
         for (qsizetype i = start; i < end; ++i)
-            rowHeight = std::max(rowHeight, measure(m_shown.at(i), column).height);
+            rowHeight = std::max(rowHeight, knownHeight(m_shown.at(i), column));
         for (qsizetype i = start; i < end; ++i)
             m_placement.rects.append(QRectF((column + spacing) * double(i - start), y, column, rowHeight));
         y += rowHeight + spacing;
@@ -228,10 +313,13 @@ void AnalyzerGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateGeometry();
+    scheduleMeasure();
 }
 
 bool AnalyzerGrid::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show)
+        scheduleMeasure();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const qsizetype position = positionAt(help->pos());
@@ -272,8 +360,11 @@ void AnalyzerGrid::paintEvent(QPaintEvent* event)
     // The density of what is painted on (a 2x picture of a 1x window draws at 2x), for the images.
     const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
     const double ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
-    const Placement& placed = placement(width());
     const QRectF exposed(event->rect());
+    // What is painted, and everything above it, is measured before it is placed, so no plate on
+    // screen ever stands at an estimated height.
+    measureDown(exposed.bottom(), -1);
+    const Placement& placed = placement(width());
     for (qsizetype i = 0; i < placed.rects.size(); ++i) {
         const QRectF& rect = placed.rects.at(i);
         if (rect.bottom() < exposed.top())

@@ -4,7 +4,9 @@
 // points wide as fit, 12 points apart, each row as tall as its tallest plate. A report can carry
 // thousands of analyzers, so the plates are painted, not built as widgets: each plate is measured
 // once per column width, a new filter only places the measured plates again, and painting draws
-// the plates in view. What a plate draws (its texts shaped and placed, its split bar) is prepared
+// the plates in view. Opening the tab measures only what it paints (and everything above it); the
+// rest is measured a slice at a time while the tab is on screen and stands at a height estimated
+// from its texts until then. What a plate draws (its texts shaped and placed, its split bar) is prepared
 // the first time it is painted at a column width, and plate frames of one size are drawn once, so
 // a keystroke that brings back plates already seen only composites them. A click on a plate asks
 // for its detail; hovering shows its tooltip.
@@ -90,6 +92,16 @@ private:
     };
 
     const Measure& measure(qsizetype position, double columnWidth) const;
+    static double plateHeight(const AnalyzerPlateContent& c, qsizetype errorLines, qsizetype headlineLines);
+    // The measured height at this column width, else one estimated from the lengths of the texts.
+    // In a window not on screen (a picture of the grid) every plate is measured at once.
+    double knownHeight(qsizetype position, double columnWidth) const;
+    // Measures, in order, the plates of the rows that start above `bottom` at the grid's own width,
+    // spending at most `budgetMs` (none when negative); whether any plate was measured.
+    bool measureDown(double bottom, qint64 budgetMs);
+    bool allMeasured() const;
+    // Measures the rest a slice per turn of the event loop while the grid is on screen.
+    void scheduleMeasure();
     const Placement& placement(double width) const;
     const Prepared& prepared(qsizetype position, double column, const Measure& m, double ratio) const;
     // The plate's fill and edge for a plate at `local` (its offset within a device pixel, its size).
@@ -106,6 +118,7 @@ private:
     mutable QHash<QString, QImage> m_frames;
     mutable Placement m_placement;
     mutable double m_placedWidth = -1;
+    bool m_measurePending = false;
 };
 
 } // namespace qv

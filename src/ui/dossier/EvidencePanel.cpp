@@ -1,7 +1,7 @@
 #include "ui/dossier/EvidencePanel.h"
 
 #include "ui/design/EmptyNote.h"
-#include "ui/design/EvidenceQuote.h"
+#include "ui/design/QuoteGrid.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Section.h"
 #include "ui/dossier/DossierWidgets.h"
@@ -12,12 +12,15 @@ namespace qv {
 
 namespace {
 
+// A report may keep thousands of excerpts: each quote is made when it comes near the screen, so a
+// jump to the end of the trail makes only the last screenful.
 QWidget* quotes(const QList<EvidenceItem>& items)
 {
-    QWidget* list = DossierWidgets::stack(10);
+    std::vector<VitrelUI::QuoteGrid::Quote> list;
+    list.reserve(size_t(items.size()));
     for (const EvidenceItem& item : items)
-        DossierWidgets::add(list, new VitrelUI::EvidenceQuote(item.text, item.meta(), item.ref));
-    return list;
+        list.push_back({item.text, item.meta(), item.ref});
+    return new VitrelUI::QuoteGrid(std::move(list), 0, 10, VitrelUI::QuoteGrid::Making::nearScreen);
 }
 
 } // namespace
@@ -31,7 +34,9 @@ EvidencePanel::EvidencePanel(
     column->setSpacing(34);
     if (focus) {
         const QList<EvidenceItem> focused = EvidenceFocus::focused(dossier, focus);
-        QWidget* content = quotes(focused);
+        QWidget* content = DossierWidgets::stack(10);
+        if (!focused.isEmpty())
+            DossierWidgets::add(content, quotes(focused));
         auto* back = new VitrelUI::RowButton(QStringLiteral("Show the whole trail"), VitrelUI::RowButton::Kind::Quiet,
             QStringLiteral("arrow.uturn.left"));
         back->setObjectName(QStringLiteral("wholeTrail"));

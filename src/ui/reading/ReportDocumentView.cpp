@@ -8,6 +8,7 @@
 #include "ui/design/BandChip.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/PageScroll.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PressableButton.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <QBoxLayout>
 #include <QLocale>
@@ -127,6 +129,124 @@ protected:
         p.setPen(QPen(Palette::hairline, Metrics::hairline));
         p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
+};
+
+// "What was measured" may list thousands of analyzers: a row is made when it comes near the screen,
+// with a hairline above every row but the first. Until then it takes a height estimated from the
+// parts it will hold, measured once on rows of the design's own faces.
+class MeasurementRows : public VitrelUI::LazyGrid
+{
+public:
+    using Measurement = ReportDocumentView::Measurement;
+    using MakeRow = std::function<QWidget*(const Measurement&)>;
+
+    MeasurementRows(QList<Measurement> list, MakeRow makeRow)
+        : LazyGrid(size_t(list.size()), 0, 0, 0, Making::nearScreen)
+        , m_list(std::move(list))
+        , m_makeRow(std::move(makeRow))
+    {
+        setObjectName(QStringLiteral("measurementRows"));
+    }
+
+protected:
+    QWidget* makeCell(size_t index) override
+    {
+        QWidget* row = m_makeRow(m_list[qsizetype(index)]);
+        if (index == 0)
+            return row;
+        return W::stack(0, {new VitrelUI::Hairline, row});
+    }
+
+    int estimatedHeight(size_t index, int cellWidth) const override
+    {
+        const Sizes& sizes = Sizes::shared(m_makeRow);
+        const Measurement& m = m_list[qsizetype(index)];
+        double height = sizes.bare + (index > 0 ? sizes.hairline : 0) + (m.pair ? sizes.bars : 0);
+        if (m.summary && !m.summary->isEmpty()) {
+            // The row's sides are padded by 18 points each.
+            const double perLine = std::max(1.0, std::floor(std::max(1, cellWidth - 36) / sizes.charWidth));
+            const double lines = std::ceil(double(m.summary->size()) / perLine) + m.summary->count(QLatin1Char('\n'));
+            height += sizes.summary + std::max(0.0, lines - 1) * sizes.lineStep;
+        }
+        return int(std::ceil(height));
+    }
+
+private:
+    struct Sizes
+    {
+        int bare = 0; // a row with its key and a figure
+        int bars = 0; // what the split bars add
+        int summary = 0; // what a one-line summary adds
+        int hairline = 0;
+        double lineStep = 0;
+        double charWidth = 1;
+
+        static const Sizes& shared(const MakeRow& makeRow)
+        {
+            static const Sizes sizes = [&makeRow] {
+                const auto height = [&makeRow](const Measurement& m) {
+                    std::unique_ptr<QWidget> row(makeRow(m));
+                    return row->heightForWidth(600) >= 0 ? row->heightForWidth(600) : row->sizeHint().height();
+                };
+                Sizes out;
+                out.bare = height({QStringLiteral("x"), 1.0, std::nullopt, std::nullopt, false});
+                out.bars
+                    = height({QStringLiteral("x"), std::nullopt, std::pair(1.0, 1.0), std::nullopt, false}) - out.bare;
+                out.summary = height({QStringLiteral("x"), 1.0, std::nullopt, QStringLiteral("x"), false}) - out.bare;
+                out.hairline = VitrelUI::Hairline().sizeHint().height();
+                const QFontMetricsF font(Typography::body(Typography::proseSm));
+                out.lineStep = font.height() + 2;
+                out.charWidth = std::max(1.0, font.averageCharWidth());
+                return out;
+            }();
+            return sizes;
+        }
+    };
+
+    QList<Measurement> m_list;
+    MakeRow m_makeRow;
+};
+
+// A scene card's chart is drawn over the whole timeline, which for years of daily buckets is the
+// costliest thing on the page; it is made when its card comes near the screen, and until then holds
+// the height the chart takes at the default chart height.
+class LazySceneChart : public VitrelUI::LazyGrid
+{
+public:
+    LazySceneChart(CinematicScene scene, std::optional<TimelineSeries> timeline, MetricsBag metrics, int position)
+        : LazyGrid(1, 0, 0, 0, Making::nearScreen)
+        , m_scene(std::move(scene))
+        , m_timeline(std::move(timeline))
+        , m_metrics(std::move(metrics))
+        , m_position(position)
+    {
+        setObjectName(QStringLiteral("sceneChart"));
+        setMaximumHeight(maximumChartHeight);
+    }
+
+    static constexpr int maximumChartHeight = 230;
+
+protected:
+    QWidget* makeCell(size_t) override
+    {
+        auto* chart = new SceneChartView(
+            m_scene, m_timeline, m_metrics, std::nullopt, m_position, true, SceneChartView::defaultChartHeight);
+        chart->setMaximumHeight(maximumChartHeight);
+        return chart;
+    }
+
+    int estimatedHeight(size_t, int) const override
+    {
+        // The caption row over the chart, measured on a chart with nothing to draw.
+        static const int caption = SceneChartView(CinematicScene {}, std::nullopt, MetricsBag()).sizeHint().height();
+        return std::min(maximumChartHeight, caption + 12 + int(SceneChartView::defaultChartHeight));
+    }
+
+private:
+    CinematicScene m_scene;
+    std::optional<TimelineSeries> m_timeline;
+    MetricsBag m_metrics;
+    int m_position;
 };
 
 QString spaced(QString key)
@@ -396,12 +516,7 @@ QWidget* ReportDocumentView::actionPlan(const QStringList& steps) const
 
 QWidget* ReportDocumentView::measurementSection(const QList<Measurement>& list) const
 {
-    auto* rows = W::stack(0);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (i > 0)
-            W::add(rows, new VitrelUI::Hairline);
-        W::add(rows, measurementRow(list[i]));
-    }
+    auto* rows = new MeasurementRows(list, [this](const Measurement& m) { return measurementRow(m); });
     auto* plate = new VitrelUI::Plate(rows, Palette::surface, false, std::nullopt, 0);
     auto* section = new VitrelUI::Section(QStringLiteral("What was measured"), measuredNote(list.size()), plate);
     section->setObjectName(QStringLiteral("measurements"));
@@ -482,10 +597,7 @@ QWidget* ReportDocumentView::sceneCard(const CinematicScene& scene, int position
     if (present(scene.subhead))
         W::add(card, W::text(*scene.subhead, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
 
-    auto* chart = new SceneChartView(scene, m_model->timeline(), m_model->metrics(), std::nullopt, position, true,
-        SceneChartView::defaultChartHeight);
-    chart->setMaximumHeight(230);
-    W::add(card, new ChartFrame(chart));
+    W::add(card, new ChartFrame(new LazySceneChart(scene, m_model->timeline(), m_model->metrics(), position)));
 
     if (present(scene.insight))
         W::add(card, ReadingStyle::readingCopy(*scene.insight));

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace qv;
@@ -163,6 +164,30 @@ private Q_SLOTS:
         panel.setQuery(QStringLiteral("analyzer_5_"));
         QVERIFY(panel.grid()->shown().size() < 100);
         QVERIFY(panel.grid()->height() < 20000);
+    }
+
+    // On screen, plates below what is painted first stand at heights estimated from their texts;
+    // while the tab stays open they are measured, until the grid is as tall as one measured whole.
+    void platesOnScreenEndMeasured()
+    {
+        const QList<AnalyzerResult> analyzers = ReportDossier::build(
+            JSONValue(QJsonValue(QJsonObject {{"metrics",
+                test::manyAnalyzers(2000)}}))).analyzers;
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(1220, 700);
+        auto* panel = new AnalyzerPanel(analyzers, 1180);
+        scroll.setWidget(panel);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        const int width = panel->grid()->width();
+        QVERIFY(width > 0);
+
+        // The same plates in a grid whose window is never shown, as a picture of it is drawn.
+        AnalyzerPanel whole(analyzers, 1180);
+        const int measured = whole.grid()->heightForWidth(width);
+        QTRY_COMPARE(panel->grid()->heightForWidth(width), measured);
+        QTRY_COMPARE(panel->grid()->height(), measured);
     }
 
     void platesDrawAsWhenFirstPainted_data()

@@ -9,6 +9,7 @@
 #include "core/insights/MemoryLaneModel.h"
 #include "core/insights/ReportChatModel.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/dossier/AnalyzerPanel.h"
@@ -507,6 +508,9 @@ private Q_SLOTS:
         auto view = open(*model, 1100, options);
         for (Section section : view->sections()) {
             view->select(section);
+            // Long lists make their cells near a screen; a picture of the whole tab shows them all.
+            for (VitrelUI::LazyGrid* grid : view->findChildren<VitrelUI::LazyGrid*>())
+                grid->makeAll();
             layOut(*view, 1100);
             snapshot(*view, QStringLiteral("dossier-") + DossierSections::rawValue(section).replace(' ', '-'));
         }

@@ -9,6 +9,10 @@
 #include "ui/dossier/EvidencePanel.h"
 #include "ui/dossier/SignalsPanel.h"
 
+#include <QApplication>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,6 +34,22 @@ QStringList quotes(const QWidget& block)
     for (VitrelUI::EvidenceQuote* quote : block.findChildren<VitrelUI::EvidenceQuote*>())
         out.append(quote->text());
     return out;
+}
+
+// Quotes are made once they come near the screen: the panel is shown whole, at its width.
+void showWhole(QWidget& panel)
+{
+    panel.resize(780, panel.heightForWidth(780));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+}
+
+QString excerpts(int count)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(QJsonObject {{"id", QStringLiteral("m%1").arg(i)}, {"text", QStringLiteral("Line %1").arg(i)}});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -74,14 +94,15 @@ private Q_SLOTS:
         const ReportDossier dossier = evidence(
             R"([{"id":"b","quote":"Cited B"}])", R"([{"id":"a","text":"Kept A"},{"id":"b","text":"Kept B"}])");
         EvidencePanel panel(dossier, 780, EvidenceFocus {{"b", "a"}, QStringLiteral("Repair attempts")});
+        showWhole(panel);
         auto* focus = panel.findChild<VitrelUI::Section*>(QStringLiteral("focus"));
         QVERIFY(focus);
         QCOMPARE(focus->titleLabel()->text(), QStringLiteral("Repair attempts"));
         QCOMPARE(focus->noteText()->text(),
             QStringLiteral("The messages behind that measurement, as the analyzer cited them."));
-        QCOMPARE(quotes(*focus), QStringList({"Cited B", "Kept A", "Kept B"}));
+        QTRY_COMPARE(quotes(*focus), QStringList({"Cited B", "Kept A", "Kept B"}));
         // The sections below are never filtered.
-        QCOMPARE(quotes(*panel.findChild<QWidget*>(QStringLiteral("excerpts"))), QStringList({"Kept A", "Kept B"}));
+        QTRY_COMPARE(quotes(*panel.findChild<QWidget*>(QStringLiteral("excerpts"))), QStringList({"Kept A", "Kept B"}));
 
         QSignalSpy cleared(&panel, &EvidencePanel::clearFocusRequested);
         QTest::mouseClick(panel.findChild<VitrelUI::RowButton*>(QStringLiteral("wholeTrail")), Qt::LeftButton);
@@ -99,6 +120,38 @@ private Q_SLOTS:
         QVERIFY(focus->findChild<VitrelUI::RowButton*>());
         QCOMPARE(
             panel.findChild<VitrelUI::EmptyNote*>()->text(), QStringLiteral("This read carried no quoted evidence."));
+    }
+
+    // Thousands of excerpts in the dossier's scrolling frame: opening makes the first quotes only, in
+    // report order, and a jump to the end makes the last ones without everything between.
+    void quotesAreMadeAsTheyComeNearTheScreen()
+    {
+        constexpr int total = 2000;
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(820, 640);
+        auto* panel = new EvidencePanel(evidence("[]", excerpts(total)), 780, std::nullopt);
+        scroll.setWidget(panel);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QTRY_VERIFY(!quotes(*panel).isEmpty());
+        QApplication::processEvents();
+        const QStringList first = quotes(*panel);
+        QVERIFY2(first.size() < 40, qPrintable(QString::number(first.size())));
+        QCOMPARE(first.first(), QStringLiteral("Line 0"));
+        QCOMPARE(first.last(), QStringLiteral("Line %1").arg(first.size() - 1));
+
+        const QString last = QStringLiteral("Line %1").arg(total - 1);
+        QTRY_VERIFY([&] {
+            scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+            return quotes(*panel).contains(last);
+        }());
+        QVERIFY2(quotes(*panel).size() < 100, qPrintable(QString::number(quotes(*panel).size())));
+        // The last quote is shown at the end of the trail.
+        auto* quote = panel->findChildren<VitrelUI::EvidenceQuote*>().last();
+        QCOMPARE(quote->text(), last);
+        const QPoint bottom = quote->mapTo(scroll.viewport(), QPoint(0, quote->height()));
+        QVERIFY2(bottom.y() <= scroll.viewport()->height(), qPrintable(QString::number(bottom.y())));
     }
 
     void signalsPanel_data()

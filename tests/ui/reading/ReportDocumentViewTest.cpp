@@ -5,11 +5,17 @@
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 
+#include "ui/charts/SceneChartView.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/Section.h"
 #include "ui/reading/ReportDocumentView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<qv::CinematicReport>)
@@ -75,6 +81,15 @@ std::unique_ptr<Page> pageFor(
     page->view = std::make_unique<ReportDocumentView>(*page->model, width, [raw] { ++raw->plays; });
     settle(*page->view, int(width));
     return page;
+}
+
+// A picture of the whole page: its scene charts and long lists, made only near a screen, made now.
+void snapshotWhole(QWidget& view, const QString& name)
+{
+    for (VitrelUI::LazyGrid* grid : view.findChildren<VitrelUI::LazyGrid*>())
+        grid->makeAll();
+    settle(view, view.width());
+    snapshot(view, name);
 }
 
 } // namespace
@@ -164,7 +179,7 @@ private Q_SLOTS:
 
         view.findChild<QAbstractButton*>("playButton")->click();
         QCOMPARE(plays, 1);
-        snapshot(view, "report-page-full");
+        snapshotWhole(view, "report-page-full");
     }
 
     void figures_data()
@@ -263,8 +278,12 @@ private Q_SLOTS:
         QVERIFY(section);
         QCOMPARE(section->noteText()->text(), "3 analyzers reported on this thread.");
 
+        // Rows are made once they come near the screen: the page is shown whole.
+        page->view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page->view.get()));
+        QTRY_COMPARE(page->view->findChildren<QWidget*>("measurement").size(), 3);
+        settle(*page->view, 1000);
         const QList<QWidget*> rows = page->view->findChildren<QWidget*>("measurement");
-        QCOMPARE(rows.size(), 3);
         // A pair stands in for the score; the larger side fills its bar.
         QCOMPARE(shownTexts(*rows[0]), (QStringList {"reply rate", "3 · 1"}));
         QList<QWidget*> bars = rows[0]->findChildren<QWidget*>("splitBar");
@@ -277,7 +296,56 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(*rows[2]), (QStringList {"zero split", "0 · -2"}));
         for (QWidget* bar : rows[2]->findChildren<QWidget*>("splitBar"))
             QVERIFY(bar->property("fraction").toDouble() <= 0);
-        snapshot(*page->view, "report-page-measurements");
+        snapshotWhole(*page->view, "report-page-measurements");
+    }
+
+    // Years of daily buckets make every scene chart costly, and a report may measure thousands of
+    // things: in its scrolling frame the page makes the rows and charts near the screen only.
+    void rowsAndChartsAreMadeNearTheScreen()
+    {
+        constexpr int metricCount = 600;
+        constexpr int sceneCount = 6;
+        QJsonObject metrics;
+        for (int i = 0; i < metricCount; ++i)
+            metrics.insert(QStringLiteral("metric_%1").arg(i, 3, 10, QLatin1Char('0')),
+                QJsonObject {{"data", QJsonObject {{"score", i}, {"summary", "Steady over the years."}}}});
+        QJsonArray buckets;
+        for (int i = 0; i < 60; ++i)
+            buckets.append(QJsonObject {{"index", i}, {"start", 1.7e12 + 864e5 * i}, {"end", 1.7e12 + 864e5 * (i + 1)},
+                {"message_count", 10 + i % 7},
+                {"participant_message_count", QJsonObject {{"sent", 5 + i % 3}, {"received", 5 + i % 4}}},
+                {"participant_signals",
+                    QJsonObject {{"sent", QJsonObject {{"warmth", (i % 10) / 10.0}}},
+                        {"received", QJsonObject {{"warmth", (i % 7) / 7.0}}}}}});
+        CinematicReport report;
+        for (int i = 0; i < sceneCount; ++i) {
+            CinematicScene s = scene(QStringLiteral("s%1").arg(i), QStringLiteral("Headline %1").arg(i));
+            s.signalKeys = {QStringLiteral("warmth")};
+            report.scenes.append(s);
+        }
+        JobReport job = jobWithResults({{"metrics", metrics}, {"timeline", QJsonObject {{"buckets", buckets}}}});
+        job.report = report;
+        std::unique_ptr<RevealModel> model(presentedModel(job, QStringLiteral("job-1")));
+        std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
+        scroll->resize(1000, 700);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        const auto rows = [&] { return scroll->findChildren<QWidget*>("measurement").size(); };
+        const auto charts = [&] { return scroll->findChildren<SceneChartView*>().size(); };
+        QTRY_VERIFY(rows() > 0);
+        QApplication::processEvents();
+        QVERIFY2(rows() < 60, qPrintable(QString::number(rows())));
+        QCOMPARE(charts(), 0);
+
+        // A jump to the end makes the last cards' charts, not the rows between.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const QList<QWidget*> cards = scroll->findChildren<QWidget*>("sceneCard");
+        QCOMPARE(cards.size(), sceneCount);
+        QTRY_VERIFY([&] {
+            bar->setValue(bar->maximum());
+            return cards.last()->findChildren<SceneChartView*>().size() == 1;
+        }());
+        QVERIFY2(rows() < metricCount / 2, qPrintable(QString::number(rows())));
     }
 
     void noMeasurementsNoSection()
@@ -340,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(bareTexts.last(), "3 evidence references");
         QVERIFY(!bareTexts.contains("   "));
         QCOMPARE(cards[0]->findChildren<QWidget*>("chartFrame").size(), 1);
-        snapshot(*page->view, "report-page-scenes");
+        snapshotWhole(*page->view, "report-page-scenes");
     }
 
     // The model's report arriving later rebuilds the page.

@@ -1,0 +1,386 @@
+// A report at the size of a long relationship (tools/large-report: ten years of daily and weekly
+// buckets, 2,000 extra analyzers, 5,000 excerpts, 1,000 episodes) and a reply whose first headline
+// is 50 MB of text. Measured as the user meets them: the dossier opening on its overview, a tab from
+// the click to its first paint, the slowest single paint while reading every tab to its end, one
+// step of the reveal, and the report with the long headline opened and stepped into. Each benchmark
+// reports the process's peak resident memory while it ran ("peakMB").
+
+#include "../tests/ui/dossier/DossierFixtures.h"
+#include "HeldAnimationTime.h"
+#include "LargeReport.h"
+#include "RunTask.h"
+#include "ScratchSettings.h"
+#include "StandInService.h"
+
+#include "core/api/QuorvelAPI.h"
+#include "core/report/ReportPayload.h"
+#include "core/reveal/RevealModel.h"
+#include "core/util/Settings.h"
+#include "ui/dossier/DossierView.h"
+#include "ui/report/ReportViews.h"
+#include "ui/reveal/RevealView.h"
+#include "ui/shell/ReportWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+namespace {
+
+using namespace qv;
+
+const QByteArray& sampleReply()
+{
+    static const QByteArray bytes = *ReportPayload::readSample();
+    return bytes;
+}
+
+const QByteArray& largeReply()
+{
+    static const QByteArray bytes = largereport::reply(sampleReply());
+    return bytes;
+}
+
+const JobReport& largeJob()
+{
+    static const JobReport job = ReportAPI::parse(largeReply());
+    return job;
+}
+
+// Peak resident memory from here on: the kernel's high-water mark is reset, then read at the end.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+    }
+
+    void report(benchmark::State& state) const
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                state.counters["peakMB"] = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        }
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The dossier of the report window at its sample size, scrolling by itself, on screen.
+std::unique_ptr<DossierView> openDossier(RevealModel& model, DossierSection section = DossierSection::overview)
+{
+    DossierView::Options options;
+    options.initialSection = section;
+    auto view = std::make_unique<DossierView>(model, 1100, options);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(1100, 860);
+    view->show();
+    return view;
+}
+
+// The dossier's own scroll bar (the tab rail scrolls sideways in a scroll area of its own).
+QScrollBar* pageBar(DossierView& view)
+{
+    for (QScrollArea* area : view.findChildren<QScrollArea*>()) {
+        if (area->widget() && area->widget()->objectName() == QLatin1String("content"))
+            return area->verticalScrollBar();
+    }
+    return nullptr;
+}
+
+// From a presented model to the overview painted: the page, the chat card and the signal traces laid
+// out, what the first screen shows made, and the window painted.
+void BM_LargeReportDossierOpen(benchmark::State& state)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
+    PeakMemory peak;
+    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::unique_ptr<DossierView> view = openDossier(*model);
+        settle();
+        view->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    peak.report(state);
+}
+BENCHMARK(BM_LargeReportDossierOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A click on a tab of the open dossier to that tab's first paint.
+void BM_LargeReportTabToFirstPaint(benchmark::State& state, DossierSection section)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
+    PeakMemory peak;
+    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<DossierView> view = openDossier(*model);
+        settle();
+        view->render(&image);
+        state.ResumeTiming();
+        view->select(section);
+        settle();
+        view->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    peak.report(state);
+}
+BENCHMARK_CAPTURE(BM_LargeReportTabToFirstPaint, evidence, DossierSection::evidence)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargeReportTabToFirstPaint, metrics, DossierSection::metrics)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Reading a tab to its end a screenful at a time: each step scrolls, lets the event loop make what
+// came into view, and paints. The time is the whole read; "slowestMs" is the slowest single step.
+void BM_LargeReportReadToTheEnd(benchmark::State& state, DossierSection section)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
+    PeakMemory peak;
+    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    double slowest = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<DossierView> view = openDossier(*model, section);
+        settle();
+        view->render(&image);
+        QScrollBar* bar = pageBar(*view);
+        state.ResumeTiming();
+        steps = 0;
+        QElapsedTimer step;
+        do {
+            step.start();
+            bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
+            view->render(&image);
+            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
+            ++steps;
+        } while (bar->value() < bar->maximum() && steps < 100000);
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["slowestMs"] = slowest;
+    state.counters["steps"] = steps;
+    peak.report(state);
+}
+BENCHMARK_CAPTURE(BM_LargeReportReadToTheEnd, overview, DossierSection::overview)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargeReportReadToTheEnd, evidence, DossierSection::evidence)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargeReportReadToTheEnd, metrics, DossierSection::metrics)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The same read jumping straight to the end, as the End key or a dragged scroll bar does; the time
+// is from the jump until the last screen is made and painted.
+void BM_LargeReportJumpToTheEnd(benchmark::State& state, DossierSection section)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
+    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<DossierView> view = openDossier(*model, section);
+        settle();
+        view->render(&image);
+        QScrollBar* bar = pageBar(*view);
+        state.ResumeTiming();
+        QElapsedTimer step;
+        // Each turn of the event loop paints; the jump is over when a turn changes nothing more.
+        for (int quiet = 0, turns = 0; quiet < 3 && turns < 100000; ++turns) {
+            step.start();
+            const int before = bar->maximum();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            view->render(&image);
+            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
+            quiet = bar->maximum() == before ? quiet + 1 : 0;
+        }
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["slowestMs"] = slowest;
+}
+BENCHMARK_CAPTURE(BM_LargeReportJumpToTheEnd, overview, DossierSection::overview)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LargeReportJumpToTheEnd, evidence, DossierSection::evidence)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+struct Window
+{
+    QTemporaryDir dir;
+    Settings settings {dir.filePath(QStringLiteral("settings.ini"))};
+    test::StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+
+    // A report window for a job the stand-in answers with `reply`.
+    std::unique_ptr<ReportWindow> open(const QByteArray& reply)
+    {
+        test::StandInReply answer;
+        for (qsizetype at = 0; at < reply.size(); at += 1 << 20)
+            answer.chunks.append(reply.mid(at, 1 << 20));
+        service.on("GET", QStringLiteral("/quorvel/job/bench"), answer);
+        ReportViews::install();
+        ReportWindow::Services services;
+        services.api = &api;
+        services.settings = &settings;
+        services.reveal.intro.makePlayer = {};
+        services.reveal.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};
+        auto window = std::make_unique<ReportWindow>(QStringLiteral("bench"), services);
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return window;
+    }
+};
+
+bool waitForPlayer(ReportWindow& window)
+{
+    for (QElapsedTimer waited; window.view()->screen() != RevealView::Screen::player;) {
+        if (!waited.isValid())
+            waited.start();
+        if (window.view()->screen() == RevealView::Screen::failure || waited.elapsed() > 120'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// One key press to the painted frame, walking the large report's reveal; the exhibits and the signal
+// lab are built (on their worker) before the steps are measured.
+void BM_LargeReportRevealStep(benchmark::State& state)
+{
+    Window scratch;
+    test::HeldAnimationTime time;
+    std::unique_ptr<ReportWindow> window = scratch.open(largeReply());
+    if (!waitForPlayer(*window)) {
+        state.SkipWithError("the large report did not open");
+        return;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    PeakMemory peak;
+    QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RevealModel& model = window->model();
+        if (!model.phase().is(RevealModel::Phase::Kind::playing))
+            model.replay();
+        time.pass(2000);
+        const QString before = model.clockKey();
+        state.ResumeTiming();
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &press);
+        QCoreApplication::processEvents();
+        window->render(&frame);
+
+        if (model.clockKey() == before) {
+            state.SkipWithError("the key press did not step the reveal");
+            break;
+        }
+    }
+    peak.report(state);
+    QThreadPool::globalInstance()->waitForDone();
+}
+BENCHMARK(BM_LargeReportRevealStep)->Unit(benchmark::kMillisecond);
+
+// The reply with a 50 MB headline decoded, as a worker thread decodes every fetched report.
+void BM_DecodeReportWithLongHeadline(benchmark::State& state)
+{
+    const QByteArray reply = largereport::withLongHeadline(sampleReply(), 50'000'000);
+    PeakMemory peak;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportPayload::parse(reply));
+    state.counters["MB"] = double(reply.size()) / 1e6;
+    peak.report(state);
+}
+BENCHMARK(BM_DecodeReportWithLongHeadline)->Unit(benchmark::kMillisecond);
+
+// The report window opened on the reply with a 50 MB headline: fetched from the stand-in, decoded,
+// presented, and stepped from the opening into the first scene, whose headline it is, painted.
+void BM_LongHeadlineWindowToFirstScene(benchmark::State& state)
+{
+    const QByteArray reply = largereport::withLongHeadline(sampleReply(), 50'000'000);
+    test::HeldAnimationTime time;
+    PeakMemory peak;
+    for (auto _ : state) {
+        Window scratch;
+        std::unique_ptr<ReportWindow> window = scratch.open(reply);
+        if (!waitForPlayer(*window)) {
+            state.SkipWithError("the report did not open");
+            break;
+        }
+        RevealModel& model = window->model();
+        for (int i = 0; i < 3; ++i) {
+            time.pass(2000);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &press);
+            QCoreApplication::processEvents();
+        }
+        QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
+        window->render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+        benchmark::DoNotOptimize(model.clockKey());
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = double(reply.size()) / 1e6;
+    peak.report(state);
+}
+BENCHMARK(BM_LongHeadlineWindowToFirstScene)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+// Every text of a report held to a length that any view lays out at once. The reply caps let the
+// service send a single text of hundreds of megabytes, which laid out whole would hold the window for
+// minutes; the report is bounded once, as its reply is read, so no view ever meets a longer text.
+// Pure functions: safe on any thread.
+
+#include <QJsonValue>
+#include <QString>
+
+namespace qv {
+
+class ReportTextBound
+{
+public:
+    // Far beyond any text a report's views show in full (a headline, a quote, a paragraph).
+    static constexpr qsizetype maximumLength = 10'000;
+
+    // `text` when it is at most `maximumLength` long; otherwise its longest start that ends on a
+    // grapheme boundary and leaves room for "…", followed by "…".
+    static QString bounded(const QString& text);
+
+    // The tree with every string and every object key bounded. Parts that needed no cut are shared
+    // with `value`, not copied.
+    static QJsonValue bounded(const QJsonValue& value);
+};
+
+} // namespace qv

@@ -1,0 +1,364 @@
+#include "ui/design/LazyGrid.h"
+
+#include "core/design/VitrelValues.h"
+#include "ui/design/GridRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLayout>
+#include <QScrollBar>
+
+namespace qv::VitrelUI {
+
+namespace {
+
+// What one turn of the event loop may spend making cells before it leaves the rest to the next.
+constexpr qint64 sliceMs = 12;
+
+// Whether a grid has made cells in this turn of the event loop. Several grids may come near the
+// screen at once (a page of scene charts, each costly); they take turns, so one turn never adds up
+// their slices.
+bool turnTaken = false;
+
+void takeTurn()
+{
+    if (turnTaken)
+        return;
+    turnTaken = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { turnTaken = false; }, Qt::QueuedConnection);
+}
+
+// A made cell's height at `width`, as a layout would give it.
+int heightAt(const QWidget* cell, int width)
+{
+    int height = cell->hasHeightForWidth() ? cell->heightForWidth(width) : -1;
+    if (height < 0)
+        height = cell->sizeHint().height();
+    return std::clamp(height, cell->minimumHeight(), std::max(cell->minimumHeight(), cell->maximumHeight()));
+}
+
+} // namespace
+
+LazyGrid::LazyGrid(
+    size_t count, double minimumColumn, double columnSpacing, double rowSpacing, Making making, QWidget* parent)
+    : QWidget(parent)
+    , making_(making)
+    , minimumColumn_(minimumColumn)
+    , columnSpacing_(columnSpacing)
+    , rowSpacing_(rowSpacing)
+    , cells_(count, nullptr)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    watchAncestors();
+}
+
+LazyGrid::~LazyGrid() = default;
+
+int LazyGrid::columnCount() const
+{
+    return Vitrel::Metrics::gridColumns(width(), minimumColumn_, columnSpacing_);
+}
+
+QWidget* LazyGrid::cell(int index) const
+{
+    return index >= 0 && index < count() ? cells_[size_t(index)] : nullptr;
+}
+
+void LazyGrid::makeAll()
+{
+    if (built_ >= count())
+        return;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (!cells_[i])
+            make(i);
+    }
+    arrange(width(), true);
+    updateGeometry();
+}
+
+void LazyGrid::make(size_t index)
+{
+    QWidget* made = makeCell(index);
+    made->setParent(this);
+    made->show();
+    cells_[index] = made;
+    ++built_;
+}
+
+double LazyGrid::cellWidthFor(int width, int columns) const
+{
+    return (width - (columns - 1) * columnSpacing_) / columns;
+}
+
+int LazyGrid::cellHeight(size_t index, int cellWidth) const
+{
+    if (QWidget* made = cells_[index]) {
+        // Thousands of made cells are placed again on every turn that makes more; their heights
+        // are kept for the width until one of them asks for another size.
+        if (madeHeightsWidth_ != cellWidth) {
+            madeHeights_.assign(cells_.size(), -1);
+            madeHeightsWidth_ = cellWidth;
+        }
+        int& height = madeHeights_[index];
+        if (height < 0)
+            height = heightAt(made, cellWidth);
+        return height;
+    }
+    // Layouts ask for the height at one width many times; the estimates are kept for the last width.
+    if (estimatesWidth_ != cellWidth) {
+        estimates_.assign(cells_.size(), -1);
+        estimatesWidth_ = cellWidth;
+    }
+    int& estimate = estimates_[index];
+    if (estimate < 0)
+        estimate = estimatedHeight(index, cellWidth);
+    return estimate;
+}
+
+int LazyGrid::arrange(int width, bool apply) const
+{
+    if (cells_.empty())
+        return 0;
+    const int columns = Vitrel::Metrics::gridColumns(width, minimumColumn_, columnSpacing_);
+    const double cellWidth = cellWidthFor(width, columns);
+    const int cell = std::max(1, int(std::lround(cellWidth)));
+    if (apply) {
+        rowTops_.clear();
+        rowTopsWidth_ = width;
+    }
+    return layOutRows(
+        cells_.size(), columns, cellWidth, columnSpacing_, rowSpacing_, apply,
+        [&](size_t i) { return cellHeight(i, cell); },
+        [&](size_t i, double x, double y, int h) {
+            if (i % size_t(columns) == 0)
+                rowTops_.push_back(int(std::lround(y)));
+            // Thousands of made cells are placed again whenever more are made; most stay where they are.
+            const QRect placed(int(std::lround(x)), int(std::lround(y)), cell, h);
+            if (QWidget* made = cells_[i]; made && made->geometry() != placed)
+                made->setGeometry(placed);
+        });
+}
+
+int LazyGrid::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+QSize LazyGrid::sizeHint() const
+{
+    const int w = std::max(width(), int(std::max(minimumColumn_, 1.0)));
+    return QSize(w, heightForWidth(w));
+}
+
+QSize LazyGrid::minimumSizeHint() const
+{
+    return QSize(int(minimumColumn_ / 2), 0);
+}
+
+QRect LazyGrid::shownRect() const
+{
+    QRect shown = rect();
+    QPoint offset;
+    for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        shown &= w->parentWidget()->rect().translated(-offset);
+    }
+    return shown;
+}
+
+void LazyGrid::buildShown()
+{
+    buildPending_ = false;
+    if (building_ || built_ >= count() || width() <= 0 || !isVisible())
+        return;
+    const QRect shown = shownRect();
+    if (shown.isEmpty())
+        return;
+    // A screenful around what is shown is made ahead, so a scroll rarely meets an empty cell.
+    const int lead = std::max(shown.height(), 1);
+    const int reach = shown.bottom() + lead;
+    const int columns = columnCount();
+    const int cell = std::max(1, int(std::lround(cellWidthFor(width(), columns))));
+    if (rowTopsWidth_ != width())
+        arrange(width(), true);
+    // Cells are made by whole rows. In order, the walk starts at the first row not made, and a scroll
+    // that leaves that row beyond reach has nothing to make; otherwise it starts a screenful above.
+    const size_t first = making_ == Making::inOrder ? size_t(built_) / size_t(columns) : rowAt(shown.top() - lead);
+    if (first >= rowTops_.size() || rowTops_[first] > reach)
+        return;
+    if (turnTaken) {
+        scheduleBuild();
+        return;
+    }
+    // Rows are walked as they stand (`before`) and as they are once made (`after`). Where the row at
+    // the top of what is shown starts, the difference is how far the rows made above moved it (the
+    // `shift` the scroll area then follows); below it, rows are made while they start within reach
+    // of the screen as it will stand.
+    double before = rowTops_[first];
+    double after = before;
+    std::optional<int> shift;
+    if (before > shown.top())
+        shift = 0;
+    // A view at the end of its page stays at the end as the rows it shows turn out taller or
+    // shorter than estimated (the End key, a scroll bar dragged to the bottom).
+    QAbstractScrollArea* area = scrollArea();
+    const bool atEnd = area && area->verticalScrollBar()->maximum() > 0
+        && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
+    bool made = false;
+    bool sliced = false;
+    building_ = true;
+    QElapsedTimer slice;
+    slice.start();
+    for (size_t start = first * size_t(columns); start < cells_.size(); start += size_t(columns)) {
+        if (shift && after > reach + *shift)
+            break;
+        if (made && slice.elapsed() >= sliceMs) {
+            sliced = true;
+            break;
+        }
+        const size_t last = std::min(cells_.size(), start + size_t(columns));
+        int rowBefore = 0;
+        int rowAfter = 0;
+        for (size_t i = start; i < last; ++i) {
+            rowBefore = std::max(rowBefore, cellHeight(i, cell));
+            if (!cells_[i]) {
+                make(i);
+                made = true;
+                takeTurn();
+            }
+            rowAfter = std::max(rowAfter, cellHeight(i, cell));
+        }
+        if (!shift && before + rowBefore > shown.top())
+            shift = int(std::lround(after - before));
+        before += rowBefore + rowSpacing_;
+        after += rowAfter + rowSpacing_;
+    }
+    if (!shift)
+        shift = int(std::lround(after - before));
+    if (made) {
+        arrange(width(), true);
+        updateGeometry();
+        if (area)
+            keepShownInPlace(*area, atEnd ? std::nullopt : std::optional(shown.top() > 0 ? *shift : 0));
+    }
+    building_ = false;
+    if (sliced)
+        scheduleBuild();
+}
+
+size_t LazyGrid::rowAt(int y) const
+{
+    const auto after = std::upper_bound(rowTops_.cbegin(), rowTops_.cend(), y);
+    return after == rowTops_.cbegin() ? 0 : size_t(after - rowTops_.cbegin() - 1);
+}
+
+QAbstractScrollArea* LazyGrid::scrollArea() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        auto* candidate = qobject_cast<QAbstractScrollArea*>(w);
+        if (candidate && candidate->viewport()->isAncestorOf(this))
+            return candidate;
+    }
+    return nullptr;
+}
+
+void LazyGrid::keepShownInPlace(QAbstractScrollArea& area, std::optional<int> change)
+{
+    // The new height is laid out up to the scroll area now rather than a few turns of the event
+    // loop later, so its range already holds the move and a scroll that comes first meets the
+    // page as it now stands.
+    for (QWidget* w = parentWidget(); w && w != area.viewport(); w = w->parentWidget()) {
+        if (QLayout* layout = w->layout())
+            layout->activate();
+    }
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(&area, &relayout);
+    QScrollBar* bar = area.verticalScrollBar();
+    if (!change)
+        bar->setValue(bar->maximum());
+    else if (*change != 0)
+        bar->setValue(bar->value() + *change);
+}
+
+void LazyGrid::scheduleBuild()
+{
+    if (buildPending_ || built_ >= count())
+        return;
+    buildPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { buildShown(); }, Qt::QueuedConnection);
+}
+
+// Scrolling moves an ancestor (the scroll area's content), not the grid, so the ancestors are watched.
+void LazyGrid::watchAncestors()
+{
+    for (const QPointer<QWidget>& w : watched_)
+        if (w)
+            w->removeEventFilter(this);
+    watched_.clear();
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_.emplace_back(w);
+    }
+}
+
+bool LazyGrid::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // A made cell asked for another size.
+        madeHeightsWidth_ = -1;
+        arrange(width(), true);
+        updateGeometry();
+        break;
+    case QEvent::ParentChange:
+        watchAncestors();
+        scheduleBuild();
+        break;
+    case QEvent::Show:
+    case QEvent::Move:
+        scheduleBuild();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool LazyGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        scheduleBuild();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        scheduleBuild();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LazyGrid::resizeEvent(QResizeEvent*)
+{
+    arrange(width(), true);
+    if (building_)
+        scheduleBuild();
+    else
+        buildShown();
+}
+
+} // namespace qv::VitrelUI

@@ -1,0 +1,100 @@
+#pragma once
+
+// An adaptive grid (equal columns at least `minimumColumn` wide, 0 for one column; cells at the top
+// of their row) that makes a cell only when its row comes near what the window shows. A list may
+// hold thousands of cells: opening it makes the first screenful, and scrolling makes the rest, either
+// in order (everything above what is shown is always made and measured) or only around the screen
+// (a jump to the end of thousands of rows makes a screenful, and every paint stays as cheap as the
+// few cells made). Rows not yet made take an estimated height, so the scroll bar spans the whole
+// list at once.
+//
+// Making is sliced: one turn of the event loop makes at most a few milliseconds' worth of cells and
+// leaves the rest to the next, so catching up never holds the window. When rows above what is shown
+// are made and turn out taller or shorter than estimated, the enclosing scroll area moves by the
+// difference, so what the user is looking at stays where it is; a view at the end of its page stays
+// at the end.
+
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractScrollArea;
+
+namespace qv::VitrelUI {
+
+class LazyGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    int count() const { return int(cells_.size()); }
+    // How many cells have been made so far.
+    int builtCount() const { return built_; }
+    int columnCount() const;
+    // The cell made for `index`; null while it is not made.
+    QWidget* cell(int index) const;
+    // Makes every cell not yet made, at once: for a picture of the whole list drawn off screen, where
+    // nothing ever comes near a screen.
+    void makeAll();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    enum class Making { inOrder, nearScreen };
+
+protected:
+    LazyGrid(size_t count, double minimumColumn, double columnSpacing, double rowSpacing, Making making,
+        QWidget* parent = nullptr);
+    ~LazyGrid() override;
+
+    // Makes cell `index`, parented to this grid.
+    virtual QWidget* makeCell(size_t index) = 0;
+    // The height cell `index` is expected to take at `cellWidth` before it is made.
+    virtual int estimatedHeight(size_t index, int cellWidth) const = 0;
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void make(size_t index);
+    double cellWidthFor(int width, int columns) const;
+    // Places the made cells for `width` and returns the total height; moves nothing when `apply` is
+    // false. Row tops are kept in `rowTops_` when applied.
+    int arrange(int width, bool apply) const;
+    int cellHeight(size_t index, int cellWidth) const;
+    // The part of this grid that its window shows, in the grid's coordinates (empty when none).
+    QRect shownRect() const;
+    // Makes the rows within a screenful of what is shown (and, in order, every row above them).
+    void buildShown();
+    // The row that holds `y`, by the last placement.
+    size_t rowAt(int y) const;
+    void scheduleBuild();
+    void watchAncestors();
+    // The scroll area whose viewport holds this grid; null when none.
+    QAbstractScrollArea* scrollArea() const;
+    // Lays the new height out up to `area`, then moves it by `change`, or to its end when none.
+    void keepShownInPlace(QAbstractScrollArea& area, std::optional<int> change);
+
+    Making making_;
+    double minimumColumn_;
+    double columnSpacing_;
+    double rowSpacing_;
+    std::vector<QWidget*> cells_;
+    int built_ = 0;
+    bool buildPending_ = false;
+    bool building_ = false;
+    std::vector<QPointer<QWidget>> watched_;
+    mutable std::vector<int> estimates_;
+    mutable int estimatesWidth_ = -1;
+    mutable std::vector<int> madeHeights_;
+    mutable int madeHeightsWidth_ = -1;
+    mutable std::vector<int> rowTops_;
+    mutable int rowTopsWidth_ = -1;
+};
+
+} // namespace qv::VitrelUI

@@ -1,0 +1,212 @@
+#include "TestRegistry.h"
+
+#include "ui/design/LazyGrid.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::VitrelUI;
+
+namespace {
+
+// Cells that turn out twice as tall as estimated, so every made row moves what follows it.
+class Cells : public LazyGrid
+{
+public:
+    explicit Cells(size_t count, Making making = Making::inOrder, double minimumColumn = 0)
+        : LazyGrid(count, minimumColumn, 10, 10, making)
+    {
+    }
+
+    static constexpr int estimate = 20;
+    static constexpr int made = 40;
+
+protected:
+    QWidget* makeCell(size_t index) override
+    {
+        auto* cell = new QWidget;
+        cell->setObjectName(QString::number(index));
+        cell->setFixedHeight(made);
+        return cell;
+    }
+
+    int estimatedHeight(size_t, int) const override { return estimate; }
+};
+
+// A scroll area 400 x 300 over a column of `first`, a marker and `second`, as the dossier's tabs
+// stack their sections.
+struct Page
+{
+    QScrollArea area;
+    Cells* first;
+    QWidget* marker;
+    Cells* second;
+
+    explicit Page(size_t firstCount, size_t secondCount = 0, LazyGrid::Making making = LazyGrid::Making::inOrder)
+    {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        first = new Cells(firstCount, making);
+        marker = new QWidget;
+        marker->setFixedHeight(30);
+        second = new Cells(secondCount, making);
+        layout->addWidget(first);
+        layout->addWidget(marker);
+        layout->addWidget(second);
+        area.setWidgetResizable(true);
+        area.setWidget(column);
+        area.resize(400, 300);
+        area.show();
+        QVERIFY2(QTest::qWaitForWindowExposed(&area), "shown");
+    }
+
+    QScrollBar* bar() const { return area.verticalScrollBar(); }
+    int markerTop() const { return marker->mapTo(area.viewport(), QPoint()).y(); }
+};
+
+// Cells are made in order: the first `builtCount()` are made and no other.
+bool madeInOrder(const LazyGrid& grid)
+{
+    for (int i = 0; i < grid.count(); ++i) {
+        if (bool(grid.cell(i)) != (i < grid.builtCount()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class LazyGridTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Opening makes the first screenful and a screenful of lead, no more; the estimates of the rest
+    // still count in the height, so the scroll bar spans the whole list.
+    void opensWithWhatIsNearTheScreen()
+    {
+        Page page(1000);
+        QTRY_VERIFY(page.first->builtCount() > 0);
+        QApplication::processEvents();
+        QVERIFY(madeInOrder(*page.first));
+        // 300 points shown and 300 of lead hold at most twelve rows of 40 and 10 apart.
+        QVERIFY2(page.first->builtCount() <= 13, qPrintable(QString::number(page.first->builtCount())));
+        QCOMPARE(page.first->cell(0)->geometry(), QRect(0, 0, page.first->width(), Cells::made));
+        QCOMPARE(page.first->cell(1)->y(), Cells::made + 10);
+        const int built = page.first->builtCount();
+        QCOMPARE(page.first->height(), built * (Cells::made + 10) + (1000 - built) * (Cells::estimate + 10) - 10);
+        QCOMPARE(page.second->builtCount(), 0);
+    }
+
+    // A jump to the end makes everything above it, in order, a slice per turn of the event loop,
+    // until the last rows are made where the end now is.
+    void aJumpToTheEndMakesEverythingAbove()
+    {
+        Page page(3000);
+        QTRY_VERIFY(page.first->builtCount() > 0);
+        for (int step = 0; step < 5000 && !page.second->cell(0); ++step) {
+            page.bar()->setValue(page.bar()->maximum());
+            QApplication::processEvents();
+            QVERIFY(madeInOrder(*page.first));
+        }
+        QCOMPARE(page.first->builtCount(), 3000);
+        QCOMPARE(page.first->height(), 3000 * (Cells::made + 10) - 10);
+        QVERIFY(page.first->cell(2999)->geometry().bottom() < page.first->height());
+    }
+
+    // Made only around the screen, a jump to the end makes the last screenful and stays at the end
+    // although the rows it shows are taller than estimated; scrolling back up a screenful at a time
+    // makes the rows above as they come near, and what the user is looking at stays where it is.
+    void aroundTheScreenAJumpMakesOnlyTheEnd()
+    {
+        Page page(3000, 0, LazyGrid::Making::nearScreen);
+        QTRY_VERIFY(page.first->builtCount() > 0);
+        page.bar()->setValue(page.bar()->maximum());
+        QTRY_VERIFY(page.first->cell(2999));
+        QApplication::processEvents();
+        QVERIFY2(page.first->builtCount() < 40, qPrintable(QString::number(page.first->builtCount())));
+        QVERIFY(!page.first->cell(1500));
+        QCOMPARE(page.bar()->value(), page.bar()->maximum());
+        QCOMPARE(page.markerTop() + page.marker->height(), page.area.viewport()->height());
+
+        const int screen = page.area.viewport()->height();
+        for (int step = 0; step < 20; ++step) {
+            // The first made cell wholly on screen, and where it is shown.
+            QWidget* shown = nullptr;
+            for (int i = 0; i < page.first->count() && !shown; ++i) {
+                QWidget* cell = page.first->cell(i);
+                if (cell && cell->mapTo(page.area.viewport(), QPoint()).y() >= 0)
+                    shown = cell;
+            }
+            QVERIFY(shown);
+            const int at = shown->mapTo(page.area.viewport(), QPoint()).y();
+            // Up a screenful at a time until rows not made yet come near.
+            const int built = page.first->builtCount();
+            int moved = 0;
+            while (page.first->builtCount() == built && moved < 20 * screen) {
+                page.bar()->setValue(page.bar()->value() - screen);
+                moved += screen;
+                QApplication::processEvents();
+            }
+            QVERIFY(page.first->builtCount() > built);
+            QApplication::processEvents();
+            QCOMPARE(shown->mapTo(page.area.viewport(), QPoint()).y(), at + moved);
+        }
+    }
+
+    // Rows made above what is shown, taller than estimated, move the scroll area with them: the top of
+    // the screen stays where it is.
+    void whatIsShownStaysInPlace()
+    {
+        Page page(400, 400);
+        QTRY_VERIFY(page.first->builtCount() > 0);
+        // The marker under the first grid, 150 points down the screen: the first grid's last five rows
+        // (estimated 20 tall and 10 apart) fill the screen above it, and everything above them is made.
+        page.bar()->setValue(page.marker->y() - 150);
+        QApplication::processEvents();
+        const int shownAt = page.markerTop();
+        QCOMPARE(shownAt, 150);
+        QTRY_COMPARE(page.first->builtCount(), 400);
+        // Only the five rows on screen push the marker down as they turn out taller; the 395 made
+        // above them are out of sight.
+        QCOMPARE(page.markerTop(), shownAt + 5 * (Cells::made - Cells::estimate));
+        QVERIFY(madeInOrder(*page.second));
+    }
+
+    void columns_data()
+    {
+        QTest::addColumn<double>("minimumColumn");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one column") << 0.0 << 1;
+        QTest::newRow("three of at least 120") << 120.0 << 3;
+        QTest::newRow("wider than the grid") << 500.0 << 1;
+    }
+
+    void columns()
+    {
+        QFETCH(double, minimumColumn);
+        QFETCH(int, columns);
+        QScrollArea area;
+        auto* grid = new Cells(7, LazyGrid::Making::inOrder, minimumColumn);
+        area.setWidgetResizable(true);
+        area.setWidget(grid);
+        area.resize(400, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_COMPARE(grid->builtCount(), 7);
+        QCOMPARE(grid->columnCount(), columns);
+        const int width = (grid->width() - (columns - 1) * 10) / columns;
+        QCOMPARE(grid->cell(columns - 1)->y(), 0);
+        QVERIFY(qAbs(grid->cell(0)->width() - width) <= 1);
+        QCOMPARE(grid->cell(columns % 7)->y(), columns < 7 ? Cells::made + 10 : 0);
+    }
+};
+
+QV_TEST_CLASS(LazyGridTest)
+#include "LazyGridTest.moc"

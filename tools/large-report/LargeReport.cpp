@@ -1,0 +1,485 @@
+#include "LargeReport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace qv::largereport {
+
+namespace {
+
+constexpr qint64 dayMs = 86'400'000;
+
+// A small seeded generator (splitmix64), so the same shape gives the same bytes on every machine.
+class Random
+{
+public:
+    explicit Random(quint64 seed)
+        : state_(seed)
+    {
+    }
+
+    quint64 next()
+    {
+        quint64 z = (state_ += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // In [0, 1).
+    double uniform() { return double(next() >> 11) / double(1ULL << 53); }
+    int below(int n) { return int(next() % quint64(std::max(1, n))); }
+    template <typename List> const auto& pick(const List& list) { return list[size_t(below(int(std::size(list))))]; }
+
+private:
+    quint64 state_;
+};
+
+double rounded(double value, int digits = 3)
+{
+    const double scale = std::pow(10.0, digits);
+    return std::round(value * scale) / scale;
+}
+
+// One day of the simulated history.
+struct Day
+{
+    qint64 startMs = 0;
+    int you = 0;
+    int them = 0;
+    // Warmth, repair, conflict, withdrawal, vulnerability, planning, curiosity, for each side.
+    std::array<double, 7> youSignals {};
+    std::array<double, 7> themSignals {};
+};
+
+const std::array<const char*, 7> signalNames {
+    "warmth", "repair", "conflict", "withdrawal", "vulnerability", "planning", "curiosity"};
+
+// Ten years of a relationship: slow seasons of closeness and strain, a weekly rhythm, holidays
+// and quiet spells, with each person's signals drifting on their own.
+std::vector<Day> simulate(int count, qint64 lastDayMs)
+{
+    Random random(20250629);
+    std::vector<Day> days(size_t(std::max(0, count)));
+    std::array<double, 7> you {0.5, 0.1, 0.05, 0.05, 0.1, 0.1, 0.15};
+    std::array<double, 7> them = you;
+    for (int i = 0; i < count; ++i) {
+        Day& day = days[size_t(i)];
+        day.startMs = lastDayMs - qint64(count - 1 - i) * dayMs;
+        const double years = i / 365.25;
+        const double season = 0.55 + 0.45 * std::sin(years * 1.7) * std::cos(years * 0.6);
+        const int weekday = int((day.startMs / dayMs + 4) % 7); // 1970-01-01 was a Thursday
+        const double weekly = weekday >= 5 ? 1.25 : 1.0;
+        const bool quiet = random.uniform() < 0.06 + 0.1 * (1 - season);
+        const double mean = quiet ? 0 : 22 * season * weekly;
+        day.you = int(std::round(mean * (0.4 + 0.4 * random.uniform())));
+        day.them = int(std::round(mean * (0.35 + 0.4 * random.uniform())));
+        for (size_t s = 0; s < you.size(); ++s) {
+            you[s] = std::clamp(you[s] + (random.uniform() - 0.5) * 0.06, 0.0, 1.0);
+            them[s] = std::clamp(them[s] + (random.uniform() - 0.5) * 0.06, 0.0, 1.0);
+            day.youSignals[s] = day.you ? rounded(you[s]) : 0;
+            day.themSignals[s] = day.them ? rounded(them[s]) : 0;
+        }
+    }
+    return days;
+}
+
+QJsonObject signalsOf(const std::array<double, 7>& values)
+{
+    QJsonObject out;
+    for (size_t s = 0; s < values.size(); ++s)
+        out.insert(QLatin1String(signalNames[s]), values[s]);
+    return out;
+}
+
+QString dayLabel(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).date().toString(QStringLiteral("MMM d, yyyy"));
+}
+
+QString isoDate(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).date().toString(Qt::ISODate);
+}
+
+QString isoTime(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+// A bucket as the service sends it, over `first` to `last` days inclusive.
+QJsonObject bucket(const std::vector<Day>& days, size_t first, size_t last, int index, const QString& label)
+{
+    int you = 0;
+    int them = 0;
+    std::array<double, 7> youSignals {};
+    std::array<double, 7> themSignals {};
+    for (size_t d = first; d <= last; ++d) {
+        you += days[d].you;
+        them += days[d].them;
+        for (size_t s = 0; s < youSignals.size(); ++s) {
+            youSignals[s] += days[d].youSignals[s] * days[d].you;
+            themSignals[s] += days[d].themSignals[s] * days[d].them;
+        }
+    }
+    for (size_t s = 0; s < youSignals.size(); ++s) {
+        youSignals[s] = you ? rounded(youSignals[s] / you) : 0;
+        themSignals[s] = them ? rounded(themSignals[s] / them) : 0;
+    }
+    const qint64 start = days[first].startMs;
+    const qint64 end = days[last].startMs + dayMs;
+    return QJsonObject {{"index", index}, {"start", double(start)}, {"end", double(end)},
+        {"start_ts_ms", double(start)}, {"end_ts_ms", double(end)}, {"label", label}, {"message_count", you + them},
+        {"participant_message_count", QJsonObject {{"sent", you}, {"received", them}}},
+        {"participant_signals", QJsonObject {{"sent", signalsOf(youSignals)}, {"received", signalsOf(themSignals)}}}};
+}
+
+QJsonArray dailyBuckets(const std::vector<Day>& days)
+{
+    QJsonArray out;
+    for (size_t d = 0; d < days.size(); ++d)
+        out.append(bucket(days, d, d, int(d), dayLabel(days[d].startMs)));
+    return out;
+}
+
+QJsonArray weeklyBuckets(const std::vector<Day>& days)
+{
+    QJsonArray out;
+    for (size_t first = 0; first < days.size(); first += 7) {
+        const size_t last = std::min(days.size() - 1, first + 6);
+        out.append(
+            bucket(days, first, last, int(out.size()), QStringLiteral("Week of ") + dayLabel(days[first].startMs)));
+    }
+    return out;
+}
+
+QJsonArray numbers(const std::vector<double>& values)
+{
+    QJsonArray out;
+    for (double value : values)
+        out.append(value);
+    return out;
+}
+
+// The label progression over every day: the sample's labels, each at a rate that drifts for each
+// person, counted against the day's messages.
+QJsonObject labelProgression(const std::vector<Day>& days, const QJsonObject& sample)
+{
+    Random random(7);
+    const QStringList labels = sample.value("series").toObject().keys();
+    QJsonArray x;
+    QJsonArray windowCounts;
+    QJsonArray youCounts;
+    QJsonArray partnerCounts;
+    for (const Day& day : days) {
+        x.append(isoDate(day.startMs));
+        windowCounts.append(day.you + day.them);
+        youCounts.append(day.you);
+        partnerCounts.append(day.them);
+    }
+    QJsonObject series;
+    QJsonObject counts;
+    QJsonObject youRates;
+    QJsonObject partnerRates;
+    QJsonObject youLabelCounts;
+    QJsonObject partnerLabelCounts;
+    QJsonArray labelRows;
+    const QJsonArray sampleLabels = sample.value("labels").toArray();
+    for (const QString& label : labels) {
+        const size_t n = days.size();
+        std::vector<double> rate(n), count(n), youRate(n), themRate(n), youCount(n), themCount(n);
+        double youBase = 0.02 + 0.15 * random.uniform();
+        double themBase = 0.02 + 0.15 * random.uniform();
+        int youTotal = 0;
+        int themTotal = 0;
+        for (size_t d = 0; d < n; ++d) {
+            youBase = std::clamp(youBase + (random.uniform() - 0.5) * 0.01, 0.0, 0.4);
+            themBase = std::clamp(themBase + (random.uniform() - 0.5) * 0.01, 0.0, 0.4);
+            const int you = int(std::round(days[d].you * youBase * (0.5 + random.uniform())));
+            const int them = int(std::round(days[d].them * themBase * (0.5 + random.uniform())));
+            const int total = days[d].you + days[d].them;
+            youCount[d] = you;
+            themCount[d] = them;
+            count[d] = you + them;
+            rate[d] = total ? rounded(double(you + them) / total) : 0;
+            youRate[d] = days[d].you ? rounded(double(you) / days[d].you) : 0;
+            themRate[d] = days[d].them ? rounded(double(them) / days[d].them) : 0;
+            youTotal += you;
+            themTotal += them;
+        }
+        series.insert(label, numbers(rate));
+        counts.insert(label, numbers(count));
+        youRates.insert(label, numbers(youRate));
+        partnerRates.insert(label, numbers(themRate));
+        youLabelCounts.insert(label, numbers(youCount));
+        partnerLabelCounts.insert(label, numbers(themCount));
+        for (const QJsonValue& row : sampleLabels) {
+            QJsonObject kept = row.toObject();
+            if (kept.value("label").toString() != label)
+                continue;
+            kept.insert(
+                "support", QJsonObject {{"you", youTotal}, {"partner", themTotal}, {"total", youTotal + themTotal}});
+            labelRows.append(kept);
+        }
+    }
+    QJsonObject out = sample;
+    out.insert("x", x);
+    out.insert("window_unit", "day");
+    out.insert("window_message_counts", windowCounts);
+    out.insert("sender_message_counts", QJsonObject {{"you", youCounts}, {"partner", partnerCounts}});
+    out.insert("series", series);
+    out.insert("counts", counts);
+    out.insert("by_sender", QJsonObject {{"you", youRates}, {"partner", partnerRates}});
+    out.insert("by_sender_counts", QJsonObject {{"you", youLabelCounts}, {"partner", partnerLabelCounts}});
+    out.insert("labels", labelRows);
+    return out;
+}
+
+// Two flow points a day with messages, one per side, shaped like the sample's.
+QJsonArray flowPoints(const std::vector<Day>& days, const QJsonObject& samplePoint)
+{
+    Random random(11);
+    const QStringList metricNames = samplePoint.value("metrics").toObject().keys();
+    const QStringList familyNames = samplePoint.value("families").toObject().keys();
+    const QJsonArray topLabels = samplePoint.value("top_labels").toArray();
+    QJsonArray out;
+    for (const Day& day : days) {
+        for (int side = 0; side < 2; ++side) {
+            const int count = side ? day.them : day.you;
+            if (!count)
+                continue;
+            QJsonObject metrics;
+            for (const QString& name : metricNames)
+                metrics.insert(name, rounded(random.uniform() * random.uniform()));
+            QJsonObject families;
+            for (const QString& name : familyNames)
+                families.insert(name, rounded(random.uniform() * random.uniform()));
+            out.append(QJsonObject {{"ts_ms", double(day.startMs + (9 + side * 8) * 3'600'000)},
+                {"direction", side ? "received" : "sent"}, {"message_count", count}, {"metrics", metrics},
+                {"families", families}, {"top_labels", topLabels}});
+        }
+    }
+    return out;
+}
+
+const char* const topics[]
+    = {"reply", "evening", "weekend", "apology", "plan", "question", "laugh", "check_in", "goodnight", "photo",
+        "voice_note", "holiday", "work", "family", "money", "chores", "friend", "trip", "birthday", "silence"};
+const char* const measures[] = {"latency", "share", "rate", "streak", "balance", "drift", "depth", "length", "warmth",
+    "initiative", "follow_up", "recovery"};
+const char* const openings[]
+    = {"Across ten years", "Since the move", "In the busiest winters", "Over the quiet summers", "After each long gap",
+        "Through the second year", "On weekdays", "Late at night", "Around the holidays", "When plans changed"};
+const char* const findings[] = {"you answered within the hour more often than they did",
+    "they started most of the conversations that turned warm",
+    "the two of you matched each other's length almost exactly", "questions went unanswered for longer than usual",
+    "the apology came first from you", "their replies grew shorter before every quiet spell",
+    "plans were made and kept more often than not", "laughter came back sooner after each disagreement",
+    "the share of late messages kept rising", "the same worry returned in different words"};
+const char* const codas[] = {"and it held steady.", "though it eased in the last year.",
+    "with a dip in the middle years and a late recovery.", "which matters more than the raw counts suggest.",
+    "and neither of you seemed to notice.", "until the pattern broke in the spring."};
+
+QString sentence(Random& random, int clauses)
+{
+    QString text = QString::fromUtf8(random.pick(openings)) + QStringLiteral(", ");
+    for (int i = 0; i < clauses; ++i) {
+        if (i)
+            text += QStringLiteral("; ");
+        text += QString::fromUtf8(random.pick(findings));
+    }
+    return text + QLatin1Char(' ') + QString::fromUtf8(random.pick(codas));
+}
+
+// Extra analyzers of every shape the dossier reads: pairs, scores, counts, summaries alone,
+// degraded runs, failures and warnings.
+void addAnalyzers(QJsonObject& metrics, int count)
+{
+    Random random(13);
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("%1_%2_%3")
+                                .arg(QString::fromUtf8(random.pick(topics)), QString::fromUtf8(random.pick(measures)))
+                                .arg(i, 4, 10, QLatin1Char('0'));
+        QJsonObject data {{"summary", sentence(random, 1 + random.below(3))}};
+        switch (i % 5) {
+        case 0: {
+            const int sent = 20 + random.below(2000);
+            const int received = 20 + random.below(2000);
+            data.insert("counts", QJsonObject {{"sent", sent}, {"received", received}});
+            break;
+        }
+        case 1:
+            data.insert("score", rounded(random.uniform()));
+            break;
+        case 2:
+            data.insert("value", random.below(5000));
+            break;
+        case 3:
+            data.insert("label", QString::fromUtf8(random.pick(codas)));
+            break;
+        case 4:
+            data.insert("score", rounded(random.uniform()));
+            data.insert("confidence", QJsonObject {{"label", "low"}, {"degraded_mode", true}});
+            break;
+        }
+        QJsonObject metric {{"success", true}, {"confidence", rounded(0.4 + 0.6 * random.uniform(), 2)},
+            {"duration", rounded(random.uniform() * 3, 2)}, {"warnings", QJsonArray {}}, {"data", data}};
+        if (i % 13 == 0) {
+            metric.insert("success", false);
+            metric.insert("error", "The analyzer ran out of time on this thread.");
+        }
+        if (i % 17 == 0)
+            metric.insert("warnings", QJsonArray {"Fewer than 30 messages in some windows.", "Dates were estimated."});
+        metrics.insert(key, metric);
+    }
+}
+
+const char* const quoteStarts[] = {"I keep thinking about", "Can we talk about", "Thank you for", "I'm sorry about",
+    "Did you see", "I miss", "Are we still on for", "I didn't mean", "Let's plan", "Honestly,"};
+const char* const quoteMiddles[]
+    = {"what you said last night", "the trip in March", "dinner on Sunday", "how quiet it's been",
+        "your mum's birthday", "the flat", "the way we left it", "the photos from the beach", "work this week", "us"};
+
+// Excerpts over the whole ten years, after the sample's own (which the scenes cite).
+QJsonArray excerpts(
+    const QJsonArray& sampleExcerpts, const std::vector<Day>& days, int count, const QString& you, const QString& them)
+{
+    Random random(17);
+    QJsonArray out = sampleExcerpts;
+    for (int i = 0; out.size() < count; ++i) {
+        const Day& day = days[size_t(random.below(int(days.size())))];
+        const qint64 at = day.startMs + qint64(random.below(86'400)) * 1000;
+        QString quote = QString::fromUtf8(random.pick(quoteStarts)) + QLatin1Char(' ')
+            + QString::fromUtf8(random.pick(quoteMiddles)) + QLatin1Char('.');
+        for (int more = random.below(4); more > 0; --more)
+            quote += QLatin1Char(' ') + sentence(random, 1);
+        out.append(QJsonObject {{"id", QStringLiteral("m-%1").arg(100000 + i)}, {"speaker", i % 2 ? them : you},
+            {"quote", quote}, {"timestamp", isoTime(at)}, {"tsMs", double(at)}, {"kind", "message_excerpt"}});
+    }
+    return out;
+}
+
+const char* const recurrences[] = {"planning_sync_pattern", "pursue_withdraw_loop", "repair_after_rupture",
+    "late_night_check_in", "silence_then_apology", "affection_sync"};
+const char* const dominantSignals[]
+    = {"future_planning", "affection_sync", "withdrawal", "repair_bid", "reassurance_seeking", "conflict_spike"};
+
+QJsonArray episodes(const std::vector<Day>& days, const QJsonArray& excerptList, int count)
+{
+    Random random(19);
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        const size_t first = size_t(random.below(int(days.size())));
+        const size_t last = std::min(days.size() - 1, first + size_t(random.below(6)));
+        QJsonArray refs;
+        for (int r = 0; r < 2; ++r)
+            refs.append(
+                QJsonObject {{"id", excerptList.at(random.below(int(excerptList.size()))).toObject().value("id")}});
+        out.append(QJsonObject {{"episode_id", QStringLiteral("ep-%1").arg(i + 1, 4, 10, QLatin1Char('0'))},
+            {"recurrence_type", random.pick(recurrences)}, {"start_date", isoDate(days[first].startMs)},
+            {"end_date", isoDate(days[last].startMs)}, {"start_ts_ms", double(days[first].startMs)},
+            {"end_ts_ms", double(days[last].startMs + dayMs - 1000)}, {"resolved_flag", random.below(3) != 0},
+            {"recurrence_strength", rounded(random.uniform(), 2)},
+            {"dominant_signals", QJsonArray {random.pick(dominantSignals), random.pick(dominantSignals)}},
+            {"state_confidence", rounded(0.5 + 0.5 * random.uniform(), 2)}, {"exemplar_refs", refs}});
+    }
+    return out;
+}
+
+QJsonObject sampleObject(const QByteArray& sampleReply)
+{
+    return QJsonDocument::fromJson(sampleReply).object();
+}
+
+} // namespace
+
+QByteArray reply(const QByteArray& sampleReply, const Shape& shape)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject metrics = results.value("metrics").toObject();
+    QJsonObject taxonomy = metrics.value("taxonomy_142").toObject();
+    QJsonObject data = taxonomy.value("data").toObject();
+
+    // The ten years end on the sample's last day, so the sample's scenes tell its last months.
+    const QJsonArray sampleBuckets = results.value("timeline").toObject().value("buckets").toArray();
+    const qint64 lastDayMs = qint64(sampleBuckets.last().toObject().value("end").toDouble()) - dayMs;
+    const std::vector<Day> days = simulate(shape.days, lastDayMs);
+    qint64 sent = 0;
+    qint64 received = 0;
+    for (const Day& day : days) {
+        sent += day.you;
+        received += day.them;
+    }
+
+    results.insert("timeline", QJsonObject {{"buckets", dailyBuckets(days)}});
+    data.insert("canonical_timeline", weeklyBuckets(days));
+    data.insert("label_progression_v1", labelProgression(days, data.value("label_progression_v1").toObject()));
+    const QJsonArray samplePoints = data.value("neon_flow_points").toArray();
+    data.insert("neon_flow_points", flowPoints(days, samplePoints.first().toObject()));
+    data.insert("analyzed_messages", double(sent + received));
+    data.insert("counted_messages", double(sent + received));
+    taxonomy.insert("data", data);
+    metrics.insert("taxonomy_142", taxonomy);
+    addAnalyzers(metrics, shape.extraMetrics);
+    results.insert("metrics", metrics);
+
+    const QJsonObject personalization = results.value("personalization").toObject();
+    const QString you = personalization.value("userName").toString();
+    const QString them = personalization.value("contactName").toString();
+    const QJsonArray excerptList
+        = excerpts(results.value("messageExcerpts").toArray(), days, shape.excerpts, you, them);
+    results.insert("messageExcerpts", excerptList);
+    results.insert("episodePatterns", episodes(days, excerptList, shape.episodes));
+    QJsonObject memory = results.value("patternMemory").toObject();
+    memory.insert("episode_count", shape.episodes);
+    results.insert("patternMemory", memory);
+
+    const double total = double(sent + received);
+    results.insert("messageCount", total);
+    results.insert("totalMessages", total);
+    QJsonObject stats = results.value("stats").toObject();
+    stats.insert("totalMessages", total);
+    stats.insert("messagesByParticipant", QJsonObject {{you, double(sent)}, {them, double(received)}});
+    stats.insert(
+        "dateRange", QJsonObject {{"start", double(days.front().startMs)}, {"end", double(lastDayMs + dayMs - 1)}});
+    stats.insert("firstMessageAt", isoTime(days.front().startMs));
+    results.insert("stats", stats);
+
+    reply.insert("results", results);
+    reply.insert("messageCount", total);
+    reply.insert("totalMessages", total);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withLongHeadline(const QByteArray& sampleReply, qsizetype characters)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject cinematic = results.value("cinematic").toObject();
+    QJsonArray scenes = cinematic.value("scenes").toArray();
+    QJsonObject first = scenes.first().toObject();
+
+    const QString words = QStringLiteral("and then the whole week went quiet again, ");
+    QString headline;
+    headline.reserve(characters);
+    while (headline.size() + words.size() <= characters)
+        headline += words;
+    headline += words.left(characters - headline.size());
+
+    first.insert("headline", headline);
+    headline.clear();
+    scenes.replace(0, first);
+    cinematic.insert("scenes", scenes);
+    results.insert("cinematic", cinematic);
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+} // namespace qv::largereport

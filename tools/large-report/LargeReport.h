@@ -1,0 +1,29 @@
+#pragma once
+
+// A job reply at the size of a long relationship, made from the built-in sample reply: ten years of
+// daily buckets in the timeline and the label progression, weekly buckets in the taxonomy's
+// canonical timeline, thousands of extra analyzers, message excerpts and episodes, all lifelike and
+// consistent in their dates. The sample keeps its narrated report, so the reveal plays as it does on
+// the sample. Made at run time (a few hundred milliseconds), so no large file is kept anywhere; the
+// same shape always gives the same bytes.
+
+#include <QByteArray>
+
+namespace qv::largereport {
+
+struct Shape
+{
+    int days = 3653; // ten years of daily buckets, ending where the sample ends
+    int extraMetrics = 2000;
+    int excerpts = 5000; // the sample's own excerpts included
+    int episodes = 1000;
+};
+
+// The grown reply as compact JSON; `sampleReply` is the sample report's reply.
+QByteArray reply(const QByteArray& sampleReply, const Shape& shape = {});
+
+// The sample reply whose first scene's headline is `characters` characters of ordinary words,
+// the way a broken service might send it.
+QByteArray withLongHeadline(const QByteArray& sampleReply, qsizetype characters);
+
+} // namespace qv::largereport
