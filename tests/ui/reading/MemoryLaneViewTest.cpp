@@ -14,6 +14,7 @@
 #include "ui/reading/MemoryLaneView.h"
 #include "ui/reading/MemoryQuoteGrid.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,8 +120,10 @@ private Q_SLOTS:
             (QStringList {QString::fromUtf8("Across 2023-04-01 \u2192 2025-03-01."),
                 QString::fromUtf8(MemoryLaneView::quotesNote)}));
         QCOMPARE(view->findChildren<VitrelUI::MetricPlate*>().size(), 6);
+        // The grid makes its rows a slice of time per turn of the event loop, as many turns as a slow
+        // machine needs.
+        QTRY_COMPARE(view->findChildren<VitrelUI::EvidenceQuote*>().size(), 3);
         const QList<VitrelUI::EvidenceQuote*> quotes = view->findChildren<VitrelUI::EvidenceQuote*>();
-        QCOMPARE(quotes.size(), 3);
         QCOMPARE(quotes[0]->text(), "Miss you already");
         QCOMPARE(quotes[2]->text(), "<b>Thank you</b>");
         QVERIFY(!quotes[2]->hasFooter());
@@ -214,7 +217,9 @@ private Q_SLOTS:
         QVERIFY(grid->height() > 20 * scroll.viewport()->height());
 
         // Each scroll to the end makes what comes into view; rows made above the end move it further.
-        for (int step = 0; step < 200 && grid->builtCount() < total; ++step) {
+        // A slice of time per turn, so as many turns as the machine needs.
+        const QDeadlineTimer waited(stateTimeoutMs);
+        while (grid->builtCount() < total && !waited.hasExpired()) {
             scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
             QApplication::processEvents();
         }
