@@ -18,9 +18,6 @@ namespace qv::VitrelUI {
 
 namespace {
 
-// What one turn of the event loop may spend making cells before it leaves the rest to the next.
-constexpr qint64 sliceMs = 12;
-
 // Whether a grid has made cells in this turn of the event loop. Several grids may come near the
 // screen at once (a page of scene charts, each costly); they take turns, so one turn never adds up
 // their slices.
@@ -187,72 +184,140 @@ void LazyGrid::buildShown()
     const int lead = std::max(shown.height(), 1);
     const int reach = shown.bottom() + lead;
     const int columns = columnCount();
-    const int cell = std::max(1, int(std::lround(cellWidthFor(width(), columns))));
     if (rowTopsWidth_ != width())
         arrange(width(), true);
-    // Cells are made by whole rows. In order, the walk starts at the first row not made, and a scroll
-    // that leaves that row beyond reach has nothing to make; otherwise it starts a screenful above.
-    const size_t first = making_ == Making::inOrder ? size_t(built_) / size_t(columns) : rowAt(shown.top() - lead);
-    if (first >= rowTops_.size() || rowTops_[first] > reach)
-        return;
+    // In order, the walk starts at the first row not made, and a scroll that leaves that row beyond
+    // reach has nothing to make.
+    if (making_ == Making::inOrder) {
+        const size_t first = size_t(built_) / size_t(columns);
+        if (first >= rowTops_.size() || rowTops_[first] > reach)
+            return;
+    }
     if (turnTaken) {
         scheduleBuild();
         return;
     }
+    // A view at the end of its page stays at the end as the rows it shows turn out taller or
+    // shorter than estimated (the End key, a scroll bar dragged to the bottom).
+    QAbstractScrollArea* area = scrollArea();
+    const bool atEnd = area && area->verticalScrollBar()->maximum() > 0
+        && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
+    building_ = true;
+    const Built built = making_ == Making::inOrder ? buildInOrder(shown, reach) : buildAround(shown, lead);
+    if (built.made) {
+        arrange(width(), true);
+        updateGeometry();
+        if (area)
+            keepShownInPlace(*area, atEnd ? std::nullopt : std::optional(shown.top() > 0 ? built.shift : 0));
+    }
+    building_ = false;
+    if (built.sliced)
+        scheduleBuild();
+}
+
+LazyGrid::Built LazyGrid::buildInOrder(QRect shown, int reach)
+{
+    const size_t columns = size_t(columnCount());
+    const int cell = std::max(1, int(std::lround(cellWidthFor(width(), int(columns)))));
+    const size_t first = size_t(built_) / columns;
     // Rows are walked as they stand (`before`) and as they are once made (`after`). Where the row at
     // the top of what is shown starts, the difference is how far the rows made above moved it (the
-    // `shift` the scroll area then follows); below it, rows are made while they start within reach
+    // shift the scroll area then follows); below it, rows are made while they start within reach
     // of the screen as it will stand.
     double before = rowTops_[first];
     double after = before;
     std::optional<int> shift;
     if (before > shown.top())
         shift = 0;
-    // A view at the end of its page stays at the end as the rows it shows turn out taller or
-    // shorter than estimated (the End key, a scroll bar dragged to the bottom).
-    QAbstractScrollArea* area = scrollArea();
-    const bool atEnd = area && area->verticalScrollBar()->maximum() > 0
-        && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
-    bool made = false;
-    bool sliced = false;
-    building_ = true;
+    Built built;
     QElapsedTimer slice;
     slice.start();
-    for (size_t start = first * size_t(columns); start < cells_.size(); start += size_t(columns)) {
+    for (size_t start = first * columns; start < cells_.size(); start += columns) {
         if (shift && after > reach + *shift)
             break;
-        if (made && slice.elapsed() >= sliceMs) {
-            sliced = true;
+        if (built.made && slice.elapsed() >= sliceMs) {
+            built.sliced = true;
             break;
         }
-        const size_t last = std::min(cells_.size(), start + size_t(columns));
-        int rowBefore = 0;
-        int rowAfter = 0;
-        for (size_t i = start; i < last; ++i) {
-            rowBefore = std::max(rowBefore, cellHeight(i, cell));
-            if (!cells_[i]) {
-                make(i);
-                made = true;
-                takeTurn();
-            }
-            rowAfter = std::max(rowAfter, cellHeight(i, cell));
-        }
+        const auto [rowBefore, rowAfter] = makeRow(start / columns, cell, built);
         if (!shift && before + rowBefore > shown.top())
             shift = int(std::lround(after - before));
         before += rowBefore + rowSpacing_;
         after += rowAfter + rowSpacing_;
     }
-    if (!shift)
-        shift = int(std::lround(after - before));
-    if (made) {
-        arrange(width(), true);
-        updateGeometry();
-        if (area)
-            keepShownInPlace(*area, atEnd ? std::nullopt : std::optional(shown.top() > 0 ? *shift : 0));
+    built.shift = shift ? *shift : int(std::lround(after - before));
+    return built;
+}
+
+LazyGrid::Built LazyGrid::buildAround(QRect shown, int lead)
+{
+    const size_t columns = size_t(columnCount());
+    const size_t rows = rowTops_.size();
+    const int cell = std::max(1, int(std::lround(cellWidthFor(width(), int(columns)))));
+    const auto rowMade = [&](size_t row) {
+        for (size_t i = row * columns; i < std::min(cells_.size(), (row + 1) * columns); ++i) {
+            if (cells_[i])
+                return true;
+        }
+        return false;
+    };
+    // What the user looks at is the first made row on screen (or, when none is made, the row at the
+    // top of the screen): it stays where it is. Rows made above it move the scroll area with them;
+    // rows made below it push down only what follows them.
+    size_t anchor = rowAt(shown.top());
+    for (size_t row = anchor; row < rows && rowTops_[row] <= shown.bottom(); ++row) {
+        if (rowMade(row)) {
+            anchor = row;
+            break;
+        }
     }
-    building_ = false;
-    if (sliced)
-        scheduleBuild();
+    // The screen is made first, then a screenful below and above it, nearest rows first, so a slow
+    // machine fills what is shown before anything off it. `below` is how far the rows made from the
+    // anchor down moved the next row; `above` is how far those made above moved the anchor.
+    Built built;
+    int below = 0;
+    int above = 0;
+    size_t down = anchor;
+    size_t up = anchor;
+    QElapsedTimer slice;
+    slice.start();
+    const auto outOfTime = [&] {
+        built.sliced = built.made && slice.elapsed() >= sliceMs;
+        return built.sliced;
+    };
+    for (const int ahead : {0, lead}) {
+        while (down < rows && rowTops_[down] + below <= shown.bottom() + ahead && !outOfTime()) {
+            const auto [rowBefore, rowAfter] = makeRow(down++, cell, built);
+            below += rowAfter - rowBefore;
+        }
+        // A row's bottom, as it stood, is where the next one starts less the spacing between them.
+        while (up > 0 && rowTops_[up] - rowSpacing_ >= shown.top() - ahead && !built.sliced && !outOfTime()) {
+            const auto [rowBefore, rowAfter] = makeRow(--up, cell, built);
+            above += rowAfter - rowBefore;
+        }
+        if (built.sliced)
+            break;
+    }
+    built.shift = above;
+    return built;
+}
+
+std::pair<int, int> LazyGrid::makeRow(size_t row, int cellWidth, Built& built)
+{
+    const size_t columns = size_t(columnCount());
+    const size_t last = std::min(cells_.size(), (row + 1) * columns);
+    int before = 0;
+    int after = 0;
+    for (size_t i = row * columns; i < last; ++i) {
+        before = std::max(before, cellHeight(i, cellWidth));
+        if (!cells_[i]) {
+            make(i);
+            built.made = true;
+            takeTurn();
+        }
+        after = std::max(after, cellHeight(i, cellWidth));
+    }
+    return {before, after};
 }
 
 size_t LazyGrid::rowAt(int y) const

@@ -15,6 +15,7 @@
 // at the end.
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -45,6 +46,8 @@ public:
     QSize minimumSizeHint() const override;
 
     enum class Making { inOrder, nearScreen };
+    // What one turn of the event loop may spend making cells before it leaves the rest to the next.
+    static constexpr qint64 sliceMs = 12;
 
 protected:
     LazyGrid(size_t count, double minimumColumn, double columnSpacing, double rowSpacing, Making making,
@@ -69,8 +72,20 @@ private:
     int cellHeight(size_t index, int cellWidth) const;
     // The part of this grid that its window shows, in the grid's coordinates (empty when none).
     QRect shownRect() const;
-    // Makes the rows within a screenful of what is shown (and, in order, every row above them).
+    // Makes the rows within a screenful of what is shown (and, in order, every row above them), a
+    // slice of time per turn of the event loop.
     void buildShown();
+    struct Built
+    {
+        bool made = false;
+        bool sliced = false;
+        // How far the rows made above what the user looks at moved it.
+        int shift = 0;
+    };
+    Built buildInOrder(QRect shown, int reach);
+    Built buildAround(QRect shown, int lead);
+    // Makes the cells of `row` not made yet; returns the row's height before and after.
+    std::pair<int, int> makeRow(size_t row, int cellWidth, Built& built);
     // The row that holds `y`, by the last placement.
     size_t rowAt(int y) const;
     void scheduleBuild();

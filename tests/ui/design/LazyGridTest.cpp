@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDeadlineTimer>
+#include <QMap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 using namespace qv;
 using namespace qv::VitrelUI;
@@ -22,12 +25,18 @@ public:
     {
     }
 
+    // Each cell takes longer to make than a turn may spend, so every turn makes one row: the grid
+    // as a slow machine runs it, whatever the speed of this one.
+    bool slow = false;
+
     static constexpr int estimate = 20;
     static constexpr int made = 40;
 
 protected:
     QWidget* makeCell(size_t index) override
     {
+        if (slow)
+            QThread::msleep(sliceMs + 1);
         auto* cell = new QWidget;
         cell->setObjectName(QString::number(index));
         cell->setFixedHeight(made);
@@ -46,13 +55,15 @@ struct Page
     QWidget* marker;
     Cells* second;
 
-    explicit Page(size_t firstCount, size_t secondCount = 0, LazyGrid::Making making = LazyGrid::Making::inOrder)
+    explicit Page(size_t firstCount, size_t secondCount = 0, LazyGrid::Making making = LazyGrid::Making::inOrder,
+        bool slow = false)
     {
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         first = new Cells(firstCount, making);
+        first->slow = slow;
         marker = new QWidget;
         marker->setFixedHeight(30);
         second = new Cells(secondCount, making);
@@ -68,6 +79,54 @@ struct Page
 
     QScrollBar* bar() const { return area.verticalScrollBar(); }
     int markerTop() const { return marker->mapTo(area.viewport(), QPoint()).y(); }
+    int screen() const { return area.viewport()->height(); }
+    // Where cell `index` of the first grid is shown, in the viewport.
+    QRect shownAt(int index) const
+    {
+        const QWidget* cell = first->cell(index);
+        return QRect(cell->mapTo(area.viewport(), QPoint()), cell->size());
+    }
+
+    // Whether the first grid, made around the screen, has made every row within a screenful of what
+    // it shows (single column, cells 10 apart): what is not made lies past that screenful.
+    bool madeAroundTheScreen() const
+    {
+        const QRect visible = QRect(first->mapTo(area.viewport(), QPoint()), first->size()) & area.viewport()->rect();
+        const int lead = visible.height();
+        int onScreen = -1;
+        for (int i = 0; i < first->count() && onScreen < 0; ++i) {
+            if (first->cell(i) && shownAt(i).intersects(visible))
+                onScreen = i;
+        }
+        if (onScreen < 0)
+            return false;
+        for (int i = onScreen; i < first->count() && first->cell(i); ++i) {
+            if (i + 1 < first->count() && !first->cell(i + 1) && shownAt(i).bottom() + 11 <= visible.bottom() + lead)
+                return false;
+        }
+        for (int i = onScreen; i >= 0 && first->cell(i); --i) {
+            if (i > 0 && !first->cell(i - 1) && shownAt(i).top() - 10 >= visible.top() - lead)
+                return false;
+        }
+        return true;
+    }
+
+    // The first made cell wholly on screen, and the viewport's rows of every made cell on screen.
+    std::pair<int, QMap<int, int>> madeOnScreen() const
+    {
+        int whole = -1;
+        QMap<int, int> tops;
+        for (int i = 0; i < first->count(); ++i) {
+            if (!first->cell(i))
+                continue;
+            const QRect at = shownAt(i);
+            if (at.intersects(area.viewport()->rect()))
+                tops.insert(i, at.top());
+            if (whole < 0 && at.top() >= 0 && at.bottom() < screen())
+                whole = i;
+        }
+        return {whole, tops};
+    }
 };
 
 // Cells are made in order: the first `builtCount()` are made and no other.
@@ -120,32 +179,36 @@ private Q_SLOTS:
         QVERIFY(page.first->cell(2999)->geometry().bottom() < page.first->height());
     }
 
+    void aroundTheScreenAJumpMakesOnlyTheEnd_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("quick cells") << false;
+        QTest::newRow("a turn for each row") << true;
+    }
+
     // Made only around the screen, a jump to the end makes the last screenful and stays at the end
     // although the rows it shows are taller than estimated; scrolling back up a screenful at a time
-    // makes the rows above as they come near, and what the user is looking at stays where it is.
+    // makes the rows above as they come near, and what the user is looking at stays where it is
+    // after every turn of the event loop, however many turns the rows take.
     void aroundTheScreenAJumpMakesOnlyTheEnd()
     {
-        Page page(3000, 0, LazyGrid::Making::nearScreen);
+        QFETCH(bool, slow);
+        Page page(3000, 0, LazyGrid::Making::nearScreen, slow);
         QTRY_VERIFY(page.first->builtCount() > 0);
         page.bar()->setValue(page.bar()->maximum());
         QTRY_VERIFY(page.first->cell(2999));
-        QApplication::processEvents();
+        QTRY_VERIFY(page.madeAroundTheScreen());
         QVERIFY2(page.first->builtCount() < 40, qPrintable(QString::number(page.first->builtCount())));
         QVERIFY(!page.first->cell(1500));
         QCOMPARE(page.bar()->value(), page.bar()->maximum());
-        QCOMPARE(page.markerTop() + page.marker->height(), page.area.viewport()->height());
+        QCOMPARE(page.markerTop() + page.marker->height(), page.screen());
 
-        const int screen = page.area.viewport()->height();
+        const int screen = page.screen();
         for (int step = 0; step < 20; ++step) {
-            // The first made cell wholly on screen, and where it is shown.
-            QWidget* shown = nullptr;
-            for (int i = 0; i < page.first->count() && !shown; ++i) {
-                QWidget* cell = page.first->cell(i);
-                if (cell && cell->mapTo(page.area.viewport(), QPoint()).y() >= 0)
-                    shown = cell;
-            }
-            QVERIFY(shown);
-            const int at = shown->mapTo(page.area.viewport(), QPoint()).y();
+            QTRY_VERIFY(page.madeAroundTheScreen());
+            const int shown = page.madeOnScreen().first;
+            QVERIFY(shown >= 0);
+            const int at = page.shownAt(shown).top();
             // Up a screenful at a time until rows not made yet come near.
             const int built = page.first->builtCount();
             int moved = 0;
@@ -155,9 +218,42 @@ private Q_SLOTS:
                 QApplication::processEvents();
             }
             QVERIFY(page.first->builtCount() > built);
-            QApplication::processEvents();
-            QCOMPARE(shown->mapTo(page.area.viewport(), QPoint()).y(), at + moved);
+            const QDeadlineTimer bound(test::stateTimeoutMs);
+            while (!page.madeAroundTheScreen() && !bound.hasExpired()) {
+                QCOMPARE(page.shownAt(shown).top(), at + moved);
+                QApplication::processEvents();
+            }
+            QCOMPARE(page.shownAt(shown).top(), at + moved);
         }
+    }
+
+    // A jump into rows not made yet, on a machine that makes one row a turn: the screen is made
+    // before anything off it, and a cell once shown stays where it is while the rest is made.
+    void aSlowMachineFillsTheScreenFirst()
+    {
+        Page page(3000, 0, LazyGrid::Making::nearScreen, true);
+        QTRY_VERIFY(page.first->builtCount() > 0);
+        QTRY_VERIFY(page.madeAroundTheScreen());
+        page.bar()->setValue(page.bar()->maximum() / 2);
+        const int before = page.first->builtCount();
+        QApplication::processEvents();
+        QCOMPARE(page.first->builtCount(), before + 1);
+        QCOMPARE(page.madeOnScreen().second.size(), 1);
+        const QDeadlineTimer bound(test::stateTimeoutMs);
+        while (!page.madeAroundTheScreen() && !bound.hasExpired()) {
+            const QMap<int, int> shown = page.madeOnScreen().second;
+            QApplication::processEvents();
+            const QMap<int, int> now = page.madeOnScreen().second;
+            for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+                QCOMPARE(now.value(it.key(), -1), it.value());
+        }
+        QVERIFY(page.madeAroundTheScreen());
+        // The screen is full: every row on it is made.
+        const auto [whole, tops] = page.madeOnScreen();
+        QVERIFY(whole >= 0);
+        QVERIFY(page.shownAt(tops.lastKey()).bottom() + 11 >= page.screen() || tops.lastKey() == 2999);
+        for (auto it = tops.cbegin(); std::next(it) != tops.cend(); ++it)
+            QCOMPARE(std::next(it).key(), it.key() + 1);
     }
 
     // Rows made above what is shown, taller than estimated, move the scroll area with them: the top of

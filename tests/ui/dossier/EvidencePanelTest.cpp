@@ -9,6 +9,8 @@
 #include "ui/dossier/EvidencePanel.h"
 #include "ui/dossier/SignalsPanel.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QScrollArea>
@@ -148,7 +150,10 @@ private Q_SLOTS:
         }());
         QVERIFY2(quotes(*panel).size() < 100, qPrintable(QString::number(quotes(*panel).size())));
         // The last quote is shown at the end of the trail.
-        auto* quote = panel->findChildren<VitrelUI::EvidenceQuote*>().last();
+        const QList<VitrelUI::EvidenceQuote*> made = panel->findChildren<VitrelUI::EvidenceQuote*>();
+        auto* quote = *std::max_element(made.cbegin(), made.cend(), [&](const auto* a, const auto* b) {
+            return a->mapTo(panel, QPoint()).y() < b->mapTo(panel, QPoint()).y();
+        });
         QCOMPARE(quote->text(), last);
         const QPoint bottom = quote->mapTo(scroll.viewport(), QPoint(0, quote->height()));
         QVERIFY2(bottom.y() <= scroll.viewport()->height(), qPrintable(QString::number(bottom.y())));
