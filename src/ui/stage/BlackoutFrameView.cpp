@@ -165,8 +165,10 @@ void BlackoutFrameView::rebuild()
     lines_ = BlackoutLines();
     ImagePool::recycle(std::move(card_));
     card_ = QImage();
+    // Until its stage gives it a size the view has only the default one: a card or lines made for that
+    // would be made again at once.
     const QSizeF stage = size();
-    if (stage.isEmpty())
+    if (stage.isEmpty() || !testAttribute(Qt::WA_Resized))
         return;
     if (const std::optional<FindingFrame> finding = model_.currentFinding()) {
         FindingExhibit card(*finding, cardOffer(stage.width()));
