@@ -230,6 +230,8 @@ void BlackoutFrameView::resizeEvent(QResizeEvent*)
 {
     glow_ = QImage();
     rebuild();
+    // The first size is where the lines or the card are made: their fade starts being timed here.
+    schedule();
 }
 
 void BlackoutFrameView::paintEvent(QPaintEvent*)

@@ -59,6 +59,8 @@ public:
     // What the frame shows.
     bool showsCard() const { return !card_.isNull(); }
     const BlackoutLines& lines() const { return lines_; }
+    // Whether the view repaints itself on its own: its lines or card are fading, or soon will.
+    bool isTicking() const { return ticker_.isActive(); }
     // The key of the frame on show: the scene and beat, as "0-2".
     QString frameKey() const;
     // Re-reads the model: a new scene or beat starts a fresh frame.
