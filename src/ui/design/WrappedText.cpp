@@ -1,5 +1,7 @@
 #include "ui/design/WrappedText.h"
 
+#include "ui/design/TextReflow.h"
+
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -59,17 +61,15 @@ double WrappedText::layOut(double width) const
     if (width == laidWidth_)
         return laidHeight_;
     double y = 0;
-    layout_.beginLayout();
     bool first = true;
-    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+    TextReflow::breakLines(layout_, [&](QTextLine& line) {
         line.setLineWidth(std::max(1.0, width));
         if (!first)
             y += lineSpacing_;
         line.setPosition(QPointF(0, y));
         y += line.height();
         first = false;
-    }
-    layout_.endLayout();
+    });
     laidWidth_ = width;
     laidHeight_ = y;
     return y;

@@ -165,27 +165,40 @@ void BlackoutFrameView::rebuild()
     lines_ = BlackoutLines();
     ImagePool::recycle(std::move(card_));
     card_ = QImage();
+    finding_.reset();
     const QSizeF stage = size();
     if (stage.isEmpty())
         return;
-    if (const std::optional<FindingFrame> finding = model_.currentFinding()) {
-        FindingExhibit card(*finding, cardOffer(stage.width()));
-        card.setAttribute(Qt::WA_DontShowOnScreen);
-        card.layout()->activate();
-        const int w = card.minimumWidth();
-        const int h = card.hasHeightForWidth() ? card.heightForWidth(w) : card.sizeHint().height();
-        card.resize(w, h);
-        card.layout()->activate();
-        const double ratio = devicePixelRatioF();
-        // Into memory kept from an earlier card where one of this size was drawn (a fresh image waits
-        // on its page faults first).
-        card_ = ImagePool::take((QSizeF(w, h) * ratio).toSize(), ratio);
-        card.render(&card_, QPoint(), QRegion(), QWidget::DrawChildren);
-        cardRatio_ = ratio;
-        cardBox_ = QRectF((stage.width() - w) / 2, (stage.height() - h) / 2, w, h);
+    if (std::optional<FindingFrame> finding = model_.currentFinding()) {
+        finding_ = std::move(finding);
+        // The card is drawn for the stage's width: not for the size a view has before its stage gives
+        // it one, as it would be drawn again at once.
+        if (testAttribute(Qt::WA_Resized))
+            drawCard();
     } else if (const std::optional<CinematicCopy::Beat> beat = model_.currentBeat()) {
         lines_ = BlackoutLines(beat->lines, stage, false);
     }
+}
+
+void BlackoutFrameView::drawCard()
+{
+    ImagePool::recycle(std::move(card_));
+    card_ = QImage();
+    const QSizeF stage = size();
+    FindingExhibit card(*finding_, cardOffer(stage.width()));
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.layout()->activate();
+    const int w = card.minimumWidth();
+    const int h = card.hasHeightForWidth() ? card.heightForWidth(w) : card.sizeHint().height();
+    card.resize(w, h);
+    card.layout()->activate();
+    const double ratio = devicePixelRatioF();
+    // Into memory kept from an earlier card where one of this size was drawn (a fresh image waits
+    // on its page faults first).
+    card_ = ImagePool::take((QSizeF(w, h) * ratio).toSize(), ratio);
+    card.render(&card_, QPoint(), QRegion(), QWidget::DrawChildren);
+    cardRatio_ = ratio;
+    cardBox_ = QRectF((stage.width() - w) / 2, (stage.height() - h) / 2, w, h);
 }
 
 void BlackoutFrameView::schedule()
@@ -236,8 +249,8 @@ void BlackoutFrameView::paintEvent(QPaintEvent*)
     p.drawImage(QPointF(0, 0), topGlow());
     const Moment m = moment();
     if (showsCard()) {
-        if (cardRatio_ != devicePixelRatioF())
-            rebuild();
+        if (card_.isNull() || cardRatio_ != devicePixelRatioF())
+            drawCard();
         const double v = visibility(0, m);
         if (v > 0) {
             p.setOpacity(v);

@@ -15,6 +15,7 @@
 // as the first instant of its step.
 
 #include "core/reveal/RevealModel.h"
+#include "core/stage/FindingFrame.h"
 #include "ui/stage/BlackoutLines.h"
 
 #include <optional>
@@ -57,8 +58,10 @@ public:
 
     Moment moment() const;
     // What the frame shows.
-    bool showsCard() const { return !card_.isNull(); }
+    bool showsCard() const { return finding_.has_value(); }
     const BlackoutLines& lines() const { return lines_; }
+    // Whether the view repaints itself on its own: its lines or card are fading, or soon will.
+    bool isTicking() const { return ticker_.isActive(); }
     // The key of the frame on show: the scene and beat, as "0-2".
     QString frameKey() const;
     // Re-reads the model: a new scene or beat starts a fresh frame.
@@ -72,6 +75,7 @@ private:
     // A new scene or beat, named in the middle of a step.
     void followStep();
     void rebuild();
+    void drawCard();
     void schedule();
     const QImage& topGlow();
 
@@ -79,6 +83,7 @@ private:
     Clock& clock_;
     QString key_;
     BlackoutLines lines_;
+    std::optional<FindingFrame> finding_;
     QImage card_;
     double cardRatio_ = 0;
     QRectF cardBox_;

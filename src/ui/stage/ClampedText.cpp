@@ -1,5 +1,7 @@
 #include "ui/stage/ClampedText.h"
 
+#include "ui/design/TextReflow.h"
+
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -25,20 +27,21 @@ ClampedText::ClampedText(const QString& text, const QFont& font, const QColor& c
 
 QStringList ClampedText::linesAt(double width) const
 {
+    for (const auto& [w, lines] : lines_)
+        if (w == width)
+            return lines;
+    if (!layout_) {
+        layout_.emplace(text_, font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_->setTextOption(option);
+        layout_->setCacheEnabled(true);
+    }
     QStringList lines;
-    QTextLayout layout(text_, font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    TextReflow::breakLines(*layout_, [&](QTextLine& line) {
         line.setLineWidth(std::max(1.0, width));
         lines << text_.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
+    });
     if (maxLines_ > 0 && lines.size() > maxLines_) {
         const QString rest = QStringList(lines.mid(maxLines_ - 1)).join(QString());
         lines = lines.mid(0, maxLines_ - 1);
@@ -46,6 +49,9 @@ QStringList ClampedText::linesAt(double width) const
     }
     for (QString& line : lines)
         line = line.trimmed();
+    if (lines_.size() >= 4)
+        lines_.removeFirst();
+    lines_.append({width, lines});
     return lines;
 }
 
@@ -61,7 +67,9 @@ int ClampedText::heightForWidth(int width) const
 QSize ClampedText::sizeHint() const
 {
     const int w = width() > 0 ? width() : 240;
-    return QSize(int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))), heightForWidth(w));
+    if (natural_ < 0)
+        natural_ = QFontMetricsF(font_).horizontalAdvance(text_);
+    return QSize(int(std::ceil(natural_)), heightForWidth(w));
 }
 
 QSize ClampedText::minimumSizeHint() const

@@ -1,10 +1,14 @@
 #pragma once
 
 // Plain text wrapped within its width onto at most `maxLines` lines (0: no limit), the last kept line
-// cut with an ellipsis when more would follow; its height follows its width.
+// cut with an ellipsis when more would follow; its height follows its width. The text is shaped once;
+// lines are broken again only for a width not asked for before.
+
+#include <optional>
 
 #include <QColor>
 #include <QFont>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace qv {
@@ -37,6 +41,11 @@ private:
     int maxLines_;
     double lineSpacing_;
     Qt::Alignment alignment_;
+
+    mutable std::optional<QTextLayout> layout_;
+    // Lines already found for other widths: a layout asks for a few widths in turn, and paints ask again.
+    mutable QList<QPair<double, QStringList>> lines_;
+    mutable double natural_ = -1;
 };
 
 } // namespace qv

@@ -166,6 +166,33 @@ private Q_SLOTS:
         QVERIFY2(shown > 200, qPrintable(QString::number(shown)));
     }
 
+    void aBlackScreenComingOnRunsItsFrameClock_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("the next scene, by the right arrow") << "right";
+        QTest::newRow("the next scene, from the rail") << "rail";
+    }
+
+    // A black screen that a step brings on repaints itself while its lines fade in, from that step on,
+    // however soon it gets its size.
+    void aBlackScreenComingOnRunsItsFrameClock()
+    {
+        QFETCH(QString, step);
+        Player player(test::preparedRead({{1, 3000, false}, {2, 3000, false}}));
+        while (player.model().stage() != Stage::insight)
+            player.model().advance();
+        QVERIFY(!player.frame());
+
+        if (step == u"right")
+            player.key(Qt::Key_Right);
+        else
+            player.clickRail(1);
+        QCOMPARE(player.model().index(), 1);
+        QVERIFY(player.frame());
+        QVERIFY(!player.frame()->lines().isEmpty());
+        QVERIFY(player.frame()->isTicking());
+    }
+
     void theInsightDrawsInAfterTheChart()
     {
         Player player(test::sampleRead());
