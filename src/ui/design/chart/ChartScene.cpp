@@ -239,19 +239,9 @@ void ChartScene::planStrips()
             stripEdges_.push_back(edge);
     }
     stripEdges_.push_back(columns);
-    const int strips = int(stripEdges_.size()) - 1;
-    std::vector<quint8> stripOfColumn(size_t(columns), 0);
-    for (int b = 0; b < strips; ++b)
-        std::fill(stripOfColumn.begin() + stripEdges_[size_t(b)], stripOfColumn.begin() + stripEdges_[size_t(b) + 1],
-            quint8(b));
-    // Each line sets its pieces up on its own; long scenes share that out among the threads.
-    const QSize deviceSize(columns, rows);
-    auto sort = [&](int i) { lines[size_t(i)]->sortIntoStrips(deviceSize, strips, stripOfColumn); };
-    if (points >= stripedPoints)
-        shareOut(int(lines.size()), sort);
-    else
-        for (int i = 0; i < int(lines.size()); ++i)
-            sort(i);
+    // Each line sets its strips' pieces up as it first draws them.
+    for (LineMark* line : lines)
+        line->planStrips(QSize(columns, rows), stripEdges_);
 }
 
 void ChartScene::computeTicksAndLabels()
@@ -351,8 +341,16 @@ void ChartScene::paint(QPainter& painter) const
             ++end;
         }
         if (end > m + 1) {
-            paintAreasTogether(painter, m, end);
-            m = end;
+            // Lines the raster draws in strips right after the areas (and kept in no layer) join their pass.
+            size_t lines = end;
+            while ((!keepsFinished_ || layered) && lines < marks_.size()) {
+                const auto* line = dynamic_cast<const LineMark*>(marks_[lines].get());
+                if (!line || !line->paintsInStrips(*raster))
+                    break;
+                ++lines;
+            }
+            paintAreasTogether(painter, m, end, *raster, lines);
+            m = lines;
             continue;
         }
         end = m;
@@ -412,34 +410,55 @@ void ChartScene::paintLinesInStrips(const LineRaster& raster, size_t from, size_
     shareOut(strips, paintStrip);
 }
 
-void ChartScene::paintAreasTogether(QPainter& painter, size_t from, size_t to) const
+void ChartScene::paintAreasTogether(
+    QPainter& painter, size_t from, size_t to, const LineRaster& lineRaster, size_t linesTo) const
 {
     std::optional<AreaRaster> raster = AreaRaster::on(painter);
-    if (!raster)
-        return;
     size_t used = 0;
-    for (size_t m = from; m < to; ++m)
-        static_cast<const AreaMark*>(marks_[m].get())->prepareStraight(painter, areaSpans_, used);
-    if (used == 0)
+    if (raster)
+        for (size_t m = from; m < to; ++m)
+            static_cast<const AreaMark*>(marks_[m].get())->prepareStraight(painter, areaSpans_, used);
+    // Lines drawn in the planned strips share the areas' pass: each strip's lines are drawn over its
+    // areas while its pixels are still in the cache, and the threads are handed the work once.
+    const bool planned = linesTo > to && stripEdges_.size() > 2 && stripEdges_.back() == lineRaster.size().width();
+    if (planned) {
+        std::vector<LineRaster::Pen> pens;
+        for (size_t m = to; m < linesTo; ++m)
+            pens.push_back(static_cast<const LineMark*>(marks_[m].get())->rasterPen(lineRaster));
+        shareOut(int(stripEdges_.size()) - 1, [&](int strip) {
+            const int c0 = stripEdges_[size_t(strip)], c1 = stripEdges_[size_t(strip) + 1];
+            for (size_t i = 0; i < used; ++i)
+                raster->write(areaSpans_[i], c0, c1);
+            LineRaster part = lineRaster.within(QRect(c0, 0, c1 - c0, lineRaster.size().height()));
+            for (size_t m = to; m < linesTo; ++m) {
+                part.setPen(pens[m - to]);
+                static_cast<const LineMark*>(marks_[m].get())->paintRaster(part, strip);
+            }
+        });
         return;
-    int first = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
-    for (size_t i = 0; i < used; ++i) {
-        first = std::min(first, areaSpans_[i].c0);
-        end = std::max(end, areaSpans_[i].c0 + areaSpans_[i].columns);
     }
-    // Strips hold columns of their own, so several are filled at once; a strip is wide enough to pay
-    // for the hand-over and narrow enough to share a tall plot's rows among the threads.
-    constexpr int strip = 64;
-    const int strips = (end - first + strip - 1) / strip;
-    auto fillStrip = [&](int k) {
-        const int c = first + k * strip;
-        for (size_t i = 0; i < used; ++i)
-            raster->write(areaSpans_[i], c, c + strip);
-    };
-    if (strips == 1)
-        fillStrip(0);
-    else
-        shareOut(strips, fillStrip);
+    if (used > 0) {
+        int first = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
+        for (size_t i = 0; i < used; ++i) {
+            first = std::min(first, areaSpans_[i].c0);
+            end = std::max(end, areaSpans_[i].c0 + areaSpans_[i].columns);
+        }
+        // Strips hold columns of their own, so several are filled at once; a strip is wide enough to pay
+        // for the hand-over and narrow enough to share a tall plot's rows among the threads.
+        constexpr int strip = 64;
+        const int strips = (end - first + strip - 1) / strip;
+        auto fillStrip = [&](int k) {
+            const int c = first + k * strip;
+            for (size_t i = 0; i < used; ++i)
+                raster->write(areaSpans_[i], c, c + strip);
+        };
+        if (strips == 1)
+            fillStrip(0);
+        else
+            shareOut(strips, fillStrip);
+    }
+    if (linesTo > to)
+        paintLinesInStrips(lineRaster, to, linesTo);
 }
 
 ChartScene::LayerKey ChartScene::layerKey(const LineRaster& raster, size_t from, size_t to) const
