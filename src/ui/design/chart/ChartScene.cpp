@@ -30,6 +30,8 @@ QString dateLabel(double ms, bool shortSpan)
 
 // Below this many points the long lines are drawn on the calling thread alone.
 constexpr size_t stripedPoints = 20'000;
+// From this many points in their series together, lines and areas are laid out on several threads.
+constexpr size_t sharedLayoutPoints = 1'000;
 // Strips are at least this many device columns wide.
 constexpr int minimumStripColumns = 16;
 
@@ -193,8 +195,27 @@ void ChartScene::relayout()
     layout_.x = ChartScale {x0, x1, layout_.plot.left(), layout_.plot.right()};
     layout_.y = ChartScale {y0, y1, layout_.plot.bottom(), layout_.plot.top()};
     computeTicksAndLabels();
-    for (auto& mark : marks_)
-        mark->layout(layout_);
+    // Long lines and areas lay themselves out at once on the chart's threads, each only its own
+    // geometry (a curve flattened, reduced and cut to the plot); every other mark on this thread.
+    std::vector<ChartMark*> series;
+    size_t points = 0;
+    for (auto& mark : marks_) {
+        if (const auto* line = dynamic_cast<const LineMark*>(mark.get()))
+            points += size_t(line->series().size());
+        else if (const auto* area = dynamic_cast<const AreaMark*>(mark.get()))
+            points += size_t(area->series().size());
+        else {
+            mark->layout(layout_);
+            continue;
+        }
+        series.push_back(mark.get());
+    }
+    if (points >= sharedLayoutPoints && series.size() > 1) {
+        shareOut(int(series.size()), [&](int i) { series[size_t(i)]->layout(layout_); });
+    } else {
+        for (ChartMark* mark : series)
+            mark->layout(layout_);
+    }
     planStrips();
 }
 
@@ -427,8 +448,7 @@ void ChartScene::paintAreasTogether(
             pens.push_back(static_cast<const LineMark*>(marks_[m].get())->rasterPen(lineRaster));
         shareOut(int(stripEdges_.size()) - 1, [&](int strip) {
             const int c0 = stripEdges_[size_t(strip)], c1 = stripEdges_[size_t(strip) + 1];
-            for (size_t i = 0; i < used; ++i)
-                raster->write(areaSpans_[i], c0, c1);
+            writeAreas(*raster, used, c0, c1);
             LineRaster part = lineRaster.within(QRect(c0, 0, c1 - c0, lineRaster.size().height()));
             for (size_t m = to; m < linesTo; ++m) {
                 part.setPen(pens[m - to]);
@@ -449,8 +469,7 @@ void ChartScene::paintAreasTogether(
         const int strips = (end - first + strip - 1) / strip;
         auto fillStrip = [&](int k) {
             const int c = first + k * strip;
-            for (size_t i = 0; i < used; ++i)
-                raster->write(areaSpans_[i], c, c + strip);
+            writeAreas(*raster, used, c, c + strip);
         };
         if (strips == 1)
             fillStrip(0);
@@ -459,6 +478,16 @@ void ChartScene::paintAreasTogether(
     }
     if (linesTo > to)
         paintLinesInStrips(lineRaster, to, linesTo);
+}
+
+void ChartScene::writeAreas(const AreaRaster& raster, size_t used, int from, int to) const
+{
+    // Two at a time, so the pixels both fill whole are touched once.
+    size_t i = 0;
+    for (; i + 1 < used; i += 2)
+        raster.writePair(areaSpans_[i], areaSpans_[i + 1], from, to);
+    if (i < used)
+        raster.write(areaSpans_[i], from, to);
 }
 
 ChartScene::LayerKey ChartScene::layerKey(const LineRaster& raster, size_t from, size_t to) const
