@@ -43,24 +43,43 @@ QThreadPool& stripPool()
 }
 
 // Runs work(0) up to work(count - 1), each once, on this thread and as many of the chart's threads as
-// help; each takes the next item as it comes free. Returns when all are done.
+// help; each takes the next item as it comes free. The helpers are asked for first and setUp() runs on
+// this thread while they wake; a helper awake before it is done waits for it. Returns when all items
+// are done, without waiting for a helper woken too late to find one: what the helpers share lives as
+// long as the last of them, and `work` is only reached through an item taken while this call waits.
+template <typename Work, typename SetUp> void shareOut(int count, const Work& work, const SetUp& setUp)
+{
+    struct Shared
+    {
+        std::atomic<bool> ready {false};
+        std::atomic<int> next {0};
+        int count = 0;
+        const Work* work = nullptr;
+        QSemaphore done; // an item finished
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->work = &work;
+    auto take = [](Shared& s) {
+        while (!s.ready.load(std::memory_order_acquire))
+            QThread::yieldCurrentThread();
+        for (int i = s.next++; i < s.count; i = s.next++) {
+            (*s.work)(i);
+            s.done.release();
+        }
+    };
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    for (int h = 0; h < helpers; ++h)
+        stripPool().start([shared, take] { take(*shared); });
+    setUp();
+    shared->ready.store(true, std::memory_order_release);
+    take(*shared);
+    shared->done.acquire(count);
+}
+
 template <typename Work> void shareOut(int count, const Work& work)
 {
-    QThreadPool& pool = stripPool();
-    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
-    std::atomic<int> next {0};
-    auto take = [&] {
-        for (int i = next++; i < count; i = next++)
-            work(i);
-    };
-    QSemaphore done;
-    for (int h = 0; h < helpers; ++h)
-        pool.start([&] {
-            take();
-            done.release();
-        });
-    take();
-    done.acquire(std::max(helpers, 0));
+    shareOut(count, work, [] {});
 }
 
 void widen(std::optional<double>& lo, std::optional<double>& hi, double v)
@@ -194,10 +213,10 @@ void ChartScene::relayout()
     layout_.plot = QRectF(insets_.left, insets_.top, width, height);
     layout_.x = ChartScale {x0, x1, layout_.plot.left(), layout_.plot.right()};
     layout_.y = ChartScale {y0, y1, layout_.plot.bottom(), layout_.plot.top()};
-    computeTicksAndLabels();
     // Long lines and areas lay themselves out at once on the chart's threads, each only its own
-    // geometry (a curve flattened, reduced and cut to the plot); every other mark on this thread.
-    std::vector<ChartMark*> series;
+    // geometry (a curve flattened, reduced and cut to the plot), while this thread makes the ticks and
+    // labels and lays every other mark out.
+    std::vector<ChartMark*> series, others;
     size_t points = 0;
     for (auto& mark : marks_) {
         if (const auto* line = dynamic_cast<const LineMark*>(mark.get()))
@@ -205,14 +224,21 @@ void ChartScene::relayout()
         else if (const auto* area = dynamic_cast<const AreaMark*>(mark.get()))
             points += size_t(area->series().size());
         else {
-            mark->layout(layout_);
+            others.push_back(mark.get());
             continue;
         }
         series.push_back(mark.get());
     }
+    auto layOutOthers = [&] {
+        computeTicksAndLabels();
+        for (ChartMark* mark : others)
+            mark->layout(layout_);
+    };
     if (points >= sharedLayoutPoints && series.size() > 1) {
-        shareOut(int(series.size()), [&](int i) { series[size_t(i)]->layout(layout_); });
+        shareOut(
+            int(series.size()), [&](int i) { series[size_t(i)]->layout(layout_); }, layOutOthers);
     } else {
+        layOutOthers();
         for (ChartMark* mark : series)
             mark->layout(layout_);
     }
@@ -436,27 +462,37 @@ void ChartScene::paintAreasTogether(
 {
     std::optional<AreaRaster> raster = AreaRaster::on(painter);
     size_t used = 0;
-    if (raster)
-        for (size_t m = from; m < to; ++m)
-            static_cast<const AreaMark*>(marks_[m].get())->prepareStraight(painter, areaSpans_, used);
+    auto prepareAreas = [&] {
+        if (raster)
+            for (size_t m = from; m < to; ++m)
+                static_cast<const AreaMark*>(marks_[m].get())->prepareStraight(painter, areaSpans_, used);
+    };
     // Lines drawn in the planned strips share the areas' pass: each strip's lines are drawn over its
-    // areas while its pixels are still in the cache, and the threads are handed the work once.
+    // areas while its pixels are still in the cache, and the threads are handed the work once (and
+    // woken while the areas are set up).
     const bool planned = linesTo > to && stripEdges_.size() > 2 && stripEdges_.back() == lineRaster.size().width();
     if (planned) {
         std::vector<LineRaster::Pen> pens;
-        for (size_t m = to; m < linesTo; ++m)
-            pens.push_back(static_cast<const LineMark*>(marks_[m].get())->rasterPen(lineRaster));
-        shareOut(int(stripEdges_.size()) - 1, [&](int strip) {
-            const int c0 = stripEdges_[size_t(strip)], c1 = stripEdges_[size_t(strip) + 1];
-            writeAreas(*raster, used, c0, c1);
-            LineRaster part = lineRaster.within(QRect(c0, 0, c1 - c0, lineRaster.size().height()));
-            for (size_t m = to; m < linesTo; ++m) {
-                part.setPen(pens[m - to]);
-                static_cast<const LineMark*>(marks_[m].get())->paintRaster(part, strip);
-            }
-        });
+        auto setUp = [&] {
+            prepareAreas();
+            for (size_t m = to; m < linesTo; ++m)
+                pens.push_back(static_cast<const LineMark*>(marks_[m].get())->rasterPen(lineRaster));
+        };
+        shareOut(
+            int(stripEdges_.size()) - 1,
+            [&](int strip) {
+                const int c0 = stripEdges_[size_t(strip)], c1 = stripEdges_[size_t(strip) + 1];
+                writeAreas(*raster, used, c0, c1);
+                LineRaster part = lineRaster.within(QRect(c0, 0, c1 - c0, lineRaster.size().height()));
+                for (size_t m = to; m < linesTo; ++m) {
+                    part.setPen(pens[m - to]);
+                    static_cast<const LineMark*>(marks_[m].get())->paintRaster(part, strip);
+                }
+            },
+            setUp);
         return;
     }
+    prepareAreas();
     if (used > 0) {
         int first = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
         for (size_t i = 0; i < used; ++i) {
