@@ -420,17 +420,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("ratio");
         QTest::addColumn<bool>("wide");
-        QTest::addRow("1x") << 1.0 << true;
-        QTest::addRow("2x") << 2.0 << true;
-        QTest::addRow("2x, 128-bit rows") << 2.0 << false;
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("1x") << 1.0 << true << QSize(640, 200);
+        QTest::addRow("2x") << 2.0 << true << QSize(640, 200);
+        QTest::addRow("2x, 128-bit rows") << 2.0 << false << QSize(640, 200);
+        // Tall enough for the lines to be drawn in strips, in the areas' pass.
+        QTest::addRow("tall, 1x") << 1.0 << true << QSize(1200, 800);
+        QTest::addRow("tall, 2x") << 2.0 << true << QSize(800, 500);
     }
 
-    // Smoothed areas shown whole are filled together a strip of columns at a time; the picture must be
-    // the one each area fills on its own, with the lines over them.
+    // Smoothed areas shown whole are filled together a strip of columns at a time, and long lines over
+    // them in the same strips; the picture must be the one each mark paints on its own, in turn, and
+    // the same again when painted a second time from the strips' pieces set up by the first.
     void areasFilledTogetherPaintWhatTheyPaintAlone()
     {
         QFETCH(double, ratio);
         QFETCH(bool, wide);
+        QFETCH(QSize, size);
         const bool hadWide = LineRaster::useWideVectors(wide);
         ChartScene scene;
         scene.yAxis().grid = false;
@@ -457,11 +463,16 @@ private Q_SLOTS:
             line.width = 1.5;
             scene.addLine(std::move(s), line);
         }
-        scene.setSize(QSizeF(640, 200), ratio);
-        const auto [together, alone] = sceneAndMarksAlone(scene, QSize(640, 200), ratio);
+        scene.setSize(QSizeF(size), ratio);
+        const bool striped = size.height() > 200 && QThread::idealThreadCount() > 1;
+        if (striped)
+            QVERIFY(scene.plannedStrips() > 1);
+        const auto [together, alone] = sceneAndMarksAlone(scene, size, ratio);
+        const auto [again, aloneAgain] = sceneAndMarksAlone(scene, size, ratio);
         LineRaster::useWideVectors(hadWide);
         const auto [largest, differing] = difference(together, alone);
         QVERIFY2(largest == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
+        QVERIFY(again == together);
         const QRgb ground = together.pixel(0, 0);
         int inked = 0;
         for (int y = 0; y < together.height(); ++y)

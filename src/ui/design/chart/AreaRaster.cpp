@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <immintrin.h>
 
@@ -114,6 +115,63 @@ __attribute__((target("avx2"))) void wholeRowAvx2(
     for (; c < s1; ++c) {
         if (r >= from[c] && r < to[c])
             blend(line + c, colour);
+    }
+}
+
+// What wholeRowAvx2 makes of eight pixels, and which of eight columns row `r` is whole in.
+__attribute__((target("avx2"))) inline __m256i mixEight(__m256i d, __m256i keep, __m256i source)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi16(128);
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, round), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, round), 8);
+    return _mm256_add_epi32(_mm256_packus_epi16(lo, hi), source);
+}
+
+__attribute__((target("avx2"))) inline __m256i wholeIn(const int* from, const int* to, __m256i row)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    return _mm256_andnot_si256(_mm256_cmpgt_epi32(low, row), _mm256_cmpgt_epi32(high, row));
+}
+
+// Two areas' whole pixels of one row, over columns [0, count): the first area's where its row is
+// whole, then the second's, as wholeRowAvx2 writes them one after the other, but each pixel loaded and
+// stored once.
+__attribute__((target("avx2"))) void wholeRowPairAvx2(quint32* line, const int* fromA, const int* toA, const int* fromB,
+    const int* toB, int count, int r, quint32 colourA, quint32 colourB)
+{
+    const __m256i keepA = _mm256_set1_epi16(short(256 - (colourA >> 24)));
+    const __m256i keepB = _mm256_set1_epi16(short(256 - (colourB >> 24)));
+    const __m256i sourceA = _mm256_set1_epi32(int(colourA));
+    const __m256i sourceB = _mm256_set1_epi32(int(colourB));
+    const __m256i row = _mm256_set1_epi32(r);
+    int c = 0;
+    for (; c + 8 <= count; c += 8) {
+        const __m256i inA = wholeIn(fromA + c, toA + c, row), inB = wholeIn(fromB + c, toB + c, row);
+        const int lanesA = _mm256_movemask_ps(_mm256_castsi256_ps(inA));
+        const int lanesB = _mm256_movemask_ps(_mm256_castsi256_ps(inB));
+        if ((lanesA | lanesB) == 0)
+            continue;
+        auto* at = reinterpret_cast<__m256i*>(line + c);
+        __m256i d = _mm256_loadu_si256(at);
+        if (lanesA) {
+            const __m256i mixed = mixEight(d, keepA, sourceA);
+            d = lanesA == 0xff ? mixed : _mm256_blendv_epi8(d, mixed, inA);
+        }
+        if (lanesB) {
+            const __m256i mixed = mixEight(d, keepB, sourceB);
+            d = lanesB == 0xff ? mixed : _mm256_blendv_epi8(d, mixed, inB);
+        }
+        _mm256_storeu_si256(at, d);
+    }
+    for (; c < count; ++c) {
+        if (r >= fromA[c] && r < toA[c])
+            blend(line + c, colourA);
+        if (r >= fromB[c] && r < toB[c])
+            blend(line + c, colourB);
     }
 }
 
@@ -267,6 +325,59 @@ bool AreaRaster::prepare(const QPointF* points, int count, double baseY, Spans& 
 
 void AreaRaster::write(const Spans& spans, int fromColumn, int toColumn) const
 {
+    writeWhole(spans, fromColumn, toColumn);
+    writeEdges(spans, fromColumn, toColumn);
+}
+
+void AreaRaster::writePair(const Spans& first, const Spans& second, int fromColumn, int toColumn) const
+{
+    // A pixel is whole or an edge of an area, never both, so each pixel still takes the first area
+    // before the second: the first's edges, then the whole pixels of both, then the second's edges.
+    writeEdges(first, fromColumn, toColumn);
+    if (!LineRaster::usesWideVectors()) {
+        writeWhole(first, fromColumn, toColumn);
+        writeWhole(second, fromColumn, toColumn);
+    } else {
+        constexpr int strip = 64;
+        int fromA[strip], toA[strip], fromB[strip], toB[strip];
+        for (int s0 = fromColumn; s0 < toColumn; s0 += strip) {
+            const int s1 = std::min(toColumn, s0 + strip);
+            // Each area's whole rows over the strip's columns, none where it has no column.
+            int rowFrom = std::numeric_limits<int>::max(), rowTo = std::numeric_limits<int>::min();
+            auto gather = [&](const Spans& spans, int* from, int* to) {
+                for (int c = s0; c < s1; ++c) {
+                    const int i = c - spans.c0;
+                    const bool in = i >= 0 && i < spans.columns;
+                    from[c - s0] = in ? std::max(spans.wholeFrom[size_t(i)], spans.r0) : 0;
+                    to[c - s0] = in ? std::min(spans.wholeTo[size_t(i)], spans.r1) : 0;
+                    if (to[c - s0] > from[c - s0]) {
+                        rowFrom = std::min(rowFrom, from[c - s0]);
+                        rowTo = std::max(rowTo, to[c - s0]);
+                    }
+                }
+            };
+            gather(first, fromA, toA);
+            gather(second, fromB, toB);
+            for (int r = rowFrom; r < rowTo; ++r) {
+                if (r + prefetchRows < rowTo) {
+                    const uchar* ahead = bits_ + qsizetype(r + prefetchRows) * stride_ + qsizetype(s0) * 4;
+                    for (int b = 0; b < (s1 - s0) * 4; b += 64)
+                        _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
+                }
+                const quint32 colourA = r >= first.r0 && r < first.r1 ? first.rowColour[size_t(r - first.r0)] : 0;
+                const quint32 colourB = r >= second.r0 && r < second.r1 ? second.rowColour[size_t(r - second.r0)] : 0;
+                if ((colourA | colourB) == 0)
+                    continue;
+                quint32* line = reinterpret_cast<quint32*>(bits_ + qsizetype(r) * stride_) + s0;
+                wholeRowPairAvx2(line, fromA, toA, fromB, toB, s1 - s0, r, colourA, colourB);
+            }
+        }
+    }
+    writeEdges(second, fromColumn, toColumn);
+}
+
+void AreaRaster::writeWhole(const Spans& spans, int fromColumn, int toColumn) const
+{
     const int c0 = spans.c0, r0 = spans.r0, r1 = spans.r1;
     const int first = std::max(fromColumn, c0) - c0, end = std::min(toColumn, c0 + spans.columns) - c0;
     if (first >= end || !bits_)
@@ -308,6 +419,17 @@ void AreaRaster::write(const Spans& spans, int fromColumn, int toColumn) const
                 wholeRowSse2(line, from, to, s0, s1, r, colour);
         }
     }
+}
+
+void AreaRaster::writeEdges(const Spans& spans, int fromColumn, int toColumn) const
+{
+    const int c0 = spans.c0, r0 = spans.r0, r1 = spans.r1;
+    const int first = std::max(fromColumn, c0) - c0, end = std::min(toColumn, c0 + spans.columns) - c0;
+    if (first >= end || !bits_)
+        return;
+    const std::vector<quint32>& rowColour = spans.rowColour;
+    const int* from = spans.wholeFrom.data();
+    const int* to = spans.wholeTo.data();
 
     // The edges, column by column: the rows any sample touches but not all cover whole, each scaled
     // by the share of the samples' spans in it. The four samples' parts of a row are found at once and

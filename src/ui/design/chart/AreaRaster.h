@@ -56,9 +56,15 @@ public:
     // False when the area covers nothing.
     bool prepare(const QPointF* points, int count, double baseY, Spans& spans) const;
     void write(const Spans& spans, int from, int to) const;
+    // Two areas written as write() writes the first and then the second, pixel for pixel, with the
+    // pixels both cover whole loaded and stored once.
+    void writePair(const Spans& first, const Spans& second, int from, int to) const;
 
 private:
     AreaRaster() = default;
+    // The pixels every sample of a column covers whole, and the rest of what the samples touch.
+    void writeWhole(const Spans& spans, int from, int to) const;
+    void writeEdges(const Spans& spans, int from, int to) const;
 
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;

@@ -30,6 +30,8 @@ QString dateLabel(double ms, bool shortSpan)
 
 // Below this many points the long lines are drawn on the calling thread alone.
 constexpr size_t stripedPoints = 20'000;
+// From this many points in their series together, lines and areas are laid out on several threads.
+constexpr size_t sharedLayoutPoints = 1'000;
 // Strips are at least this many device columns wide.
 constexpr int minimumStripColumns = 16;
 
@@ -41,24 +43,43 @@ QThreadPool& stripPool()
 }
 
 // Runs work(0) up to work(count - 1), each once, on this thread and as many of the chart's threads as
-// help; each takes the next item as it comes free. Returns when all are done.
+// help; each takes the next item as it comes free. The helpers are asked for first and setUp() runs on
+// this thread while they wake; a helper awake before it is done waits for it. Returns when all items
+// are done, without waiting for a helper woken too late to find one: what the helpers share lives as
+// long as the last of them, and `work` is only reached through an item taken while this call waits.
+template <typename Work, typename SetUp> void shareOut(int count, const Work& work, const SetUp& setUp)
+{
+    struct Shared
+    {
+        std::atomic<bool> ready {false};
+        std::atomic<int> next {0};
+        int count = 0;
+        const Work* work = nullptr;
+        QSemaphore done; // an item finished
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->work = &work;
+    auto take = [](Shared& s) {
+        while (!s.ready.load(std::memory_order_acquire))
+            QThread::yieldCurrentThread();
+        for (int i = s.next++; i < s.count; i = s.next++) {
+            (*s.work)(i);
+            s.done.release();
+        }
+    };
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    for (int h = 0; h < helpers; ++h)
+        stripPool().start([shared, take] { take(*shared); });
+    setUp();
+    shared->ready.store(true, std::memory_order_release);
+    take(*shared);
+    shared->done.acquire(count);
+}
+
 template <typename Work> void shareOut(int count, const Work& work)
 {
-    QThreadPool& pool = stripPool();
-    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
-    std::atomic<int> next {0};
-    auto take = [&] {
-        for (int i = next++; i < count; i = next++)
-            work(i);
-    };
-    QSemaphore done;
-    for (int h = 0; h < helpers; ++h)
-        pool.start([&] {
-            take();
-            done.release();
-        });
-    take();
-    done.acquire(std::max(helpers, 0));
+    shareOut(count, work, [] {});
 }
 
 void widen(std::optional<double>& lo, std::optional<double>& hi, double v)
@@ -192,9 +213,35 @@ void ChartScene::relayout()
     layout_.plot = QRectF(insets_.left, insets_.top, width, height);
     layout_.x = ChartScale {x0, x1, layout_.plot.left(), layout_.plot.right()};
     layout_.y = ChartScale {y0, y1, layout_.plot.bottom(), layout_.plot.top()};
-    computeTicksAndLabels();
-    for (auto& mark : marks_)
-        mark->layout(layout_);
+    // Long lines and areas lay themselves out at once on the chart's threads, each only its own
+    // geometry (a curve flattened, reduced and cut to the plot), while this thread makes the ticks and
+    // labels and lays every other mark out.
+    std::vector<ChartMark*> series, others;
+    size_t points = 0;
+    for (auto& mark : marks_) {
+        if (const auto* line = dynamic_cast<const LineMark*>(mark.get()))
+            points += size_t(line->series().size());
+        else if (const auto* area = dynamic_cast<const AreaMark*>(mark.get()))
+            points += size_t(area->series().size());
+        else {
+            others.push_back(mark.get());
+            continue;
+        }
+        series.push_back(mark.get());
+    }
+    auto layOutOthers = [&] {
+        computeTicksAndLabels();
+        for (ChartMark* mark : others)
+            mark->layout(layout_);
+    };
+    if (points >= sharedLayoutPoints && series.size() > 1) {
+        shareOut(
+            int(series.size()), [&](int i) { series[size_t(i)]->layout(layout_); }, layOutOthers);
+    } else {
+        layOutOthers();
+        for (ChartMark* mark : series)
+            mark->layout(layout_);
+    }
     planStrips();
 }
 
@@ -239,19 +286,9 @@ void ChartScene::planStrips()
             stripEdges_.push_back(edge);
     }
     stripEdges_.push_back(columns);
-    const int strips = int(stripEdges_.size()) - 1;
-    std::vector<quint8> stripOfColumn(size_t(columns), 0);
-    for (int b = 0; b < strips; ++b)
-        std::fill(stripOfColumn.begin() + stripEdges_[size_t(b)], stripOfColumn.begin() + stripEdges_[size_t(b) + 1],
-            quint8(b));
-    // Each line sets its pieces up on its own; long scenes share that out among the threads.
-    const QSize deviceSize(columns, rows);
-    auto sort = [&](int i) { lines[size_t(i)]->sortIntoStrips(deviceSize, strips, stripOfColumn); };
-    if (points >= stripedPoints)
-        shareOut(int(lines.size()), sort);
-    else
-        for (int i = 0; i < int(lines.size()); ++i)
-            sort(i);
+    // Each line sets its strips' pieces up as it first draws them.
+    for (LineMark* line : lines)
+        line->planStrips(QSize(columns, rows), stripEdges_);
 }
 
 void ChartScene::computeTicksAndLabels()
@@ -351,8 +388,16 @@ void ChartScene::paint(QPainter& painter) const
             ++end;
         }
         if (end > m + 1) {
-            paintAreasTogether(painter, m, end);
-            m = end;
+            // Lines the raster draws in strips right after the areas (and kept in no layer) join their pass.
+            size_t lines = end;
+            while ((!keepsFinished_ || layered) && lines < marks_.size()) {
+                const auto* line = dynamic_cast<const LineMark*>(marks_[lines].get());
+                if (!line || !line->paintsInStrips(*raster))
+                    break;
+                ++lines;
+            }
+            paintAreasTogether(painter, m, end, *raster, lines);
+            m = lines;
             continue;
         }
         end = m;
@@ -412,34 +457,73 @@ void ChartScene::paintLinesInStrips(const LineRaster& raster, size_t from, size_
     shareOut(strips, paintStrip);
 }
 
-void ChartScene::paintAreasTogether(QPainter& painter, size_t from, size_t to) const
+void ChartScene::paintAreasTogether(
+    QPainter& painter, size_t from, size_t to, const LineRaster& lineRaster, size_t linesTo) const
 {
     std::optional<AreaRaster> raster = AreaRaster::on(painter);
-    if (!raster)
-        return;
     size_t used = 0;
-    for (size_t m = from; m < to; ++m)
-        static_cast<const AreaMark*>(marks_[m].get())->prepareStraight(painter, areaSpans_, used);
-    if (used == 0)
-        return;
-    int first = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
-    for (size_t i = 0; i < used; ++i) {
-        first = std::min(first, areaSpans_[i].c0);
-        end = std::max(end, areaSpans_[i].c0 + areaSpans_[i].columns);
-    }
-    // Strips hold columns of their own, so several are filled at once; a strip is wide enough to pay
-    // for the hand-over and narrow enough to share a tall plot's rows among the threads.
-    constexpr int strip = 64;
-    const int strips = (end - first + strip - 1) / strip;
-    auto fillStrip = [&](int k) {
-        const int c = first + k * strip;
-        for (size_t i = 0; i < used; ++i)
-            raster->write(areaSpans_[i], c, c + strip);
+    auto prepareAreas = [&] {
+        if (raster)
+            for (size_t m = from; m < to; ++m)
+                static_cast<const AreaMark*>(marks_[m].get())->prepareStraight(painter, areaSpans_, used);
     };
-    if (strips == 1)
-        fillStrip(0);
-    else
-        shareOut(strips, fillStrip);
+    // Lines drawn in the planned strips share the areas' pass: each strip's lines are drawn over its
+    // areas while its pixels are still in the cache, and the threads are handed the work once (and
+    // woken while the areas are set up).
+    const bool planned = linesTo > to && stripEdges_.size() > 2 && stripEdges_.back() == lineRaster.size().width();
+    if (planned) {
+        std::vector<LineRaster::Pen> pens;
+        auto setUp = [&] {
+            prepareAreas();
+            for (size_t m = to; m < linesTo; ++m)
+                pens.push_back(static_cast<const LineMark*>(marks_[m].get())->rasterPen(lineRaster));
+        };
+        shareOut(
+            int(stripEdges_.size()) - 1,
+            [&](int strip) {
+                const int c0 = stripEdges_[size_t(strip)], c1 = stripEdges_[size_t(strip) + 1];
+                writeAreas(*raster, used, c0, c1);
+                LineRaster part = lineRaster.within(QRect(c0, 0, c1 - c0, lineRaster.size().height()));
+                for (size_t m = to; m < linesTo; ++m) {
+                    part.setPen(pens[m - to]);
+                    static_cast<const LineMark*>(marks_[m].get())->paintRaster(part, strip);
+                }
+            },
+            setUp);
+        return;
+    }
+    prepareAreas();
+    if (used > 0) {
+        int first = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
+        for (size_t i = 0; i < used; ++i) {
+            first = std::min(first, areaSpans_[i].c0);
+            end = std::max(end, areaSpans_[i].c0 + areaSpans_[i].columns);
+        }
+        // Strips hold columns of their own, so several are filled at once; a strip is wide enough to pay
+        // for the hand-over and narrow enough to share a tall plot's rows among the threads.
+        constexpr int strip = 64;
+        const int strips = (end - first + strip - 1) / strip;
+        auto fillStrip = [&](int k) {
+            const int c = first + k * strip;
+            writeAreas(*raster, used, c, c + strip);
+        };
+        if (strips == 1)
+            fillStrip(0);
+        else
+            shareOut(strips, fillStrip);
+    }
+    if (linesTo > to)
+        paintLinesInStrips(lineRaster, to, linesTo);
+}
+
+void ChartScene::writeAreas(const AreaRaster& raster, size_t used, int from, int to) const
+{
+    // Two at a time, so the pixels both fill whole are touched once.
+    size_t i = 0;
+    for (; i + 1 < used; i += 2)
+        raster.writePair(areaSpans_[i], areaSpans_[i + 1], from, to);
+    if (i < used)
+        raster.write(areaSpans_[i], from, to);
 }
 
 ChartScene::LayerKey ChartScene::layerKey(const LineRaster& raster, size_t from, size_t to) const

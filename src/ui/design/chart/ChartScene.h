@@ -130,8 +130,11 @@ private:
     void paintLinesInStrips(const LineRaster& raster, size_t from, size_t to) const;
     // Marks [from, to) are areas filled straight into the image: a strip of columns at a time, each
     // area's part of the strip in turn, so the strip is still in the cache when the next area comes;
-    // several strips are filled at once.
-    void paintAreasTogether(QPainter& painter, size_t from, size_t to) const;
+    // several strips are filled at once. Marks [to, linesTo) are lines that paint in strips on `lines`,
+    // drawn over the areas in the same pass where the plan's strips fit.
+    void paintAreasTogether(QPainter& painter, size_t from, size_t to, const LineRaster& lines, size_t linesTo) const;
+    // Device columns [from, to) of the first `used` areas' spans, in order.
+    void writeAreas(const AreaRaster& raster, size_t used, int from, int to) const;
     // Marks [from, to) are lines that layer on the raster: the finished part from the layer, the rest
     // drawn afresh. The layer is drawn again when the layout, the image or a line's pen changed.
     void paintLinesFromLayer(QPainter& painter, const LineRaster& raster, size_t from, size_t to) const;

@@ -229,15 +229,18 @@ void LineMark::layoutDevicePoints()
     float leftmost = std::numeric_limits<float>::infinity();
     for (size_t i = device_.size(); i-- > 0;)
         leftmost = leftmostFrom_[i] = std::min(leftmost, device_[i].x);
+    rightmostTo_.resize(device_.size());
+    float rightmost = -std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < device_.size(); ++i)
+        rightmost = rightmostTo_[i] = std::max(rightmost, device_[i].x);
     runEnds_.assign(device_.size(), 0);
     for (int s = 0; s < lines_.segmentCount(); ++s) {
         const int start = lines_.starts[size_t(s)];
         runEnds_[size_t(start)] |= 1;
         runEnds_[size_t(start + lines_.segmentSize(s) - 1)] |= 2;
     }
-    stripStarts_.clear();
-    stripPieces_.clear();
-    stripPieceEntries_.clear();
+    stripCount_ = 0;
+    stripEdges_.clear();
     preparedSize_ = QSize();
     distances_.clear();
     if (style_.dash.isEmpty())
@@ -401,79 +404,72 @@ void LineMark::addColumnWork(std::vector<int>& columnWork) const
     }
 }
 
-void LineMark::sortIntoStrips(QSize deviceSize, int stripCount, const std::vector<quint8>& stripOfColumn)
+void LineMark::planStrips(QSize deviceSize, const std::vector<int>& edges)
 {
-    stripStarts_.assign(size_t(std::max(stripCount, 0)) + 1, 0);
-    stripPieces_.clear();
-    stripPieceEntries_.clear();
+    stripCount_ = 0;
+    stripEdges_.clear();
     preparedSize_ = QSize();
-    const int columns = int(stripOfColumn.size());
-    if (stripCount <= 0 || columns == 0)
+    if (edges.size() < 2 || device_.empty())
         return;
+    stripEdges_ = edges;
+    stripCount_ = int(edges.size()) - 1;
+    if (strips_.size() < size_t(stripCount_))
+        strips_.resize(size_t(stripCount_));
+    for (int b = 0; b < stripCount_; ++b)
+        strips_[size_t(b)].ready = false;
     LineRaster planner = LineRaster::planner(deviceSize, layout_.devicePixelRatio);
     // The colour does not change where the pieces lie.
-    planner.setPen(0xff000000, style_.width, style_.dash, style_.cap != Qt::FlatCap);
-    const bool dashed = !style_.dash.isEmpty() && distances_.size() == device_.size();
-    std::vector<LineRaster::Piece> pieces;
-    std::vector<int> entries;
-    pieces.reserve(device_.size() * (dashed ? 3 : 1));
-    for (size_t k = 0; k < device_.size(); ++k) {
-        const quint8 ends = runEnds_[k];
-        if (ends == 3)
-            planner.prepareDeviceDot(device_[k], pieces);
-        else if (!(ends & 2))
-            planner.prepareDeviceSegment(
-                device_[k], device_[k + 1], ends & 1, runEnds_[k + 1] & 2, dashed ? distances_[k] : 0, pieces);
-        entries.resize(pieces.size(), int(k));
-    }
-    if (stripCount == 1) {
-        stripStarts_[1] = int(pieces.size());
-        stripPieces_ = std::move(pieces);
-        stripPieceEntries_ = std::move(entries);
-    } else {
-        sortPiecesIntoStrips(pieces, entries, stripCount, stripOfColumn);
-    }
+    planPen_ = planner.makePen(0xff000000, style_.width, style_.dash, style_.cap != Qt::FlatCap);
+    planner.setPen(planPen_);
     preparedSize_ = deviceSize;
     preparedWidth_ = planner.reach();
     preparedDash_ = style_.dash;
     preparedCapped_ = style_.cap != Qt::FlatCap;
 }
 
-void LineMark::sortPiecesIntoStrips(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
-    int stripCount, const std::vector<quint8>& stripOfColumn)
+void LineMark::prepareStrip(int strip) const
 {
-    const int columns = int(stripOfColumn.size());
-    // The strips [first, last] a piece writes columns of.
-    auto stripsOf = [&](const LineRaster::Piece& p, int& first, int& last) {
-        int left = p.from, right = p.to;
-        if (p.steep) {
-            const qint64 a = p.v, b = p.v + qint64(p.to - p.from) * p.step;
-            left = int(std::min(a, b) >> 16);
-            right = int((std::max(a, b) + (qint64(p.span) << 8)) >> 16);
-        }
-        if (right < 0 || left >= columns)
-            return false;
-        first = stripOfColumn[size_t(std::max(left, 0))];
-        last = stripOfColumn[size_t(std::min(right, columns - 1))];
-        return true;
-    };
-    int first = 0, last = 0;
-    for (const LineRaster::Piece& p : pieces)
-        if (stripsOf(p, first, last))
-            for (int b = first; b <= last; ++b)
-                ++stripStarts_[size_t(b) + 1];
-    for (int b = 0; b < stripCount; ++b)
-        stripStarts_[size_t(b) + 1] += stripStarts_[size_t(b)];
-    stripPieces_.resize(size_t(stripStarts_.back()));
-    stripPieceEntries_.resize(size_t(stripStarts_.back()));
-    std::vector<int> fill(stripStarts_.begin(), stripStarts_.end() - 1);
-    for (size_t i = 0; i < pieces.size(); ++i)
-        if (stripsOf(pieces[i], first, last))
-            for (int b = first; b <= last; ++b) {
-                const auto at = size_t(fill[size_t(b)]++);
-                stripPieces_[at] = pieces[i];
-                stripPieceEntries_[at] = entries[i];
+    StripPieces& out = strips_[size_t(strip)];
+    out.ready = true;
+    out.pieces.clear();
+    out.entries.clear();
+    const int c0 = stripEdges_[size_t(strip)], c1 = stripEdges_[size_t(strip) + 1];
+    LineRaster planner = LineRaster::planner(preparedSize_, layout_.devicePixelRatio);
+    planner.setPen(planPen_);
+    // A piece lies within a pen's width and its cap of its segment, however it slants.
+    const float margin = 2 * planPen_.width + 2;
+    // Points run nearly in x order (a flattened curve may step back a little): every segment before the
+    // first point reaching the strip lies left of it, every one from the first point after which none
+    // comes back to it lies right.
+    const auto from = std::lower_bound(rightmostTo_.begin(), rightmostTo_.end(), float(c0) - margin);
+    const size_t k0 = size_t(std::max<std::ptrdiff_t>(from - rightmostTo_.begin() - 1, 0));
+    const size_t k1 = size_t(
+        std::upper_bound(leftmostFrom_.begin(), leftmostFrom_.end(), float(c1) + margin) - leftmostFrom_.begin());
+    const bool dashed = !style_.dash.isEmpty() && distances_.size() == device_.size();
+    for (size_t k = k0; k < k1; ++k) {
+        const quint8 ends = runEnds_[k];
+        const size_t before = out.pieces.size();
+        if (ends == 3)
+            planner.prepareDeviceDot(device_[k], out.pieces);
+        else if (!(ends & 2))
+            planner.prepareDeviceSegment(
+                device_[k], device_[k + 1], ends & 1, runEnds_[k + 1] & 2, dashed ? distances_[k] : 0, out.pieces);
+        // Only the pieces that write columns of the strip.
+        size_t kept = before;
+        for (size_t i = before; i < out.pieces.size(); ++i) {
+            const LineRaster::Piece& p = out.pieces[i];
+            int left = p.from, right = p.to;
+            if (p.steep) {
+                const qint64 a = p.v, b = p.v + qint64(p.to - p.from) * p.step;
+                left = int(std::min(a, b) >> 16);
+                right = int((std::max(a, b) + (qint64(p.span) << 8)) >> 16);
             }
+            if (left < c1 && right >= c0)
+                out.pieces[kept++] = p;
+        }
+        out.pieces.resize(kept);
+        out.entries.resize(kept, int(k));
+    }
 }
 
 bool LineMark::piecesFit(const LineRaster& raster) const
@@ -484,8 +480,11 @@ bool LineMark::piecesFit(const LineRaster& raster) const
 
 void LineMark::paintStripPieces(LineRaster& raster, int strip, double limit) const
 {
-    const LineRaster::Piece* pieces = stripPieces_.data();
-    const int from = stripStarts_[size_t(strip)], to = stripStarts_[size_t(strip) + 1];
+    if (!strips_[size_t(strip)].ready)
+        prepareStrip(strip);
+    const StripPieces& plan = strips_[size_t(strip)];
+    const LineRaster::Piece* pieces = plan.pieces.data();
+    const int from = 0, to = int(plan.pieces.size());
     if (std::isinf(limit) && limit > 0) {
         raster.drawPieces(pieces + from, to - from);
         return;
@@ -499,7 +498,7 @@ void LineMark::paintStripPieces(LineRaster& raster, int strip, double limit) con
     auto shown = [&](size_t i) { return logical[i].x() <= limit; };
     int run = from; // pieces [run, i) are drawn together
     for (int i = from; i < to; ++i) {
-        const auto k = size_t(stripPieceEntries_[size_t(i)]);
+        const auto k = size_t(plan.entries[size_t(i)]);
         bool draw;
         if (runEnds_[k] == 3) {
             draw = shown(k);
@@ -618,7 +617,7 @@ void LineMark::paintRasterUpTo(LineRaster& raster, int strip, double limit) cons
 {
     if (limit < layout_.plot.left() - 1 && !std::isinf(limit))
         return;
-    if (strip >= 0 && strip + 1 < int(stripStarts_.size()) && piecesFit(raster)) {
+    if (strip >= 0 && strip < stripCount_ && piecesFit(raster)) {
         paintStripPieces(raster, strip, limit);
         return;
     }

@@ -91,11 +91,13 @@ public:
 
     // For the scene's plan of strips, after layout: whether the line may paint in strips at all, its work
     // per device column added to `columnWork` as differences (columns [0, columnWork.size() - 1)), and
-    // the setting up of its pieces for an image of `deviceSize` pixels, sorted into the plan's strips
-    // (`stripOfColumn` maps each device column to its strip), so that a frame only walks them.
+    // the plan itself, for an image of `deviceSize` pixels: strip i is device columns [edges[i],
+    // edges[i + 1]). A strip sets its pieces up when it is first drawn, on the thread that draws it, so
+    // a layout drawn only once (a frame of a chart that grows) sets up each strip's pieces where they
+    // are drawn, and the frames after the first only walk them.
     bool mayPaintInStrips() const;
     void addColumnWork(std::vector<int>& columnWork) const;
-    void sortIntoStrips(QSize deviceSize, int stripCount, const std::vector<quint8>& stripOfColumn);
+    void planStrips(QSize deviceSize, const std::vector<int>& edges);
 
 private:
     // A smoothed run through m points: cardinal curves whose control points never fall below floorY.
@@ -110,8 +112,9 @@ private:
     bool usesRaster() const;
     void layoutDevicePoints();
     void paintStraight(QPainter& painter, const QPen& pen, double limit) const;
-    void sortPiecesIntoStrips(const std::vector<LineRaster::Piece>& pieces, const std::vector<int>& entries,
-        int stripCount, const std::vector<quint8>& stripOfColumn);
+    // Sets up the pieces of strip `strip` of the plan (only that strip's data is touched, so strips may
+    // be set up at once on several threads).
+    void prepareStrip(int strip) const;
     bool piecesFit(const LineRaster& raster) const;
     void paintStripPieces(LineRaster& raster, int strip, double limit) const;
     void paintRasterUpTo(LineRaster& raster, int strip, double limit) const;
@@ -127,15 +130,24 @@ private:
     std::vector<double> distances_;
     // Per point: whether it starts (1) or ends (2) a run.
     std::vector<quint8> runEnds_;
-    // Per point: the smallest device x of it and every point after it.
+    // Per point: the smallest device x of it and every point after it, and the largest of it and every
+    // point before it.
     std::vector<float> leftmostFrom_;
+    std::vector<float> rightmostTo_;
     // The pieces of the fully revealed line, set up for an image of preparedSize_ with a pen
-    // preparedWidth_ wide and sorted into the scene's strips: strip i draws stripPieces_[stripStarts_[i]]
-    // up to stripPieces_[stripStarts_[i + 1]] (a piece reaching into several strips is in each), and
-    // stripPieceEntries_ holds the point each piece's segment (or lone value) starts at.
-    std::vector<LineRaster::Piece> stripPieces_;
-    std::vector<int> stripPieceEntries_;
-    std::vector<int> stripStarts_;
+    // preparedWidth_ wide, one list for each strip of the scene's plan (stripEdges_): the pieces that
+    // write columns of the strip, in the line's order (a piece reaching into several strips is in each),
+    // and the point each piece's segment (or lone value) starts at.
+    struct StripPieces
+    {
+        std::vector<LineRaster::Piece> pieces;
+        std::vector<int> entries;
+        bool ready = false;
+    };
+    mutable std::vector<StripPieces> strips_; // kept between layouts for their memory
+    std::vector<int> stripEdges_;
+    int stripCount_ = 0;
+    LineRaster::Pen planPen_;
     QSize preparedSize_;
     float preparedWidth_ = -1;
     QList<qreal> preparedDash_;
