@@ -84,17 +84,51 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// The dossier of the report window at its sample size, scrolling by itself, on screen.
-std::unique_ptr<DossierView> openDossier(RevealModel& model, DossierSection section = DossierSection::overview)
+// The large report presented, and the dossier of the report window over it at its sample size,
+// scrolling by itself, on screen.
+struct LargeDossier
 {
-    DossierView::Options options;
-    options.initialSection = section;
-    auto view = std::make_unique<DossierView>(model, 1100, options);
-    view->setAttribute(Qt::WA_DontShowOnScreen);
-    view->resize(1100, 860);
-    view->show();
-    return view;
-}
+    test::ScratchSettings settings;
+    std::unique_ptr<RevealModel> model;
+    QImage image {1100, 860, QImage::Format_ARGB32_Premultiplied};
+
+    LargeDossier()
+    {
+        ReportViews::install();
+        model.reset(test::presentedModel(largeJob(), QStringLiteral("large")));
+    }
+
+    std::unique_ptr<DossierView> open(DossierSection section = DossierSection::overview)
+    {
+        DossierView::Options options;
+        options.initialSection = section;
+        auto view = std::make_unique<DossierView>(*model, 1100, options);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1100, 860);
+        view->show();
+        return view;
+    }
+
+    // Opened, settled and painted once, outside the measured time.
+    std::unique_ptr<DossierView> openPainted(benchmark::State& state, DossierSection section)
+    {
+        state.PauseTiming();
+        std::unique_ptr<DossierView> view = open(section);
+        settle();
+        view->render(&image);
+        state.ResumeTiming();
+        return view;
+    }
+
+    // Closed outside the measured time.
+    static void close(benchmark::State& state, std::unique_ptr<DossierView>& view)
+    {
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+};
 
 // The dossier's own scroll bar (the tab rail scrolls sideways in a scroll area of its own).
 QScrollBar* pageBar(DossierView& view)
@@ -110,20 +144,14 @@ QScrollBar* pageBar(DossierView& view)
 // out, what the first screen shows made, and the window painted.
 void BM_LargeReportDossierOpen(benchmark::State& state)
 {
-    test::ScratchSettings settings;
-    ReportViews::install();
-    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
+    LargeDossier dossier;
     PeakMemory peak;
-    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        std::unique_ptr<DossierView> view = openDossier(*model);
+        std::unique_ptr<DossierView> view = dossier.open();
         settle();
-        view->render(&image);
-        benchmark::DoNotOptimize(image.bits());
-        state.PauseTiming();
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        view->render(&dossier.image);
+        benchmark::DoNotOptimize(dossier.image.bits());
+        LargeDossier::close(state, view);
     }
     peak.report(state);
 }
@@ -132,25 +160,15 @@ BENCHMARK(BM_LargeReportDossierOpen)->Unit(benchmark::kMillisecond)->MeasureProc
 // A click on a tab of the open dossier to that tab's first paint.
 void BM_LargeReportTabToFirstPaint(benchmark::State& state, DossierSection section)
 {
-    test::ScratchSettings settings;
-    ReportViews::install();
-    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
+    LargeDossier dossier;
     PeakMemory peak;
-    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<DossierView> view = openDossier(*model);
-        settle();
-        view->render(&image);
-        state.ResumeTiming();
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
         view->select(section);
         settle();
-        view->render(&image);
-        benchmark::DoNotOptimize(image.bits());
-        state.PauseTiming();
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        view->render(&dossier.image);
+        benchmark::DoNotOptimize(dossier.image.bits());
+        LargeDossier::close(state, view);
     }
     peak.report(state);
 }
@@ -167,34 +185,24 @@ BENCHMARK_CAPTURE(BM_LargeReportTabToFirstPaint, metrics, DossierSection::metric
 // came into view, and paints. The time is the whole read; "slowestMs" is the slowest single step.
 void BM_LargeReportReadToTheEnd(benchmark::State& state, DossierSection section)
 {
-    test::ScratchSettings settings;
-    ReportViews::install();
-    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
+    LargeDossier dossier;
     PeakMemory peak;
-    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
     double slowest = 0;
     int steps = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<DossierView> view = openDossier(*model, section);
-        settle();
-        view->render(&image);
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, section);
         QScrollBar* bar = pageBar(*view);
-        state.ResumeTiming();
         steps = 0;
         QElapsedTimer step;
         do {
             step.start();
             bar->setValue(bar->value() + bar->pageStep());
             QCoreApplication::processEvents();
-            view->render(&image);
+            view->render(&dossier.image);
             slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
             ++steps;
         } while (bar->value() < bar->maximum() && steps < 100000);
-        state.PauseTiming();
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        LargeDossier::close(state, view);
     }
     state.counters["slowestMs"] = slowest;
     state.counters["steps"] = steps;
@@ -217,18 +225,11 @@ BENCHMARK_CAPTURE(BM_LargeReportReadToTheEnd, metrics, DossierSection::metrics)
 // is from the jump until the last screen is made and painted.
 void BM_LargeReportJumpToTheEnd(benchmark::State& state, DossierSection section)
 {
-    test::ScratchSettings settings;
-    ReportViews::install();
-    std::unique_ptr<RevealModel> model(test::presentedModel(largeJob(), QStringLiteral("large")));
-    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    LargeDossier dossier;
     double slowest = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<DossierView> view = openDossier(*model, section);
-        settle();
-        view->render(&image);
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, section);
         QScrollBar* bar = pageBar(*view);
-        state.ResumeTiming();
         QElapsedTimer step;
         // Each turn of the event loop paints; the jump is over when a turn changes nothing more.
         for (int quiet = 0, turns = 0; quiet < 3 && turns < 100000; ++turns) {
@@ -236,14 +237,11 @@ void BM_LargeReportJumpToTheEnd(benchmark::State& state, DossierSection section)
             const int before = bar->maximum();
             bar->setValue(bar->maximum());
             QCoreApplication::processEvents();
-            view->render(&image);
+            view->render(&dossier.image);
             slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
             quiet = bar->maximum() == before ? quiet + 1 : 0;
         }
-        state.PauseTiming();
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        LargeDossier::close(state, view);
     }
     state.counters["slowestMs"] = slowest;
 }
