@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPalette>
+#include <QRegion>
 #include <QTimeZone>
 
 namespace {
@@ -108,10 +110,8 @@ void BM_RibbonChartWholeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RibbonChartWholeFrame)->Arg(0)->Arg(1)->ArgName("trend")->Unit(benchmark::kMillisecond);
 
-void BM_SceneChartFormFrame(benchmark::State& state)
+qv::SceneChartForm* makeForm(qv::SceneVisual::Case which, const qv::TimelineSeries& timeline, QWidget* parent = nullptr)
 {
-    const auto which = qv::SceneVisual::Case(state.range(0));
-    const qv::TimelineSeries timeline = dailyTimeline(365);
     const qv::MetricsBag metrics(QJsonDocument::fromJson(R"({"balance": {"data": {"counts": {"you": 41, "them": 59}}},
         "health": {"score": 0.62}})")
                                      .object());
@@ -132,7 +132,14 @@ void BM_SceneChartFormFrame(benchmark::State& state)
     case qv::SceneVisual::Case::volume:
         break;
     }
-    std::unique_ptr<qv::SceneChartForm> form(qv::SceneChartForm::make(visual, timeline, metrics, frameSize.height()));
+    return qv::SceneChartForm::make(visual, timeline, metrics, frameSize.height(), parent);
+}
+
+// One frame of a chart form rendered on its own into an image its size, the chart at the image's origin.
+void BM_SceneChartFormFrame(benchmark::State& state)
+{
+    const qv::TimelineSeries timeline = dailyTimeline(365);
+    std::unique_ptr<qv::SceneChartForm> form(makeForm(qv::SceneVisual::Case(state.range(0)), timeline));
     form->setAttribute(Qt::WA_DontShowOnScreen);
     form->setFixedWidth(frameSize.width());
     form->resize(frameSize.width(), form->height());
@@ -150,6 +157,39 @@ BENCHMARK(BM_SceneChartFormFrame)
     ->DenseRange(0, 4)
     ->ArgName("form") // signal lines, comparison, gauge, bloom, volume
     ->Unit(benchmark::kMillisecond);
+
+// One frame of the volume form as the report window paints it: the form sits inside a larger window at
+// an offset, and each frame of its draw-in repaints the chart's part of the window (the window's
+// background first, then the chart straight into the window's image, as its backing store has it), at
+// the window's pixel ratio.
+void BM_SceneChartFormWindowFrame(benchmark::State& state)
+{
+    const double ratio = double(state.range(0));
+    const qv::TimelineSeries timeline = dailyTimeline(365);
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, qv::Vitrel::Palette::background);
+    window.setPalette(palette);
+    window.resize(frameSize + QSize(320, 240));
+    std::unique_ptr<qv::SceneChartForm> form(makeForm(qv::SceneVisual::Case::volume, timeline, &window));
+    form->setFixedWidth(frameSize.width());
+    form->setGeometry(QRect(QPoint(160, 120), QSize(frameSize.width(), form->height())));
+    window.show();
+    QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(qv::Vitrel::Palette::background);
+    const QRegion chart(form->geometry());
+    double drawn = 0;
+    for (auto _ : state) {
+        drawn = drawn >= 1 ? 0 : drawn + 1.0 / 240; // a 4 s draw-in at 60 frames a second
+        form->setDrawn(drawn);
+        window.render(&image, chart.boundingRect().topLeft(), chart);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_SceneChartFormWindowFrame)->Arg(1)->Arg(2)->ArgName("ratio")->Unit(benchmark::kMillisecond);
 
 void BM_ChartBuilderFrame(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include <QDateTime>
@@ -421,12 +422,19 @@ private Q_SLOTS:
         QTest::addColumn<double>("ratio");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<QSize>("size");
-        QTest::addRow("1x") << 1.0 << true << QSize(640, 200);
-        QTest::addRow("2x") << 2.0 << true << QSize(640, 200);
-        QTest::addRow("2x, 128-bit rows") << 2.0 << false << QSize(640, 200);
+        QTest::addColumn<QPointF>("offset"); // where in a larger image the chart is painted too (none: null)
+        QTest::addRow("1x") << 1.0 << true << QSize(640, 200) << QPointF();
+        QTest::addRow("2x") << 2.0 << true << QSize(640, 200) << QPointF();
+        QTest::addRow("2x, 128-bit rows") << 2.0 << false << QSize(640, 200) << QPointF();
         // Tall enough for the lines to be drawn in strips, in the areas' pass.
-        QTest::addRow("tall, 1x") << 1.0 << true << QSize(1200, 800);
-        QTest::addRow("tall, 2x") << 2.0 << true << QSize(800, 500);
+        QTest::addRow("tall, 1x") << 1.0 << true << QSize(1200, 800) << QPointF();
+        QTest::addRow("tall, 2x") << 2.0 << true << QSize(800, 500) << QPointF();
+        // Painted into a window's image where the chart sits in it.
+        QTest::addRow("at an offset, 1x") << 1.0 << true << QSize(640, 200) << QPointF(37, 21);
+        QTest::addRow("tall, at an offset, 1x") << 1.0 << true << QSize(1200, 800) << QPointF(37, 21);
+        QTest::addRow("tall, at an offset, 2x") << 2.0 << true << QSize(800, 500) << QPointF(37, 21);
+        QTest::addRow("tall, half a point in, 2x") << 2.0 << true << QSize(800, 500) << QPointF(10.5, 3.5);
+        QTest::addRow("tall, at an offset, 2x, 128-bit rows") << 2.0 << false << QSize(800, 500) << QPointF(5, 130);
     }
 
     // Smoothed areas shown whole are filled together a strip of columns at a time, and long lines over
@@ -437,6 +445,7 @@ private Q_SLOTS:
         QFETCH(double, ratio);
         QFETCH(bool, wide);
         QFETCH(QSize, size);
+        QFETCH(QPointF, offset);
         const bool hadWide = LineRaster::useWideVectors(wide);
         ChartScene scene;
         scene.yAxis().grid = false;
@@ -469,7 +478,47 @@ private Q_SLOTS:
             QVERIFY(scene.plannedStrips() > 1);
         const auto [together, alone] = sceneAndMarksAlone(scene, size, ratio);
         const auto [again, aloneAgain] = sceneAndMarksAlone(scene, size, ratio);
+        // Painted into a larger image at an offset, the chart is the same picture there (painted afresh
+        // and again from its strips' pieces), and the rest of the image is left as it was.
+        std::optional<QImage> window, windowAgain, expected;
+        if (!offset.isNull()) {
+            const QSize pixels = ((QSizeF(size) + QSizeF(120, 90)) * ratio).toSize();
+            auto paintWindow = [&] {
+                QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Vitrel::Palette::background);
+                QPainter painter(&image);
+                painter.translate(offset);
+                scene.paint(painter);
+                return image;
+            };
+            window = paintWindow();
+            windowAgain = paintWindow();
+            expected = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            expected->fill(Vitrel::Palette::background);
+            QPainter painter(&*expected);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            QImage chart = together;
+            chart.setDevicePixelRatio(1);
+            painter.drawImage((offset * ratio).toPoint(), chart);
+            painter.end();
+            expected->setDevicePixelRatio(ratio);
+        }
         LineRaster::useWideVectors(hadWide);
+        if (window) {
+            const auto [largestThere, differingThere] = difference(*window, *expected);
+            QVERIFY2(largestThere == 0,
+                qPrintable(QStringLiteral("at the offset, %1 pixels differ, by up to %2")
+                               .arg(differingThere)
+                               .arg(largestThere)));
+            QVERIFY(*windowAgain == *window);
+            if (qEnvironmentVariableIsSet("QV_SNAPSHOT_DIR"))
+                window->save(qEnvironmentVariable("QV_SNAPSHOT_DIR")
+                    + QStringLiteral("/chart-areas-%1.png")
+                          .arg(QString::fromLatin1(QTest::currentDataTag())
+                                   .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                   .remove(QLatin1Char(','))));
+        }
         const auto [largest, differing] = difference(together, alone);
         QVERIFY2(largest == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
         QVERIFY(again == together);

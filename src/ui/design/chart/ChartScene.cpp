@@ -376,8 +376,16 @@ void ChartScene::paint(QPainter& painter) const
     painter.restore();
 
     // Runs of long straight lines are drawn straight into the image, in strips of columns at once; every
-    // other mark draws itself, in the same order.
-    const std::optional<LineRaster> raster = LineRaster::on(painter);
+    // other mark draws itself, in the same order. A chart painted at a whole pixel of a larger image (a
+    // window's) draws through a raster whose origin is the chart's, so its lines' device points and
+    // strips, laid out for the chart's own pixels, serve there too.
+    std::optional<LineRaster> raster = LineRaster::on(painter);
+    if (raster) {
+        const QSize pixels(
+            qRound(size_.width() * layout_.devicePixelRatio), qRound(size_.height() * layout_.devicePixelRatio));
+        if (std::optional<LineRaster> own = raster->atOrigin(pixels))
+            raster = std::move(own);
+    }
     bool layered = false; // one run of lines keeps a layer
     for (size_t m = 0; m < marks_.size();) {
         size_t end = m;
@@ -482,7 +490,8 @@ void ChartScene::paintAreasTogether(
             int(stripEdges_.size()) - 1,
             [&](int strip) {
                 const int c0 = stripEdges_[size_t(strip)], c1 = stripEdges_[size_t(strip) + 1];
-                writeAreas(*raster, used, c0, c1);
+                // The areas' columns are the image's; the strips', the chart's.
+                writeAreas(*raster, used, c0 + lineRaster.origin().x(), c1 + lineRaster.origin().x());
                 LineRaster part = lineRaster.within(QRect(c0, 0, c1 - c0, lineRaster.size().height()));
                 for (size_t m = to; m < linesTo; ++m) {
                     part.setPen(pens[m - to]);

@@ -134,6 +134,25 @@ LineRaster LineRaster::within(const QRect& area) const
     return narrowed;
 }
 
+std::optional<LineRaster> LineRaster::atOrigin(QSize size) const
+{
+    const double x = std::round(dx_), y = std::round(dy_);
+    // The image's own pixels only: an origin left of or above the image is left to the painter's path.
+    if (x != dx_ || y != dy_ || x < 0 || y < 0 || x > width_ || y > height_ || size.width() > largestSide
+        || size.height() > largestSide || !bits_)
+        return std::nullopt;
+    const QPoint origin {int(x), int(y)};
+    LineRaster moved = *this;
+    moved.bits_ = bits_ + qsizetype(origin.y()) * stride_ + qsizetype(origin.x()) * 4;
+    moved.width_ = std::max(size.width(), 0);
+    moved.height_ = std::max(size.height(), 0);
+    moved.area_ = area_.translated(-origin) & QRect(0, 0, moved.width_, moved.height_);
+    moved.dx_ = 0;
+    moved.dy_ = 0;
+    moved.origin_ = origin_ + origin;
+    return moved;
+}
+
 LineRaster::Pen LineRaster::makePen(QRgb color, double width, const QList<qreal>& dash, bool capped) const
 {
     Pen pen;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QList>
+#include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRect>
@@ -83,6 +84,14 @@ public:
 
     // The same raster writing only the pixels inside `area` (and inside what it wrote before).
     LineRaster within(const QRect& area) const;
+    // The same raster for a picture of `size` device pixels whose origin is where the painter's origin
+    // lands, when that is a whole device pixel inside the image (a chart painted straight into its
+    // window's image, away from the image's corner): device points laid out for an image of that size
+    // then land where the painter would put them, and the pixels written are those inside both the
+    // picture and what this raster writes. Nothing when the origin falls elsewhere.
+    std::optional<LineRaster> atOrigin(QSize size) const;
+    // Where this raster's pixel (0, 0) lies in the image.
+    QPoint origin() const { return origin_; }
     // Whether device points prepared for pixel ratio `ratio` land where they belong.
     bool takesDevicePointsAt(double ratio) const { return scale_ == ratio && dx_ == 0 && dy_ == 0; }
 
@@ -179,6 +188,7 @@ private:
     int width_ = 0, height_ = 0;
     QRect area_; // the pixels this raster writes
     double scale_ = 1, dx_ = 0, dy_ = 0;
+    QPoint origin_; // where pixel (0, 0) of bits_ lies in the image
 
     const Pen& pen() const { return sharedPen_ ? *sharedPen_ : ownPen_; }
 
