@@ -91,6 +91,9 @@ StandInTranscript StandInTranscript::read(const QByteArray& bytes)
         QStringLiteral(R"(^(\d{1,2}[./]\d{1,2}[./]\d{2,4},? [^-]{3,12}) - ([^:]{1,80}): ?(.*)$)"));
     StandInTranscript transcript;
     QHash<QString, qsizetype> index;
+    // Reading a stamp costs about ten system calls (its local time is worked out anew each time), and
+    // lines share their stamps: a transcript of megabytes is read while its upload's completion waits.
+    QHash<QString, std::optional<qint64>> times;
     std::optional<qint64> previous;
     qsizetype previousSender = -1;
     for (const QByteArray& raw : bytes.split('\n')) {
@@ -116,7 +119,11 @@ StandInTranscript StandInTranscript::read(const QByteArray& bytes)
         if (sender.samples.size() < 3 && !text.isEmpty())
             sender.samples.append(text.left(120));
 
-        const std::optional<qint64> time = lineTime(match.captured(1));
+        const QString stamp = match.captured(1);
+        auto known = times.constFind(stamp);
+        if (known == times.cend())
+            known = times.insert(stamp, lineTime(stamp));
+        const std::optional<qint64> time = *known;
         if (time) {
             if (!transcript.firstMs)
                 transcript.firstMs = time;
