@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QLocale>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -338,6 +339,11 @@ private Q_SLOTS:
 
         JobReport job = ReportAPI::sample();
         std::unique_ptr<RevealModel> model(presentedModel(job, jobId));
+        // The exhibits and the signal lab are built off the GUI thread, and each builds again the tab
+        // it feeds when it arrives. The frames are those of the read once both have.
+        QSignalSpy built(model.get(), &RevealModel::signalLabChanged);
+        QTRY_COMPARE(built.size(), 1);
+        QVERIFY(model->signalLab());
         QWidget window;
         window.resize(size);
         auto* layout = new QVBoxLayout(&window);
@@ -357,15 +363,16 @@ private Q_SLOTS:
 
         const double w = size.width();
         const auto left = [&](QWidget* widget) { return widget->mapTo(&window, QPoint(0, 0)).x(); };
-        const auto settle = [] {
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
+        // A panel put in shows and is laid out over the next turns of the event loop, however many a
+        // machine takes; each check waits for the place it reads.
+        const auto centred = [&](const QPointer<QWidget>& widget) {
+            return widget && left(widget) == int((w - widget->width()) / 2);
         };
-        settle();
 
         // Each label at its full width, in the rail's row; a row wider than the window scrolls.
         auto* row = dossier->findChild<QScrollArea*>(QStringLiteral("tabScroller"));
         QVERIFY(row);
+        QTRY_VERIFY(dossier->panel()->isVisible());
         const int rowWidth = row->widget()->sizeHint().width();
         const bool roomy = row->width() >= rowWidth;
         QCOMPARE(roomy, w - 24 - 16 - dossier->playButton()->width() - 24 >= rowWidth);
@@ -374,34 +381,34 @@ private Q_SLOTS:
             const QFontMetricsF metrics(VitrelUI::SystemLabel::font(Vitrel::Typography::labelSm));
             QVERIFY2(tab->width() >= metrics.horizontalAdvance(tab->text()), qPrintable(tab->text()));
             if (roomy)
-                QCOMPARE(tab->visibleRegion().boundingRect(), tab->rect());
+                QTRY_COMPARE(tab->visibleRegion().boundingRect(), tab->rect());
         }
 
         for (Section section : dossier->sections()) {
             dossier->select(section);
-            settle();
             // The selected tab is scrolled whole into view.
             QAbstractButton* tab = dossier->railButton(section);
-            QCOMPARE(tab->visibleRegion().boundingRect(), tab->rect());
+            QTRY_COMPARE(tab->visibleRegion().boundingRect(), tab->rect());
 
-            QWidget* panel = dossier->panel();
+            const QPointer<QWidget> panel = dossier->panel();
+            QTRY_VERIFY(panel->isVisible());
             if (section == Section::overview) {
                 auto* column = panel->findChild<QWidget*>(QStringLiteral("column"));
                 QVERIFY(column);
-                QCOMPARE(left(column), int((w - column->width()) / 2));
+                QTRY_VERIFY(centred(column));
                 QVERIFY(left(column) >= 48);
                 auto* traces = panel->findChild<SignalsPanel*>();
                 QCOMPARE(traces->width(), int(dossier->wideWidth()));
-                QCOMPARE(left(traces), int((w - traces->width()) / 2));
+                QTRY_VERIFY(centred(traces));
                 if (auto* card = panel->findChild<QAbstractButton*>(QStringLiteral("chatCard"))) {
                     QCOMPARE(card->width(), int(dossier->narrowWidth()));
-                    QCOMPARE(left(card), int((w - card->width()) / 2));
+                    QTRY_VERIFY(centred(card));
                 }
                 QCOMPARE(!!panel->findChild<QAbstractButton*>(QStringLiteral("chatCard")), jobId != u"sample");
                 continue;
             }
+            QTRY_VERIFY2(centred(panel), qPrintable(DossierSections::rawValue(section)));
             QVERIFY2(left(panel) >= 48, qPrintable(DossierSections::rawValue(section)));
-            QCOMPARE(left(panel), int((w - panel->width()) / 2));
         }
         saveSnapshot(
             window.grab().toImage(), QStringLiteral("dossier-window-%1x%2").arg(size.width()).arg(size.height()));
@@ -409,10 +416,10 @@ private Q_SLOTS:
         // Asking for a measurement's evidence opens a new dossier on its last tab, in view.
         Q_EMIT dossier->playRequested();
         reveal->openEvidence({QStringLiteral("m-2266")}, QStringLiteral("Repair attempts"));
-        settle();
+        QTRY_VERIFY(reveal->dossier());
         QCOMPARE(reveal->dossier()->section(), Section::evidence);
         QAbstractButton* evidence = reveal->dossier()->railButton(Section::evidence);
-        QCOMPARE(evidence->visibleRegion().boundingRect(), evidence->rect());
+        QTRY_COMPARE(evidence->visibleRegion().boundingRect(), evidence->rect());
     }
 
     // A new width is taken by the panel on show: nothing typed, chosen or scrolled to is lost while
