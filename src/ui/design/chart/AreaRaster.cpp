@@ -19,6 +19,18 @@ namespace {
 constexpr int samples = 4; // across each pixel column
 constexpr int prefetchRows = 6;
 
+// Rows lie a whole image width apart, too far for the processor to fetch the next ones on its own:
+// columns [column, column + columns) of the row a few ahead of `r` are asked for, so they are there
+// when their turn comes.
+inline void prefetchAhead(const uchar* bits, qsizetype stride, int r, int rowTo, int column, int columns)
+{
+    if (r + prefetchRows >= rowTo)
+        return;
+    const uchar* ahead = bits + qsizetype(r + prefetchRows) * stride + qsizetype(column) * 4;
+    for (int b = 0; b < columns * 4; b += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
+}
+
 inline quint32 scaleChannels(quint32 x, quint32 a)
 {
     const quint32 rb = (((x & 0xff00ff) * a + 0x800080) >> 8) & 0xff00ff;
@@ -84,41 +96,8 @@ void wholeRowSse2(quint32* line, const int* from, const int* to, int s0, int s1,
     }
 }
 
-// The same eight pixels at a time (lanes of 128 bits unpack and pack alike, so the pixels keep their order).
-__attribute__((target("avx2"))) void wholeRowAvx2(
-    quint32* line, const int* from, const int* to, int s0, int s1, int r, quint32 colour)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i round = _mm256_set1_epi16(128);
-    const __m256i keep = _mm256_set1_epi16(short(256 - (colour >> 24)));
-    const __m256i source = _mm256_set1_epi32(int(colour));
-    const __m256i row = _mm256_set1_epi32(r);
-    int c = s0;
-    for (; c + 8 <= s1; c += 8) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + c));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + c));
-        const __m256i in = _mm256_andnot_si256(_mm256_cmpgt_epi32(low, row), _mm256_cmpgt_epi32(high, row));
-        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(in));
-        if (lanes == 0)
-            continue;
-        auto* at = reinterpret_cast<__m256i*>(line + c);
-        const __m256i d = _mm256_loadu_si256(at);
-        __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep);
-        __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep);
-        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, round), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, round), 8);
-        const __m256i mixed = _mm256_add_epi32(_mm256_packus_epi16(lo, hi), source);
-        _mm256_storeu_si256(at, lanes == 0xff ? mixed : _mm256_blendv_epi8(d, mixed, in));
-    }
-    for (; c + 4 <= s1; c += 4)
-        wholeRowFour(line, from, to, c, r, colour);
-    for (; c < s1; ++c) {
-        if (r >= from[c] && r < to[c])
-            blend(line + c, colour);
-    }
-}
-
-// What wholeRowAvx2 makes of eight pixels, and which of eight columns row `r` is whole in.
+// What blend() makes of eight pixels (lanes of 128 bits unpack and pack alike, so the pixels keep their
+// order), and which of eight columns row `r` is whole in.
 __attribute__((target("avx2"))) inline __m256i mixEight(__m256i d, __m256i keep, __m256i source)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -135,6 +114,27 @@ __attribute__((target("avx2"))) inline __m256i wholeIn(const int* from, const in
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
     return _mm256_andnot_si256(_mm256_cmpgt_epi32(low, row), _mm256_cmpgt_epi32(high, row));
+}
+
+// What wholeRowSse2 does, eight pixels at a time.
+__attribute__((target("avx2"))) void wholeRowAvx2(
+    quint32* line, const int* from, const int* to, int s0, int s1, int r, quint32 colour)
+{
+    const __m256i keep = _mm256_set1_epi16(short(256 - (colour >> 24)));
+    const __m256i source = _mm256_set1_epi32(int(colour));
+    const __m256i row = _mm256_set1_epi32(r);
+    int c = s0;
+    for (; c + 8 <= s1; c += 8) {
+        const __m256i in = wholeIn(from + c, to + c, row);
+        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(in));
+        if (lanes == 0)
+            continue;
+        auto* at = reinterpret_cast<__m256i*>(line + c);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i mixed = mixEight(d, keep, source);
+        _mm256_storeu_si256(at, lanes == 0xff ? mixed : _mm256_blendv_epi8(d, mixed, in));
+    }
+    wholeRowSse2(line, from, to, c, s1, r, colour);
 }
 
 // Two areas' whole pixels of one row, over columns [0, count): the first area's where its row is
@@ -359,11 +359,7 @@ void AreaRaster::writePair(const Spans& first, const Spans& second, int fromColu
             gather(first, fromA, toA);
             gather(second, fromB, toB);
             for (int r = rowFrom; r < rowTo; ++r) {
-                if (r + prefetchRows < rowTo) {
-                    const uchar* ahead = bits_ + qsizetype(r + prefetchRows) * stride_ + qsizetype(s0) * 4;
-                    for (int b = 0; b < (s1 - s0) * 4; b += 64)
-                        _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
-                }
+                prefetchAhead(bits_, stride_, r, rowTo, s0, s1 - s0);
                 const quint32 colourA = r >= first.r0 && r < first.r1 ? first.rowColour[size_t(r - first.r0)] : 0;
                 const quint32 colourB = r >= second.r0 && r < second.r1 ? second.rowColour[size_t(r - second.r0)] : 0;
                 if ((colourA | colourB) == 0)
@@ -402,13 +398,7 @@ void AreaRaster::writeWhole(const Spans& spans, int fromColumn, int toColumn) co
         rowFrom = std::max(rowFrom, r0);
         rowTo = std::min(rowTo, r1);
         for (int r = rowFrom; r < rowTo; ++r) {
-            // Rows lie a whole image width apart, too far for the processor to fetch the next ones on
-            // its own: asked for a few rows ahead, they are there when their turn comes.
-            if (r + prefetchRows < rowTo) {
-                const uchar* ahead = bits_ + qsizetype(r + prefetchRows) * stride_ + qsizetype(c0 + s0) * 4;
-                for (int b = 0; b < (s1 - s0) * 4; b += 64)
-                    _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
-            }
+            prefetchAhead(bits_, stride_, r, rowTo, c0 + s0, s1 - s0);
             const quint32 colour = rowColour[size_t(r - r0)];
             if (colour == 0)
                 continue;
