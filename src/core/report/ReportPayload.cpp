@@ -45,7 +45,12 @@ std::optional<JobReport> ReportPayload::parse(const QByteArray& bytes, QString* 
     QJsonObject reply;
     {
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        QJsonDocument document;
+        if (const std::optional<QByteArray> shortened = ReportTextBound::shortened(bytes))
+            document = QJsonDocument::fromJson(*shortened, &parseError);
+        // A reply that does not read is read as it came, so its fault is the one reported.
+        if (document.isNull())
+            document = QJsonDocument::fromJson(bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
             setError(error, parseError.errorString());
             return std::nullopt;
@@ -100,7 +105,7 @@ std::optional<TimelineSeries> ReportPayload::timelineFromMetrics(const QJsonObje
         return std::nullopt;
     // The buckets are already parsed objects; reading them in place gives what re-serialising them
     // as {"buckets": [...]} and decoding that would.
-    return TimelineSeries::decode(QJsonObject { { QStringLiteral("buckets"), *buckets } });
+    return TimelineSeries::decode(QJsonObject {{QStringLiteral("buckets"), *buckets}});
 }
 
 std::optional<QByteArray> ReportPayload::readSample(QString* error)

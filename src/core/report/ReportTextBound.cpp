@@ -1,8 +1,10 @@
 #include "core/report/ReportTextBound.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextBoundaryFinder>
 
@@ -67,6 +69,95 @@ std::optional<QJsonValue> cutIfLong(const QJsonValue& value)
     }
 }
 
+// A UTF-16 unit takes at most six bytes of JSON text (\uXXXX), so a value's start this long reads as
+// more than the bound plus the code point after the cut: all that bounding the whole value reads.
+constexpr qsizetype keptBytes = 6 * (ReportTextBound::maximumLength + 2);
+
+// What is dropped is checked this much at a time, each part read as a text of its own.
+constexpr qsizetype checkedBytes = qsizetype(1) << 20;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Steps through the contents of one JSON string, a code point or an escape at a time, and says
+// where the contents may be cut: where a code point starts, outside an escape, and not between the
+// two escaped halves of a surrogate pair. Each piece between two such places reads alone as it
+// reads in the whole.
+class StringWalk
+{
+public:
+    StringWalk(const QByteArray& json, qsizetype at)
+        : m_data(json.constData())
+        , m_size(json.size())
+        , m_at(at)
+    {
+    }
+
+    qsizetype at() const { return m_at; }
+    bool atEnd() const { return m_at >= m_size || m_data[m_at] == '"'; }
+    // Only at the closing quote; a text that runs to the end has none, and the reader refuses it.
+    bool closed() const { return m_at < m_size; }
+
+    bool canCut() const
+    {
+        const uchar c = uchar(m_data[m_at]);
+        const bool continuation = (c & 0xC0) == 0x80;
+        return !continuation && !(c == '\\' && m_afterHighSurrogate);
+    }
+
+    void next()
+    {
+        m_afterHighSurrogate = false;
+        if (m_data[m_at] != '\\') {
+            ++m_at;
+            return;
+        }
+        if (m_at + 6 <= m_size && m_data[m_at + 1] == 'u') {
+            int unit = 0;
+            for (qsizetype i = m_at + 2; i < m_at + 6 && unit >= 0; ++i) {
+                const int digit = hexDigit(m_data[i]);
+                unit = digit < 0 ? -1 : unit * 16 + digit;
+            }
+            if (unit >= 0) {
+                m_afterHighSurrogate = unit >= 0xD800 && unit <= 0xDBFF;
+                m_at += 6;
+                return;
+            }
+        }
+        m_at = std::min(m_at + 2, m_size);
+    }
+
+private:
+    const char* m_data;
+    qsizetype m_size;
+    qsizetype m_at;
+    bool m_afterHighSurrogate = false;
+};
+
+// Whether bytes [from, to) of `json` read as the contents of a JSON string.
+bool readsAsText(const QByteArray& json, qsizetype from, qsizetype to)
+{
+    QByteArray alone;
+    alone.reserve(to - from + 4);
+    alone.append("[\"").append(json.constData() + from, to - from).append("\"]");
+    QJsonParseError error;
+    QJsonDocument::fromJson(alone, &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 } // namespace
 
 QString ReportTextBound::bounded(const QString& text)
@@ -96,6 +187,65 @@ QJsonValue ReportTextBound::bounded(const QJsonValue& value)
 {
     std::optional<QJsonValue> changed = cutIfLong(value);
     return changed ? *changed : value;
+}
+
+std::optional<QByteArray> ReportTextBound::shortened(const QByteArray& json)
+{
+    struct Dropped
+    {
+        qsizetype from;
+        qsizetype to;
+    };
+    QList<Dropped> dropped;
+    qsizetype droppedBytes = 0;
+    // Outside strings, only a quote starts one; anything else the reader judges for itself.
+    for (qsizetype quote = json.indexOf('"'); quote >= 0; quote = json.indexOf('"', quote)) {
+        const qsizetype start = quote + 1;
+        StringWalk walk(json, start);
+        qsizetype cut = -1;
+        qsizetype checkedTo = -1;
+        while (!walk.atEnd()) {
+            if (walk.canCut()) {
+                if (cut < 0 && walk.at() - start >= keptBytes) {
+                    cut = walk.at();
+                    checkedTo = cut;
+                } else if (cut >= 0 && walk.at() - checkedTo >= checkedBytes) {
+                    if (!readsAsText(json, checkedTo, walk.at()))
+                        return std::nullopt;
+                    checkedTo = walk.at();
+                }
+            }
+            walk.next();
+        }
+        if (!walk.closed())
+            break;
+        const qsizetype end = walk.at();
+        quote = end + 1;
+        if (cut < 0)
+            continue;
+        if (!readsAsText(json, checkedTo, end))
+            return std::nullopt;
+        // A key is kept whole: bounded after reading, as ever.
+        qsizetype after = quote;
+        while (after < json.size() && isSpace(json.at(after)))
+            ++after;
+        if (after < json.size() && json.at(after) == ':')
+            continue;
+        dropped.append({cut, end});
+        droppedBytes += end - cut;
+    }
+    if (dropped.isEmpty())
+        return std::nullopt;
+
+    QByteArray result;
+    result.reserve(json.size() - droppedBytes);
+    qsizetype from = 0;
+    for (const Dropped& part : dropped) {
+        result.append(json.constData() + from, part.from - from);
+        from = part.to;
+    }
+    result.append(json.constData() + from, json.size() - from);
+    return result;
 }
 
 } // namespace qv

@@ -5,6 +5,9 @@
 // minutes; the report is bounded once, as its reply is read, so no view ever meets a longer text.
 // Pure functions: safe on any thread.
 
+#include <optional>
+
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 
@@ -23,6 +26,13 @@ public:
     // The tree with every string and every object key bounded. Parts that needed no cut are shared
     // with `value`, not copied.
     static QJsonValue bounded(const QJsonValue& value);
+
+    // JSON text whose string values far over the bound are shortened in the raw bytes, to a start
+    // that still bounds to the same text, so that the parser never holds a long text whole (decoded,
+    // a 50 MB text costs three times its size). Reading the result and bounding it gives what
+    // reading `json` and bounding it would. None when no value was shortened, or when a dropped
+    // part was not valid JSON text: `json` is then read as it is, and its fault reported as ever.
+    static std::optional<QByteArray> shortened(const QByteArray& json);
 };
 
 } // namespace qv

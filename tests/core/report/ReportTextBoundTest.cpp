@@ -28,6 +28,55 @@ QString longText()
     return repeated(QStringLiteral("words "), 3 * bound / 6);
 }
 
+// Ordinary words, fifty times the bound.
+QString veryLongText()
+{
+    return repeated(QStringLiteral("words "), 50 * bound / 6);
+}
+
+// The places of a reply a long text may come in, each with the reader of what the report made of it.
+struct Place
+{
+    const char* name;
+    QByteArray reply;
+    Read read;
+};
+
+QList<Place> places()
+{
+    using Job = const JobReport&;
+    return {
+        {"scene headline", QByteArray(R"({"results": {"cinematic": {"scenes": [{"id": "s1", "headline": "LONG"}]}}})"),
+            Read([](Job job) { return job.report->scenes.value(0).headline; })},
+        {"thesis",
+            QByteArray(
+                R"({"results": {"cinematic": {"globalThesis": "LONG", "scenes": [{"id": "s1", "headline": "H"}]}}})"),
+            Read([](Job job) { return job.report->globalThesis; })},
+        {"text in a list",
+            QByteArray(
+                R"({"results": {"cinematic": {"actionPlan": ["Talk.", "LONG"], "scenes": [{"id": "s1", "headline": "H"}]}}})"),
+            Read([](Job job) { return job.report->actionPlan.value(1); })},
+        {"server message", QByteArray(R"({"status": "completed", "message": "LONG"})"),
+            Read([](Job job) { return job.serverMessage; })},
+        {"metric summary",
+            QByteArray(R"({"results": {"metrics": {"tone": {"data": {"summary": "LONG", "score": 0.4}}}}})"),
+            Read([](Job job) { return job.metrics.summary(QStringLiteral("tone")); })},
+        {"analyzer error", QByteArray(R"({"results": {"metrics": {"tone": {"success": false, "error": "LONG"}}}})"),
+            Read([](Job job) { return job.dossier.analyzers.value(0).error; })},
+        {"excerpt", QByteArray(R"({"results": {"messageExcerpts": [{"id": "m1", "quote": "LONG"}]}})"),
+            Read([](Job job) { return std::optional(job.dossier.excerpts.value(0).text); })},
+        {"key", QByteArray(R"({"results": {"metrics": {"LONG": {"score": 0.4}}}})"),
+            Read([](Job job) { return std::optional(job.metrics.names().value(0)); })},
+        {"kept for the raw view", QByteArray(R"({"results": {"note": "LONG"}})"),
+            Read([](Job job) { return job.dossier.unmapped.value(QStringLiteral("note")).stringValue(); })},
+        {"deep in the results tree", QByteArray(R"({"results": {"extra": [{"inner": [[1, {"text": "LONG"}]]}]}})"),
+            Read([](Job job) {
+                const JSONValue inner = job.results[u"extra"]->at(0);
+                return inner[u"inner"]->at(0).at(1)[u"text"]->stringValue();
+            })},
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Read)
@@ -47,7 +96,7 @@ private Q_SLOTS:
         QTest::newRow("short") << QStringLiteral("A short headline.") << QStringLiteral("A short headline.");
         QTest::newRow("exactly at the bound") << repeated(a, bound) << repeated(a, bound);
         QTest::newRow("one over") << repeated(a, bound + 1) << repeated(a, bound - 1) + ellipsis;
-        QTest::newRow("millions over") << repeated(a, 3'000'000) << repeated(a, bound - 1) + ellipsis;
+        QTest::newRow("millions over") << repeated(a, 3000000) << repeated(a, bound - 1) + ellipsis;
         // The cut falls between a letter and its accent: both go.
         QTest::newRow("combining mark at the cut")
             << repeated(a, bound - 2) + QStringLiteral("e\u0301") + repeated(b, 5) << repeated(a, bound - 2) + ellipsis;
@@ -90,52 +139,106 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<Read>("read");
-        using Job = const JobReport&;
-
-        QTest::newRow("scene headline") << QByteArray(
-            R"({"results": {"cinematic": {"scenes": [{"id": "s1", "headline": "LONG"}]}}})")
-                                        << Read([](Job job) { return job.report->scenes.value(0).headline; });
-        QTest::newRow("thesis") << QByteArray(
-            R"({"results": {"cinematic": {"globalThesis": "LONG", "scenes": [{"id": "s1", "headline": "H"}]}}})")
-                                << Read([](Job job) { return job.report->globalThesis; });
-        QTest::newRow("text in a list") << QByteArray(
-            R"({"results": {"cinematic": {"actionPlan": ["Talk.", "LONG"], "scenes": [{"id": "s1", "headline": "H"}]}}})")
-                                        << Read([](Job job) { return job.report->actionPlan.value(1); });
-        QTest::newRow("server message") << QByteArray(R"({"status": "completed", "message": "LONG"})")
-                                        << Read([](Job job) { return job.serverMessage; });
-        QTest::newRow("metric summary") << QByteArray(
-            R"({"results": {"metrics": {"tone": {"data": {"summary": "LONG", "score": 0.4}}}}})")
-                                        << Read([](Job job) { return job.metrics.summary(QStringLiteral("tone")); });
-        QTest::newRow("analyzer error") << QByteArray(
-            R"({"results": {"metrics": {"tone": {"success": false, "error": "LONG"}}}})")
-                                        << Read([](Job job) { return job.dossier.analyzers.value(0).error; });
-        QTest::newRow("excerpt") << QByteArray(R"({"results": {"messageExcerpts": [{"id": "m1", "quote": "LONG"}]}})")
-                                 << Read([](Job job) { return std::optional(job.dossier.excerpts.value(0).text); });
-        QTest::newRow("key") << QByteArray(R"({"results": {"metrics": {"LONG": {"score": 0.4}}}})")
-                             << Read([](Job job) { return std::optional(job.metrics.names().value(0)); });
-        QTest::newRow("kept for the raw view")
-            << QByteArray(R"({"results": {"note": "LONG"}})")
-            << Read([](Job job) { return job.dossier.unmapped.value(QStringLiteral("note")).stringValue(); });
-        QTest::newRow("deep in the results tree")
-            << QByteArray(R"({"results": {"extra": [{"inner": [[1, {"text": "LONG"}]]}]}})") << Read([](Job job) {
-                   const JSONValue inner = job.results[u"extra"]->at(0);
-                   return inner[u"inner"]->at(0).at(1)[u"text"]->stringValue();
-               });
+        QTest::addColumn<QString>("text");
+        // Each place twice: a text a few times the bound, and one long enough to be shortened before
+        // the reply is read.
+        for (const Place& place : places()) {
+            QTest::newRow(place.name) << place.reply << place.read << longText();
+            QTest::newRow(qPrintable(QStringLiteral("%1, shortened").arg(QLatin1String(place.name))))
+                << place.reply << place.read << veryLongText();
+        }
     }
 
     void boundsEveryTextOfAReport()
     {
         QFETCH(QByteArray, reply);
         QFETCH(Read, read);
-        const QByteArray bytes = reply.replace("LONG", longText().toUtf8());
+        QFETCH(QString, text);
+        const QByteArray bytes = reply.replace("LONG", text.toUtf8());
         QString error;
         const std::optional<JobReport> job = ReportPayload::parse(bytes, &error);
         QVERIFY2(job, qPrintable(error));
-        const std::optional<QString> text = read(*job);
-        QVERIFY(text);
-        QCOMPARE(text->size(), bound);
-        QVERIFY(text->endsWith(ellipsis));
-        QVERIFY(longText().startsWith(text->chopped(1)));
+        const std::optional<QString> bounded = read(*job);
+        QVERIFY(bounded);
+        QCOMPARE(bounded->size(), bound);
+        QVERIFY(bounded->endsWith(ellipsis));
+        QVERIFY(text.startsWith(bounded->chopped(1)));
+    }
+
+    // A reply's long values are shortened before it is read, and that changes nothing the report
+    // holds, however the text is written where the cut falls. Keys are never shortened.
+    void shortenedReadsAsTheWhole_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("shortens");
+        const qsizetype kept = 6 * (bound + 2);
+        const auto in = [](const QByteArray& text) { return "{\"a\": [1, \"" + text + "\"], \"b\": \"after\"}"; };
+        const auto times = [](const char* unit, qsizetype count) { return QByteArray(unit).repeated(count); };
+
+        QTest::newRow("words") << in(times("words ", 100000)) << true;
+        QTest::newRow("too short to shorten") << in(times("a", kept)) << false;
+        QTest::newRow("escaped line breaks") << in(times("\\n", 300000)) << true;
+        QTest::newRow("escaped letters") << in(times("\\u00e9", 100000)) << true;
+        // The second half of an escaped pair starts where the kept start could end.
+        QTest::newRow("escaped pairs across the cut") << in("xxxxxx" + times("\\ud83d\\ude00", 50000)) << true;
+        QTest::newRow("escaped quotes and backslashes") << in(times("\\\"\\\\", 150000)) << true;
+        // Bytes inside a code point sit where the kept start could end.
+        QTest::newRow("two-byte letters") << in("x" + times("\u00e9", 300000)) << true;
+        QTest::newRow("four-byte emoji") << in("xx" + QString(QStringLiteral("\U0001F600")).repeated(150000).toUtf8())
+                                         << true;
+        QTest::newRow("flag at the bound")
+            << in(times("a", bound - 3) + QStringLiteral("\U0001F1EB\U0001F1F7").toUtf8() + times("b", 600000)) << true;
+        QTest::newRow("long key") << "{\"" + times("k", 600000) + "\": 1}" << false;
+        QTest::newRow("long key, spaces before the colon") << "{\"" + times("k", 600000) + "\" \n\t : 1}" << false;
+        QTest::newRow("long key and value")
+            << "{\"" + times("k", 600000) + "\": \"" + times("v", 1800000) + "\"}" << true;
+        QTest::newRow("several values") << "{\"a\": {\"b\": [\"" + times("x", 600000) + "\", {\"c\": \""
+                + times("y", 2500000) + "\"}]}, \"d\": \"" + times("z", 600000)
+                + "\"}" << true;
+    }
+
+    void shortenedReadsAsTheWhole()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, shortens);
+        const std::optional<QByteArray> shortened = ReportTextBound::shortened(json);
+        QCOMPARE(bool(shortened), shortens);
+        if (!shortened)
+            return;
+        QVERIFY(shortened->size() < json.size() / 2);
+        QJsonParseError error;
+        const QJsonDocument whole = QJsonDocument::fromJson(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonDocument read = QJsonDocument::fromJson(*shortened, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(
+            ReportTextBound::bounded(QJsonValue(read.object())), ReportTextBound::bounded(QJsonValue(whole.object())));
+    }
+
+    // A fault in a long value, wherever it lies, fails the reply with the reader's own words.
+    void aFaultInALongValueIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray words = QByteArray("words ").repeated(100000);
+        const auto in = [](const QByteArray& text) { return "{\"a\": [1, \"" + text + "\"], \"b\": \"after\"}"; };
+
+        QTest::newRow("unfinished escape") << in(words + "\\u12zz" + words);
+        QTest::newRow("byte that is not UTF-8") << in(words + "\xff" + words);
+        QTest::newRow("byte that is not UTF-8, past the first megabyte") << in(words.repeated(3) + "\xff" + words);
+        QTest::newRow("code point cut short") << in(words + "\xe2\x82" + words);
+        QTest::newRow("text without its end") << "{\"a\": \"" + words;
+        QTest::newRow("fault after the text") << "{\"a\": \"" + words + "\" \"b\": 1}";
+    }
+
+    void aFaultInALongValueIsReported()
+    {
+        QFETCH(QByteArray, json);
+        QJsonParseError expected;
+        QJsonDocument::fromJson(json, &expected);
+        QVERIFY(expected.error != QJsonParseError::NoError);
+        QString error;
+        QVERIFY(!ReportPayload::parse(json, &error));
+        QCOMPARE(error, expected.errorString());
     }
 
     // Texts within the bound come through exactly as sent, ellipsis and all.
