@@ -254,6 +254,31 @@ BENCHMARK_CAPTURE(BM_LargeReportJumpToTheEnd, evidence, DossierSection::evidence
     ->Iterations(1)
     ->UseRealTime();
 
+// A report narrating 10,000 scenes: the dossier opening on its overview, whose report page lists
+// every scene as a card, painted.
+void BM_ManyScenesDossierOpen(benchmark::State& state)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    const JobReport job = ReportAPI::parse(largereport::withScenes(sampleReply(), 10'000));
+    std::unique_ptr<RevealModel> model(test::presentedModel(job, QStringLiteral("scenes")));
+    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    PeakMemory peak;
+    for (auto _ : state) {
+        DossierView::Options options;
+        auto view = std::make_unique<DossierView>(*model, 1100, options);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1100, 860);
+        view->show();
+        settle();
+        view->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        LargeDossier::close(state, view);
+    }
+    peak.report(state);
+}
+BENCHMARK(BM_ManyScenesDossierOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 struct Window
 {
     QTemporaryDir dir;

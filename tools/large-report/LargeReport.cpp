@@ -482,4 +482,24 @@ QByteArray withLongHeadline(const QByteArray& sampleReply, qsizetype characters)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
+QByteArray withScenes(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject cinematic = results.value("cinematic").toObject();
+    const QJsonArray sampleScenes = cinematic.value("scenes").toArray();
+    QJsonArray scenes;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject scene = sampleScenes.at(i % sampleScenes.size()).toObject();
+        scene.insert("id", QStringLiteral("scene_%1").arg(i));
+        scene.insert("headline", QStringLiteral("Part %1. ").arg(i + 1) + scene.value("headline").toString());
+        scenes.append(scene);
+    }
+    cinematic.insert("scenes", scenes);
+    cinematic.insert("totalSceneCount", count);
+    results.insert("cinematic", cinematic);
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
 } // namespace qv::largereport

@@ -26,4 +26,8 @@ QByteArray reply(const QByteArray& sampleReply, const Shape& shape = {});
 // the way a broken service might send it.
 QByteArray withLongHeadline(const QByteArray& sampleReply, qsizetype characters);
 
+// The sample reply narrating `count` scenes: the sample's own, told over and over under headlines
+// of their own, as a service that splits a long history finely might send them.
+QByteArray withScenes(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport

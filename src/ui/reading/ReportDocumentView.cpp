@@ -38,6 +38,8 @@ namespace {
 using namespace Vitrel;
 namespace W = DossierWidgets;
 
+constexpr int maximumChartHeight = 230;
+
 constexpr char footerText[] = "Every figure here is the server's own — nothing on this page is extrapolated";
 
 // "Play the reveal" on an accent chip, with the play symbol in front.
@@ -207,56 +209,152 @@ private:
     MakeRow m_makeRow;
 };
 
-// A scene card's chart is drawn over the whole timeline, which for years of daily buckets is the
-// costliest thing on the page; it is made when its card comes near the screen, and until then holds
-// the height the chart takes at the default chart height.
-class LazySceneChart : public VitrelUI::LazyGrid
+bool present(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+// Rows of the page made by `make` when they come near the screen (see LazyGrid); until then a row
+// takes the height `estimate` gives it at the column's width.
+class LazyRows : public VitrelUI::LazyGrid
 {
 public:
-    LazySceneChart(CinematicScene scene, std::optional<TimelineSeries> timeline, MetricsBag metrics, int position)
-        : LazyGrid(1, 0, 0, 0, Making::nearScreen)
-        , m_scene(std::move(scene))
-        , m_timeline(std::move(timeline))
-        , m_metrics(std::move(metrics))
-        , m_position(position)
-    {
-        setObjectName(QStringLiteral("sceneChart"));
-        setMaximumHeight(maximumChartHeight);
-    }
+    using Make = std::function<QWidget*(size_t)>;
+    using Estimate = std::function<int(size_t, int)>;
 
-    static constexpr int maximumChartHeight = 230;
+    LazyRows(size_t count, double spacing, Make make, Estimate estimate)
+        : LazyGrid(count, 0, 0, spacing, Making::nearScreen)
+        , m_make(std::move(make))
+        , m_estimate(std::move(estimate))
+    {
+    }
 
 protected:
-    QWidget* makeCell(size_t) override
+    QWidget* makeCell(size_t index) override { return m_make(index); }
+    int estimatedHeight(size_t index, int cellWidth) const override { return m_estimate(index, cellWidth); }
+
+private:
+    Make m_make;
+    Estimate m_estimate;
+};
+
+// The face of a text whose height is estimated from its length: its average character and its line.
+struct TextFace
+{
+    double charWidth = 1;
+    double lineHeight = 0;
+
+    TextFace(const QFont& font, double lineSpacing)
     {
-        auto* chart = new SceneChartView(
-            m_scene, m_timeline, m_metrics, std::nullopt, m_position, true, SceneChartView::defaultChartHeight);
-        chart->setMaximumHeight(maximumChartHeight);
-        return chart;
+        const QFontMetricsF metrics(font);
+        charWidth = std::max(1.0, metrics.averageCharWidth());
+        lineHeight = metrics.height() + lineSpacing;
     }
 
-    int estimatedHeight(size_t, int) const override
+    // The lines `text` is expected to take wrapped to `width`: its paragraphs, each at least one line.
+    double lines(const QString& text, int width) const
     {
-        // The caption row over the chart, measured on a chart with nothing to draw.
-        static const int caption = SceneChartView(CinematicScene {}, std::nullopt, MetricsBag()).sizeHint().height();
-        return std::min(maximumChartHeight, caption + 12 + int(SceneChartView::defaultChartHeight));
+        const double perLine = std::max(1.0, std::floor(std::max(1, width) / charWidth));
+        double lines = 0;
+        for (qsizetype start = 0;;) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            const qsizetype length = (end < 0 ? text.size() : end) - start;
+            lines += std::max(1.0, std::ceil(double(length) / perLine));
+            if (end < 0)
+                break;
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    // What `text` adds to a one-line text of this face.
+    double extra(const QString& text, int width) const { return (lines(text, width) - 1) * lineHeight; }
+};
+
+// What a scene card is expected to measure before it is made: a card with one-line texts, measured
+// once on cards of the design's own faces, and the lines its own texts add.
+class SceneCardSizes
+{
+public:
+    using MakeCard = std::function<QWidget*(const CinematicScene&)>;
+
+    static const SceneCardSizes& shared(const MakeCard& makeCard)
+    {
+        static const SceneCardSizes sizes(makeCard);
+        return sizes;
+    }
+
+    int estimate(const CinematicScene& scene, int cellWidth) const
+    {
+        const int width = std::max(1, cellWidth - m_inset);
+        double height = m_bare + m_title.extra(scene.headline, width);
+        if (present(scene.subhead))
+            height += m_subhead + m_small.extra(*scene.subhead, width);
+        if (present(scene.insight))
+            height += m_insight + m_prose.extra(*scene.insight, width);
+        if (present(scene.whyItMatters))
+            height += m_why + m_small.extra(*scene.whyItMatters, width);
+        if (scene.hasUncertainty() && present(scene.uncertaintyNote))
+            height += m_uncertainty + m_small.extra(*scene.uncertaintyNote, width);
+        if (!scene.evidenceRefs.isEmpty())
+            height += m_evidence;
+        return int(std::ceil(height));
     }
 
 private:
-    CinematicScene m_scene;
-    std::optional<TimelineSeries> m_timeline;
-    MetricsBag m_metrics;
-    int m_position;
+    static constexpr int measuredWidth = 600;
+
+    explicit SceneCardSizes(const MakeCard& makeCard)
+    {
+        const auto height = [&makeCard](const CinematicScene& scene) {
+            std::unique_ptr<QWidget> card(makeCard(scene));
+            return card->heightForWidth(measuredWidth) >= 0 ? card->heightForWidth(measuredWidth)
+                                                            : card->sizeHint().height();
+        };
+        const QString x = QStringLiteral("x");
+        CinematicScene bare;
+        bare.headline = x;
+        bare.storyRole = x;
+        bare.confidenceBand = QStringLiteral("high");
+        m_bare = height(bare);
+        // The chart of the card measured draws whatever timeline the first report had; every card is
+        // expected to take a chart at its full height.
+        {
+            std::unique_ptr<QWidget> card(makeCard(bare));
+            const QWidget* chart = card->findChild<QWidget*>(QStringLiteral("sceneChart"));
+            const int measured = chart ? chart->sizeHint().height() : 0;
+            m_bare += maximumChartHeight - std::min(maximumChartHeight, measured);
+        }
+        const auto with = [&](auto field, std::optional<QString> text = QStringLiteral("x")) {
+            CinematicScene scene = bare;
+            scene.*field = std::move(text);
+            return height(scene) - m_bare;
+        };
+        m_subhead = with(&CinematicScene::subhead);
+        m_insight = with(&CinematicScene::insight);
+        m_why = with(&CinematicScene::whyItMatters);
+        m_uncertainty = with(&CinematicScene::uncertaintyNote);
+        CinematicScene cited = bare;
+        cited.evidenceRefs = QStringList {x};
+        m_evidence = height(cited) - m_bare;
+        m_inset = int(2 * Space::plate) + 24;
+    }
+
+    TextFace m_title {Typography::title(19), 0};
+    TextFace m_small {Typography::body(Typography::proseSm), 3};
+    TextFace m_prose {Typography::body(Typography::prose), ReadingStyle::readingCopySpacing()};
+    int m_bare = 0;
+    int m_subhead = 0;
+    int m_insight = 0;
+    int m_why = 0;
+    int m_uncertainty = 0;
+    int m_evidence = 0;
+    int m_inset = 0;
 };
 
 QString spaced(QString key)
 {
     return key.replace(QLatin1Char('_'), QLatin1Char(' '));
-}
-
-bool present(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
 }
 
 QBoxLayout* rowLayout(QWidget* parent, double spacing, Qt::Alignment alignment)
@@ -565,14 +663,20 @@ QWidget* ReportDocumentView::measurementRow(const Measurement& measurement) cons
 
 QWidget* ReportDocumentView::sceneList() const
 {
-    auto* cards = W::stack(20);
-    cards->setObjectName(QStringLiteral("sceneCards"));
-    const QList<CinematicScene>& scenes = m_model->scenes();
-    for (qsizetype i = 0; i < scenes.size(); ++i) {
-        auto* card = new VitrelUI::Plate(sceneCard(scenes[i], int(i)), Palette::surface, true);
+    // A report may narrate thousands of scenes: a card is made when it comes near the screen.
+    const QList<CinematicScene> scenes = m_model->scenes();
+    auto makeCard = [this, scenes](size_t index) -> QWidget* {
+        auto* card = new VitrelUI::Plate(sceneCard(scenes[qsizetype(index)], int(index)), Palette::surface, true);
         card->setObjectName(QStringLiteral("sceneCard"));
-        W::add(cards, card);
-    }
+        return card;
+    };
+    auto estimate = [this, scenes](size_t index, int cellWidth) {
+        return SceneCardSizes::shared([this](const CinematicScene& scene) {
+            return new VitrelUI::Plate(sceneCard(scene, 0), Palette::surface, true);
+        }).estimate(scenes[qsizetype(index)], cellWidth);
+    };
+    auto* cards = new LazyRows(size_t(scenes.size()), 20, makeCard, estimate);
+    cards->setObjectName(QStringLiteral("sceneCards"));
     auto* section = new VitrelUI::Section(QStringLiteral("Every insight"), std::nullopt, cards);
     section->setObjectName(QStringLiteral("sceneList"));
     return section;
@@ -597,7 +701,13 @@ QWidget* ReportDocumentView::sceneCard(const CinematicScene& scene, int position
     if (present(scene.subhead))
         W::add(card, W::text(*scene.subhead, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
 
-    W::add(card, new ChartFrame(new LazySceneChart(scene, m_model->timeline(), m_model->metrics(), position)));
+    // Drawn over the whole timeline, which for years of daily buckets makes it the costliest part of
+    // the card; the card itself is made only near the screen.
+    auto* chart = new SceneChartView(scene, m_model->timeline(), m_model->metrics(), std::nullopt, position, true,
+        SceneChartView::defaultChartHeight);
+    chart->setObjectName(QStringLiteral("sceneChart"));
+    chart->setMaximumHeight(maximumChartHeight);
+    W::add(card, new ChartFrame(chart));
 
     if (present(scene.insight))
         W::add(card, ReadingStyle::readingCopy(*scene.insight));

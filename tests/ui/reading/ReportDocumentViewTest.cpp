@@ -10,6 +10,8 @@
 #include "ui/design/Section.h"
 #include "ui/reading/ReportDocumentView.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
@@ -83,11 +85,32 @@ std::unique_ptr<Page> pageFor(
     return page;
 }
 
+// The scene cards of a page shown whole, once the `count` of them are made (a card is made when it
+// comes near the screen), in page order.
+QList<QWidget*> shownCards(QWidget& view, int count)
+{
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return {};
+    QList<QWidget*> cards;
+    const auto made = [&] {
+        cards = view.findChildren<QWidget*>("sceneCard");
+        return cards.size() >= count;
+    };
+    if (!QTest::qWaitFor(made))
+        return cards;
+    settle(view, view.width());
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    return cards;
+}
+
 // A picture of the whole page: its scene charts and long lists, made only near a screen, made now.
 void snapshotWhole(QWidget& view, const QString& name)
 {
     for (VitrelUI::LazyGrid* grid : view.findChildren<VitrelUI::LazyGrid*>())
         grid->makeAll();
+    // A cell that made a lazy part of its own is measured again on the grid's next turn.
+    QApplication::processEvents();
     settle(view, view.width());
     snapshot(view, name);
 }
@@ -339,13 +362,48 @@ private Q_SLOTS:
 
         // A jump to the end makes the last cards' charts, not the rows between.
         QScrollBar* bar = scroll->verticalScrollBar();
-        const QList<QWidget*> cards = scroll->findChildren<QWidget*>("sceneCard");
-        QCOMPARE(cards.size(), sceneCount);
+        auto* cards = scroll->findChild<VitrelUI::LazyGrid*>("sceneCards");
+        QVERIFY(cards);
+        QCOMPARE(cards->count(), sceneCount);
         QTRY_VERIFY([&] {
             bar->setValue(bar->maximum());
-            return cards.last()->findChildren<SceneChartView*>().size() == 1;
+            QWidget* last = cards->cell(sceneCount - 1);
+            return last && last->findChildren<SceneChartView*>().size() == 1;
         }());
         QVERIFY2(rows() < metricCount / 2, qPrintable(QString::number(rows())));
+    }
+
+    // A report may narrate thousands of scenes: opening the page makes the first cards, and a jump
+    // to the end makes the last ones, not every card between.
+    void sceneCardsAreMadeNearTheScreen()
+    {
+        constexpr int sceneCount = 2000;
+        CinematicReport report;
+        for (int i = 0; i < sceneCount; ++i) {
+            CinematicScene s = scene(QStringLiteral("s%1").arg(i), QStringLiteral("Headline %1").arg(i));
+            s.insight = QStringLiteral("What changed in week %1, and what it meant for the two of you.").arg(i);
+            report.scenes.append(s);
+        }
+        JobReport job = jobWithResults({});
+        job.report = report;
+        std::unique_ptr<RevealModel> model(presentedModel(job, QStringLiteral("job-1")));
+        std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
+        scroll->resize(1000, 700);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QTRY_VERIFY(scroll->findChild<VitrelUI::LazyGrid*>("sceneCards"));
+        auto* cards = scroll->findChild<VitrelUI::LazyGrid*>("sceneCards");
+        QCOMPARE(cards->count(), sceneCount);
+        QApplication::processEvents();
+        QVERIFY2(cards->builtCount() < 40, qPrintable(QString::number(cards->builtCount())));
+
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY([&] {
+            bar->setValue(bar->maximum());
+            return cards->cell(sceneCount - 1) != nullptr;
+        }());
+        QCOMPARE(shownTexts(*cards->cell(sceneCount - 1)).value(0), QString::number(sceneCount));
+        QVERIFY2(cards->builtCount() < 80, qPrintable(QString::number(cards->builtCount())));
     }
 
     void noMeasurementsNoSection()
@@ -376,7 +434,7 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             report.scenes.append(scene(QStringLiteral("s%1").arg(i), QStringLiteral("Headline %1").arg(i)));
         auto page = pageFor(report);
-        const QList<QWidget*> cards = page->view->findChildren<QWidget*>("sceneCard");
+        const QList<QWidget*> cards = shownCards(*page->view, count);
         QCOMPARE(cards.size(), count);
         QCOMPARE(shownTexts(*cards[position]).value(0), number);
     }
@@ -397,7 +455,8 @@ private Q_SLOTS:
         CinematicReport report;
         report.scenes = {full, bare};
         auto page = pageFor(report);
-        const QList<QWidget*> cards = page->view->findChildren<QWidget*>("sceneCard");
+        const QList<QWidget*> cards = shownCards(*page->view, 2);
+        QCOMPARE(cards.size(), 2);
         QCOMPARE(shownTexts(*cards[0]),
             (QStringList {"01", "turning point", "high", "Who starts", "The first message of the day",
                 "You open 70% of days.", "Starting is a kind of care.", "Based on six weeks.",
