@@ -26,7 +26,7 @@ double spread(const QList<TimelineBucket>& buckets, const QString& signal)
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
     for (const TimelineBucket& bucket : buckets) {
-        for (const double value : { bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0) }) {
+        for (const double value : {bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)}) {
             lo = std::min(lo, value);
             hi = std::max(hi, value);
         }
@@ -37,7 +37,7 @@ double spread(const QList<TimelineBucket>& buckets, const QString& signal)
 // An epoch-millisecond field counts only when it is a number above zero.
 std::optional<QDateTime> positiveInstant(const QJsonObject& o, const char* first, const char* second)
 {
-    for (const char* name : { first, second }) {
+    for (const char* name : {first, second}) {
         const std::optional<double> ms = readNumber(o, key(name));
         // Beyond the calendar's range a value is as unusable as a missing one.
         if (ms && *ms > 0 && *ms < 8.64e15)
@@ -47,7 +47,7 @@ std::optional<QDateTime> positiveInstant(const QJsonObject& o, const char* first
 }
 
 // A map of numbers; empty when it is not an object or any value is not a number.
-QMap<QString, double> numberMap(const QJsonValue& value)
+QMap<QString, double> numberMap(const QJsonValue& value, QSet<QString>* names)
 {
     QMap<QString, double> map;
     if (!value.isObject())
@@ -56,14 +56,17 @@ QMap<QString, double> numberMap(const QJsonValue& value)
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (!it.value().isDouble())
             return {};
-        map.insert(it.key(), it.value().toDouble());
+        QString name = it.key();
+        if (names)
+            name = *names->insert(name);
+        map.insert(name, it.value().toDouble());
     }
     return map;
 }
 
 } // namespace
 
-std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value)
+std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value, QSet<QString>* names)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -80,8 +83,8 @@ std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value)
     }
     const QJsonValue perSide = o.value(key("participant_signals"));
     if (perSide.isObject()) {
-        bucket.sentSignals = numberMap(perSide.toObject().value(key("sent")));
-        bucket.receivedSignals = numberMap(perSide.toObject().value(key("received")));
+        bucket.sentSignals = numberMap(perSide.toObject().value(key("sent")), names);
+        bucket.receivedSignals = numberMap(perSide.toObject().value(key("received")), names);
     }
     return bucket;
 }
@@ -107,7 +110,7 @@ QStringList TimelineSeries::signalNames() const
     // Ordered by code points, which for UTF-16 is not always the order of code units.
     std::set<std::u32string> names;
     for (const TimelineBucket& bucket : buckets) {
-        for (const auto* map : { &bucket.sentSignals, &bucket.receivedSignals }) {
+        for (const auto* map : {&bucket.sentSignals, &bucket.receivedSignals}) {
             for (auto it = map->constBegin(); it != map->constEnd(); ++it)
                 names.insert(it.key().toStdU32String());
         }
@@ -123,7 +126,7 @@ QList<TimelineSeries::SignalRow> TimelineSeries::series(const QString& signal) c
     QList<SignalRow> rows;
     rows.reserve(buckets.size());
     for (const TimelineBucket& bucket : buckets)
-        rows.append({ bucket, bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0) });
+        rows.append({bucket, bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)});
     return rows;
 }
 
@@ -134,13 +137,13 @@ std::optional<TimelineSeries::Range> TimelineSeries::range(const QString& signal
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
     for (const SignalRow& row : series(signal)) {
-        lo = std::min({ lo, row.sent, row.received });
-        hi = std::max({ hi, row.sent, row.received });
+        lo = std::min({lo, row.sent, row.received});
+        hi = std::max({hi, row.sent, row.received});
     }
     if (!(lo < hi))
         return std::nullopt;
     const double pad = 0.15 * (hi - lo);
-    return Range { lo - pad, hi + pad };
+    return Range {lo - pad, hi + pad};
 }
 
 QList<TimelineSeries::RateRow> TimelineSeries::rateSeries() const
@@ -149,16 +152,16 @@ QList<TimelineSeries::RateRow> TimelineSeries::rateSeries() const
     rows.reserve(buckets.size());
     for (const TimelineBucket& bucket : buckets) {
         if (!bucket.start || !bucket.end) {
-            rows.append({ bucket, double(bucket.sent), double(bucket.received) });
+            rows.append({bucket, double(bucket.sent), double(bucket.received)});
             continue;
         }
         const qint64 spanMs = bucket.start->msecsTo(*bucket.end);
         if (spanMs < 0) {
-            rows.append({ bucket, std::nullopt, std::nullopt });
+            rows.append({bucket, std::nullopt, std::nullopt});
             continue;
         }
         const double days = std::max(double(spanMs) / 1000.0 / 86400.0, 0.0001);
-        rows.append({ bucket, double(bucket.sent) / days, double(bucket.received) / days });
+        rows.append({bucket, double(bucket.sent) / days, double(bucket.received) / days});
     }
     return rows;
 }
@@ -173,7 +176,7 @@ bool TimelineSeries::hasUsableRates() const
     std::optional<double> lo;
     std::optional<double> hi;
     for (const RateRow& row : rateSeries()) {
-        for (const std::optional<double>& rate : { row.you, row.them }) {
+        for (const std::optional<double>& rate : {row.you, row.them}) {
             if (!rate)
                 continue;
             lo = std::min(lo.value_or(*rate), *rate);
@@ -189,7 +192,7 @@ QStringList TimelineSeries::signalsByVariability() const
     QList<std::pair<double, QString>> ranked;
     ranked.reserve(names.size());
     for (const QString& name : names)
-        ranked.append({ spread(buckets, name), name });
+        ranked.append({spread(buckets, name), name});
     // The names arrive in ascending order, so a stable sort keeps that order among equal spreads.
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QStringList sorted;
@@ -211,7 +214,7 @@ QList<TimelineSeries::SignalAverage> TimelineSeries::signalAverages() const
 {
     QList<SignalAverage> averages;
     for (const QString& name : signalNames()) {
-        SignalAverage average { name, 0, 0 };
+        SignalAverage average {name, 0, 0};
         for (const TimelineBucket& bucket : buckets) {
             average.you += bucket.sentSignals.value(name, 0.0);
             average.them += bucket.receivedSignals.value(name, 0.0);
@@ -235,8 +238,9 @@ std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)
         return series;
     const QJsonArray array = buckets.toArray();
     series.buckets.reserve(array.size());
+    QSet<QString> names;
     for (const QJsonValue& element : array) {
-        std::optional<TimelineBucket> bucket = TimelineBucket::decode(element);
+        std::optional<TimelineBucket> bucket = TimelineBucket::decode(element, &names);
         if (!bucket)
             return TimelineSeries();
         series.buckets.append(std::move(*bucket));

@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +27,9 @@ struct TimelineBucket
     QMap<QString, double> sentSignals;
     QMap<QString, double> receivedSignals;
 
-    static std::optional<TimelineBucket> decode(const QJsonValue& value);
+    // `names`, when given, holds the signal names met so far; a name met again shares their text, so
+    // years of buckets hold each name once.
+    static std::optional<TimelineBucket> decode(const QJsonValue& value, QSet<QString>* names = nullptr);
 
     friend bool operator==(const TimelineBucket&, const TimelineBucket&) = default;
 };

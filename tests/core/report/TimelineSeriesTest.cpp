@@ -103,7 +103,19 @@ private Q_SLOTS:
         const TimelineSeries s = series(R"([
             {"participant_signals": {"sent": {"zeta": 1, "alpha": 1}, "received": {"alpha": 2}}},
             {"participant_signals": {"sent": {}, "received": {"zeta": 2}}}])");
-        QCOMPARE(s.signalNames(), (QStringList { "alpha", "zeta" }));
+        QCOMPARE(s.signalNames(), (QStringList {"alpha", "zeta"}));
+    }
+
+    // Years of buckets name the same signals in each: the series holds each name's text once.
+    void bucketsShareTheirSignalNames()
+    {
+        const TimelineSeries s = series(R"([
+            {"participant_signals": {"sent": {"warmth": 1}, "received": {"warmth": 2}}},
+            {"participant_signals": {"sent": {"warmth": 3}, "received": {}}}])");
+        const QString& first = s.buckets[0].sentSignals.firstKey();
+        QCOMPARE(first, QStringLiteral("warmth"));
+        QCOMPARE(s.buckets[0].receivedSignals.firstKey().constData(), first.constData());
+        QCOMPARE(s.buckets[1].sentSignals.firstKey().constData(), first.constData());
     }
 
     void rates_data()
@@ -114,19 +126,19 @@ private Q_SLOTS:
         // 12 hours from 2024-05-01T00:00Z.
         QTest::newRow("half a day") << QByteArray(R"([{"start": 1714521600000, "end": 1714564800000,
                                "participant_message_count": {"sent": 6, "received": 3}}])")
-                                    << QList<double> { 12 } << true;
+                                    << QList<double> {12} << true;
         QTest::newRow("no timestamps keep counts")
             << QByteArray(R"([{"participant_message_count": {"sent": 12, "received": 6}},
                               {"participant_message_count": {"sent": 8, "received": 4}}])")
-            << QList<double> { 12, 8 } << true;
+            << QList<double> {12, 8} << true;
         QTest::newRow("close rates") << QByteArray(R"([{"participant_message_count": {"sent": 10, "received": 14}},
                               {"participant_message_count": {"sent": 12, "received": 11}}])")
-                                     << QList<double> { 10, 12 } << false;
+                                     << QList<double> {10, 12} << false;
         QTest::newRow("a zero rate") << QByteArray(R"([{"participant_message_count": {"sent": 0, "received": 14}}])")
-                                     << QList<double> { 0 } << false;
+                                     << QList<double> {0} << false;
         QTest::newRow("empty span") << QByteArray(R"([{"start": 1714521600000, "end": 1714521600000,
                                "participant_message_count": {"sent": 1, "received": 2}}])")
-                                    << QList<double> { 10000 } << true;
+                                    << QList<double> {10000} << true;
     }
 
     void rates()
