@@ -287,17 +287,17 @@ private Q_SLOTS:
     {
         QFETCH(int, seed);
         QFETCH(int, count);
-        QRandomGenerator random(quint32(seed));
+        QRandomGenerator generator {quint32(seed)};
         const std::array<FindingFamily, 6> families {FindingFamily::shift, FindingFamily::asymmetry,
             FindingFamily::recurrence, FindingFamily::outcome, FindingFamily::reciprocity, FindingFamily::conflict};
         FindingEngine::Candidates all;
         for (int i = 0; i < count; ++i) {
-            const auto pick = [&](int n) { return QString::number(random.bounded(n)); };
-            FindingCandidate c = candidate("id" + pick(count / 3 + 1), families[size_t(random.bounded(6))],
+            const auto pick = [&](int n) { return QString::number(generator.bounded(n)); };
+            FindingCandidate c = candidate("id" + pick(count / 3 + 1), families[size_t(generator.bounded(6))],
                 "metric" + pick(6), {"concept" + pick(4), "concept" + pick(4)});
-            c.magnitude = random.bounded(4) / 4.0;
-            c.confidence = 0.4 + random.bounded(6) / 10.0;
-            c.source = random.bounded(3) == 0 ? FindingSource::taxonomy : c.source;
+            c.magnitude = generator.bounded(4) / 4.0;
+            c.confidence = 0.4 + generator.bounded(6) / 10.0;
+            c.source = generator.bounded(3) == 0 ? FindingSource::taxonomy : c.source;
             all.push_back(c);
         }
         const SceneSelection expected = assignByRankingAfterEveryPick(all);

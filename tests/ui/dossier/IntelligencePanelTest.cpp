@@ -228,8 +228,13 @@ private Q_SLOTS:
             else if (list == u"notes")
                 i.uncertaintyNotes = items;
             for (const QString& item : items) {
-                if (list == u"signals")
-                    i.signalList.append(IntelligenceSignal {{}, item, QStringLiteral("Signal"), item});
+                if (list != u"signals")
+                    break;
+                IntelligenceSignal signal;
+                signal.key = item;
+                signal.label = QStringLiteral("Signal");
+                signal.summary = item;
+                i.signalList.append(signal);
             }
         });
         if (list == u"takeaways")
