@@ -407,3 +407,37 @@ void BM_LongHeadlineWindowToFirstScene(benchmark::State& state)
 BENCHMARK(BM_LongHeadlineWindowToFirstScene)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// A report with every list 2,000 long (the plan, anchors, takeaways, signals, notes, loops, triggers,
+// watchlist, likely states, highlights, pattern memory): a click on the Insights tab, which shows the
+// most of them, to its first paint.
+void BM_LongListsInsightsToFirstPaint(benchmark::State& state)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    const JobReport job = ReportAPI::parse(largereport::withLongLists(sampleReply(), 2'000));
+    std::unique_ptr<RevealModel> model(test::presentedModel(job, QStringLiteral("lists")));
+    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    PeakMemory peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<DossierView>(*model, 1100, DossierView::Options());
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1100, 860);
+        view->show();
+        settle();
+        view->render(&image);
+        state.ResumeTiming();
+        view->select(DossierSection::insights);
+        settle();
+        view->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        LargeDossier::close(state, view);
+    }
+    peak.report(state);
+}
+BENCHMARK(BM_LongListsInsightsToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+} // namespace

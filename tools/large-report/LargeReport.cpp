@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -498,6 +499,87 @@ QByteArray withScenes(const QByteArray& sampleReply, int count)
     cinematic.insert("scenes", scenes);
     cinematic.insert("totalSceneCount", count);
     results.insert("cinematic", cinematic);
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+namespace {
+
+QJsonArray repeated(int count, const std::function<QJsonValue(int)>& make)
+{
+    QJsonArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(make(i));
+    return out;
+}
+
+// `count` copies of the first object of `list`, each with `key` numbered when one is given.
+QJsonArray copiesOfFirst(const QJsonValue& list, int count, const QString& key = {})
+{
+    const QJsonObject first = list.toArray().first().toObject();
+    return repeated(count, [&](int i) -> QJsonValue {
+        QJsonObject copy = first;
+        if (!key.isEmpty())
+            copy.insert(key, QStringLiteral("%1_%2").arg(key).arg(i));
+        return copy;
+    });
+}
+
+} // namespace
+
+QByteArray withLongLists(const QByteArray& sampleReply, int count)
+{
+    const auto lines = [count](const char* what) {
+        return repeated(
+            count, [what](int i) { return QStringLiteral("%1 %2: make one plan a week").arg(what).arg(i); });
+    };
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+
+    QJsonObject cinematic = results.value("cinematic").toObject();
+    cinematic.insert("actionPlan", lines("Step"));
+    cinematic.insert("signalAnchors", lines("Anchor"));
+    results.insert("cinematic", cinematic);
+
+    QJsonObject summary = results.value("llmSummary").toObject();
+    summary.insert("takeaways", lines("Takeaway"));
+    results.insert("llmSummary", summary);
+
+    QJsonObject intelligence = results.value("relationshipIntelligence").toObject();
+    intelligence.insert("signals", copiesOfFirst(intelligence.value("signals"), count, QStringLiteral("key")));
+    QJsonObject manifest = intelligence.value("evidenceManifest").toObject();
+    manifest.insert("items", copiesOfFirst(manifest.value("items"), count, QStringLiteral("id")));
+    intelligence.insert("evidenceManifest", manifest);
+    QJsonObject uncertainty = intelligence.value("uncertainty").toObject();
+    uncertainty.insert("whatMightBeMissing", lines("Missing"));
+    uncertainty.insert("notes", lines("Note"));
+    intelligence.insert("uncertainty", uncertainty);
+    results.insert("relationshipIntelligence", intelligence);
+
+    QJsonObject os = results.value("relationshipIntelligenceOS").toObject();
+    os.insert("loopAlerts", copiesOfFirst(os.value("loopAlerts"), count));
+    os.insert("triggerPatterns", copiesOfFirst(os.value("triggerPatterns"), count));
+    QJsonObject forecast = os.value("forecastCalibration").toObject();
+    forecast.insert("watchlist", lines("Watch"));
+    QJsonObject horizon = forecast.value("horizon_24h").toObject();
+    horizon.insert("likely_states", lines("state"));
+    forecast.insert("horizon_24h", horizon);
+    os.insert("forecastCalibration", forecast);
+    QJsonObject timeline = os.value("relationshipTimeline").toObject();
+    timeline.insert("highlights", lines("Highlight"));
+    timeline.insert("points", copiesOfFirst(timeline.value("points"), count));
+    os.insert("relationshipTimeline", timeline);
+    results.insert("relationshipIntelligenceOS", os);
+
+    QJsonObject conversation = results.value("conversation").toObject();
+    conversation.insert("participants", lines("Person"));
+    results.insert("conversation", conversation);
+
+    QJsonObject memory = results.value("patternMemory").toObject();
+    memory.insert("dominant_loops", copiesOfFirst(memory.value("dominant_loops"), count));
+    memory.insert("dominant_states", copiesOfFirst(memory.value("dominant_states"), count));
+    results.insert("patternMemory", memory);
+
     reply.insert("results", results);
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }

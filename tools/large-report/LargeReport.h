@@ -30,4 +30,10 @@ QByteArray withLongHeadline(const QByteArray& sampleReply, qsizetype characters)
 // of their own, as a service that splits a long history finely might send them.
 QByteArray withScenes(const QByteArray& sampleReply, int count);
 
+// The sample reply with every list a report holds `count` long: the action plan, the signal anchors,
+// the takeaways, the named signals, the evidence manifest, the uncertainty notes, the loop alerts,
+// the trigger patterns, the forecast's watchlist and likely states, the timeline's highlights and
+// points, the participants and the pattern memory's loops and states.
+QByteArray withLongLists(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport

@@ -4,8 +4,12 @@
 
 #include "core/exhibits/ExhibitConfig.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <optional>
 
 #include <QSet>
 
@@ -82,38 +86,144 @@ double similarity(const FindingCandidate& a, const FindingCandidate& b)
     return a.metricKey == b.metricKey ? 1.0 : conceptOverlap(a, b);
 }
 
-Candidates rank(const Candidates& candidates, const Candidates& against)
+namespace {
+
+// A candidate's place in a rank against chosen findings: its authority tier, then its score.
+struct Standing
+{
+    int tier = 0;
+    double score = 0;
+};
+
+Standing standing(const FindingCandidate& candidate, const Candidates& against)
 {
     using namespace ExhibitConfig;
+    double closest = 0;
+    for (const FindingCandidate& other : against)
+        closest = std::max(closest, similarity(candidate, other));
+    const double novelty = against.empty() ? 1.0 : SparseMath::clamp01(1 - closest);
+    const double magnitude = SparseMath::clamp01(
+        candidate.changeStrength.value_or(candidate.recurrenceStrength.value_or(candidate.magnitude)));
+    double reliability = 0.6 * candidate.confidence + 0.2 * candidate.evidenceCoverage
+        + 0.2 * SparseMath::clamp01(candidate.sampleSize / 48);
+    int tier = 0;
+    if (candidate.source == FindingSource::taxonomy && candidate.confidence < Gates::taxonomyAuthorityCeiling) {
+        reliability *= 0.6;
+        tier = 1;
+    }
+    reliability = SparseMath::clamp01(reliability);
+    const double score = Weights::magnitude * magnitude + Weights::reliability * reliability
+        + Weights::relevance * SparseMath::clamp01(candidate.relevance) + Weights::novelty * novelty
+        + Weights::visualClarity * SparseMath::clamp01(candidate.visualClarity);
+    return {tier, score};
+}
+
+bool ranksBefore(const Standing& a, const Standing& b)
+{
+    if (a.tier != b.tier)
+        return a.tier < b.tier;
+    return a.score > b.score;
+}
+
+FindingCandidate scored(FindingCandidate candidate, const Standing& standing)
+{
+    candidate.score = standing.score;
+    candidate.authorityTier = standing.tier;
+    return candidate;
+}
+
+// One family's pool as the assignment takes from it. A pool may hold thousands of candidates (a
+// pattern memory of thousands of loops), most of them duplicates the assignment passes over one by
+// one: the pool is ranked once for each choice and walked, since passing over a duplicate changes
+// neither what it is ranked against nor the order of the rest.
+class Pool
+{
+public:
+    explicit Pool(Candidates candidates)
+        : m_candidates(std::move(candidates))
+        , m_alive(m_candidates.size(), true)
+        , m_left(m_candidates.size())
+    {
+        for (size_t i = 0; i < m_candidates.size(); ++i)
+            m_byId[m_candidates[i].id].push_back(i);
+    }
+
+    // Ranks `indices` (in pool order) against `against`; the walk starts at the top.
+    void rank(std::vector<size_t> indices, const Candidates& against)
+    {
+        m_standings.assign(m_candidates.size(), Standing());
+        m_ranked.assign(m_candidates.size(), false);
+        for (const size_t i : indices) {
+            m_standings[i] = standing(m_candidates[i], against);
+            m_ranked[i] = true;
+        }
+        std::stable_sort(indices.begin(), indices.end(),
+            [this](size_t a, size_t b) { return ranksBefore(m_standings[a], m_standings[b]); });
+        m_order = std::move(indices);
+        m_next = 0;
+        m_rankedLeft = m_order.size();
+    }
+
+    // The best ranked candidate still in the pool, scored; none when the ranked ones are all gone.
+    std::optional<FindingCandidate> best()
+    {
+        while (m_next < m_order.size() && !m_alive[m_order[m_next]])
+            ++m_next;
+        if (m_next >= m_order.size())
+            return std::nullopt;
+        const size_t i = m_order[m_next];
+        return scored(m_candidates[i], m_standings[i]);
+    }
+
+    // Takes the first candidate in the pool with `id` out of it.
+    void take(const QString& id)
+    {
+        std::deque<size_t>& same = m_byId[id];
+        if (same.empty())
+            return;
+        const size_t gone = same.front();
+        same.pop_front();
+        m_alive[gone] = false;
+        --m_left;
+        if (m_ranked[gone])
+            --m_rankedLeft;
+    }
+
+    std::vector<size_t> alive(const std::function<bool(const FindingCandidate&)>& keep = {}) const
+    {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < m_candidates.size(); ++i) {
+            if (m_alive[i] && (!keep || keep(m_candidates[i])))
+                out.push_back(i);
+        }
+        return out;
+    }
+
+    size_t left() const { return m_left; }
+    size_t rankedLeft() const { return m_rankedLeft; }
+
+private:
+    Candidates m_candidates;
+    std::vector<bool> m_alive;
+    size_t m_left;
+    QHash<QString, std::deque<size_t>> m_byId;
+    std::vector<Standing> m_standings;
+    std::vector<bool> m_ranked;
+    std::vector<size_t> m_order;
+    size_t m_next = 0;
+    size_t m_rankedLeft = 0;
+};
+
+} // namespace
+
+Candidates rank(const Candidates& candidates, const Candidates& against)
+{
     Candidates ranked;
     ranked.reserve(candidates.size());
-    for (const FindingCandidate& candidate : candidates) {
-        double closest = 0;
-        for (const FindingCandidate& other : against)
-            closest = std::max(closest, similarity(candidate, other));
-        const double novelty = against.empty() ? 1.0 : SparseMath::clamp01(1 - closest);
-        const double magnitude = SparseMath::clamp01(
-            candidate.changeStrength.value_or(candidate.recurrenceStrength.value_or(candidate.magnitude)));
-        double reliability = 0.6 * candidate.confidence + 0.2 * candidate.evidenceCoverage
-            + 0.2 * SparseMath::clamp01(candidate.sampleSize / 48);
-        int tier = 0;
-        if (candidate.source == FindingSource::taxonomy && candidate.confidence < Gates::taxonomyAuthorityCeiling) {
-            reliability *= 0.6;
-            tier = 1;
-        }
-        reliability = SparseMath::clamp01(reliability);
-
-        FindingCandidate scored = candidate;
-        scored.score = Weights::magnitude * magnitude + Weights::reliability * reliability
-            + Weights::relevance * SparseMath::clamp01(candidate.relevance) + Weights::novelty * novelty
-            + Weights::visualClarity * SparseMath::clamp01(candidate.visualClarity);
-        scored.authorityTier = tier;
-        ranked.push_back(std::move(scored));
-    }
+    for (const FindingCandidate& candidate : candidates)
+        ranked.push_back(scored(candidate, standing(candidate, against)));
     return stableSorted(std::move(ranked), [](const FindingCandidate& a, const FindingCandidate& b) {
-        if (a.authorityTier != b.authorityTier)
-            return a.authorityTier < b.authorityTier;
-        return a.score > b.score;
+        return ranksBefore({a.authorityTier, a.score}, {b.authorityTier, b.score});
     });
 }
 
@@ -123,45 +233,50 @@ SceneSelection assign(const Candidates& candidates)
     Candidates leads;
     Candidates linkedChoices;
     for (const FindingFamily family : kVisitingOrder) {
-        Candidates pool;
+        Candidates members;
         for (const FindingCandidate& candidate : candidates) {
             if (candidate.family == family)
-                pool.push_back(candidate);
+                members.push_back(candidate);
         }
+        Pool pool(std::move(members));
         const int budget = budgets().value(family, 0);
         const bool linked = isLinked(family);
         Candidates chosen;
+        Candidates base;
+        // Whether the walk ranks only the candidates that lead no metric yet; once they are all
+        // gone, the whole pool is ranked.
+        bool leadsFiltered = false;
+        bool stale = true;
         while (int(chosen.size()) < budget) {
-            Candidates base = linked ? linkedChoices : Candidates();
-            base.insert(base.end(), chosen.begin(), chosen.end());
-
-            Candidates remaining;
-            if (chosen.empty()) {
-                for (const FindingCandidate& candidate : pool) {
-                    const bool leadsMetric = std::any_of(leads.cbegin(), leads.cend(),
-                        [&](const FindingCandidate& lead) { return lead.metricKey == candidate.metricKey; });
-                    if (!leadsMetric)
-                        remaining.push_back(candidate);
+            if (stale) {
+                base = linked ? linkedChoices : Candidates();
+                base.insert(base.end(), chosen.begin(), chosen.end());
+                Candidates against = base;
+                std::vector<size_t> remaining;
+                leadsFiltered = false;
+                if (chosen.empty()) {
+                    against.insert(against.end(), leads.begin(), leads.end());
+                    remaining = pool.alive([&](const FindingCandidate& candidate) {
+                        return std::none_of(leads.cbegin(), leads.cend(),
+                            [&](const FindingCandidate& lead) { return lead.metricKey == candidate.metricKey; });
+                    });
+                    leadsFiltered = !remaining.empty();
                 }
                 if (remaining.empty())
-                    remaining = pool;
-            } else {
-                remaining = pool;
+                    remaining = pool.alive();
+                pool.rank(std::move(remaining), against);
+                stale = false;
             }
-            Candidates against = base;
-            if (chosen.empty())
-                against.insert(against.end(), leads.begin(), leads.end());
-
-            const Candidates ranked = rank(remaining, against);
-            if (ranked.empty())
+            const std::optional<FindingCandidate> best = pool.best();
+            if (!best)
                 break;
-            const FindingCandidate& best = ranked.front();
-            const auto inPool
-                = std::find_if(pool.begin(), pool.end(), [&](const FindingCandidate& c) { return c.id == best.id; });
-            if (inPool != pool.end())
-                pool.erase(inPool);
-            if (!isDuplicate(best, base))
-                chosen.push_back(best);
+            pool.take(best->id);
+            if (!isDuplicate(*best, base)) {
+                chosen.push_back(*best);
+                stale = true;
+            } else if (leadsFiltered && pool.rankedLeft() == 0) {
+                stale = true;
+            }
         }
         if (!chosen.empty())
             leads.push_back(chosen.front());

@@ -82,6 +82,22 @@ void LazyGrid::makeAll()
     updateGeometry();
 }
 
+void LazyGrid::makeLeading(size_t count)
+{
+    const size_t last = std::min(count, cells_.size());
+    bool made = false;
+    for (size_t i = 0; i < last; ++i) {
+        if (!cells_[i]) {
+            make(i);
+            made = true;
+        }
+    }
+    if (!made)
+        return;
+    arrange(width(), true);
+    updateGeometry();
+}
+
 void LazyGrid::make(size_t index)
 {
     QWidget* made = makeCell(index);

@@ -58,6 +58,8 @@ protected:
     virtual QWidget* makeCell(size_t index) = 0;
     // The height cell `index` is expected to take at `cellWidth` before it is made.
     virtual int estimatedHeight(size_t index, int cellWidth) const = 0;
+    // Makes the first `count` cells now, wherever the screen is.
+    void makeLeading(size_t count);
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

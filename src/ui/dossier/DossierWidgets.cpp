@@ -1,6 +1,8 @@
 #include "ui/dossier/DossierWidgets.h"
 
+#include "ui/design/LazyRows.h"
 #include "ui/design/SystemLabel.h"
+#include "ui/design/TextFace.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 
@@ -98,6 +100,16 @@ QWidget* pushedDown(QWidget* item, double points)
     layout->addStretch(1);
     wrapper->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return wrapper;
+}
+
+QWidget* lazyList(size_t count, double spacing, std::function<QWidget*(size_t)> make, std::optional<ListText> text)
+{
+    VitrelUI::LazyRows::Extra extra;
+    if (text) {
+        extra = [face = VitrelUI::TextFace(text->font, text->lineSpacing), textOf = std::move(text->textOf),
+                    inset = text->inset](size_t index, int width) { return face.extra(textOf(index), width - inset); };
+    }
+    return VitrelUI::LazyRows::alike(count, spacing, std::move(make), std::move(extra));
 }
 
 } // namespace qv::DossierWidgets

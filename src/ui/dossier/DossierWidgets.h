@@ -5,6 +5,7 @@
 
 #include "core/insights/DossierFormat.h"
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -42,6 +43,20 @@ void add(QWidget* container, QWidget* item, int stretch = 0);
 QWidget* placed(QWidget* item, bool centred = false);
 // Pushes `item` down by `points` inside a wrapper.
 QWidget* pushedDown(QWidget* item, double points);
+
+// A stack of `count` rows, `spacing` apart, that a report may make thousands long: `make(i)` makes
+// row i when it comes near the screen (a short list is made whole at once). A row not made yet is
+// expected as tall as the first, plus the lines its text `textOf(i)` adds in `font` (with extra line
+// spacing) at the row's width less `inset`; without `textOf`, as tall as the first.
+struct ListText
+{
+    std::function<QString(size_t)> textOf;
+    QFont font;
+    double lineSpacing = 0;
+    int inset = 0;
+};
+QWidget* lazyList(
+    size_t count, double spacing, std::function<QWidget*(size_t)> make, std::optional<ListText> text = {});
 
 } // namespace qv::DossierWidgets
 

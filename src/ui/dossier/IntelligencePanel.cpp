@@ -5,6 +5,7 @@
 #include "ui/design/ConfidenceBar.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/Mono.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PlateGrid.h"
@@ -153,24 +154,25 @@ QWidget* IntelligencePanel::bands()
 
 QWidget* IntelligencePanel::beats(const RelationshipIntelligence& intelligence)
 {
-    QWidget* list = stack(10);
-    qint64 n = 0;
-    for (const QString& beat : intelligence.storyBeats) {
+    const QStringList beats = intelligence.storyBeats;
+    const auto make = [beats](size_t i) -> QWidget* {
         QWidget* line = row(14);
-        auto* number = new VitrelUI::Mono(DossierFormat::position(++n), Typography::labelSm, 0, Palette::accent);
+        auto* number
+            = new VitrelUI::Mono(DossierFormat::position(qint64(i) + 1), Typography::labelSm, 0, Palette::accent);
         number->setObjectName(QStringLiteral("beatNumber"));
         add(line, pushedDown(number, 2));
-        add(line, text(beat, Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
-        add(list, new VitrelUI::Plate(line, Palette::surface, false, Palette::accent, 16));
-    }
-    return list;
+        add(line, text(beats[qsizetype(i)], Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
+        return new VitrelUI::Plate(line, Palette::surface, false, Palette::accent, 16);
+    };
+    return lazyList(size_t(beats.size()), 10, make,
+        ListText {[beats](size_t i) { return beats[qsizetype(i)]; }, Typography::body(Typography::prose), 4, 60});
 }
 
 QWidget* IntelligencePanel::signalGrid(const RelationshipIntelligence& intelligence)
 {
-    auto* grid = new PlateGrid(250, Space::grid);
-    grid->setObjectName(QStringLiteral("signals"));
-    for (const IntelligenceSignal& signal : intelligence.signalList) {
+    const QList<IntelligenceSignal> signalList = intelligence.signalList;
+    const auto make = [signalList](size_t i) -> QWidget* {
+        const IntelligenceSignal& signal = signalList[qsizetype(i)];
         QWidget* content = stack(10);
         QWidget* title = row(8, true);
         add(title, new VitrelUI::SystemLabel(signal.label, Palette::textSecondary), 1);
@@ -192,8 +194,12 @@ QWidget* IntelligencePanel::signalGrid(const RelationshipIntelligence& intellige
             add(content, new VitrelUI::Hairline);
             add(content, smallLabel(*signal.confidenceBand));
         }
-        grid->addItem(new VitrelUI::Plate(content, Palette::surface, false, std::nullopt, 16));
-    }
+        return new VitrelUI::Plate(content, Palette::surface, false, std::nullopt, 16);
+    };
+    // A report may name thousands of signals: a plate is made when its row comes near the screen.
+    auto* grid = VitrelUI::LazyRows::alike(
+        size_t(signalList.size()), VitrelUI::LazyRows::Columns {250, Space::grid}, Space::grid, make);
+    grid->setObjectName(QStringLiteral("signals"));
     return grid;
 }
 
@@ -221,25 +227,33 @@ QWidget* IntelligencePanel::calibration(const RelationshipIntelligence& i)
     QWidget* content = stack(12);
     if (i.confidenceSummary)
         add(content, text(*i.confidenceSummary, Typography::body(Typography::prose), Palette::readingCopy, 4));
-    for (const QString& note : i.uncertaintyNotes) {
-        QWidget* line = row(11);
-        add(line, pushedDown(mark(2, 14, Palette::rim), 3));
-        add(line, text(note, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
-        add(content, line);
+    if (const QStringList notes = i.uncertaintyNotes; !notes.isEmpty()) {
+        const auto make = [notes](size_t n) {
+            QWidget* line = row(11);
+            add(line, pushedDown(mark(2, 14, Palette::rim), 3));
+            add(line, text(notes[qsizetype(n)], Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
+            return line;
+        };
+        add(content,
+            lazyList(size_t(notes.size()), 12, make,
+                ListText {
+                    [notes](size_t n) { return notes[qsizetype(n)]; }, Typography::body(Typography::proseSm), 3, 13}));
     }
     return content;
 }
 
 QWidget* IntelligencePanel::takeaways()
 {
-    QWidget* content = stack(9);
-    for (const QString& takeaway : m_dossier.takeaways) {
+    const QStringList takeaways = m_dossier.takeaways;
+    const auto make = [takeaways](size_t i) {
         QWidget* line = row(11);
         add(line, pushedDown(mark(5, 5, Palette::accent, true), 6 - 1.5));
-        add(line, text(takeaway, Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
-        add(content, line);
-    }
-    return content;
+        add(line, text(takeaways[qsizetype(i)], Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
+        return line;
+    };
+    return lazyList(size_t(takeaways.size()), 9, make,
+        ListText {
+            [takeaways](size_t i) { return takeaways[qsizetype(i)]; }, Typography::body(Typography::prose), 4, 19});
 }
 
 QWidget* IntelligencePanel::longform(const QString& summary)

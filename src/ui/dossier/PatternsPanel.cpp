@@ -170,15 +170,18 @@ QWidget* PatternsPanel::timelineBlock(const RerunTimeline& timeline)
         add(movement, grid);
         add(block, movement);
     }
-    if (!timeline.highlights.isEmpty()) {
-        QWidget* list = stack(8);
-        for (const QString& highlight : timeline.highlights) {
+    if (const QStringList highlights = timeline.highlights; !highlights.isEmpty()) {
+        const auto make = [highlights](size_t i) {
             QWidget* line = row(10);
             add(line, pushedDown(mark(10, Metrics::hairline, Palette::cool), 8));
-            add(line, text(highlight, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
-            add(list, line);
-        }
-        add(block, list);
+            add(line, text(highlights[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary, 3),
+                1);
+            return line;
+        };
+        add(block,
+            lazyList(size_t(highlights.size()), 8, make,
+                ListText {[highlights](size_t i) { return highlights[qsizetype(i)]; },
+                    Typography::body(Typography::proseSm), 3, 20}));
     }
     return block;
 }
@@ -235,9 +238,9 @@ QWidget* PatternsPanel::deltaPlate(const DeltaEntry& entry)
 
 QWidget* PatternsPanel::loops()
 {
-    QWidget* list = stack(10);
-    list->setObjectName(QStringLiteral("loops"));
-    for (const LoopAlert& loop : m_os.loopAlerts) {
+    const QList<LoopAlert> alerts = m_os.loopAlerts;
+    const auto make = [alerts](size_t i) {
+        const LoopAlert& loop = alerts[qsizetype(i)];
         QWidget* content = stack(10);
         QWidget* title = row(10);
         add(title, text(loop.title, Typography::title(16), Palette::textPrimary), 1);
@@ -250,16 +253,20 @@ QWidget* PatternsPanel::loops()
             add(content, percentBar(*loop.recurrenceStrength, QStringLiteral("Recurrence"), Palette::caution));
         auto* card = plate(content, 17, Palette::caution);
         card->setObjectName(QStringLiteral("loop"));
-        add(list, card);
-    }
+        return card;
+    };
+    QWidget* list = lazyList(size_t(alerts.size()), 10, make,
+        ListText {[alerts](size_t i) { return alerts[qsizetype(i)].summary.value_or(QString()); },
+            Typography::body(Typography::proseSm), 3, 34});
+    list->setObjectName(QStringLiteral("loops"));
     return list;
 }
 
 QWidget* PatternsPanel::triggers()
 {
-    QWidget* list = stack(8);
-    list->setObjectName(QStringLiteral("triggers"));
-    for (const TriggerPattern& trigger : m_os.triggerPatterns) {
+    const QList<TriggerPattern> patterns = m_os.triggerPatterns;
+    const auto make = [patterns](size_t i) {
+        const TriggerPattern& trigger = patterns[qsizetype(i)];
         QWidget* line = row(16);
         add(line,
             stack(6,
@@ -286,8 +293,10 @@ QWidget* PatternsPanel::triggers()
         }
         auto* card = plate(line, 15);
         card->setObjectName(QStringLiteral("trigger"));
-        add(list, card);
-    }
+        return card;
+    };
+    QWidget* list = lazyList(size_t(patterns.size()), 8, make);
+    list->setObjectName(QStringLiteral("triggers"));
     return list;
 }
 
@@ -317,12 +326,17 @@ QWidget* PatternsPanel::forecastBlock(const ForecastCalibration& forecast)
         QWidget* watch = stack(8);
         watch->setObjectName(QStringLiteral("watchlist"));
         add(watch, smallLabel(QStringLiteral("Watchlist")));
-        for (const QString& item : forecast.watchlist) {
+        const QStringList items = forecast.watchlist;
+        const auto make = [items](size_t i) {
             QWidget* line = row(10);
             add(line, pushedDown(new VitrelUI::SymbolView(QStringLiteral("eye"), 9, Palette::rim), 3));
-            add(line, text(item, Typography::body(Typography::proseSm), Palette::textSecondary), 1);
-            add(watch, line);
-        }
+            add(line, text(items[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary), 1);
+            return line;
+        };
+        add(watch,
+            lazyList(size_t(items.size()), 8, make,
+                ListText {
+                    [items](size_t i) { return items[qsizetype(i)]; }, Typography::body(Typography::proseSm), 0, 19}));
         add(block, watch);
     }
     return block;
@@ -338,9 +352,14 @@ QWidget* PatternsPanel::horizonPlate(const ForecastHorizon& horizon)
         add(content, new VitrelUI::Hairline);
         QWidget* likely = stack(5);
         add(likely, smallLabel(QStringLiteral("Likely")));
-        for (const QString& state : horizon.likelyStates)
-            add(likely,
-                text(JSONValue::humanize(state), Typography::body(Typography::proseSm), Palette::textSecondary));
+        const QStringList states = horizon.likelyStates;
+        const auto make = [states](size_t i) -> QWidget* {
+            return text(JSONValue::humanize(states[qsizetype(i)]), Typography::body(Typography::proseSm),
+                Palette::textSecondary);
+        };
+        add(likely,
+            lazyList(size_t(states.size()), 5, make,
+                ListText {[states](size_t i) { return states[qsizetype(i)]; }, Typography::body(Typography::proseSm)}));
         add(content, likely);
     }
     auto* result = plate(content, 16, std::nullopt, Palette::surface, true);
@@ -365,8 +384,11 @@ QWidget* PatternsPanel::patternRows(const QString& title, const QList<PatternRow
 {
     QWidget* list = stack(10);
     add(list, smallLabel(title));
-    for (const PatternRow& r : rows)
-        add(list, percentBar(r.share, r.label, tint));
+    const auto make = [rows, tint](size_t i) -> QWidget* {
+        const PatternRow& r = rows[qsizetype(i)];
+        return percentBar(r.share, r.label, tint);
+    };
+    add(list, lazyList(size_t(rows.size()), 10, make));
     return list;
 }
 

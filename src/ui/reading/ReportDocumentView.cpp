@@ -8,13 +8,14 @@
 #include "ui/design/BandChip.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
-#include "ui/design/LazyGrid.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/PageScroll.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PressableButton.h"
 #include "ui/design/Section.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
+#include "ui/design/TextFace.h"
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -214,62 +215,8 @@ bool present(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
-// Rows of the page made by `make` when they come near the screen (see LazyGrid); until then a row
-// takes the height `estimate` gives it at the column's width.
-class LazyRows : public VitrelUI::LazyGrid
-{
-public:
-    using Make = std::function<QWidget*(size_t)>;
-    using Estimate = std::function<int(size_t, int)>;
-
-    LazyRows(size_t count, double spacing, Make make, Estimate estimate)
-        : LazyGrid(count, 0, 0, spacing, Making::nearScreen)
-        , m_make(std::move(make))
-        , m_estimate(std::move(estimate))
-    {
-    }
-
-protected:
-    QWidget* makeCell(size_t index) override { return m_make(index); }
-    int estimatedHeight(size_t index, int cellWidth) const override { return m_estimate(index, cellWidth); }
-
-private:
-    Make m_make;
-    Estimate m_estimate;
-};
-
-// The face of a text whose height is estimated from its length: its average character and its line.
-struct TextFace
-{
-    double charWidth = 1;
-    double lineHeight = 0;
-
-    TextFace(const QFont& font, double lineSpacing)
-    {
-        const QFontMetricsF metrics(font);
-        charWidth = std::max(1.0, metrics.averageCharWidth());
-        lineHeight = metrics.height() + lineSpacing;
-    }
-
-    // The lines `text` is expected to take wrapped to `width`: its paragraphs, each at least one line.
-    double lines(const QString& text, int width) const
-    {
-        const double perLine = std::max(1.0, std::floor(std::max(1, width) / charWidth));
-        double lines = 0;
-        for (qsizetype start = 0;;) {
-            const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-            const qsizetype length = (end < 0 ? text.size() : end) - start;
-            lines += std::max(1.0, std::ceil(double(length) / perLine));
-            if (end < 0)
-                break;
-            start = end + 1;
-        }
-        return lines;
-    }
-
-    // What `text` adds to a one-line text of this face.
-    double extra(const QString& text, int width) const { return (lines(text, width) - 1) * lineHeight; }
-};
+using VitrelUI::LazyRows;
+using VitrelUI::TextFace;
 
 // What a scene card is expected to measure before it is made: a card with one-line texts, measured
 // once on cards of the design's own faces, and the lines its own texts add.
@@ -558,13 +505,17 @@ QWidget* ReportDocumentView::stat(const QString& value, const QString& label) co
 
 QWidget* ReportDocumentView::anchorRow() const
 {
-    auto* rows = W::stack(11);
-    for (const QString& anchor : m_model->report()->signalAnchors) {
+    const QStringList anchors = m_model->report()->signalAnchors;
+    const auto make = [anchors](size_t i) {
         auto* row = W::row(11);
         W::add(row, W::pushedDown(W::mark(10, Metrics::hairline, Palette::cool), 9));
-        W::add(row, W::text(anchor, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
-        W::add(rows, row);
-    }
+        W::add(
+            row, W::text(anchors[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
+        return row;
+    };
+    QWidget* rows = W::lazyList(size_t(anchors.size()), 11, make,
+        W::ListText {
+            [anchors](size_t i) { return anchors[qsizetype(i)]; }, Typography::body(Typography::proseSm), 3, 21});
     auto* plate = new VitrelUI::Plate(rows, Palette::surface, false, withOpacity(Palette::cool, 0.22));
     return new VitrelUI::Section(QStringLiteral("What the read is anchored on"), std::nullopt, plate);
 }
@@ -600,15 +551,17 @@ QWidget* ReportDocumentView::plateSection(const QString& title, const QString& t
 
 QWidget* ReportDocumentView::actionPlan(const QStringList& steps) const
 {
-    auto* rows = W::stack(14);
-    for (qsizetype i = 0; i < steps.size(); ++i) {
+    const auto make = [steps](size_t i) {
         auto* row = W::row(14);
         auto* number = new VitrelUI::Figure(QString::number(i + 1), 15, Palette::accent);
         number->setFixedWidth(20);
         W::add(row, number);
-        W::add(row, ReadingStyle::readingCopy(steps[i]), 1);
-        W::add(rows, row);
-    }
+        W::add(row, ReadingStyle::readingCopy(steps[qsizetype(i)]), 1);
+        return row;
+    };
+    QWidget* rows = W::lazyList(size_t(steps.size()), 14, make,
+        W::ListText {[steps](size_t i) { return steps[qsizetype(i)]; }, Typography::body(Typography::prose),
+            ReadingStyle::readingCopySpacing(), 34});
     return new VitrelUI::Section(QStringLiteral("Action plan"), std::nullopt, rows);
 }
 

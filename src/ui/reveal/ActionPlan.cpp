@@ -1,8 +1,10 @@
 #include "ui/reveal/ActionPlan.h"
 
 #include "core/stage/CinematicCopy.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/SystemLabel.h"
+#include "ui/design/TextFace.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 #include "ui/reveal/ReadPlate.h"
@@ -38,19 +40,26 @@ ActionPlan::ActionPlan(const QStringList& steps, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new VitrelUI::SystemLabel(QStringLiteral("Action plan")));
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        auto* row = new QHBoxLayout;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        numbers_ << QString::number(i + 1);
+    // A plan may run to thousands of steps: a step is made when it comes near the screen.
+    const auto make = [shown, numbers = numbers_](size_t i) {
+        auto* step = new QWidget;
+        auto* row = new QHBoxLayout(step);
+        row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        const QString number = QString::number(i + 1);
-        numbers_ << number;
-        QLabel* figure
-            = VitrelUI::plainLabel(number, Vitrel::Typography::mono(12, QFont::Medium), Vitrel::Palette::accent, body);
+        QLabel* figure = VitrelUI::plainLabel(
+            numbers[qsizetype(i)], Vitrel::Typography::mono(12, QFont::Medium), Vitrel::Palette::accent, step);
         row->addWidget(figure, 0, Qt::AlignTop);
         row->addWidget(new VitrelUI::WrappedText(
-                           shown.at(i), Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 8.25, body),
+                           shown[qsizetype(i)], Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 8.25, step),
             1);
-        column->addLayout(row);
-    }
+        return step;
+    };
+    const VitrelUI::TextFace face(Vitrel::Typography::body(15), 8.25);
+    const int inset = QFontMetrics(Vitrel::Typography::mono(12, QFont::Medium)).horizontalAdvance(numbers_.last()) + 12;
+    column->addWidget(VitrelUI::LazyRows::alike(size_t(shown.size()), 12, make,
+        [shown, face, inset](size_t i, int width) { return face.extra(shown[qsizetype(i)], width - inset); }));
     outer->addWidget(new ReadPlate(body, withOpacity(Vitrel::Palette::surface, 0.7), 20, this));
 }
 

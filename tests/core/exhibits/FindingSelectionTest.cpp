@@ -4,6 +4,10 @@
 #include "core/exhibits/ExhibitConfig.h"
 #include "core/exhibits/FindingEngine.h"
 
+#include <algorithm>
+#include <array>
+
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace qv;
@@ -17,6 +21,62 @@ QStringList ids(const std::vector<FindingCandidate>& list)
     for (const FindingCandidate& c : list)
         result << c.id;
     return result;
+}
+
+// The assignment as first written: the whole remaining pool is ranked again after every pick,
+// duplicates included. The engine's own walk must choose exactly what this does.
+SceneSelection assignByRankingAfterEveryPick(const FindingEngine::Candidates& candidates)
+{
+    using Candidates = FindingEngine::Candidates;
+    const std::array<FindingFamily, 6> order {FindingFamily::shift, FindingFamily::asymmetry, FindingFamily::recurrence,
+        FindingFamily::outcome, FindingFamily::reciprocity, FindingFamily::conflict};
+    const auto linked = [](FindingFamily f) {
+        return f == FindingFamily::shift || f == FindingFamily::asymmetry || f == FindingFamily::recurrence;
+    };
+    SceneSelection selection;
+    Candidates leads;
+    Candidates linkedChoices;
+    for (const FindingFamily family : order) {
+        Candidates pool;
+        for (const FindingCandidate& c : candidates)
+            if (c.family == family)
+                pool.push_back(c);
+        Candidates chosen;
+        while (int(chosen.size()) < FindingEngine::budgets().value(family, 0)) {
+            Candidates base = linked(family) ? linkedChoices : Candidates();
+            base.insert(base.end(), chosen.begin(), chosen.end());
+            Candidates remaining;
+            if (chosen.empty()) {
+                for (const FindingCandidate& c : pool)
+                    if (std::none_of(
+                            leads.cbegin(), leads.cend(), [&](const auto& l) { return l.metricKey == c.metricKey; }))
+                        remaining.push_back(c);
+                if (remaining.empty())
+                    remaining = pool;
+            } else {
+                remaining = pool;
+            }
+            Candidates against = base;
+            if (chosen.empty())
+                against.insert(against.end(), leads.begin(), leads.end());
+            const Candidates ranked = FindingEngine::rank(remaining, against);
+            if (ranked.empty())
+                break;
+            const FindingCandidate best = ranked.front();
+            pool.erase(std::find_if(pool.begin(), pool.end(), [&](const auto& c) { return c.id == best.id; }));
+            const bool duplicate = std::any_of(base.cbegin(), base.cend(), [&](const auto& o) {
+                return FindingEngine::similarity(o, best) >= ExhibitConfig::Gates::duplicateSimilarityThreshold;
+            });
+            if (!duplicate)
+                chosen.push_back(best);
+        }
+        if (!chosen.empty())
+            leads.push_back(chosen.front());
+        if (linked(family))
+            linkedChoices.insert(linkedChoices.end(), chosen.begin(), chosen.end());
+        selection.byFamily.insert(family, std::move(chosen));
+    }
+    return selection;
 }
 
 } // namespace
@@ -211,6 +271,44 @@ private Q_SLOTS:
             all.push_back(repair);
         }
         QCOMPARE(ids(FindingEngine::assign(all)[FindingFamily::reciprocity]), chosen);
+    }
+
+    // Pools crowded with near-duplicates, shared ids and metrics the leads already hold: the engine
+    // ranks a pool once per pick and walks it, and must choose what ranking after every pick chooses.
+    void assignChoosesAsRankingAfterEveryPick_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("count");
+        for (const int seed : {1, 2, 3, 4, 5, 6, 7, 8})
+            QTest::addRow("seed %d", seed) << seed << 40 * seed;
+    }
+
+    void assignChoosesAsRankingAfterEveryPick()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, count);
+        QRandomGenerator generator {quint32(seed)};
+        const std::array<FindingFamily, 6> families {FindingFamily::shift, FindingFamily::asymmetry,
+            FindingFamily::recurrence, FindingFamily::outcome, FindingFamily::reciprocity, FindingFamily::conflict};
+        FindingEngine::Candidates all;
+        for (int i = 0; i < count; ++i) {
+            const auto pick = [&](int n) { return QString::number(generator.bounded(n)); };
+            FindingCandidate c = candidate("id" + pick(count / 3 + 1), families[size_t(generator.bounded(6))],
+                "metric" + pick(6), {"concept" + pick(4), "concept" + pick(4)});
+            c.magnitude = generator.bounded(4) / 4.0;
+            c.confidence = 0.4 + generator.bounded(6) / 10.0;
+            c.source = generator.bounded(3) == 0 ? FindingSource::taxonomy : c.source;
+            all.push_back(c);
+        }
+        const SceneSelection expected = assignByRankingAfterEveryPick(all);
+        const SceneSelection actual = FindingEngine::assign(all);
+        for (const FindingFamily family : families) {
+            QCOMPARE(ids(actual[family]), ids(expected[family]));
+            for (size_t i = 0; i < expected[family].size(); ++i) {
+                QCOMPARE(actual[family][i].score, expected[family][i].score);
+                QCOMPARE(actual[family][i].authorityTier, expected[family][i].authorityTier);
+            }
+        }
     }
 
     void selectGatesBeforeAssigning()

@@ -10,6 +10,8 @@
 #include "ui/dossier/IntelligencePanel.h"
 
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace qv;
@@ -201,6 +203,58 @@ private Q_SLOTS:
         test::layOut(panel, 780);
         QVERIFY(test::sectionTitles(panel).contains(QStringLiteral("Named signals")));
         test::snapshot(panel, QStringLiteral("intelligence-sample"));
+    }
+
+    // Every list of the read may come thousands long: the panel makes a few rows of each at once and
+    // the rest as the page scrolls to them.
+    void longListsMakeWhatNearsTheScreen_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("story beats") << "beats";
+        QTest::newRow("named signals") << "signals";
+        QTest::newRow("uncertainty notes") << "notes";
+        QTest::newRow("takeaways") << "takeaways";
+    }
+
+    void longListsMakeWhatNearsTheScreen()
+    {
+        QFETCH(QString, list);
+        QStringList items;
+        for (int i = 0; i < 2000; ++i)
+            items.append(QStringLiteral("Item %1 of the list").arg(i));
+        ReportDossier dossier = withIntelligence([&](RelationshipIntelligence& i) {
+            if (list == u"beats")
+                i.storyBeats = items;
+            else if (list == u"notes")
+                i.uncertaintyNotes = items;
+            for (const QString& item : items) {
+                if (list != u"signals")
+                    break;
+                IntelligenceSignal signal;
+                signal.key = item;
+                signal.label = QStringLiteral("Signal");
+                signal.summary = item;
+                i.signalList.append(signal);
+            }
+        });
+        if (list == u"takeaways")
+            dossier.takeaways = items;
+        auto* panel = new IntelligencePanel(dossier, 780);
+        QVERIFY(panel->findChildren<QWidget*>().size() < 500);
+
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(800, 600);
+        panel->setFixedWidth(780);
+        area.setWidget(panel);
+        area.setAttribute(Qt::WA_DontShowOnScreen);
+        area.show();
+        const QString last = items.last();
+        QVERIFY(!test::texts(*panel).contains(last));
+        QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QTRY_VERIFY(test::texts(*panel).contains(last));
+        QVERIFY(panel->findChildren<QWidget*>().size() < 1000);
     }
 };
 

@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace qv;
@@ -182,6 +184,64 @@ private Q_SLOTS:
         const QList<QStringList> shown = plates(panel, QStringLiteral("gap"));
         QVERIFY(shown.contains(QStringList({"Typical gap", "1h 30m"})));
         QVERIFY(shown.contains(QStringList({"Messages", "3,110"})));
+    }
+
+    // A report may send any of its lists thousands long: opening the panel makes a few rows of each,
+    // and the rest come as the page scrolls to them.
+    void longListsMakeWhatNearsTheScreen_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("loops") << R"({"relationshipIntelligenceOS": {"loopAlerts": [%1]}})"
+                               << R"({"title": "Loop %1"})"
+                               << "Loop 1999";
+        QTest::newRow("triggers") << R"({"relationshipIntelligenceOS": {"triggerPatterns": [%1]}})"
+                                  << R"({"trigger": "Trigger %1"})"
+                                  << "Trigger 1999";
+        QTest::newRow("watchlist") << R"({"relationshipIntelligenceOS": {"forecastCalibration": {"watchlist": [%1]}}})"
+                                   << R"("Watch %1")"
+                                   << "Watch 1999";
+        QTest::newRow("likely states")
+            << R"({"relationshipIntelligenceOS": {"forecastCalibration": {"horizon_24h": {"likely_states": [%1]}}}})"
+            << R"("State %1")"
+            << "State 1999";
+        QTest::newRow("highlights")
+            << R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"highlights": [%1]}}})"
+            << R"("Highlight %1")"
+            << "Highlight 1999";
+        QTest::newRow("dominant loops") << R"({"patternMemory": {"dominant_loops": [%1]}})"
+                                        << R"({"label": "loop %1", "share": 0.2})"
+                                        << "";
+    }
+
+    void longListsMakeWhatNearsTheScreen()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, item);
+        QFETCH(QString, last);
+        QStringList items;
+        for (int i = 0; i < 2000; ++i)
+            items.append(item.arg(i));
+        auto* panel = new PatternsPanel(osOf(json.arg(items.join(QLatin1Char(',')))), 780);
+        QVERIFY(panel->findChildren<QWidget*>().size() < 500);
+        if (last.isEmpty()) {
+            delete panel;
+            return;
+        }
+
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(800, 600);
+        panel->setFixedWidth(780);
+        area.setWidget(panel);
+        area.setAttribute(Qt::WA_DontShowOnScreen);
+        area.show();
+        QVERIFY(!test::texts(*panel).contains(last));
+        QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QTRY_VERIFY(test::texts(*panel).contains(last));
+        QVERIFY(panel->findChildren<QWidget*>().size() < 1000);
     }
 
     void sampleLaysOutWholly()

@@ -406,6 +406,46 @@ private Q_SLOTS:
         QVERIFY2(cards->builtCount() < 80, qPrintable(QString::number(cards->builtCount())));
     }
 
+    // The anchors and the action plan may each come thousands long: their rows are made as they near
+    // the screen.
+    void longAnchorsAndPlanAreMadeNearTheScreen()
+    {
+        constexpr int count = 2000;
+        CinematicReport report = fullReport();
+        report.signalAnchors.clear();
+        report.actionPlan.clear();
+        for (int i = 0; i < count; ++i) {
+            report.signalAnchors.append(QStringLiteral("Anchor %1").arg(i));
+            report.actionPlan.append(QStringLiteral("Step %1: make one plan a week.").arg(i));
+        }
+        JobReport job = jobWithResults({});
+        job.report = report;
+        std::unique_ptr<RevealModel> model(presentedModel(job, QStringLiteral("job-1")));
+        std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
+        scroll->resize(1000, 700);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QList<VitrelUI::LazyGrid*> lists;
+        QTRY_VERIFY([&] {
+            lists.clear();
+            for (VitrelUI::LazyGrid* grid : scroll->findChildren<VitrelUI::LazyGrid*>())
+                if (grid->count() == count)
+                    lists.append(grid);
+            return lists.size() == 2;
+        }());
+        QApplication::processEvents();
+        for (VitrelUI::LazyGrid* rows : lists) {
+            QVERIFY2(rows->builtCount() < 80, qPrintable(QString::number(rows->builtCount())));
+            QScrollBar* bar = scroll->verticalScrollBar();
+            QTRY_VERIFY([&] {
+                bar->setValue(rows->mapTo(scroll->widget(), QPoint(0, rows->height())).y() - 300);
+                return rows->cell(count - 1) != nullptr;
+            }());
+            QVERIFY(shownTexts(*rows->cell(count - 1)).join(' ').contains(QString::number(count - 1)));
+            QVERIFY2(rows->builtCount() < 200, qPrintable(QString::number(rows->builtCount())));
+        }
+    }
+
     void noMeasurementsNoSection()
     {
         auto page = pageFor(std::nullopt, {{"metrics", QJsonObject {{"a", QJsonObject {{"data", QJsonObject {}}}}}}});

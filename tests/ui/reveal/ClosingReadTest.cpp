@@ -4,6 +4,7 @@
 #include "../stage/StageModelFixture.h"
 
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/WrappedText.h"
 #include "ui/reveal/ActionPlan.h"
 #include "ui/reveal/ClosingActions.h"
 #include "ui/reveal/ClosingRead.h"
@@ -12,6 +13,7 @@
 #include "ui/reveal/RevealTextButton.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,6 +104,36 @@ private Q_SLOTS:
         QCOMPARE(plan->numbers().last(), QStringLiteral("12"));
         auto* none = new ActionPlan(QStringList(), &column);
         QVERIFY(none->isHidden());
+    }
+
+    // A plan thousands of steps long numbers them all, but makes a step's row only as it nears the
+    // screen of the page that scrolls it.
+    void longPlanMakesWhatNearsTheScreen()
+    {
+        QStringList steps;
+        for (int i = 1; i <= 2000; ++i)
+            steps << QStringLiteral("Step %1.").arg(i);
+        auto* plan = new ActionPlan(steps);
+        QCOMPARE(plan->numbers().size(), 2000);
+        QVERIFY(plan->findChildren<VitrelUI::WrappedText*>().size() < 100);
+
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(700, 500);
+        area.setWidget(plan);
+        area.setAttribute(Qt::WA_DontShowOnScreen);
+        area.show();
+        const auto shows = [plan](const QString& text) {
+            for (VitrelUI::WrappedText* step : plan->findChildren<VitrelUI::WrappedText*>())
+                if (step->text() == text)
+                    return true;
+            return false;
+        };
+        QVERIFY(!shows(QStringLiteral("Step 2000.")));
+        QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        QTRY_VERIFY(shows(QStringLiteral("Step 2000.")));
+        QVERIFY(plan->findChildren<VitrelUI::WrappedText*>().size() < 200);
     }
 
     void entranceWaitsHalfTheSilenceUnlessMotionIsReduced_data()
