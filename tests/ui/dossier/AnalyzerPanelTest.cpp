@@ -208,13 +208,15 @@ private Q_SLOTS:
         const QList<AnalyzerResult> analyzers = ReportDossier::build(
             JSONValue(QJsonValue(QJsonObject {{"metrics",
                 test::manyAnalyzers(3000)}}))).analyzers;
+        // The tab opens in a window already on screen, as the dossier's tabs do.
         QScrollArea scroll;
         scroll.setWidgetResizable(true);
         scroll.resize(1220, 700);
-        auto* panel = new AnalyzerPanel(analyzers, 1180);
-        scroll.setWidget(panel);
         scroll.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        auto* panel = new AnalyzerPanel(analyzers, 1180);
+        scroll.setWidget(panel);
+        QTRY_VERIFY(panel->grid()->isMeasured(0));
         AnalyzerGrid* grid = panel->grid();
         const qsizetype count = grid->shown().size();
         QVERIFY(!grid->isMeasured(count / 4));
