@@ -609,20 +609,27 @@ QList<std::optional<SceneSignalPlayback>> SceneSignalModel::playbacks(
         ribbonsByScene.insert(spec.scene, ribbons);
     }
 
+    // Whether a scene's ribbons can be read on both sides, once per set of ribbons: a report may
+    // narrate thousands of scenes over a handful of sets, each as long as the flow points.
+    QHash<QString, bool> readableByScene;
+    for (auto it = ribbonsByScene.cbegin(); it != ribbonsByScene.cend(); ++it) {
+        const QList<SignalRibbon>& ribbons = it.value();
+        const auto readable = [&ribbons](Owner owner) {
+            return std::any_of(ribbons.cbegin(), ribbons.cend(),
+                [owner](const SignalRibbon& ribbon) { return ribbon.owner == owner && ribbon.finiteCount() >= 2; });
+        };
+        readableByScene.insert(it.key(), readable(Owner::you) && readable(Owner::them));
+    }
+
     const QHash<QString, Config>& table = configs();
     for (qsizetype s = 0; s < scenes.size(); ++s) {
         const CinematicScene& scene = scenes[s];
         const QString key = canonicalSceneId(scene.id);
         const Config& config = table.contains(key) ? table[key] : table[kVerdict];
-        const QList<SignalRibbon>& ribbons
-            = ribbonsByScene.contains(key) ? ribbonsByScene[key] : ribbonsByScene[kVerdict];
-
-        const auto readable = [&ribbons](Owner owner) {
-            return std::any_of(ribbons.cbegin(), ribbons.cend(),
-                [owner](const SignalRibbon& ribbon) { return ribbon.owner == owner && ribbon.finiteCount() >= 2; });
-        };
-        if (!readable(Owner::you) || !readable(Owner::them))
+        const QString& drawn = ribbonsByScene.contains(key) ? key : kVerdict;
+        if (!readableByScene.value(drawn))
             continue;
+        const QList<SignalRibbon>& ribbons = ribbonsByScene[drawn];
 
         SceneSignalPlayback playback;
         playback.sceneKey = key;

@@ -178,7 +178,22 @@ QCoro::Task<void> RevealModel::attempts(std::shared_ptr<LoadRun> run, Cancellati
 
         setJob(*fetched);
         if (fetched->report && !fetched->report->scenes.isEmpty()) {
-            present(*fetched->report, *fetched, m_settings.resumeScene(jobId).value_or(0));
+            // What the scenes show grows with the report (each scene's signal data reads every flow
+            // point), so it is prepared on a worker thread while the loading screen stays.
+            const qint64 startAt = m_settings.resumeScene(jobId).value_or(0);
+            QFuture<Offloaded<RevealPresentation>> preparing
+                = QtConcurrent::run([report = *fetched->report, metrics = fetched->metrics] {
+                      return offload<RevealPresentation>([&] { return RevealPresentation::prepare(report, metrics); });
+                  });
+            Offloaded<RevealPresentation> prepared = co_await preparing;
+            if (!self || run->superseded.isCancelled())
+                co_return;
+            if (prepared.error) {
+                setPhase(Phase::failedWith(couldNotLoadSentence));
+                settle();
+                co_return;
+            }
+            apply(*fetched, std::move(prepared.value), startAt);
             QCoro::Task<void> heavy = runMissingHeavyAnalyzers(*fetched, run, waits);
             co_await heavy;
             co_return;
@@ -263,11 +278,6 @@ void RevealModel::present(const JobReport& job, RevealPresentation presentation,
 {
     setJob(job);
     apply(job, std::move(presentation), startAt);
-}
-
-void RevealModel::present(const CinematicReport& report, const JobReport& job, qint64 startAt)
-{
-    apply(job, RevealPresentation::prepare(report, job.metrics), startAt);
 }
 
 void RevealModel::apply(const JobReport& job, RevealPresentation presentation, qint64 startAt)

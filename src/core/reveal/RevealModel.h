@@ -5,8 +5,9 @@
 //
 // Loading fetches the job report, waiting 5 s between fetches (at most 18 times) while a completed
 // job's insights are still being written, and then presents it: each scene's finding card,
-// black-screen beats and signal playback plus the closing lines, computed at once, and the exhibits
-// and the signal lab's data built on a worker thread. Once a read is on screen the heavy analyses
+// black-screen beats and signal playback plus the closing lines, prepared on a worker thread while
+// the loading screen stays, then the exhibits and the signal lab's data, built on a worker thread
+// while the reveal plays. Once a read is on screen the heavy analyses
 // it still lacks are asked for, at most once per model, and the job report is fetched again.
 //
 // The reveal moves in steps over the scene (`index`), its movement (`stage`) and, on the black
@@ -235,7 +236,6 @@ private:
 
     QCoro::Task<void> attempts(std::shared_ptr<LoadRun> run, CancellationToken waits);
     QCoro::Task<void> runMissingHeavyAnalyzers(JobReport job, std::shared_ptr<LoadRun> run, CancellationToken waits);
-    void present(const CinematicReport& report, const JobReport& job, qint64 startAt);
     void apply(const JobReport& job, RevealPresentation presentation, qint64 startAt);
     void buildExhibits();
     QCoro::Task<void> build(JSONValue results, CancellationToken cancel);

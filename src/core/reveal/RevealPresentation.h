@@ -2,8 +2,8 @@
 
 // Everything the reveal prepares from a narrated report before it plays: one finding card, one list
 // of black-screen beats and one signal playback per scene, in scene order, and the closing lines.
-// A pure computation over values, done in one pass on the GUI thread when a report is presented;
-// the exhibits and the signal lab's data are built elsewhere, in the background.
+// A pure computation over values, safe on any thread: a fetched report is prepared on a worker
+// thread before it is presented; the exhibits and the signal lab's data are built elsewhere.
 
 #include "core/charts/SceneSignalPlayback.h"
 #include "core/report/CinematicReport.h"

@@ -11,14 +11,19 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -57,6 +62,22 @@ QFont figureFont()
 double lineHeight(const QFont& font)
 {
     return std::ceil(QFontMetricsF(font).height());
+}
+
+// The line heights of the plate's fonts, asked for thousands of times by each placement.
+struct LineHeights
+{
+    double title;
+    double prose;
+    double figure;
+    double small;
+};
+
+const LineHeights& lineHeights()
+{
+    static const LineHeights heights {
+        lineHeight(titleFont()), lineHeight(proseFont()), lineHeight(figureFont()), lineHeight(smallFont())};
+    return heights;
 }
 
 double splitBarHeight()
@@ -99,6 +120,53 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int li
     return lines;
 }
 
+// The scroll area whose viewport holds `widget`; null when none.
+QAbstractScrollArea* scrollAreaOf(const QWidget* widget)
+{
+    for (QWidget* w = widget->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        auto* candidate = qobject_cast<QAbstractScrollArea*>(w);
+        if (candidate && candidate->viewport()->isAncestorOf(widget))
+            return candidate;
+    }
+    return nullptr;
+}
+
+// The part of `widget` that its window shows, in its own coordinates (empty when none).
+QRect shownRect(const QWidget* widget)
+{
+    QRect shown = widget->rect();
+    QPoint offset;
+    for (const QWidget* w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        shown &= w->parentWidget()->rect().translated(-offset);
+    }
+    return shown;
+}
+
+bool atEnd(const QAbstractScrollArea* area)
+{
+    const QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
+    return bar && bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+// Lays `widget`'s new height out up to `area`, then moves the area by `change`, or to its end when none.
+void keepShownInPlace(const QWidget* widget, QAbstractScrollArea& area, std::optional<int> change)
+{
+    // Laid out now rather than a few turns of the event loop later, so the range already holds the
+    // move and a scroll that comes first meets the page as it now stands.
+    for (QWidget* w = widget->parentWidget(); w && w != area.viewport(); w = w->parentWidget()) {
+        if (QLayout* layout = w->layout())
+            layout->activate();
+    }
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(&area, &relayout);
+    QScrollBar* bar = area.verticalScrollBar();
+    if (!change)
+        bar->setValue(bar->maximum());
+    else if (*change != 0)
+        bar->setValue(bar->value() + *change);
+}
+
 } // namespace
 
 AnalyzerGrid::AnalyzerGrid(QWidget* parent)
@@ -118,6 +186,7 @@ void AnalyzerGrid::setAnalyzers(const QList<AnalyzerResult>& analyzers)
     m_measures.assign(size_t(analyzers.size()), Measure {});
     m_measured.assign(size_t(analyzers.size()), false);
     m_prepared.assign(size_t(analyzers.size()), Prepared {});
+    m_estimatedColumn = -1;
     m_shown.clear();
     invalidatePlacement();
 }
@@ -165,25 +234,26 @@ const AnalyzerGrid::Measure& AnalyzerGrid::measure(qsizetype position, double co
 
 double AnalyzerGrid::plateHeight(const AnalyzerPlateContent& c, qsizetype errorLines, qsizetype headlineLines)
 {
-    double height = padding + lineHeight(titleFont());
+    const LineHeights& line = lineHeights();
+    double height = padding + line.title;
     switch (c.value) {
     case AnalyzerPlateContent::Value::error:
-        height += gap + double(errorLines) * lineHeight(proseFont());
+        height += gap + double(errorLines) * line.prose;
         break;
     case AnalyzerPlateContent::Value::pair:
         height += gap + splitBarHeight();
         break;
     case AnalyzerPlateContent::Value::figure:
-        height += gap + lineHeight(figureFont());
+        height += gap + line.figure;
         break;
     case AnalyzerPlateContent::Value::measured:
-        height += gap + lineHeight(smallFont());
+        height += gap + line.small;
         break;
     }
     if (c.headline)
-        height += gap + double(headlineLines) * (lineHeight(proseFont()) + 3) - 3;
+        height += gap + double(headlineLines) * (line.prose + 3) - 3;
     if (c.confidence)
-        height += gap + Metrics::hairline + gap + lineHeight(smallFont());
+        height += gap + Metrics::hairline + gap + line.small;
     return std::ceil(height + padding);
 }
 
@@ -194,6 +264,14 @@ double AnalyzerGrid::knownHeight(qsizetype position, double columnWidth) const
         return measure(position, columnWidth).height;
     if (columnWidth == m_measuredColumn && m_measured[size_t(position)])
         return m_measures[size_t(position)].height;
+    // Every placement asks for the estimates of thousands of plates; they are kept for the width.
+    if (columnWidth != m_estimatedColumn) {
+        m_estimates.assign(m_contents.size(), -1);
+        m_estimatedColumn = columnWidth;
+    }
+    double& estimate = m_estimates[size_t(position)];
+    if (estimate >= 0)
+        return estimate;
     // The lines of a text at the average width of a character, at most three as the plate shows.
     static const double charWidth = std::max(1.0, QFontMetricsF(proseFont()).averageCharWidth());
     const AnalyzerPlateContent& c = m_contents.at(position);
@@ -201,8 +279,9 @@ double AnalyzerGrid::knownHeight(qsizetype position, double columnWidth) const
     const auto lines = [perLine](const QString& text) {
         return qsizetype(std::clamp(std::ceil(double(text.size()) / perLine), 1.0, 3.0));
     };
-    return plateHeight(
+    estimate = plateHeight(
         c, c.value == AnalyzerPlateContent::Value::error ? lines(c.valueText) : 0, c.headline ? lines(*c.headline) : 0);
+    return estimate;
 }
 
 bool AnalyzerGrid::measureDown(double bottom, qint64 budgetMs)
@@ -233,6 +312,82 @@ bool AnalyzerGrid::measureDown(double bottom, qint64 budgetMs)
     return measured;
 }
 
+bool AnalyzerGrid::measureBetween(double top, double bottom)
+{
+    const double w = width();
+    const int columns = columnCount(w);
+    const double column = std::max(0.0, (w - spacing * (columns - 1)) / columns);
+    const QList<QRectF>& rects = placement(w).rects;
+    const qsizetype rows = (rects.size() + columns - 1) / columns;
+    // The first row whose bottom reaches `top`; rows stand in order down the grid.
+    qsizetype lo = 0;
+    qsizetype hi = rows;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (rects.at(mid * columns).bottom() < top)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    bool measured = false;
+    for (qsizetype row = lo; row < rows && rects.at(row * columns).top() <= bottom; ++row) {
+        const qsizetype end = std::min(m_shown.size(), (row + 1) * columns);
+        for (qsizetype i = row * columns; i < end; ++i) {
+            const qsizetype position = m_shown.at(i);
+            measured = measured || !(column == m_measuredColumn && m_measured[size_t(position)]);
+            measure(position, column);
+        }
+    }
+    if (measured) {
+        m_placedWidth = -1;
+        updateGeometry();
+    }
+    return measured;
+}
+
+void AnalyzerGrid::measureSlice()
+{
+    if (!isVisible() || width() <= 0)
+        return;
+    QAbstractScrollArea* area = scrollAreaOf(this);
+    const bool keepEnd = m_keepEnd || atEnd(area);
+    m_keepEnd = false;
+    // What the user looks at is the first row that reaches into what is shown: it stays where it is
+    // as the rows above it are measured.
+    const QRect shown = shownRect(this);
+    const int columns = columnCount(width());
+    qsizetype anchor = -1;
+    double anchorTop = 0;
+    if (!shown.isEmpty()) {
+        const QList<QRectF>& rects = placement(width()).rects;
+        for (qsizetype i = 0; i < rects.size() && anchor < 0; i += columns) {
+            if (rects.at(i).bottom() >= shown.top()) {
+                anchor = i;
+                anchorTop = rects.at(i).top();
+            }
+        }
+    }
+    bool measured = false;
+    // What is shown first, then the rest in order from the top.
+    while (!shown.isEmpty() && measureBetween(shown.top(), shown.bottom()))
+        measured = true;
+    measured = measureDown(std::numeric_limits<double>::infinity(), measureSliceMs) || measured;
+    if (!measured)
+        return;
+    update();
+    if (!area)
+        return;
+    const int shift = anchor >= 0 ? int(std::lround(placement(width()).rects.at(anchor).top() - anchorTop)) : 0;
+    keepShownInPlace(this, *area, keepEnd ? std::nullopt : std::optional(shift));
+}
+
+bool AnalyzerGrid::isMeasured(qsizetype shownIndex) const
+{
+    const int columns = columnCount(width());
+    const double column = std::max(0.0, (width() - spacing * (columns - 1)) / columns);
+    return column == m_measuredColumn && m_measured[size_t(m_shown.at(shownIndex))];
+}
+
 bool AnalyzerGrid::allMeasured() const
 {
     const int columns = columnCount(width());
@@ -253,8 +408,7 @@ void AnalyzerGrid::scheduleMeasure()
             m_measurePending = false;
             if (!isVisible() || width() <= 0)
                 return;
-            if (measureDown(std::numeric_limits<double>::infinity(), measureSliceMs))
-                update();
+            measureSlice();
             if (!allMeasured())
                 scheduleMeasure();
         },
@@ -361,9 +515,18 @@ void AnalyzerGrid::paintEvent(QPaintEvent* event)
     const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
     const double ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
     const QRectF exposed(event->rect());
-    // What is painted, and everything above it, is measured before it is placed, so no plate on
-    // screen ever stands at an estimated height.
-    measureDown(exposed.bottom(), -1);
+    // What is painted is measured before it is placed, so no plate on screen ever stands at an
+    // estimated height; the plates above it may still (a jump to the end of thousands of plates
+    // measures only the end). Measured plates shorter than estimated bring more into the exposed
+    // part, so this repeats until none is new.
+    const bool keepEnd = atEnd(scrollAreaOf(this));
+    bool measured = false;
+    while (measureBetween(exposed.top(), exposed.bottom()))
+        measured = true;
+    if (measured) {
+        m_keepEnd = m_keepEnd || keepEnd;
+        scheduleMeasure();
+    }
     const Placement& placed = placement(width());
     for (qsizetype i = 0; i < placed.rects.size(); ++i) {
         const QRectF& rect = placed.rects.at(i);

@@ -6,10 +6,13 @@
 // once per column width, a new filter only places the measured plates again, and painting draws
 // the plates in view. Opening the tab measures only what it paints (and everything above it); the
 // rest is measured a slice at a time while the tab is on screen and stands at a height estimated
-// from its texts until then. What a plate draws (its texts shaped and placed, its split bar) is prepared
-// the first time it is painted at a column width, and plate frames of one size are drawn once, so
-// a keystroke that brings back plates already seen only composites them. A click on a plate asks
-// for its detail; hovering shows its tooltip.
+// from its texts until then. A jump far down (the end of thousands of plates) measures only the
+// plates it paints; when the plates above are measured later and turn out taller or shorter than
+// estimated, the enclosing scroll area moves by the difference, so what the user is looking at stays
+// where it is, and a view at the end of its page stays at the end. What a plate draws (its texts shaped and placed, its
+// split bar) is prepared the first time it is painted at a column width, and plate frames of one size are drawn once,
+// so a keystroke that brings back plates already seen only composites them. A click on a plate asks for its detail;
+// hovering shows its tooltip.
 
 #include "core/insights/AnalyzerFilter.h"
 
@@ -39,6 +42,9 @@ public:
     void setShown(const QList<qsizetype>& positions);
     const QList<qsizetype>& shown() const { return m_shown; }
     const AnalyzerPlateContent& content(qsizetype position) const { return m_contents.at(position); }
+
+    // Whether the n-th shown plate is measured at the grid's own width.
+    bool isMeasured(qsizetype shownIndex) const;
 
     int columnCount(double width) const;
     // The rectangle of the n-th shown plate at the current width.
@@ -99,6 +105,12 @@ private:
     // Measures, in order, the plates of the rows that start above `bottom` at the grid's own width,
     // spending at most `budgetMs` (none when negative); whether any plate was measured.
     bool measureDown(double bottom, qint64 budgetMs);
+    // Measures the plates of the rows that overlap `top` to `bottom` as they are placed now; whether
+    // any plate was measured.
+    bool measureBetween(double top, double bottom);
+    // One slice of measuring while the grid is on screen: what is shown, then the rest in order,
+    // keeping what is shown in place.
+    void measureSlice();
     bool allMeasured() const;
     // Measures the rest a slice per turn of the event loop while the grid is on screen.
     void scheduleMeasure();
@@ -114,11 +126,15 @@ private:
     mutable std::vector<Measure> m_measures;
     mutable std::vector<bool> m_measured;
     mutable double m_measuredColumn = -1;
+    mutable std::vector<double> m_estimates;
+    mutable double m_estimatedColumn = -1;
     mutable std::vector<Prepared> m_prepared;
     mutable QHash<QString, QImage> m_frames;
     mutable Placement m_placement;
     mutable double m_placedWidth = -1;
     bool m_measurePending = false;
+    // A paint measured the plates at the end of the page it shows; the next slice keeps it there.
+    bool m_keepEnd = false;
 };
 
 } // namespace qv

@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,37 @@ private Q_SLOTS:
         runTask(model->load());
         QCOMPARE(m_service->count("POST", readyPath + "/run-heavy"), 1);
         QCOMPARE(m_service->count("GET", readyPath), 3);
+    }
+
+    // What the scenes show is prepared on a worker thread: while the only worker is held, the
+    // fetched read stays on the loading screen, and it plays once the worker is free.
+    void preparesTheReadOffTheGUIThread()
+    {
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore held;
+        const auto release = qScopeGuard([&] {
+            held.release();
+            pool.setMaxThreadCount(threads);
+        });
+        std::unique_ptr<RevealModel> model = modelFor(readyJob);
+        bool fetched = false;
+        connect(model.get(), &RevealModel::jobChanged, this, [&] {
+            if (!fetched)
+                pool.start([&held] { held.acquire(); });
+            fetched = true;
+        });
+        QCoro::Task<void> load = model->load();
+        QTRY_VERIFY(fetched);
+        QCOMPARE(model->phase().kind, Kind::loading);
+        QVERIFY(model->findings().isEmpty());
+
+        held.release();
+        runTask(std::move(load));
+        QCOMPARE(model->phase().kind, Kind::playing);
+        QCOMPARE(model->findings().size(), model->scenes().size());
+        QCOMPARE(model->signalPlaybacks().size(), model->scenes().size());
     }
 
     void waitsWhileTheInsightsAreWritten()

@@ -14,9 +14,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace qv;
@@ -188,6 +190,65 @@ private Q_SLOTS:
         const int measured = whole.grid()->heightForWidth(width);
         QTRY_COMPARE(panel->grid()->heightForWidth(width), measured);
         QTRY_COMPARE(panel->grid()->height(), measured);
+    }
+
+    void aJumpMeasuresOnlyWhatItShows_data()
+    {
+        QTest::addColumn<bool>("toTheEnd");
+        QTest::newRow("to the end") << true;
+        QTest::newRow("to the middle") << false;
+    }
+
+    // A jump far down thousands of plates measures the plates it paints, not every plate above them;
+    // as those are measured afterwards, the plate the user looks at stays where it is on screen, and
+    // a view at the end stays at the end.
+    void aJumpMeasuresOnlyWhatItShows()
+    {
+        QFETCH(bool, toTheEnd);
+        const QList<AnalyzerResult> analyzers = ReportDossier::build(
+            JSONValue(QJsonValue(QJsonObject {{"metrics",
+                test::manyAnalyzers(3000)}}))).analyzers;
+        // The tab opens in a window already on screen, as the dossier's tabs do.
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(1220, 700);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        auto* panel = new AnalyzerPanel(analyzers, 1180);
+        scroll.setWidget(panel);
+        QTRY_VERIFY(panel->grid()->isMeasured(0));
+        AnalyzerGrid* grid = panel->grid();
+        const qsizetype count = grid->shown().size();
+        QVERIFY(!grid->isMeasured(count / 4));
+
+        QScrollBar* bar = scroll.verticalScrollBar();
+        bar->setValue(toTheEnd ? bar->maximum() : bar->maximum() / 2);
+        scroll.viewport()->repaint();
+        const QRect screen = scroll.viewport()->rect();
+        qsizetype watched = -1;
+        for (qsizetype i = 0; i < count && watched < 0; ++i) {
+            const QRect at = grid->plateRect(i).toRect().translated(grid->mapTo(scroll.viewport(), QPoint()));
+            if (screen.contains(at))
+                watched = i;
+        }
+        QVERIFY(watched >= 0);
+        QVERIFY(grid->isMeasured(watched));
+        QVERIFY(!grid->isMeasured(count / 4));
+        if (toTheEnd)
+            QVERIFY(grid->isMeasured(count - 1));
+
+        const auto shownTop
+            = [&] { return grid->mapTo(scroll.viewport(), grid->plateRect(watched).topLeft().toPoint()).y(); };
+        const int top = shownTop();
+        const QDeadlineTimer bound(test::stateTimeoutMs);
+        while (!grid->isMeasured(count / 4) && !bound.hasExpired()) {
+            QApplication::processEvents();
+            if (toTheEnd)
+                QCOMPARE(bar->value(), bar->maximum());
+            else
+                QCOMPARE(shownTop(), top);
+        }
+        QVERIFY(grid->isMeasured(count / 4));
     }
 
     void platesDrawAsWhenFirstPainted_data()
