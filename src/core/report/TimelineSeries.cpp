@@ -6,32 +6,27 @@
 #include <limits>
 #include <set>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace qv {
+
+struct TimelineSeries::SignalIndex
+{
+    // Shares the series' buckets: changing those detaches them, which tells the series that this
+    // index no longer describes them.
+    QList<TimelineBucket> buckets;
+    QStringList names;
+    QStringList byVariability;
+    QList<SignalAverage> averages;
+};
 
 namespace {
 
 QLatin1StringView key(const char* name)
 {
     return QLatin1StringView(name);
-}
-
-// Largest minus smallest value of a signal on both sides, a bucket without it reading 0.
-double spread(const QList<TimelineBucket>& buckets, const QString& signal)
-{
-    if (buckets.isEmpty())
-        return 0;
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    for (const TimelineBucket& bucket : buckets) {
-        for (const double value : { bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0) }) {
-            lo = std::min(lo, value);
-            hi = std::max(hi, value);
-        }
-    }
-    return hi - lo;
 }
 
 // An epoch-millisecond field counts only when it is a number above zero.
@@ -104,18 +99,9 @@ qint64 TimelineSeries::totalReceived() const
 
 QStringList TimelineSeries::signalNames() const
 {
-    // Ordered by code points, which for UTF-16 is not always the order of code units.
-    std::set<std::u32string> names;
-    for (const TimelineBucket& bucket : buckets) {
-        for (const auto* map : { &bucket.sentSignals, &bucket.receivedSignals }) {
-            for (auto it = map->constBegin(); it != map->constEnd(); ++it)
-                names.insert(it.key().toStdU32String());
-        }
-    }
-    QStringList result;
-    for (const std::u32string& name : names)
-        result.append(QString::fromStdU32String(name));
-    return result;
+    if (const SignalIndex* index = signalIndex())
+        return index->names;
+    return indexSignals(buckets)->names;
 }
 
 QList<TimelineSeries::SignalRow> TimelineSeries::series(const QString& signal) const
@@ -185,18 +171,9 @@ bool TimelineSeries::hasUsableRates() const
 
 QStringList TimelineSeries::signalsByVariability() const
 {
-    const QStringList names = signalNames();
-    QList<std::pair<double, QString>> ranked;
-    ranked.reserve(names.size());
-    for (const QString& name : names)
-        ranked.append({ spread(buckets, name), name });
-    // The names arrive in ascending order, so a stable sort keeps that order among equal spreads.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QStringList sorted;
-    sorted.reserve(ranked.size());
-    for (const auto& entry : ranked)
-        sorted.append(entry.second);
-    return sorted;
+    if (const SignalIndex* index = signalIndex())
+        return index->byVariability;
+    return indexSignals(buckets)->byVariability;
 }
 
 std::optional<QString> TimelineSeries::mostVariableSignal() const
@@ -209,20 +186,80 @@ std::optional<QString> TimelineSeries::mostVariableSignal() const
 
 QList<TimelineSeries::SignalAverage> TimelineSeries::signalAverages() const
 {
-    QList<SignalAverage> averages;
-    for (const QString& name : signalNames()) {
-        SignalAverage average { name, 0, 0 };
-        for (const TimelineBucket& bucket : buckets) {
-            average.you += bucket.sentSignals.value(name, 0.0);
-            average.them += bucket.receivedSignals.value(name, 0.0);
+    if (const SignalIndex* index = signalIndex())
+        return index->averages;
+    return indexSignals(buckets)->averages;
+}
+
+std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(const QList<TimelineBucket>& buckets)
+{
+    // One walk over every bucket's signals, in bucket order, so sums and extremes come out as a walk
+    // per signal would give them.
+    struct Tally
+    {
+        double sumYou = 0;
+        double sumThem = 0;
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -std::numeric_limits<double>::infinity();
+        qsizetype you = 0;
+        qsizetype them = 0;
+    };
+    QHash<QString, Tally> tallies;
+    for (const TimelineBucket& bucket : buckets) {
+        for (auto it = bucket.sentSignals.constBegin(); it != bucket.sentSignals.constEnd(); ++it) {
+            Tally& tally = tallies[it.key()];
+            tally.sumYou += it.value();
+            tally.lo = std::min(tally.lo, it.value());
+            tally.hi = std::max(tally.hi, it.value());
+            ++tally.you;
         }
-        if (!buckets.isEmpty()) {
-            average.you /= double(buckets.size());
-            average.them /= double(buckets.size());
+        for (auto it = bucket.receivedSignals.constBegin(); it != bucket.receivedSignals.constEnd(); ++it) {
+            Tally& tally = tallies[it.key()];
+            tally.sumThem += it.value();
+            tally.lo = std::min(tally.lo, it.value());
+            tally.hi = std::max(tally.hi, it.value());
+            ++tally.them;
         }
-        averages.append(average);
     }
-    return averages;
+
+    // Ordered by code points, which for UTF-16 is not always the order of code units.
+    std::vector<std::pair<std::u32string, QString>> ordered;
+    ordered.reserve(tallies.size());
+    for (auto it = tallies.constBegin(); it != tallies.constEnd(); ++it)
+        ordered.emplace_back(it.key().toStdU32String(), it.key());
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    auto index = std::make_shared<SignalIndex>();
+    index->buckets = buckets;
+    const qsizetype n = buckets.size();
+    QList<std::pair<double, QString>> ranked;
+    ranked.reserve(qsizetype(ordered.size()));
+    for (const auto& [codePoints, name] : ordered) {
+        const Tally& tally = tallies[name];
+        // A bucket without the signal reads 0 on that side.
+        double lo = tally.lo;
+        double hi = tally.hi;
+        if (tally.you < n || tally.them < n) {
+            lo = std::min(lo, 0.0);
+            hi = std::max(hi, 0.0);
+        }
+        index->names.append(name);
+        ranked.append({hi - lo, name});
+        index->averages.append({name, tally.sumYou / double(n), tally.sumThem / double(n)});
+    }
+    // The names arrive in ascending order, so a stable sort keeps that order among equal spreads.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    index->byVariability.reserve(ranked.size());
+    for (const auto& entry : ranked)
+        index->byVariability.append(entry.second);
+    return index;
+}
+
+const TimelineSeries::SignalIndex* TimelineSeries::signalIndex() const
+{
+    if (!m_index || m_index->buckets.constData() != buckets.constData() || m_index->buckets.size() != buckets.size())
+        return nullptr;
+    return m_index.get();
 }
 
 std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)
@@ -241,6 +278,7 @@ std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)
             return TimelineSeries();
         series.buckets.append(std::move(*bucket));
     }
+    series.m_index = indexSignals(series.buckets);
     return series;
 }
 
