@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
+#include <tuple>
 
 #include <QHash>
 #include <QJsonArray>
@@ -20,6 +20,8 @@ struct TimelineSeries::SignalIndex
     QStringList names;
     QStringList byVariability;
     QList<SignalAverage> averages;
+    // Each signal's lowest and highest value on either side, a bucket without it reading 0.
+    QHash<QString, std::pair<double, double>> extremes;
 };
 
 namespace {
@@ -119,9 +121,17 @@ std::optional<TimelineSeries::Range> TimelineSeries::range(const QString& signal
         return std::nullopt;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
-    for (const SignalRow& row : series(signal)) {
-        lo = std::min({ lo, row.sent, row.received });
-        hi = std::max({ hi, row.sent, row.received });
+    if (const SignalIndex* index = signalIndex()) {
+        // A signal no bucket has reads 0 throughout.
+        std::tie(lo, hi) = index->extremes.value(signal, {0.0, 0.0});
+    } else {
+        for (const TimelineBucket& bucket : buckets) {
+            for (const double value :
+                {bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)}) {
+                lo = std::min(lo, value);
+                hi = std::max(hi, value);
+            }
+        }
     }
     if (!(lo < hi))
         return std::nullopt;
@@ -244,6 +254,7 @@ std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(
             hi = std::max(hi, 0.0);
         }
         index->names.append(name);
+        index->extremes.insert(name, {lo, hi});
         ranked.append({hi - lo, name});
         index->averages.append({name, tally.sumYou / double(n), tally.sumThem / double(n)});
     }

@@ -92,6 +92,10 @@ struct TimelineSeries
     // every bucket's every signal again.
     static std::optional<TimelineSeries> decode(const QJsonValue& value);
 
+    // Whether the names, spreads, ranges and averages above are read from what decode worked out;
+    // changing the buckets afterwards drops that, and they are worked out again on each call.
+    bool signalsIndexed() const { return signalIndex() != nullptr; }
+
     friend bool operator==(const TimelineSeries& a, const TimelineSeries& b) { return a.buckets == b.buckets; }
 
 private:
