@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace qv {
 
@@ -43,8 +44,20 @@ std::optional<QDateTime> positiveInstant(const QJsonObject& o, const char* first
     return std::nullopt;
 }
 
+// Names already read, so that thousands of buckets naming the same signals share one string each
+// rather than holding a copy per bucket and side.
+using NamePool = QSet<QString>;
+
+QString pooled(const QString& name, NamePool* pool)
+{
+    if (!pool)
+        return name;
+    const auto found = pool->constFind(name);
+    return found != pool->cend() ? *found : *pool->insert(name);
+}
+
 // A map of numbers; empty when it is not an object or any value is not a number.
-QMap<QString, double> numberMap(const QJsonValue& value)
+QMap<QString, double> numberMap(const QJsonValue& value, NamePool* pool)
 {
     QMap<QString, double> map;
     if (!value.isObject())
@@ -53,14 +66,12 @@ QMap<QString, double> numberMap(const QJsonValue& value)
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (!it.value().isDouble())
             return {};
-        map.insert(it.key(), it.value().toDouble());
+        map.insert(pooled(it.key(), pool), it.value().toDouble());
     }
     return map;
 }
 
-} // namespace
-
-std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value)
+std::optional<TimelineBucket> decodeBucket(const QJsonValue& value, NamePool* pool)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -77,10 +88,17 @@ std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value)
     }
     const QJsonValue perSide = o.value(key("participant_signals"));
     if (perSide.isObject()) {
-        bucket.sentSignals = numberMap(perSide.toObject().value(key("sent")));
-        bucket.receivedSignals = numberMap(perSide.toObject().value(key("received")));
+        bucket.sentSignals = numberMap(perSide.toObject().value(key("sent")), pool);
+        bucket.receivedSignals = numberMap(perSide.toObject().value(key("received")), pool);
     }
     return bucket;
+}
+
+} // namespace
+
+std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value)
+{
+    return decodeBucket(value, nullptr);
 }
 
 qint64 TimelineSeries::totalSent() const
@@ -283,8 +301,9 @@ std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)
         return series;
     const QJsonArray array = buckets.toArray();
     series.buckets.reserve(array.size());
+    NamePool names;
     for (const QJsonValue& element : array) {
-        std::optional<TimelineBucket> bucket = TimelineBucket::decode(element);
+        std::optional<TimelineBucket> bucket = decodeBucket(element, &names);
         if (!bucket)
             return TimelineSeries();
         series.buckets.append(std::move(*bucket));
