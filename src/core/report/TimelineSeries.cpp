@@ -4,12 +4,26 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
+#include <tuple>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace qv {
+
+struct TimelineSeries::SignalIndex
+{
+    // Shares the series' buckets: changing those detaches them, which tells the series that this
+    // index no longer describes them.
+    QList<TimelineBucket> buckets;
+    QStringList names;
+    QStringList byVariability;
+    QList<SignalAverage> averages;
+    // Each signal's lowest and highest value on either side, a bucket without it reading 0.
+    QHash<QString, std::pair<double, double>> extremes;
+};
 
 namespace {
 
@@ -18,26 +32,10 @@ QLatin1StringView key(const char* name)
     return QLatin1StringView(name);
 }
 
-// Largest minus smallest value of a signal on both sides, a bucket without it reading 0.
-double spread(const QList<TimelineBucket>& buckets, const QString& signal)
-{
-    if (buckets.isEmpty())
-        return 0;
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    for (const TimelineBucket& bucket : buckets) {
-        for (const double value : {bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)}) {
-            lo = std::min(lo, value);
-            hi = std::max(hi, value);
-        }
-    }
-    return hi - lo;
-}
-
 // An epoch-millisecond field counts only when it is a number above zero.
 std::optional<QDateTime> positiveInstant(const QJsonObject& o, const char* first, const char* second)
 {
-    for (const char* name : {first, second}) {
+    for (const char* name : { first, second }) {
         const std::optional<double> ms = readNumber(o, key(name));
         // Beyond the calendar's range a value is as unusable as a missing one.
         if (ms && *ms > 0 && *ms < 8.64e15)
@@ -46,8 +44,20 @@ std::optional<QDateTime> positiveInstant(const QJsonObject& o, const char* first
     return std::nullopt;
 }
 
+// Names already read, so that thousands of buckets naming the same signals share one string each
+// rather than holding a copy per bucket and side.
+using NamePool = QSet<QString>;
+
+QString pooled(const QString& name, NamePool* pool)
+{
+    if (!pool)
+        return name;
+    const auto found = pool->constFind(name);
+    return found != pool->cend() ? *found : *pool->insert(name);
+}
+
 // A map of numbers; empty when it is not an object or any value is not a number.
-QMap<QString, double> numberMap(const QJsonValue& value, QSet<QString>* names)
+QMap<QString, double> numberMap(const QJsonValue& value, NamePool* pool)
 {
     QMap<QString, double> map;
     if (!value.isObject())
@@ -56,17 +66,12 @@ QMap<QString, double> numberMap(const QJsonValue& value, QSet<QString>* names)
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (!it.value().isDouble())
             return {};
-        QString name = it.key();
-        if (names)
-            name = *names->insert(name);
-        map.insert(name, it.value().toDouble());
+        map.insert(pooled(it.key(), pool), it.value().toDouble());
     }
     return map;
 }
 
-} // namespace
-
-std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value, QSet<QString>* names)
+std::optional<TimelineBucket> decodeBucket(const QJsonValue& value, NamePool* pool)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -83,10 +88,17 @@ std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value, QS
     }
     const QJsonValue perSide = o.value(key("participant_signals"));
     if (perSide.isObject()) {
-        bucket.sentSignals = numberMap(perSide.toObject().value(key("sent")), names);
-        bucket.receivedSignals = numberMap(perSide.toObject().value(key("received")), names);
+        bucket.sentSignals = numberMap(perSide.toObject().value(key("sent")), pool);
+        bucket.receivedSignals = numberMap(perSide.toObject().value(key("received")), pool);
     }
     return bucket;
+}
+
+} // namespace
+
+std::optional<TimelineBucket> TimelineBucket::decode(const QJsonValue& value)
+{
+    return decodeBucket(value, nullptr);
 }
 
 qint64 TimelineSeries::totalSent() const
@@ -107,18 +119,9 @@ qint64 TimelineSeries::totalReceived() const
 
 QStringList TimelineSeries::signalNames() const
 {
-    // Ordered by code points, which for UTF-16 is not always the order of code units.
-    std::set<std::u32string> names;
-    for (const TimelineBucket& bucket : buckets) {
-        for (const auto* map : {&bucket.sentSignals, &bucket.receivedSignals}) {
-            for (auto it = map->constBegin(); it != map->constEnd(); ++it)
-                names.insert(it.key().toStdU32String());
-        }
-    }
-    QStringList result;
-    for (const std::u32string& name : names)
-        result.append(QString::fromStdU32String(name));
-    return result;
+    if (const SignalIndex* index = signalIndex())
+        return index->names;
+    return indexSignals(buckets)->names;
 }
 
 QList<TimelineSeries::SignalRow> TimelineSeries::series(const QString& signal) const
@@ -126,7 +129,7 @@ QList<TimelineSeries::SignalRow> TimelineSeries::series(const QString& signal) c
     QList<SignalRow> rows;
     rows.reserve(buckets.size());
     for (const TimelineBucket& bucket : buckets)
-        rows.append({bucket, bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)});
+        rows.append({ bucket, bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0) });
     return rows;
 }
 
@@ -136,14 +139,22 @@ std::optional<TimelineSeries::Range> TimelineSeries::range(const QString& signal
         return std::nullopt;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
-    for (const SignalRow& row : series(signal)) {
-        lo = std::min({lo, row.sent, row.received});
-        hi = std::max({hi, row.sent, row.received});
+    if (const SignalIndex* index = signalIndex()) {
+        // A signal no bucket has reads 0 throughout.
+        std::tie(lo, hi) = index->extremes.value(signal, {0.0, 0.0});
+    } else {
+        for (const TimelineBucket& bucket : buckets) {
+            for (const double value :
+                {bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)}) {
+                lo = std::min(lo, value);
+                hi = std::max(hi, value);
+            }
+        }
     }
     if (!(lo < hi))
         return std::nullopt;
     const double pad = 0.15 * (hi - lo);
-    return Range {lo - pad, hi + pad};
+    return Range { lo - pad, hi + pad };
 }
 
 QList<TimelineSeries::RateRow> TimelineSeries::rateSeries() const
@@ -152,16 +163,16 @@ QList<TimelineSeries::RateRow> TimelineSeries::rateSeries() const
     rows.reserve(buckets.size());
     for (const TimelineBucket& bucket : buckets) {
         if (!bucket.start || !bucket.end) {
-            rows.append({bucket, double(bucket.sent), double(bucket.received)});
+            rows.append({ bucket, double(bucket.sent), double(bucket.received) });
             continue;
         }
         const qint64 spanMs = bucket.start->msecsTo(*bucket.end);
         if (spanMs < 0) {
-            rows.append({bucket, std::nullopt, std::nullopt});
+            rows.append({ bucket, std::nullopt, std::nullopt });
             continue;
         }
         const double days = std::max(double(spanMs) / 1000.0 / 86400.0, 0.0001);
-        rows.append({bucket, double(bucket.sent) / days, double(bucket.received) / days});
+        rows.append({ bucket, double(bucket.sent) / days, double(bucket.received) / days });
     }
     return rows;
 }
@@ -176,7 +187,7 @@ bool TimelineSeries::hasUsableRates() const
     std::optional<double> lo;
     std::optional<double> hi;
     for (const RateRow& row : rateSeries()) {
-        for (const std::optional<double>& rate : {row.you, row.them}) {
+        for (const std::optional<double>& rate : { row.you, row.them }) {
             if (!rate)
                 continue;
             lo = std::min(lo.value_or(*rate), *rate);
@@ -188,18 +199,9 @@ bool TimelineSeries::hasUsableRates() const
 
 QStringList TimelineSeries::signalsByVariability() const
 {
-    const QStringList names = signalNames();
-    QList<std::pair<double, QString>> ranked;
-    ranked.reserve(names.size());
-    for (const QString& name : names)
-        ranked.append({spread(buckets, name), name});
-    // The names arrive in ascending order, so a stable sort keeps that order among equal spreads.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QStringList sorted;
-    sorted.reserve(ranked.size());
-    for (const auto& entry : ranked)
-        sorted.append(entry.second);
-    return sorted;
+    if (const SignalIndex* index = signalIndex())
+        return index->byVariability;
+    return indexSignals(buckets)->byVariability;
 }
 
 std::optional<QString> TimelineSeries::mostVariableSignal() const
@@ -212,20 +214,81 @@ std::optional<QString> TimelineSeries::mostVariableSignal() const
 
 QList<TimelineSeries::SignalAverage> TimelineSeries::signalAverages() const
 {
-    QList<SignalAverage> averages;
-    for (const QString& name : signalNames()) {
-        SignalAverage average {name, 0, 0};
-        for (const TimelineBucket& bucket : buckets) {
-            average.you += bucket.sentSignals.value(name, 0.0);
-            average.them += bucket.receivedSignals.value(name, 0.0);
+    if (const SignalIndex* index = signalIndex())
+        return index->averages;
+    return indexSignals(buckets)->averages;
+}
+
+std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(const QList<TimelineBucket>& buckets)
+{
+    // One walk over every bucket's signals, in bucket order, so sums and extremes come out as a walk
+    // per signal would give them.
+    struct Tally
+    {
+        double sumYou = 0;
+        double sumThem = 0;
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -std::numeric_limits<double>::infinity();
+        qsizetype you = 0;
+        qsizetype them = 0;
+    };
+    QHash<QString, Tally> tallies;
+    for (const TimelineBucket& bucket : buckets) {
+        for (auto it = bucket.sentSignals.constBegin(); it != bucket.sentSignals.constEnd(); ++it) {
+            Tally& tally = tallies[it.key()];
+            tally.sumYou += it.value();
+            tally.lo = std::min(tally.lo, it.value());
+            tally.hi = std::max(tally.hi, it.value());
+            ++tally.you;
         }
-        if (!buckets.isEmpty()) {
-            average.you /= double(buckets.size());
-            average.them /= double(buckets.size());
+        for (auto it = bucket.receivedSignals.constBegin(); it != bucket.receivedSignals.constEnd(); ++it) {
+            Tally& tally = tallies[it.key()];
+            tally.sumThem += it.value();
+            tally.lo = std::min(tally.lo, it.value());
+            tally.hi = std::max(tally.hi, it.value());
+            ++tally.them;
         }
-        averages.append(average);
     }
-    return averages;
+
+    // Ordered by code points, which for UTF-16 is not always the order of code units.
+    std::vector<std::pair<std::u32string, QString>> ordered;
+    ordered.reserve(tallies.size());
+    for (auto it = tallies.constBegin(); it != tallies.constEnd(); ++it)
+        ordered.emplace_back(it.key().toStdU32String(), it.key());
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    auto index = std::make_shared<SignalIndex>();
+    index->buckets = buckets;
+    const qsizetype n = buckets.size();
+    QList<std::pair<double, QString>> ranked;
+    ranked.reserve(qsizetype(ordered.size()));
+    for (const auto& [codePoints, name] : ordered) {
+        const Tally& tally = tallies[name];
+        // A bucket without the signal reads 0 on that side.
+        double lo = tally.lo;
+        double hi = tally.hi;
+        if (tally.you < n || tally.them < n) {
+            lo = std::min(lo, 0.0);
+            hi = std::max(hi, 0.0);
+        }
+        index->names.append(name);
+        index->extremes.insert(name, {lo, hi});
+        ranked.append({hi - lo, name});
+        index->averages.append({name, tally.sumYou / double(n), tally.sumThem / double(n)});
+    }
+    // The names arrive in ascending order, so a stable sort keeps that order among equal spreads.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    index->byVariability.reserve(ranked.size());
+    for (const auto& entry : ranked)
+        index->byVariability.append(entry.second);
+    return index;
+}
+
+const TimelineSeries::SignalIndex* TimelineSeries::signalIndex() const
+{
+    if (!m_index || m_index->buckets.constData() != buckets.constData() || m_index->buckets.size() != buckets.size())
+        return nullptr;
+    return m_index.get();
 }
 
 std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)
@@ -238,13 +301,14 @@ std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)
         return series;
     const QJsonArray array = buckets.toArray();
     series.buckets.reserve(array.size());
-    QSet<QString> names;
+    NamePool names;
     for (const QJsonValue& element : array) {
-        std::optional<TimelineBucket> bucket = TimelineBucket::decode(element, &names);
+        std::optional<TimelineBucket> bucket = decodeBucket(element, &names);
         if (!bucket)
             return TimelineSeries();
         series.buckets.append(std::move(*bucket));
     }
+    series.m_index = indexSignals(series.buckets);
     return series;
 }
 

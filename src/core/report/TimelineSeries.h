@@ -4,13 +4,13 @@
 // messages fell into it, how many each side sent, and per-signal values for each side. "Sent" is
 // the user (the owner of the uploaded conversation), "received" the other person.
 
+#include <memory>
 #include <optional>
 
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +27,7 @@ struct TimelineBucket
     QMap<QString, double> sentSignals;
     QMap<QString, double> receivedSignals;
 
-    // `names`, when given, holds the signal names met so far; a name met again shares their text, so
-    // years of buckets hold each name once.
-    static std::optional<TimelineBucket> decode(const QJsonValue& value, QSet<QString>* names = nullptr);
+    static std::optional<TimelineBucket> decode(const QJsonValue& value);
 
     friend bool operator==(const TimelineBucket&, const TimelineBucket&) = default;
 };
@@ -89,9 +87,24 @@ struct TimelineSeries
     // without the signal counts 0); 0 for both with no buckets.
     QList<SignalAverage> signalAverages() const;
 
+    // Reads the buckets and works out their signal names, spreads and averages once, where the
+    // report is read (off the GUI thread), so views that ask for them for every scene do not walk
+    // every bucket's every signal again.
     static std::optional<TimelineSeries> decode(const QJsonValue& value);
 
-    friend bool operator==(const TimelineSeries&, const TimelineSeries&) = default;
+    // Whether the names, spreads, ranges and averages above are read from what decode worked out;
+    // changing the buckets afterwards drops that, and they are worked out again on each call.
+    bool signalsIndexed() const { return signalIndex() != nullptr; }
+
+    friend bool operator==(const TimelineSeries& a, const TimelineSeries& b) { return a.buckets == b.buckets; }
+
+private:
+    struct SignalIndex;
+    static std::shared_ptr<const SignalIndex> indexSignals(const QList<TimelineBucket>& buckets);
+    // The index when it was made from exactly the buckets held now, else null.
+    const SignalIndex* signalIndex() const;
+
+    std::shared_ptr<const SignalIndex> m_index;
 };
 
 } // namespace qv

@@ -208,8 +208,16 @@ void SceneChartForm::buildSignalLines()
     if (m_signalRows.isEmpty()) {
         // Read once: the frames of a draw-in only cut them shorter.
         m_signalDomain = signalDomain(*m_timeline, m_visual.signalKeys());
-        for (const QString& key : m_visual.signalKeys())
-            m_signalRows.append(m_timeline->series(key));
+        for (const QString& key : m_visual.signalKeys()) {
+            QList<double> you, them;
+            you.reserve(n);
+            them.reserve(n);
+            for (const TimelineBucket& bucket : m_timeline->buckets) {
+                you.append(bucket.sentSignals.value(key, 0.0));
+                them.append(bucket.receivedSignals.value(key, 0.0));
+            }
+            m_signalRows.append({std::move(you), std::move(them)});
+        }
     }
     const auto [lo, hi] = m_signalDomain;
     scene.yAxis().min = lo;
@@ -220,11 +228,11 @@ void SceneChartForm::buildSignalLines()
     const QStringList keys = m_visual.signalKeys();
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QString& key = keys[i];
-        const QList<TimelineSeries::SignalRow>& rows = m_signalRows[i];
+        const auto& [youValues, themValues] = m_signalRows[i];
         ChartSeries you, them;
-        for (int k = 0; k < std::min<int>(m_shown, int(rows.size())); ++k) {
-            you.append(k, rows[k].sent);
-            them.append(k, rows[k].received);
+        for (int k = 0; k < std::min<int>(m_shown, int(youValues.size())); ++k) {
+            you.append(k, youValues[k]);
+            them.append(k, themValues[k]);
         }
         LineMark::Style style;
         style.width = 2;

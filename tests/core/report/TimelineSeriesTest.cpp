@@ -118,6 +118,46 @@ private Q_SLOTS:
         QCOMPARE(s.buckets[1].sentSignals.firstKey().constData(), first.constData());
     }
 
+    void signalValuesAreWorkedOutOnceWhenRead()
+    {
+        // A signal missing from a bucket reads 0: "a" spreads 0 … 3, "b" 1 … 2, "c" only 0.
+        const TimelineSeries read = series(R"([
+            {"participant_signals": {"sent": {"a": 3, "b": 1}, "received": {"b": 2, "c": 0}}},
+            {"participant_signals": {"sent": {"b": 2}, "received": {"a": 1, "b": 1, "c": 0}}}])");
+        QVERIFY(read.signalsIndexed());
+        const TimelineSeries copy = read;
+        QVERIFY(copy.signalsIndexed());
+        TimelineSeries byHand;
+        byHand.buckets = read.buckets;
+        byHand.buckets.detach();
+        QVERIFY(!byHand.signalsIndexed());
+        for (const TimelineSeries* s : {&read, &copy, &byHand}) {
+            QCOMPARE(s->signalNames(), (QStringList {"a", "b", "c"}));
+            QCOMPARE(s->signalsByVariability(), (QStringList {"a", "b", "c"}));
+            QCOMPARE(s->mostVariableSignal(), std::optional<QString>("a"));
+            const QList<TimelineSeries::SignalAverage> averages {{"a", 1.5, 0.5}, {"b", 1.5, 1.5}, {"c", 0, 0}};
+            QCOMPARE(s->signalAverages(), averages);
+            const std::optional<TimelineSeries::Range> a = s->range("a");
+            QVERIFY(a);
+            QCOMPARE(a->lower, -0.45);
+            QCOMPARE(a->upper, 3.45);
+            QCOMPARE(s->range("c"), std::nullopt);
+            QCOMPARE(s->range("missing"), std::nullopt);
+        }
+    }
+
+    void changedBucketsAreNotReadFromTheOldIndex()
+    {
+        TimelineSeries s = series(R"([{"participant_signals": {"sent": {"a": 1}, "received": {"a": 2}}}])");
+        s.buckets[0].sentSignals.insert(QStringLiteral("b"), 5);
+        QVERIFY(!s.signalsIndexed());
+        QCOMPARE(s.signalNames(), (QStringList {"a", "b"}));
+        QCOMPARE(s.mostVariableSignal(), std::optional<QString>("b"));
+        s.buckets.clear();
+        QVERIFY(s.signalNames().isEmpty());
+        QCOMPARE(s.range("a"), std::nullopt);
+    }
+
     void rates_data()
     {
         QTest::addColumn<QByteArray>("buckets");
