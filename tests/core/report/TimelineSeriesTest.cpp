@@ -131,7 +131,7 @@ private Q_SLOTS:
         byHand.buckets = read.buckets;
         byHand.buckets.detach();
         QVERIFY(!byHand.signalsIndexed());
-        for (const TimelineSeries* s : {&read, &copy, &byHand}) {
+        for (const TimelineSeries* s : {&read, &copy, &std::as_const(byHand)}) {
             QCOMPARE(s->signalNames(), (QStringList {"a", "b", "c"}));
             QCOMPARE(s->signalsByVariability(), (QStringList {"a", "b", "c"}));
             QCOMPARE(s->mostVariableSignal(), std::optional<QString>("a"));
