@@ -93,9 +93,14 @@ struct LargeDossier
     QImage image {1100, 860, QImage::Format_ARGB32_Premultiplied};
 
     LargeDossier()
+        : LargeDossier(largeJob(), QStringLiteral("large"))
+    {
+    }
+
+    LargeDossier(const JobReport& job, const QString& jobId)
     {
         ReportViews::install();
-        model.reset(test::presentedModel(largeJob(), QStringLiteral("large")));
+        model.reset(test::presentedModel(job, jobId));
     }
 
     std::unique_ptr<DossierView> open(DossierSection section = DossierSection::overview)
@@ -258,21 +263,13 @@ BENCHMARK_CAPTURE(BM_LargeReportJumpToTheEnd, evidence, DossierSection::evidence
 // every scene as a card, painted.
 void BM_ManyScenesDossierOpen(benchmark::State& state)
 {
-    test::ScratchSettings settings;
-    ReportViews::install();
-    const JobReport job = ReportAPI::parse(largereport::withScenes(sampleReply(), 10'000));
-    std::unique_ptr<RevealModel> model(test::presentedModel(job, QStringLiteral("scenes")));
-    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    LargeDossier dossier(ReportAPI::parse(largereport::withScenes(sampleReply(), 10'000)), QStringLiteral("scenes"));
     PeakMemory peak;
     for (auto _ : state) {
-        DossierView::Options options;
-        auto view = std::make_unique<DossierView>(*model, 1100, options);
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->resize(1100, 860);
-        view->show();
+        std::unique_ptr<DossierView> view = dossier.open();
         settle();
-        view->render(&image);
-        benchmark::DoNotOptimize(image.bits());
+        view->render(&dossier.image);
+        benchmark::DoNotOptimize(dossier.image.bits());
         LargeDossier::close(state, view);
     }
     peak.report(state);
@@ -406,34 +403,19 @@ void BM_LongHeadlineWindowToFirstScene(benchmark::State& state)
 }
 BENCHMARK(BM_LongHeadlineWindowToFirstScene)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-} // namespace
-
-namespace {
-
 // A report with every list 2,000 long (the plan, anchors, takeaways, signals, notes, loops, triggers,
 // watchlist, likely states, highlights, pattern memory): a click on the Insights tab, which shows the
 // most of them, to its first paint.
 void BM_LongListsInsightsToFirstPaint(benchmark::State& state)
 {
-    test::ScratchSettings settings;
-    ReportViews::install();
-    const JobReport job = ReportAPI::parse(largereport::withLongLists(sampleReply(), 2'000));
-    std::unique_ptr<RevealModel> model(test::presentedModel(job, QStringLiteral("lists")));
-    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
+    LargeDossier dossier(ReportAPI::parse(largereport::withLongLists(sampleReply(), 2'000)), QStringLiteral("lists"));
     PeakMemory peak;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto view = std::make_unique<DossierView>(*model, 1100, DossierView::Options());
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->resize(1100, 860);
-        view->show();
-        settle();
-        view->render(&image);
-        state.ResumeTiming();
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
         view->select(DossierSection::insights);
         settle();
-        view->render(&image);
-        benchmark::DoNotOptimize(image.bits());
+        view->render(&dossier.image);
+        benchmark::DoNotOptimize(dossier.image.bits());
         LargeDossier::close(state, view);
     }
     peak.report(state);

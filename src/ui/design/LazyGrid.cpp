@@ -224,7 +224,7 @@ void LazyGrid::buildShown()
         arrange(width(), true);
         updateGeometry();
         if (area)
-            keepShownInPlace(*area, atEnd ? std::nullopt : std::optional(shown.top() > 0 ? built.shift : 0));
+            keepShownInPlace(*this, *area, atEnd ? std::nullopt : std::optional(shown.top() > 0 ? built.shift : 0));
     }
     building_ = false;
     if (built.sliced)
@@ -352,12 +352,12 @@ QAbstractScrollArea* LazyGrid::scrollArea() const
     return nullptr;
 }
 
-void LazyGrid::keepShownInPlace(QAbstractScrollArea& area, std::optional<int> change)
+void LazyGrid::keepShownInPlace(const QWidget& widget, QAbstractScrollArea& area, std::optional<int> change)
 {
     // The new height is laid out up to the scroll area now rather than a few turns of the event
     // loop later, so its range already holds the move and a scroll that comes first meets the
     // page as it now stands.
-    for (QWidget* w = parentWidget(); w && w != area.viewport(); w = w->parentWidget()) {
+    for (QWidget* w = widget.parentWidget(); w && w != area.viewport(); w = w->parentWidget()) {
         if (QLayout* layout = w->layout())
             layout->activate();
     }

@@ -45,6 +45,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Lays `widget`'s new height out up to `area`, then moves the area by `change`, or to its end when
+    // none: what a list that measures rows above the screen does to keep what is shown in place.
+    static void keepShownInPlace(const QWidget& widget, QAbstractScrollArea& area, std::optional<int> change);
+
     enum class Making { inOrder, nearScreen };
     // What one turn of the event loop may spend making cells before it leaves the rest to the next.
     static constexpr qint64 sliceMs = 12;
@@ -94,8 +98,6 @@ private:
     void watchAncestors();
     // The scroll area whose viewport holds this grid; null when none.
     QAbstractScrollArea* scrollArea() const;
-    // Lays the new height out up to `area`, then moves it by `change`, or to its end when none.
-    void keepShownInPlace(QAbstractScrollArea& area, std::optional<int> change);
 
     Making making_;
     double minimumColumn_;

@@ -3,6 +3,7 @@
 #include "core/design/SentenceCase.h"
 #include "core/design/VitrelValues.h"
 #include "core/insights/DossierFormat.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/SplitBar.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
@@ -147,24 +148,6 @@ bool atEnd(const QAbstractScrollArea* area)
 {
     const QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
     return bar && bar->maximum() > 0 && bar->value() == bar->maximum();
-}
-
-// Lays `widget`'s new height out up to `area`, then moves the area by `change`, or to its end when none.
-void keepShownInPlace(const QWidget* widget, QAbstractScrollArea& area, std::optional<int> change)
-{
-    // Laid out now rather than a few turns of the event loop later, so the range already holds the
-    // move and a scroll that comes first meets the page as it now stands.
-    for (QWidget* w = widget->parentWidget(); w && w != area.viewport(); w = w->parentWidget()) {
-        if (QLayout* layout = w->layout())
-            layout->activate();
-    }
-    QEvent relayout(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(&area, &relayout);
-    QScrollBar* bar = area.verticalScrollBar();
-    if (!change)
-        bar->setValue(bar->maximum());
-    else if (*change != 0)
-        bar->setValue(bar->value() + *change);
 }
 
 } // namespace
@@ -378,7 +361,7 @@ void AnalyzerGrid::measureSlice()
     if (!area)
         return;
     const int shift = anchor >= 0 ? int(std::lround(placement(width()).rects.at(anchor).top() - anchorTop)) : 0;
-    keepShownInPlace(this, *area, keepEnd ? std::nullopt : std::optional(shift));
+    VitrelUI::LazyGrid::keepShownInPlace(*this, *area, keepEnd ? std::nullopt : std::optional(shift));
 }
 
 bool AnalyzerGrid::isMeasured(qsizetype shownIndex) const
