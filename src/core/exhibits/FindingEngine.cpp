@@ -142,7 +142,6 @@ public:
     explicit Pool(Candidates candidates)
         : m_candidates(std::move(candidates))
         , m_alive(m_candidates.size(), true)
-        , m_left(m_candidates.size())
     {
         for (size_t i = 0; i < m_candidates.size(); ++i)
             m_byId[m_candidates[i].id].push_back(i);
@@ -184,7 +183,6 @@ public:
         const size_t gone = same.front();
         same.pop_front();
         m_alive[gone] = false;
-        --m_left;
         if (m_ranked[gone])
             --m_rankedLeft;
     }
@@ -199,13 +197,11 @@ public:
         return out;
     }
 
-    size_t left() const { return m_left; }
     size_t rankedLeft() const { return m_rankedLeft; }
 
 private:
     Candidates m_candidates;
     std::vector<bool> m_alive;
-    size_t m_left;
     QHash<QString, std::deque<size_t>> m_byId;
     std::vector<Standing> m_standings;
     std::vector<bool> m_ranked;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
 
 #include <QHash>
 #include <QJsonArray>
@@ -50,10 +49,8 @@ using NamePool = QSet<QString>;
 
 QString pooled(const QString& name, NamePool* pool)
 {
-    if (!pool)
-        return name;
-    const auto found = pool->constFind(name);
-    return found != pool->cend() ? *found : *pool->insert(name);
+    // Inserting a name already held keeps the held one.
+    return pool ? *pool->insert(name) : name;
 }
 
 // A map of numbers; empty when it is not an object or any value is not a number.
@@ -119,9 +116,7 @@ qint64 TimelineSeries::totalReceived() const
 
 QStringList TimelineSeries::signalNames() const
 {
-    if (const SignalIndex* index = signalIndex())
-        return index->names;
-    return indexSignals(buckets)->names;
+    return currentIndex()->names;
 }
 
 QList<TimelineSeries::SignalRow> TimelineSeries::series(const QString& signal) const
@@ -137,20 +132,8 @@ std::optional<TimelineSeries::Range> TimelineSeries::range(const QString& signal
 {
     if (buckets.isEmpty())
         return std::nullopt;
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    if (const SignalIndex* index = signalIndex()) {
-        // A signal no bucket has reads 0 throughout.
-        std::tie(lo, hi) = index->extremes.value(signal, {0.0, 0.0});
-    } else {
-        for (const TimelineBucket& bucket : buckets) {
-            for (const double value :
-                {bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)}) {
-                lo = std::min(lo, value);
-                hi = std::max(hi, value);
-            }
-        }
-    }
+    // A signal no bucket has reads 0 throughout.
+    const auto [lo, hi] = currentIndex()->extremes.value(signal, {0.0, 0.0});
     if (!(lo < hi))
         return std::nullopt;
     const double pad = 0.15 * (hi - lo);
@@ -199,9 +182,7 @@ bool TimelineSeries::hasUsableRates() const
 
 QStringList TimelineSeries::signalsByVariability() const
 {
-    if (const SignalIndex* index = signalIndex())
-        return index->byVariability;
-    return indexSignals(buckets)->byVariability;
+    return currentIndex()->byVariability;
 }
 
 std::optional<QString> TimelineSeries::mostVariableSignal() const
@@ -214,9 +195,7 @@ std::optional<QString> TimelineSeries::mostVariableSignal() const
 
 QList<TimelineSeries::SignalAverage> TimelineSeries::signalAverages() const
 {
-    if (const SignalIndex* index = signalIndex())
-        return index->averages;
-    return indexSignals(buckets)->averages;
+    return currentIndex()->averages;
 }
 
 std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(const QList<TimelineBucket>& buckets)
@@ -282,6 +261,13 @@ std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(
     for (const auto& entry : ranked)
         index->byVariability.append(entry.second);
     return index;
+}
+
+std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::currentIndex() const
+{
+    if (signalIndex())
+        return m_index;
+    return indexSignals(buckets);
 }
 
 const TimelineSeries::SignalIndex* TimelineSeries::signalIndex() const

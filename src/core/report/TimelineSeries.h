@@ -103,6 +103,8 @@ private:
     static std::shared_ptr<const SignalIndex> indexSignals(const QList<TimelineBucket>& buckets);
     // The index when it was made from exactly the buckets held now, else null.
     const SignalIndex* signalIndex() const;
+    // The index of the buckets held now: the one decode made, or one worked out for this call.
+    std::shared_ptr<const SignalIndex> currentIndex() const;
 
     std::shared_ptr<const SignalIndex> m_index;
 };
