@@ -147,9 +147,8 @@ QScrollBar* pageBar(DossierView& view)
 
 // From a presented model to the overview painted: the page, the chat card and the signal traces laid
 // out, what the first screen shows made, and the window painted.
-void BM_LargeReportDossierOpen(benchmark::State& state)
+void openToFirstPaint(benchmark::State& state, LargeDossier& dossier)
 {
-    LargeDossier dossier;
     PeakMemory peak;
     for (auto _ : state) {
         std::unique_ptr<DossierView> view = dossier.open();
@@ -160,12 +159,17 @@ void BM_LargeReportDossierOpen(benchmark::State& state)
     }
     peak.report(state);
 }
+
+void BM_LargeReportDossierOpen(benchmark::State& state)
+{
+    LargeDossier dossier;
+    openToFirstPaint(state, dossier);
+}
 BENCHMARK(BM_LargeReportDossierOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // A click on a tab of the open dossier to that tab's first paint.
-void BM_LargeReportTabToFirstPaint(benchmark::State& state, DossierSection section)
+void tabToFirstPaint(benchmark::State& state, LargeDossier& dossier, DossierSection section)
 {
-    LargeDossier dossier;
     PeakMemory peak;
     for (auto _ : state) {
         std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
@@ -176,6 +180,12 @@ void BM_LargeReportTabToFirstPaint(benchmark::State& state, DossierSection secti
         LargeDossier::close(state, view);
     }
     peak.report(state);
+}
+
+void BM_LargeReportTabToFirstPaint(benchmark::State& state, DossierSection section)
+{
+    LargeDossier dossier;
+    tabToFirstPaint(state, dossier, section);
 }
 BENCHMARK_CAPTURE(BM_LargeReportTabToFirstPaint, evidence, DossierSection::evidence)
     ->Unit(benchmark::kMillisecond)
@@ -264,15 +274,7 @@ BENCHMARK_CAPTURE(BM_LargeReportJumpToTheEnd, evidence, DossierSection::evidence
 void BM_ManyScenesDossierOpen(benchmark::State& state)
 {
     LargeDossier dossier(ReportAPI::parse(largereport::withScenes(sampleReply(), 10'000)), QStringLiteral("scenes"));
-    PeakMemory peak;
-    for (auto _ : state) {
-        std::unique_ptr<DossierView> view = dossier.open();
-        settle();
-        view->render(&dossier.image);
-        benchmark::DoNotOptimize(dossier.image.bits());
-        LargeDossier::close(state, view);
-    }
-    peak.report(state);
+    openToFirstPaint(state, dossier);
 }
 BENCHMARK(BM_ManyScenesDossierOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -409,16 +411,7 @@ BENCHMARK(BM_LongHeadlineWindowToFirstScene)->Unit(benchmark::kMillisecond)->Ite
 void BM_LongListsInsightsToFirstPaint(benchmark::State& state)
 {
     LargeDossier dossier(ReportAPI::parse(largereport::withLongLists(sampleReply(), 2'000)), QStringLiteral("lists"));
-    PeakMemory peak;
-    for (auto _ : state) {
-        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
-        view->select(DossierSection::insights);
-        settle();
-        view->render(&dossier.image);
-        benchmark::DoNotOptimize(dossier.image.bits());
-        LargeDossier::close(state, view);
-    }
-    peak.report(state);
+    tabToFirstPaint(state, dossier, DossierSection::insights);
 }
 BENCHMARK(BM_LongListsInsightsToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
