@@ -120,8 +120,8 @@ RootView::RootView(Environment environment, QWidget* parent)
 
     m_hasAccess = [library = m_library] { return library->hasAccess(); };
     // A permission granted in the system settings swaps the access page for the library at once.
-    connect(m_library.get(), &LibraryModel::hasAccessChanged, this,
-        [this] { rebuildTab(RootModel::Tab::conversations); });
+    connect(
+        m_library.get(), &LibraryModel::hasAccessChanged, this, [this] { rebuildTab(RootModel::Tab::conversations); });
     connect(m_model.get(), &RootModel::screenChanged, this, &RootView::route);
     connect(m_model.get(), &RootModel::tabChanged, this, &RootView::showSelectedTab);
     connect(m_model.get(), &RootModel::openReportWindow, this, &RootView::openReportWindow);
@@ -171,8 +171,7 @@ QWidget* RootView::makeMailPage()
 {
     RootModel* model = m_model.get();
     auto* view = new MailView(
-        *m_mail, [model](const QString& jobId) { model->readFinished(jobId, false); },
-        [model] { model->showReads(); });
+        *m_mail, [model](const QString& jobId) { model->readFinished(jobId, false); }, [model] { model->showReads(); });
     // The first look at the tab scans Mail; a list already scanned stays until Reload.
     if (m_mail->correspondents().isEmpty() && m_model->screen() == RootModel::Screen::signedIn)
         m_mail->load(m_session->email());
@@ -277,6 +276,9 @@ void RootView::route()
         m_screens->setCurrentWidget(m_progress);
         break;
     case RootModel::Screen::signIn:
+        // The form is kept while signed in; once signed out it starts afresh, whatever was last typed.
+        if (m_screens->currentWidget() == m_signedIn)
+            m_signIn->reset();
         m_screens->setCurrentWidget(m_signIn);
         break;
     case RootModel::Screen::signedIn:

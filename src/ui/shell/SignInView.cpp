@@ -193,6 +193,14 @@ void SignInView::switchMode()
     refresh();
 }
 
+void SignInView::reset()
+{
+    m_mode = Mode::signIn;
+    m_email->clear();
+    m_password->clear();
+    refresh();
+}
+
 void SignInView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -49,6 +49,9 @@ public:
 public Q_SLOTS:
     void switchMode();
     void submit();
+    // Back to a fresh form: signing in, both fields empty. The store's failure sentence stays, so an
+    // expired session still says why the form is back.
+    void reset();
 
 Q_SIGNALS:
     // After a successful sign-in or account creation.

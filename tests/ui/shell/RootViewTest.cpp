@@ -7,7 +7,9 @@
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
+#include "core/util/Broadcasts.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/PrimaryButton.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/HistoryView.h"
 #include "ui/library/PermissionView.h"
@@ -24,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -83,16 +86,52 @@ private Q_SLOTS:
         m_events = std::make_unique<test::UsageEventSink>();
     }
 
-    void cleanupTestCase()
-    {
-        m_events.reset();
-    }
+    void cleanupTestCase() { m_events.reset(); }
 
     void signedOutShowsTheForm()
     {
         Rig rig(R"({"authenticated":false})");
         QTRY_VERIFY(rig.root().currentScreen() == rig.root().signInView());
         snapshot(*rig.window, QStringLiteral("main-signed-out"));
+    }
+
+    // A sign-up leaves the form in its create mode with the e-mail typed; whichever way the session
+    // then ends, the form comes back fresh: signing in, both fields empty.
+    void theFormComesBackFreshAfterASignUp_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("session expired") << true;
+    }
+
+    void theFormComesBackFreshAfterASignUp()
+    {
+        QFETCH(bool, expired);
+        Rig rig(R"({"authenticated":false})");
+        rig.service.on("POST", QStringLiteral("/register"),
+            StandInReply::json(200, R"({"user":{"email":"new.user@example.com"}})"));
+        rig.service.on("POST", QStringLiteral("/logout"), StandInReply::json(204, {}));
+        QTRY_VERIFY(rig.root().currentScreen() == rig.root().signInView());
+        SignInView& form = *rig.root().signInView();
+        form.switchMode();
+        form.emailField()->setText(QStringLiteral("new.user@example.com"));
+        form.passwordField()->setText(QStringLiteral("Str0ng!pass"));
+        QVERIFY(form.canSubmit());
+        form.submit();
+        QTRY_VERIFY(rig.root().currentScreen() != rig.root().signInView());
+        QCOMPARE(form.mode(), SignInView::Mode::create);
+
+        if (expired)
+            Q_EMIT Broadcasts::instance().sessionExpired();
+        else
+            rig.root().model().signOut();
+        QTRY_VERIFY(rig.root().currentScreen() == rig.root().signInView());
+        QCOMPARE(form.mode(), SignInView::Mode::signIn);
+        QCOMPARE(form.emailField()->text(), QString());
+        QCOMPARE(form.passwordField()->text(), QString());
+        QCOMPARE(form.submitButton()->title(), QStringLiteral("Sign in"));
+        // An expired session still says why the form is back.
+        QCOMPARE(form.failureText().isEmpty(), !expired);
     }
 
     void signedInShowsEachTab_data()
