@@ -10,6 +10,9 @@
 #include "ui/signallab/LabPieces.h"
 #include "ui/signallab/SignalLabChart.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -38,14 +41,20 @@ public:
         playing_ = playing;
         update();
     }
+    // How wide the longer of the two lines is drawn.
+    double textWidth() const
+    {
+        return std::max(
+            QFontMetricsF(monthFont()).horizontalAdvance(month_), QFontMetricsF(spanFont()).horizontalAdvance(span_));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QFont monthFont = Lab::mono(15, QFont::Medium);
-        const QFont spanFont = Lab::mono(11);
+        const QFont monthFont = Readout::monthFont();
+        const QFont spanFont = Readout::spanFont();
         const double h1 = QFontMetricsF(monthFont).height();
         const double h2 = QFontMetricsF(spanFont).height();
         p.setFont(monthFont);
@@ -57,9 +66,26 @@ protected:
     }
 
 private:
+    static QFont monthFont() { return Lab::mono(15, QFont::Medium); }
+    static QFont spanFont() { return Lab::mono(11); }
+
     QString month_, span_;
     bool playing_ = false;
 };
+
+// The panel's colour behind the key: the sunk fill under the first of its sheen, so the key's fades
+// melt into it.
+QColor behindKey()
+{
+    constexpr double sheen = 0.018;
+    const QColor under = Lab::sunk, over = Lab::fg;
+    return QColor::fromRgbF(float(under.redF() + (over.redF() - under.redF()) * sheen),
+        float(under.greenF() + (over.greenF() - under.greenF()) * sheen),
+        float(under.blueF() + (over.blueF() - under.blueF()) * sheen));
+}
+
+// Room kept between the key's end and the readout's text.
+constexpr int keyReadoutGap = 12;
 
 } // namespace
 
@@ -69,7 +95,7 @@ SignalLabStage::SignalLabStage(SignalLabState& state, bool narrow, QWidget* pare
     , narrow_(narrow)
     , chart_(new SignalLabChart(this))
     , empty_(new QWidget(this))
-    , key_(new VitrelUI::SidewaysScroll(Lab::sunk, this))
+    , key_(new VitrelUI::SidewaysScroll(behindKey(), this))
     , readout_(new Readout(this))
 {
     setMinimumHeight(160);
@@ -214,7 +240,22 @@ void SignalLabStage::refreshReadout()
     month_ = SignalLabChartMath::monthText(
         SignalLabChartMath::readoutTime(range_, state_.hover(), state_.progress(), live, cutoff));
     span_ = SignalLabChartMath::readoutSpan(n, range_);
-    static_cast<Readout*>(readout_)->set(month_, span_, state_.playing());
+    auto* readout = static_cast<Readout*>(readout_);
+    const double before = readout->textWidth();
+    readout->set(month_, span_, state_.playing());
+    // A longer span line (another window) moves the key's end.
+    if (readout->textWidth() != before)
+        place();
+}
+
+int SignalLabStage::readoutLeft() const
+{
+    return readout_->geometry().right() + 1 - int(std::ceil(static_cast<Readout*>(readout_)->textWidth()));
+}
+
+QRect SignalLabStage::keyRect() const
+{
+    return key_->geometry();
 }
 
 void SignalLabStage::resizeEvent(QResizeEvent*)
@@ -227,12 +268,14 @@ void SignalLabStage::place()
     const int w = width(), h = height();
     chart_->setGeometry(0, 36, w, std::max(0, h - 36));
     empty_->setGeometry(0, 0, w, h);
-    const int keyRight = narrow_ ? 104 : 132;
-    const int keyHeight = key_->widget() ? key_->widget()->sizeHint().height() : 24;
-    key_->setGeometry(12, 10, std::max(0, w - 12 - keyRight), keyHeight);
     const int readoutTop = narrow_ ? 10 : 12;
     const int readoutRight = narrow_ ? 12 : 16;
     readout_->setGeometry(0, readoutTop, std::max(0, w - readoutRight), 40);
+    // The key keeps its distance from the trailing edge, and more where the readout's text is wider
+    // than that distance leaves room for, so it never runs under the readout.
+    const int keyEnd = std::min(w - (narrow_ ? 104 : 132), readoutLeft() - keyReadoutGap);
+    const int keyHeight = key_->widget() ? key_->widget()->sizeHint().height() : 24;
+    key_->setGeometry(12, 10, std::max(0, keyEnd - 12), keyHeight);
     readout_->raise();
     key_->raise();
 }

@@ -34,6 +34,9 @@ public:
     // The text of the empty state's button, or empty when it shows none.
     QString tryButtonText() const;
     LabButton* tryButton() const { return try_; }
+    // Where the readout's text begins and the key's room, in the stage's coordinates.
+    int readoutLeft() const;
+    QRect keyRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -295,6 +295,40 @@ private Q_SLOTS:
         saveSnapshot(view.grab().toImage(), QStringLiteral("signallab-key-%1").arg(width));
     }
 
+    // The key keeps its room clear of the readout, whichever of the readout's two lines is wider.
+    void theKeyEndsBeforeTheReadout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("wide") << 1180 << false;
+        QTest::newRow("wide with a compact column") << 900 << false;
+        QTest::newRow("narrow") << 700 << true;
+        QTest::newRow("narrow and compact") << 500 << true;
+    }
+    void theKeyEndsBeforeTheReadout()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        SignalLabInputs in = finished();
+        in.initialSignals = kLabels;
+        // Four months, as the sample report spans: the span line is wider than the month.
+        SignalLabView view(labOf(120), in);
+        view.resize(width, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        QCOMPARE(view.isNarrow(), narrow);
+        SignalLabStage* stage = view.stage();
+        QCOMPARE(stage->readoutSpan(), QStringLiteral("8 lines \u00b7 4 months"));
+        const QRect key = stage->keyRect();
+        QCOMPARE(key.left(), 12);
+        QVERIFY2(key.right() < stage->readoutLeft(),
+            qPrintable(
+                QStringLiteral("key ends at %1, readout begins at %2").arg(key.right()).arg(stage->readoutLeft())));
+        QVERIFY(key.right() < stage->width() - (narrow ? 104 : 132));
+        saveSnapshot(stage->grab().toImage(), QStringLiteral("signallab-key-readout-%1").arg(width));
+    }
+
     void emptyStage()
     {
         SignalLabView view(labOf(), finished());
