@@ -284,7 +284,7 @@ private Q_SLOTS:
             QVERIFY(mayExceed);
         const std::optional<JobReport> job = ReportPayload::parse(json);
         QVERIFY(job);
-        QVERIFY(job->results == JSONValue(bounded.toObject().value(QStringLiteral("results"))));
+        QCOMPARE(job->results.anyValue(), bounded.toObject().value(QStringLiteral("results")));
     }
 
     // A fault in a long value, wherever it lies, fails the reply with the reader's own words.
