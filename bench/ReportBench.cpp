@@ -5,6 +5,8 @@
 #include "core/report/ReportAPI.h"
 #include "core/report/ReportPayload.h"
 
+#include <ctime>
+
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
@@ -72,6 +74,46 @@ void BM_DecodeJobReport(benchmark::State& state)
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_DecodeJobReport)->Unit(benchmark::kMillisecond);
+
+// CPU time of this thread, so that work elsewhere on a busy machine counts against neither side.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The decode against the bare parse of the same bytes, the two timed alternately in one run (which
+// goes first changes every iteration), each with the freeing of what it made. "ratio" is the
+// decode's time over the bare parse's; the decode should stay within 1.2 of it.
+void BM_DecodeAgainstBareParse(benchmark::State& state)
+{
+    const QByteArray& bytes = largeReport();
+    double bare = 0;
+    double decode = 0;
+    // Adds the time `run` takes to `total` and returns it.
+    const auto timed = [](double& total, const auto& run) {
+        const double start = threadSeconds();
+        run();
+        const double spent = threadSeconds() - start;
+        total += spent;
+        return spent;
+    };
+    const auto timeBare
+        = [&] { return timed(bare, [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); }); };
+    const auto timeDecode
+        = [&] { return timed(decode, [&] { benchmark::DoNotOptimize(qv::ReportPayload::parse(bytes)); }); };
+    bool bareFirst = true;
+    for (auto _ : state) {
+        const double spent = bareFirst ? timeBare() + timeDecode() : timeDecode() + timeBare();
+        state.SetIterationTime(spent);
+        bareFirst = !bareFirst;
+    }
+    state.counters["bare_ms"] = benchmark::Counter(bare * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["decode_ms"] = benchmark::Counter(decode * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = bare > 0 ? decode / bare : 0;
+}
+BENCHMARK(BM_DecodeAgainstBareParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 // The same report as the reveal loads it: fetched from the stand-in service over loopback, read
 // through the client's bounded reader (counted while it arrives), then decoded on a worker thread.

@@ -46,8 +46,9 @@ std::optional<JobReport> ReportPayload::parse(const QByteArray& bytes, QString* 
     {
         QJsonParseError parseError;
         QJsonDocument document;
-        if (const std::optional<QByteArray> shortened = ReportTextBound::shortened(bytes))
-            document = QJsonDocument::fromJson(*shortened, &parseError);
+        const ReportTextBound::Scan texts = ReportTextBound::scan(bytes);
+        if (texts.shortened)
+            document = QJsonDocument::fromJson(*texts.shortened, &parseError);
         // A reply that does not read is read as it came, so its fault is the one reported.
         if (document.isNull())
             document = QJsonDocument::fromJson(bytes, &parseError);
@@ -60,8 +61,11 @@ std::optional<JobReport> ReportPayload::parse(const QByteArray& bytes, QString* 
             return std::nullopt;
         }
         // Every reader below sees bounded texts; the parsed document, with any text cut here, goes
-        // at the end of this block.
-        reply = ReportTextBound::bounded(QJsonValue(document.object())).toObject();
+        // at the end of this block. A reply without a text over the bound (nearly every one) is
+        // bounded as it is, and not walked.
+        reply = document.object();
+        if (texts.mayExceedBound)
+            reply = ReportTextBound::bounded(QJsonValue(reply)).toObject();
     }
     std::optional<JobReport> job = JobReport::decode(reply);
     if (!job) {

@@ -1,6 +1,7 @@
 #include "core/report/ReportTextBound.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include <QJsonArray>
@@ -158,6 +159,174 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The first quote at or after `from`; -1 when there is none.
+qsizetype nextQuote(const char* data, qsizetype size, qsizetype from)
+{
+    if (from >= size)
+        return -1;
+    const void* found = std::memchr(data + from, '"', size_t(size - from));
+    return found ? static_cast<const char*>(found) - data : -1;
+}
+
+// Where the contents of the string that starts at `start` end: its closing quote, or `size` when it
+// has none. A quote closes the string unless an odd run of backslashes stands before it, which is
+// where a walk of it escape by escape (StringWalk) stops too.
+qsizetype contentsEnd(const char* data, qsizetype size, qsizetype start)
+{
+    for (qsizetype quote = nextQuote(data, size, start); quote >= 0; quote = nextQuote(data, size, quote + 1)) {
+        qsizetype slashes = 0;
+        while (quote - slashes > start && data[quote - slashes - 1] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            return quote;
+    }
+    return size;
+}
+
+// A string too long to keep whole, walked escape by escape from its contents' `start`.
+struct LongText
+{
+    // Where its kept start ends; -1 when it is too short to cut.
+    qsizetype cut = -1;
+    // Its closing quote, when `closed`.
+    qsizetype end = 0;
+    bool closed = false;
+    // Whether what follows the cut reads as JSON text, checked a part at a time.
+    bool readable = true;
+};
+
+LongText walkLong(const QByteArray& json, qsizetype start)
+{
+    LongText text;
+    StringWalk walk(json, start);
+    qsizetype checkedTo = -1;
+    while (!walk.atEnd()) {
+        if (walk.canCut()) {
+            if (text.cut < 0 && walk.at() - start >= keptBytes) {
+                text.cut = walk.at();
+                checkedTo = text.cut;
+            } else if (text.cut >= 0 && walk.at() - checkedTo >= checkedBytes) {
+                if (!readsAsText(json, checkedTo, walk.at())) {
+                    text.readable = false;
+                    return text;
+                }
+                checkedTo = walk.at();
+            }
+        }
+        walk.next();
+    }
+    text.end = walk.at();
+    text.closed = walk.closed();
+    if (text.closed && text.cut >= 0 && !readsAsText(json, checkedTo, text.end))
+        text.readable = false;
+    return text;
+}
+
+// Bytes looked at together when no escape is among them: every quote there opens or closes a text,
+// and a text that opens and closes within them is far too short to bound.
+constexpr qsizetype windowBytes = 4096;
+static_assert(windowBytes < ReportTextBound::maximumLength);
+
+// How many quotes [from, to) holds, counted in blocks short enough for a byte to hold the count,
+// which the compiler turns into vector compares.
+int quotesIn(const char* from, const char* to)
+{
+    int quotes = 0;
+    while (from < to) {
+        const char* block = from + std::min<std::ptrdiff_t>(to - from, 255);
+        unsigned char count = 0;
+        for (; from < block; ++from)
+            count += *from == '"';
+        quotes += count;
+    }
+    return quotes;
+}
+
+// The last quote in [from, to); -1 when there is none.
+qsizetype lastQuote(const char* data, qsizetype from, qsizetype to)
+{
+    for (qsizetype at = to - 1; at >= from; --at) {
+        if (data[at] == '"')
+            return at;
+    }
+    return -1;
+}
+
+// The texts of one reply read one at a time, each from its opening quote: which may read as longer
+// than the bound, and which long values to shorten.
+class TextScan
+{
+public:
+    explicit TextScan(const QByteArray& json)
+        : m_json(json)
+    {
+    }
+
+    // Reads the text that opens at `quote`. Its closing quote; none when it has none or a part to
+    // drop does not read as text, either of which ends the scan.
+    std::optional<qsizetype> read(qsizetype quote)
+    {
+        const char* data = m_json.constData();
+        const qsizetype size = m_json.size();
+        const qsizetype start = quote + 1;
+        const qsizetype end = contentsEnd(data, size, start);
+        if (end - start > ReportTextBound::maximumLength)
+            m_result.mayExceedBound = true;
+        // Only a text longer than its kept start has anything to drop.
+        if (end - start <= keptBytes)
+            return end < size ? std::optional(end) : std::nullopt;
+        const LongText text = walkLong(m_json, start);
+        if (!text.readable) {
+            m_unreadable = true;
+            return std::nullopt;
+        }
+        if (!text.closed)
+            return std::nullopt;
+        if (text.cut < 0)
+            return text.end;
+        // A key is kept whole: bounded after reading, as ever.
+        qsizetype after = text.end + 1;
+        while (after < size && isSpace(data[after]))
+            ++after;
+        if (after < size && data[after] == ':')
+            return text.end;
+        m_dropped.append({text.cut, text.end});
+        m_droppedBytes += text.end - text.cut;
+        return text.end;
+    }
+
+    ReportTextBound::Scan result() const
+    {
+        ReportTextBound::Scan result = m_result;
+        if (m_unreadable || m_dropped.isEmpty())
+            return result;
+        const char* data = m_json.constData();
+        QByteArray shortened;
+        shortened.reserve(m_json.size() - m_droppedBytes);
+        qsizetype from = 0;
+        for (const Dropped& part : m_dropped) {
+            shortened.append(data + from, part.from - from);
+            from = part.to;
+        }
+        shortened.append(data + from, m_json.size() - from);
+        result.shortened = std::move(shortened);
+        return result;
+    }
+
+private:
+    struct Dropped
+    {
+        qsizetype from;
+        qsizetype to;
+    };
+
+    const QByteArray& m_json;
+    ReportTextBound::Scan m_result;
+    QList<Dropped> m_dropped;
+    qsizetype m_droppedBytes = 0;
+    bool m_unreadable = false;
+};
+
 } // namespace
 
 QString ReportTextBound::bounded(const QString& text)
@@ -191,61 +360,43 @@ QJsonValue ReportTextBound::bounded(const QJsonValue& value)
 
 std::optional<QByteArray> ReportTextBound::shortened(const QByteArray& json)
 {
-    struct Dropped
-    {
-        qsizetype from;
-        qsizetype to;
-    };
-    QList<Dropped> dropped;
-    qsizetype droppedBytes = 0;
-    // Outside strings, only a quote starts one; anything else the reader judges for itself.
-    for (qsizetype quote = json.indexOf('"'); quote >= 0; quote = json.indexOf('"', quote)) {
-        const qsizetype start = quote + 1;
-        StringWalk walk(json, start);
-        qsizetype cut = -1;
-        qsizetype checkedTo = -1;
-        while (!walk.atEnd()) {
-            if (walk.canCut()) {
-                if (cut < 0 && walk.at() - start >= keptBytes) {
-                    cut = walk.at();
-                    checkedTo = cut;
-                } else if (cut >= 0 && walk.at() - checkedTo >= checkedBytes) {
-                    if (!readsAsText(json, checkedTo, walk.at()))
-                        return std::nullopt;
-                    checkedTo = walk.at();
-                }
-            }
-            walk.next();
-        }
-        if (!walk.closed())
-            break;
-        const qsizetype end = walk.at();
-        quote = end + 1;
-        if (cut < 0)
-            continue;
-        if (!readsAsText(json, checkedTo, end))
-            return std::nullopt;
-        // A key is kept whole: bounded after reading, as ever.
-        qsizetype after = quote;
-        while (after < json.size() && isSpace(json.at(after)))
-            ++after;
-        if (after < json.size() && json.at(after) == ':')
-            continue;
-        dropped.append({cut, end});
-        droppedBytes += end - cut;
-    }
-    if (dropped.isEmpty())
-        return std::nullopt;
+    return scan(json).shortened;
+}
 
-    QByteArray result;
-    result.reserve(json.size() - droppedBytes);
-    qsizetype from = 0;
-    for (const Dropped& part : dropped) {
-        result.append(json.constData() + from, part.from - from);
-        from = part.to;
+ReportTextBound::Scan ReportTextBound::scan(const QByteArray& json)
+{
+    TextScan texts(json);
+    const char* data = json.constData();
+    const qsizetype size = json.size();
+    // `at` is always outside every text; below `escapesUntil` texts are read one at a time.
+    qsizetype at = 0;
+    qsizetype escapesUntil = 0;
+    while (at < size) {
+        qsizetype quote = -1;
+        if (at >= escapesUntil) {
+            const qsizetype end = std::min(at + windowBytes, size);
+            if (std::memchr(data + at, '\\', size_t(end - at))) {
+                escapesUntil = end;
+                quote = nextQuote(data, size, at);
+            } else if (quotesIn(data + at, data + end) % 2 == 0) {
+                // Without escapes every quote opens or closes a text: an even count closes all it opens.
+                at = end;
+                continue;
+            } else {
+                // The last quote opens a text that runs on past the window.
+                quote = lastQuote(data, at, end);
+            }
+        } else {
+            quote = nextQuote(data, size, at);
+        }
+        if (quote < 0)
+            break;
+        const std::optional<qsizetype> closing = texts.read(quote);
+        if (!closing)
+            break;
+        at = *closing + 1;
     }
-    result.append(json.constData() + from, json.size() - from);
-    return result;
+    return texts.result();
 }
 
 } // namespace qv

@@ -33,6 +33,20 @@ public:
     // reading `json` and bounding it would. None when no value was shortened, or when a dropped
     // part was not valid JSON text: `json` is then read as it is, and its fault reported as ever.
     static std::optional<QByteArray> shortened(const QByteArray& json);
+
+    // What one pass over a reply's JSON text finds about its texts.
+    struct Scan
+    {
+        // As `shortened()` gives it.
+        std::optional<QByteArray> shortened;
+        // Whether some text, key or value, may read as longer than the bound. A text written in at
+        // most `maximumLength` bytes never reads as more UTF-16 units, so when this is false the
+        // read tree is bounded already and need not be walked.
+        bool mayExceedBound = false;
+    };
+    // `shortened()` and the check above in one pass, which steps over stretches of the reply without
+    // escapes a few kilobytes at a time rather than text by text.
+    static Scan scan(const QByteArray& json);
 };
 
 } // namespace qv

@@ -34,6 +34,16 @@ QString veryLongText()
     return repeated(QStringLiteral("words "), 50 * bound / 6);
 }
 
+// A reply whose results hold a list of numbers and then `value` under "a", the list long enough that
+// the value's opening quote is at byte `quoteAt`: a stretch of the reply without any text before it.
+QByteArray afterNumbers(qsizetype quoteAt, const QByteArray& value)
+{
+    const QByteArray start = "{\"results\": {\"n\": [0";
+    const QByteArray end = "], \"a\": ";
+    const qsizetype fill = quoteAt - start.size() - end.size();
+    return start + QByteArray(",0").repeated(fill / 2) + QByteArray(fill % 2, ' ') + end + value + "}}";
+}
+
 // The places of a reply a long text may come in, each with the reader of what the report made of it.
 struct Place
 {
@@ -195,6 +205,14 @@ private Q_SLOTS:
         QTest::newRow("several values") << "{\"a\": {\"b\": [\"" + times("x", 600000) + "\", {\"c\": \""
                 + times("y", 2500000) + "\"}]}, \"d\": \"" + times("z", 600000)
                 + "\"}" << true;
+        // Long stretches without a text, or texts with escapes, come before the long value.
+        QTest::newRow("after a long list of numbers") << afterNumbers(40000, "\"" + times("w", 600000) + "\"") << true;
+        QTest::newRow("after short texts with escapes") << "{\"e\": [" + QByteArray("\"a\\\"b\\\\\", ").repeated(3000)
+                + "0], \"a\": \"" + times("w", 600000)
+                + "\"}" << true;
+        for (const qsizetype at : {4095, 4096, 8191, 8192})
+            QTest::newRow(qPrintable(QStringLiteral("opening at byte %1").arg(at)))
+                << afterNumbers(at, "\"" + times("w", 600000) + "\"") << true;
     }
 
     void shortenedReadsAsTheWhole()
@@ -213,6 +231,60 @@ private Q_SLOTS:
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(
             ReportTextBound::bounded(QJsonValue(read.object())), ReportTextBound::bounded(QJsonValue(whole.object())));
+    }
+
+    // The scan says when a text may be over the bound, so that a reply without one is not walked;
+    // it never misses one, and the report holds what bounding the whole read tree gives.
+    void scanFindsEveryTextOverTheBound_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("mayExceed");
+        const auto in
+            = [](const QByteArray& text) { return "{\"results\": {\"a\": [1, \"" + text + "\"], \"b\": \"after\"}}"; };
+        const auto times = [](const char* unit, qsizetype count) { return QByteArray(unit).repeated(count); };
+
+        QTest::newRow("short texts") << in("A short headline.") << false;
+        QTest::newRow("at the bound") << in(times("a", bound)) << false;
+        QTest::newRow("one over the bound") << in(times("a", bound + 1)) << true;
+        QTest::newRow("over the bound, shortened") << in(times("a", 100 * bound)) << true;
+        QTest::newRow("key over the bound") << "{\"results\": {\"" + times("k", bound + 1) + "\": 1}}" << true;
+        QTest::newRow("escaped line breaks at the bound") << in(times("\\n", bound / 2)) << false;
+        QTest::newRow("escaped quotes over the bound") << in(times("\\\"", bound)) << true;
+        QTest::newRow("escaped letters over the bound") << in(times("\\u00e9", bound)) << true;
+        // Over the bound in bytes, within it in letters: walked, and left as it is.
+        QTest::newRow("two-byte letters") << in(QStringLiteral("\u00e9").repeated(bound / 2 + 1).toUtf8()) << true;
+        QTest::newRow("emoji over the bound")
+            << in(QStringLiteral("\U0001F600").repeated(bound / 2 + 1).toUtf8()) << true;
+        // An escaped quote does not end a text; a quote after an escaped backslash does.
+        QTest::newRow("escaped quote inside a long text") << in("x\\\"" + times("y", bound)) << true;
+        QTest::newRow("escaped backslash at a short text's end")
+            << "{\"results\": {\"a\": \"x\\\\\", \"b\": \"" + times("y", bound + 1) + "\"}}" << true;
+        QTest::newRow("many short texts with escapes")
+            << "{\"results\": {\"e\": [" + QByteArray("\"a\\\"b\\\\\", ").repeated(5000) + "0]}}" << false;
+        QTest::newRow("short text after a long list of numbers") << afterNumbers(40000, "\"short\"") << false;
+        QTest::newRow("long text after a long list of numbers")
+            << afterNumbers(40000, "\"" + times("w", bound + 1) + "\"") << true;
+        // The long text opens at and about a few places where the scan may look at a new stretch.
+        for (const qsizetype at : {4094, 4095, 4096, 4097, 8191, 8192, 12288})
+            QTest::newRow(qPrintable(QStringLiteral("long text opening at byte %1").arg(at)))
+                << afterNumbers(at, "\"" + times("w", bound + 1) + "\"") << true;
+    }
+
+    void scanFindsEveryTextOverTheBound()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, mayExceed);
+        QCOMPARE(ReportTextBound::scan(json).mayExceedBound, mayExceed);
+
+        QJsonParseError error;
+        const QJsonDocument whole = QJsonDocument::fromJson(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonValue bounded = ReportTextBound::bounded(QJsonValue(whole.object()));
+        if (bounded != QJsonValue(whole.object()))
+            QVERIFY(mayExceed);
+        const std::optional<JobReport> job = ReportPayload::parse(json);
+        QVERIFY(job);
+        QCOMPARE(job->results.anyValue(), bounded.toObject().value(QStringLiteral("results")));
     }
 
     // A fault in a long value, wherever it lies, fails the reply with the reader's own words.
