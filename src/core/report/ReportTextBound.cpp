@@ -295,6 +295,8 @@ public:
         return text.end;
     }
 
+    void stopEarly() { m_result.mayExceedBound = true; }
+
     ReportTextBound::Scan result() const
     {
         ReportTextBound::Scan result = m_result;
@@ -392,8 +394,12 @@ ReportTextBound::Scan ReportTextBound::scan(const QByteArray& json)
         if (quote < 0)
             break;
         const std::optional<qsizetype> closing = texts.read(quote);
-        if (!closing)
+        if (!closing) {
+            // What follows was not looked at: should the reader take the reply after all, its tree
+            // is walked for the bound.
+            texts.stopEarly();
             break;
+        }
         at = *closing + 1;
     }
     return texts.result();
