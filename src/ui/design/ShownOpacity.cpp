@@ -1,6 +1,7 @@
 #include "ui/design/ShownOpacity.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 #include <QPixmap>
@@ -51,7 +52,8 @@ void ShownOpacity::draw(QPainter* painter)
     // the effect draws, rendering its widget paints it plainly (this is how Qt's own effects get their
     // picture).
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    QPixmap layer(shown.size() * ratio);
+    // Rounded up, so a fractional scale never cuts the last row or column of pixels.
+    QPixmap layer(int(std::ceil(shown.width() * ratio)), int(std::ceil(shown.height() * ratio)));
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     target_->render(&layer, QPoint(), QRegion(shown), QWidget::DrawChildren);

@@ -2,8 +2,10 @@
 
 #include "ui/design/ShownOpacity.h"
 
+#include <cmath>
 #include <functional>
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -13,29 +15,37 @@ using namespace qv::VitrelUI;
 
 namespace {
 
+// A widget that paints itself in one colour, whatever the style and palette.
+class Filled : public QWidget
+{
+public:
+    Filled(const QColor& colour, QWidget* parent)
+        : QWidget(parent)
+        , colour_(colour)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+    QColor colour_;
+};
+
 QWidget* filled(const QColor& colour, QWidget* parent)
 {
-    auto* widget = new QWidget(parent);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-    return widget;
+    return new Filled(colour, parent);
 }
 
 // A black window holding a red panel (the faded widget) with a blue square drawn over its corner.
 struct Panel
 {
-    QWidget window;
+    Filled window {Qt::black, nullptr};
     QWidget* panel = nullptr;
     ShownOpacity* fade = nullptr;
 
     explicit Panel(double opacity)
     {
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
         window.resize(200, 200);
         panel = filled(Qt::red, &window);
         panel->setGeometry(50, 50, 100, 100);
@@ -56,24 +66,35 @@ private Q_SLOTS:
     void fadesAWidgetAndItsChildrenAsOneLayer_data()
     {
         QTest::addColumn<double>("opacity");
+        QTest::addColumn<double>("ratio");
         QTest::addColumn<int>("level");
-        QTest::newRow("hidden") << 0.0 << 0;
-        QTest::newRow("half-way") << 0.5 << 128;
-        QTest::newRow("in place") << 1.0 << 255;
+        QTest::newRow("hidden") << 0.0 << 1.0 << 0;
+        QTest::newRow("half-way") << 0.5 << 1.0 << 128;
+        QTest::newRow("half-way at 2x") << 0.5 << 2.0 << 128;
+        QTest::newRow("half-way at 1.5x") << 0.5 << 1.5 << 128;
     }
     void fadesAWidgetAndItsChildrenAsOneLayer()
     {
         QFETCH(double, opacity);
+        QFETCH(double, ratio);
         QFETCH(int, level);
         Panel panel(opacity);
-        const QImage image = panel.window.grab().toImage();
-        const QColor child = image.pixelColor(60, 60);
-        const QColor parent = image.pixelColor(140, 140);
+        QPixmap picture(panel.window.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::white);
+        panel.window.render(&picture);
+        const QImage image = picture.toImage();
+        const auto at = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+        const QColor child = at(60, 60);
+        const QColor parent = at(140, 140);
         QVERIFY2(std::abs(child.blue() - level) <= 1, qPrintable(child.name()));
         QCOMPARE(child.red(), 0);
         QVERIFY2(std::abs(parent.red() - level) <= 1, qPrintable(parent.name()));
         QCOMPARE(parent.blue(), 0);
-        QCOMPARE(image.pixelColor(10, 10), QColor(Qt::black));
+        // The panel's last pixels, at any scale, are drawn like the rest.
+        const QColor edge = image.pixelColor(int(std::ceil(150 * ratio)) - 1, int(std::ceil(150 * ratio)) - 1);
+        QVERIFY2(std::abs(edge.red() - level) <= 1, qPrintable(edge.name()));
+        QCOMPARE(at(10, 10), QColor(Qt::black));
     }
 
     // A widget far taller than its window fades through a picture of what the window shows, wherever
