@@ -5,6 +5,7 @@
 // step of the reveal, and the report with the long headline opened and stepped into. Each benchmark
 // reports the process's peak resident memory while it ran ("peakMB").
 
+#include "../tests/core/reveal/HeldSleeper.h"
 #include "../tests/ui/dossier/DossierFixtures.h"
 #include "HeldAnimationTime.h"
 #include "LargeReport.h"
@@ -16,8 +17,11 @@
 #include "core/report/ReportPayload.h"
 #include "core/reveal/RevealModel.h"
 #include "core/util/Settings.h"
+#include "ui/design/ShownOpacity.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
+#include "ui/reveal/ActionPlan.h"
+#include "ui/reveal/ClosingRead.h"
 #include "ui/reveal/RevealView.h"
 #include "ui/shell/ReportWindow.h"
 
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -414,5 +419,62 @@ void BM_LongListsInsightsToFirstPaint(benchmark::State& state)
     tabToFirstPaint(state, dossier, DossierSection::insights);
 }
 BENCHMARK(BM_LongListsInsightsToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The closing read of a report whose action plan is 2,000 steps long, its read column half-way
+// through the fade that brings it in: one frame of the window as it paints while the user reaches for
+// "Build a chart". Side by side, the column faded by Qt's own opacity effect (a picture of the whole
+// column, some 60,000 pixels tall, every frame) and by the effect that pictures what the window shows.
+enum class ColumnFade { qtOpacityEffect, shownOpacity };
+
+void BM_LongPlanClosingReadFadeFrame(benchmark::State& state, ColumnFade fade)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    const JobReport job = ReportAPI::parse(largereport::withLongActionPlan(sampleReply(), 2'000));
+    std::unique_ptr<RevealModel> model(test::presentedModel(job, QStringLiteral("plan")));
+    while (!model->phase().is(RevealModel::Phase::Kind::finished))
+        model->advance();
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    // The entrance's wait is held, so the column stays at the opacity set here.
+    test::HeldSleeper sleeper;
+    RevealServices services;
+    services.sleeper = &sleeper;
+    ClosingRead::Options options;
+    options.offersLab = true;
+    auto closing = std::make_unique<ClosingRead>(*model, 1100, QSizeF(1100, 860), options, services);
+    closing->setAttribute(Qt::WA_DontShowOnScreen);
+    closing->resize(1100, 860);
+    closing->show();
+    settle();
+    QWidget* column = closing->plan()->parentWidget();
+    if (fade == ColumnFade::qtOpacityEffect) {
+        auto* effect = new QGraphicsOpacityEffect;
+        effect->setOpacity(0.5);
+        column->setGraphicsEffect(effect);
+    } else if (auto* effect = qobject_cast<VitrelUI::ShownOpacity*>(column->graphicsEffect())) {
+        effect->setOpacity(0.5);
+    } else {
+        state.SkipWithError("the column has no fade");
+        return;
+    }
+    QImage frame(closing->size(), QImage::Format_ARGB32_Premultiplied);
+    PeakMemory peak;
+    for (auto _ : state) {
+        closing->render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    state.counters["columnHeight"] = column->height();
+    peak.report(state);
+    // The held wait ends with the closing read, on the next turn, while the sleeper is still here.
+    closing.reset();
+    settle();
+}
+BENCHMARK_CAPTURE(BM_LongPlanClosingReadFadeFrame, qtOpacityEffect, ColumnFade::qtOpacityEffect)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LongPlanClosingReadFadeFrame, shownOpacity, ColumnFade::shownOpacity)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
