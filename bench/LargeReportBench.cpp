@@ -21,7 +21,9 @@
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
 #include "ui/reveal/ActionPlan.h"
+#include "ui/reveal/ClosingActions.h"
 #include "ui/reveal/ClosingRead.h"
+#include "ui/reveal/RevealTextButton.h"
 #include "ui/reveal/RevealView.h"
 #include "ui/shell/ReportWindow.h"
 
@@ -421,12 +423,14 @@ void BM_LongListsInsightsToFirstPaint(benchmark::State& state)
 BENCHMARK(BM_LongListsInsightsToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The closing read of a report whose action plan is 2,000 steps long, its read column half-way
-// through the fade that brings it in: one frame of the window as it paints while the user reaches for
-// "Build a chart". Side by side, the column faded by Qt's own opacity effect (a picture of the whole
-// column, some 60,000 pixels tall, every frame) and by the effect that pictures what the window shows.
+// through the fade that brings it in, and the chart builder opened over it, as the user who clicks
+// "Build a chart" while the column comes in meets it: one frame of the fading page, the click, and the
+// builder's first paint. Side by side, the column faded by Qt's own opacity effect (a picture of the
+// whole column, some 130,000 pixels tall, every frame) and by the effect that pictures what the
+// window shows.
 enum class ColumnFade { qtOpacityEffect, shownOpacity };
 
-void BM_LongPlanClosingReadFadeFrame(benchmark::State& state, ColumnFade fade)
+void BM_LongPlanChartBuilderOpen(benchmark::State& state, ColumnFade fade)
 {
     test::ScratchSettings settings;
     ReportViews::install();
@@ -436,18 +440,22 @@ void BM_LongPlanClosingReadFadeFrame(benchmark::State& state, ColumnFade fade)
         model->advance();
     QThreadPool::globalInstance()->waitForDone();
     settle();
-    // The entrance's wait is held, so the column stays at the opacity set here.
+    // The closing read's entrance wait is held, so its column stays at the opacity set here.
     test::HeldSleeper sleeper;
     RevealServices services;
     services.sleeper = &sleeper;
-    ClosingRead::Options options;
-    options.offersLab = true;
-    auto closing = std::make_unique<ClosingRead>(*model, 1100, QSizeF(1100, 860), options, services);
-    closing->setAttribute(Qt::WA_DontShowOnScreen);
-    closing->resize(1100, 860);
-    closing->show();
+    services.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};
+    auto view = std::make_unique<RevealView>(*model, 1100, services);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(1100, 860);
+    view->show();
     settle();
-    QWidget* column = closing->plan()->parentWidget();
+    ClosingRead* closing = view->closing();
+    QWidget* column = closing ? closing->plan()->parentWidget() : nullptr;
+    if (!column) {
+        state.SkipWithError("the closing read is not on screen");
+        return;
+    }
     if (fade == ColumnFade::qtOpacityEffect) {
         auto* effect = new QGraphicsOpacityEffect;
         effect->setOpacity(0.5);
@@ -458,22 +466,34 @@ void BM_LongPlanClosingReadFadeFrame(benchmark::State& state, ColumnFade fade)
         state.SkipWithError("the column has no fade");
         return;
     }
-    QImage frame(closing->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
     PeakMemory peak;
     for (auto _ : state) {
-        closing->render(&frame);
+        view->render(&frame);
+        closing->actions()->labButton()->click();
+        QCoreApplication::processEvents();
+        view->render(&frame);
         benchmark::DoNotOptimize(frame.bits());
+
+        state.PauseTiming();
+        if (!view->labSheet()) {
+            state.SkipWithError("the chart builder did not open");
+            break;
+        }
+        view->closeLab();
+        settle();
+        state.ResumeTiming();
     }
     state.counters["columnHeight"] = column->height();
     peak.report(state);
     // The held wait ends with the closing read, on the next turn, while the sleeper is still here.
-    closing.reset();
+    view.reset();
     settle();
 }
-BENCHMARK_CAPTURE(BM_LongPlanClosingReadFadeFrame, qtOpacityEffect, ColumnFade::qtOpacityEffect)
+BENCHMARK_CAPTURE(BM_LongPlanChartBuilderOpen, qtOpacityEffect, ColumnFade::qtOpacityEffect)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_LongPlanClosingReadFadeFrame, shownOpacity, ColumnFade::shownOpacity)
+BENCHMARK_CAPTURE(BM_LongPlanChartBuilderOpen, shownOpacity, ColumnFade::shownOpacity)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
