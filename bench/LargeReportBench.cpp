@@ -2,8 +2,9 @@
 // buckets, 2,000 extra analyzers, 5,000 excerpts, 1,000 episodes) and a reply whose first headline
 // is 50 MB of text. Measured as the user meets them: the dossier opening on its overview, a tab from
 // the click to its first paint, the slowest single paint while reading every tab to its end, one
-// step of the reveal, and the report with the long headline opened and stepped into. Each benchmark
-// reports the process's peak resident memory while it ran ("peakMB").
+// step of the reveal, and the report with the long headline opened and stepped into; and the chart
+// builder opened over the closing read of a 2,000-step action plan. Each benchmark reports the
+// process's peak resident memory while it ran ("peakMB").
 
 #include "../tests/core/reveal/HeldSleeper.h"
 #include "../tests/ui/dossier/DossierFixtures.h"
