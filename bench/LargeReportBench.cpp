@@ -2,9 +2,11 @@
 // buckets, 2,000 extra analyzers, 5,000 excerpts, 1,000 episodes) and a reply whose first headline
 // is 50 MB of text. Measured as the user meets them: the dossier opening on its overview, a tab from
 // the click to its first paint, the slowest single paint while reading every tab to its end, one
-// step of the reveal, and the report with the long headline opened and stepped into. Each benchmark
-// reports the process's peak resident memory while it ran ("peakMB").
+// step of the reveal, and the report with the long headline opened and stepped into; and the chart
+// builder opened over the closing read of a 2,000-step action plan. Each benchmark reports the
+// process's peak resident memory while it ran ("peakMB").
 
+#include "../tests/core/reveal/HeldSleeper.h"
 #include "../tests/ui/dossier/DossierFixtures.h"
 #include "HeldAnimationTime.h"
 #include "LargeReport.h"
@@ -16,8 +18,13 @@
 #include "core/report/ReportPayload.h"
 #include "core/reveal/RevealModel.h"
 #include "core/util/Settings.h"
+#include "ui/design/ShownOpacity.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
+#include "ui/reveal/ActionPlan.h"
+#include "ui/reveal/ClosingActions.h"
+#include "ui/reveal/ClosingRead.h"
+#include "ui/reveal/RevealTextButton.h"
 #include "ui/reveal/RevealView.h"
 #include "ui/shell/ReportWindow.h"
 
@@ -26,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -414,5 +422,80 @@ void BM_LongListsInsightsToFirstPaint(benchmark::State& state)
     tabToFirstPaint(state, dossier, DossierSection::insights);
 }
 BENCHMARK(BM_LongListsInsightsToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The closing read of a report whose action plan is 2,000 steps long, its read column half-way
+// through the fade that brings it in, and the chart builder opened over it, as the user who clicks
+// "Build a chart" while the column comes in meets it: one frame of the fading page, the click, and the
+// builder's first paint. Side by side, the column faded by Qt's own opacity effect (a picture of the
+// whole column, some 130,000 pixels tall, every frame) and by the effect that pictures what the
+// window shows.
+enum class ColumnFade { qtOpacityEffect, shownOpacity };
+
+void BM_LongPlanChartBuilderOpen(benchmark::State& state, ColumnFade fade)
+{
+    test::ScratchSettings settings;
+    ReportViews::install();
+    const JobReport job = ReportAPI::parse(largereport::withLongActionPlan(sampleReply(), 2'000));
+    std::unique_ptr<RevealModel> model(test::presentedModel(job, QStringLiteral("plan")));
+    while (!model->phase().is(RevealModel::Phase::Kind::finished))
+        model->advance();
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    // The closing read's entrance wait is held, so its column stays at the opacity set here.
+    test::HeldSleeper sleeper;
+    RevealServices services;
+    services.sleeper = &sleeper;
+    services.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};
+    auto view = std::make_unique<RevealView>(*model, 1100, services);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(1100, 860);
+    view->show();
+    settle();
+    ClosingRead* closing = view->closing();
+    QWidget* column = closing ? closing->plan()->parentWidget() : nullptr;
+    if (!column) {
+        state.SkipWithError("the closing read is not on screen");
+        return;
+    }
+    if (fade == ColumnFade::qtOpacityEffect) {
+        auto* effect = new QGraphicsOpacityEffect;
+        effect->setOpacity(0.5);
+        column->setGraphicsEffect(effect);
+    } else if (auto* effect = qobject_cast<VitrelUI::ShownOpacity*>(column->graphicsEffect())) {
+        effect->setOpacity(0.5);
+    } else {
+        state.SkipWithError("the column has no fade");
+        return;
+    }
+    QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+    PeakMemory peak;
+    for (auto _ : state) {
+        view->render(&frame);
+        closing->actions()->labButton()->click();
+        QCoreApplication::processEvents();
+        view->render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+
+        state.PauseTiming();
+        if (!view->labSheet()) {
+            state.SkipWithError("the chart builder did not open");
+            break;
+        }
+        view->closeLab();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["columnHeight"] = column->height();
+    peak.report(state);
+    // The held wait ends with the closing read, on the next turn, while the sleeper is still here.
+    view.reset();
+    settle();
+}
+BENCHMARK_CAPTURE(BM_LongPlanChartBuilderOpen, qtOpacityEffect, ColumnFade::qtOpacityEffect)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LongPlanChartBuilderOpen, shownOpacity, ColumnFade::shownOpacity)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

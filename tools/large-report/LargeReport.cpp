@@ -584,4 +584,18 @@ QByteArray withLongLists(const QByteArray& sampleReply, int count)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
+QByteArray withLongActionPlan(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject cinematic = results.value("cinematic").toObject();
+    Random random(0x5eed'0a11);
+    cinematic.insert("actionPlan", repeated(count, [&random](int) -> QJsonValue {
+        return QStringLiteral("Talk it over: ") + sentence(random, 1 + random.below(3));
+    }));
+    results.insert("cinematic", cinematic);
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
 } // namespace qv::largereport

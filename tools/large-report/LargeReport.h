@@ -36,4 +36,8 @@ QByteArray withScenes(const QByteArray& sampleReply, int count);
 // points, the participants and the pattern memory's loops and states.
 QByteArray withLongLists(const QByteArray& sampleReply, int count);
 
+// The sample reply whose closing read's action plan alone is `count` steps long, each a sentence of
+// one to three findings to talk over, as a service that turns every finding into a step might send it.
+QByteArray withLongActionPlan(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport

@@ -5,6 +5,7 @@
 #include "core/stage/CinematicPacing.h"
 #include "core/util/Clock.h"
 #include "core/util/Detached.h"
+#include "ui/design/ShownOpacity.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/reveal/ActionPlan.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 
 #include <QBoxLayout>
-#include <QGraphicsOpacityEffect>
 #include <QPauseAnimation>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -57,9 +57,8 @@ ClosingRead::ClosingRead(
     connect(actions_, &ClosingActions::labRequested, this, &ClosingRead::labRequested);
     connect(actions_, &ClosingActions::closeRequested, this, &ClosingRead::closeRequested);
     columnLayout_->addWidget(actions_);
-    columnFade_ = new QGraphicsOpacityEffect(column_);
-    columnFade_->setOpacity(0);
-    column_->setGraphicsEffect(columnFade_);
+    // The column may run to thousands of rows below the window: its fade draws only what is shown.
+    columnFade_ = new VitrelUI::ShownOpacity(column_, 0);
     // Centred at up to 680 wide; stretches beside it (not an alignment) keep its height following
     // the width it really gets.
     auto* row = new QHBoxLayout;

@@ -16,11 +16,14 @@
 #include <qcoro/qcorotask.h>
 
 class QBoxLayout;
-class QGraphicsOpacityEffect;
 class QAbstractAnimation;
 class QScrollArea;
 
 namespace qv {
+
+namespace VitrelUI {
+class ShownOpacity;
+}
 
 class ActionPlan;
 class ClosingActions;
@@ -96,7 +99,7 @@ private:
     QBoxLayout* page_ = nullptr;
     QWidget* column_ = nullptr;
     QBoxLayout* columnLayout_ = nullptr;
-    QGraphicsOpacityEffect* columnFade_ = nullptr;
+    VitrelUI::ShownOpacity* columnFade_ = nullptr;
     FinaleLines* finale_ = nullptr;
     QuestionAnswer* question_ = nullptr;
     QPointer<QWidget> plate_;

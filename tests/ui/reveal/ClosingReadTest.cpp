@@ -3,7 +3,11 @@
 
 #include "../stage/StageModelFixture.h"
 
+#include "AppAppearance.h"
+#include "HeldAnimationTime.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/ShownOpacity.h"
 #include "ui/design/WrappedText.h"
 #include "ui/reveal/ActionPlan.h"
 #include "ui/reveal/ClosingActions.h"
@@ -209,6 +213,86 @@ private Q_SLOTS:
         QCOMPARE(model.phase().kind, Kind::playing);
         QCOMPARE(model.index(), 0);
         QCOMPARE(model.stage(), Stage::blackout);
+    }
+
+    // The read column fades in as one picture of what the window shows: the rows of a plan of
+    // thousands of steps made a screenful ahead below the window are not painted while it fades, and
+    // the picture is no larger than the window.
+    void aFadingColumnDrawsOnlyWhatTheWindowShows()
+    {
+        test::PreparedRead prepared = test::sampleRead();
+        QStringList steps;
+        for (int i = 1; i <= 2000; ++i)
+            steps << QStringLiteral("Step %1: name the pause out loud before it grows into a silence.").arg(i);
+        prepared.job.report->actionPlan = steps;
+        prepared.presentation = RevealPresentation::prepare(*prepared.job.report, prepared.job.metrics);
+        test::StageModel read(prepared);
+        RevealModel& model = finish(read);
+        // The exhibits land first, so the page stands whole while animation time is held.
+        QTRY_VERIFY_WITH_TIMEOUT(!model.exhibits().scenes.empty(), test::stateTimeoutMs);
+        test::AppAppearance appearance;
+        test::HeldAnimationTime time;
+        ClosingRead::Options options;
+        options.reduceMotion = true;
+        RevealServices services;
+        services.sleeper = &read.sleeper;
+        ClosingRead closing(model, 1100, {1100, 860}, options, services);
+        QVERIFY(closing.exhibitPlate());
+        closing.resize(1100, 860);
+        closing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&closing));
+        // The plan's first steps at the top of the window, with a screenful made below it.
+        QScrollBar* bar = closing.scroller()->verticalScrollBar();
+        QCoreApplication::processEvents();
+        bar->setValue(closing.plan()->mapTo(closing.scroller()->widget(), QPoint()).y());
+        QCOMPARE(bar->value(), closing.plan()->mapTo(closing.scroller()->widget(), QPoint()).y());
+        auto* rows = closing.plan()->findChild<VitrelUI::LazyRows*>();
+        QVERIFY(rows);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+
+        QList<QWidget*> below;
+        QList<QWidget*> shown;
+        for (int i = 0; i < rows->builtCount(); ++i) {
+            QWidget* row = rows->cell(i);
+            QVERIFY(row);
+            const QRect onScreen(row->mapTo(&closing, QPoint()), row->size());
+            (onScreen.intersects(closing.rect()) ? shown : below) << row;
+        }
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!below.isEmpty());
+        struct Painted : QObject
+        {
+            QSet<QObject*> rows;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    rows.insert(watched);
+                return false;
+            }
+        } painted;
+        for (QWidget* row : below + shown)
+            row->installEventFilter(&painted);
+
+        // Half-way through the fade: 0.8 s after the lines show, 0.45 s into its 0.9 s.
+        time.pass(1250);
+        QVERIFY(!closing.isColumnIn());
+        closing.repaint();
+        test::saveSnapshot(closing.grab().toImage(), QStringLiteral("reveal-closing-long-plan-fading"));
+        for (QWidget* row : below)
+            QVERIFY2(!painted.rows.contains(row), "a row below the window was painted");
+        QVERIFY(painted.rows.contains(shown.first()));
+        auto* fade = qobject_cast<VitrelUI::ShownOpacity*>(closing.plan()->parentWidget()->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->opacity() > 0 && fade->opacity() < 1);
+        const double ratio = closing.devicePixelRatioF();
+        QVERIFY(fade->lastLayerPixels() > 0);
+        QVERIFY(fade->lastLayerPixels() <= qint64(closing.width() * ratio) * qint64(closing.height() * ratio));
+
+        // Faded in, the column paints without a picture of its own.
+        time.pass(1000);
+        QVERIFY(closing.isColumnIn());
+        test::saveSnapshot(closing.grab().toImage(), QStringLiteral("reveal-closing-long-plan"));
     }
 
     void theSynthesisExhibitArrivesWhenItIsBuilt()
