@@ -36,4 +36,9 @@ QByteArray withScenes(const QByteArray& sampleReply, int count);
 // points, the participants and the pattern memory's loops and states.
 QByteArray withLongLists(const QByteArray& sampleReply, int count);
 
+// The sample reply whose rerun timeline carries `count` deltas (the sample's own among them): shares
+// and rates as signed fractions, counts and minutes as signed whole numbers, a few unchanged, each
+// under a name of its own, as a service that compares every measure per side and week might send.
+QByteArray withLongDeltas(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport
