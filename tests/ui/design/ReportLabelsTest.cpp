@@ -10,10 +10,39 @@
 #include "ui/design/TickedLabel.h"
 #include "ui/design/WrappedText.h"
 
+#include <QBoxLayout>
 #include <QTest>
 
 using namespace qv;
 using namespace qv::VitrelUI;
+
+namespace {
+
+// A plate 40 points tall that counts how often it is measured.
+class CountedPlate : public QWidget
+{
+public:
+    explicit CountedPlate(int& measured)
+        : measured_(measured)
+    {
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override
+    {
+        ++measured_;
+        return 40;
+    }
+    QSize sizeHint() const override
+    {
+        ++measured_;
+        return QSize(100, 40);
+    }
+
+private:
+    int& measured_;
+};
+
+} // namespace
 
 class ReportLabelsTest : public QObject
 {
@@ -162,6 +191,46 @@ private Q_SLOTS:
         QCOMPARE(cells.first()->width(), cellWidth);
         if (columns == 2)
             QCOMPARE(cells.at(1)->x(), 256);
+    }
+
+    // Filling a grid with a long list measures each plate a few times, not once for every plate added
+    // after it, whether the grid is on screen or not yet.
+    void plateGridMeasuresEachPlateAFewTimes_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("filled before it is shown") << false;
+        QTest::newRow("filled on screen") << true;
+    }
+    void plateGridMeasuresEachPlateAFewTimes()
+    {
+        QFETCH(bool, shown);
+        QWidget page;
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* grid = new PlateGrid;
+        column->addWidget(grid);
+        column->addStretch(1);
+        page.resize(500, 400);
+        if (shown)
+            page.show();
+        constexpr int count = 1000;
+        int measured = 0;
+        QList<QWidget*> plates;
+        for (int i = 0; i < count; ++i) {
+            plates.append(new CountedPlate(measured));
+            grid->addItem(plates.last());
+        }
+        page.show();
+        QCoreApplication::processEvents();
+        column->activate();
+        QCOMPARE(grid->count(), count);
+        QVERIFY2(measured <= 10 * count, qPrintable(QStringLiteral("measured %1 times").arg(measured)));
+        // Two columns of 244 at 500 points; every plate in its place, the last at the end of row 500.
+        QCOMPARE(grid->width(), 500);
+        QCOMPARE(grid->heightForWidth(500), 500 * 40 + 499 * 12);
+        QCOMPARE(plates.first()->geometry(), QRect(0, 0, 244, 40));
+        QCOMPARE(plates.last()->geometry(), QRect(256, 499 * 52, 244, 40));
     }
 
     void emptyPlateGridHasNoHeight()

@@ -5,6 +5,7 @@
 
 #include "ui/design/ConfidenceBar.h"
 #include "ui/design/Figure.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PlateGrid.h"
 #include "ui/design/SymbolView.h"
@@ -210,6 +211,10 @@ private Q_SLOTS:
             << R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"highlights": [%1]}}})"
             << R"("Highlight %1")"
             << "Highlight 1999";
+        // Keys in code-point order: the last of delta_0 ... delta_1999 is delta_999.
+        QTest::newRow("movement") << R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"deltas": {%1}}}})"
+                                  << R"("delta_%1": 0.1)"
+                                  << "Delta 999";
         QTest::newRow("dominant loops") << R"({"patternMemory": {"dominant_loops": [%1]}})"
                                         << R"({"label": "loop %1", "share": 0.2})"
                                         << "";
@@ -254,6 +259,8 @@ private Q_SLOTS:
         test::layOut(panel, 780);
         // Every grid gets the height its plates need at the width it is given.
         for (PlateGrid* grid : panel.findChildren<PlateGrid*>())
+            QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
+        for (VitrelUI::LazyGrid* grid : panel.findChildren<VitrelUI::LazyGrid*>())
             QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
         test::snapshot(panel, QStringLiteral("patterns-sample"));
     }
