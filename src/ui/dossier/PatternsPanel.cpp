@@ -163,10 +163,12 @@ QWidget* PatternsPanel::timelineBlock(const RerunTimeline& timeline)
     if (!timeline.deltas.isEmpty()) {
         QWidget* movement = stack(10);
         add(movement, smallLabel(QStringLiteral("Movement")));
-        // A timeline may carry thousands of deltas: a plate is made when its row comes near the screen.
+        // A timeline may carry tens of thousands of deltas: a plate is made when its row comes near the
+        // screen and let go when it is far from it again.
         const QList<DeltaEntry> entries = deltaEntries(timeline);
         auto* grid = VitrelUI::LazyRows::alike(size_t(entries.size()), VitrelUI::LazyRows::Columns {190, Space::grid},
             Space::grid, [entries](size_t i) { return deltaPlate(entries[qsizetype(i)]); });
+        grid->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
         grid->setObjectName(QStringLiteral("movement"));
         add(movement, grid);
         add(block, movement);
