@@ -10,6 +10,8 @@
 #include "ui/design/TickedLabel.h"
 #include "ui/design/WrappedText.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QTest>
 
@@ -18,28 +20,30 @@ using namespace qv::VitrelUI;
 
 namespace {
 
-// A plate 40 points tall that counts how often it is measured.
+// A plate of a fixed height that counts how often it is measured.
 class CountedPlate : public QWidget
 {
 public:
-    explicit CountedPlate(int& measured)
+    CountedPlate(int& measured, int height)
         : measured_(measured)
+        , height_(height)
     {
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int) const override
     {
         ++measured_;
-        return 40;
+        return height_;
     }
     QSize sizeHint() const override
     {
         ++measured_;
-        return QSize(100, 40);
+        return QSize(100, height_);
     }
 
 private:
     int& measured_;
+    int height_;
 };
 
 } // namespace
@@ -215,10 +219,11 @@ private Q_SLOTS:
         if (shown)
             page.show();
         constexpr int count = 1000;
+        const auto heightOf = [](int i) { return 40 + i % 3 * 10; };
         int measured = 0;
         QList<QWidget*> plates;
         for (int i = 0; i < count; ++i) {
-            plates.append(new CountedPlate(measured));
+            plates.append(new CountedPlate(measured, heightOf(i)));
             grid->addItem(plates.last());
         }
         page.show();
@@ -226,11 +231,15 @@ private Q_SLOTS:
         column->activate();
         QCOMPARE(grid->count(), count);
         QVERIFY2(measured <= 10 * count, qPrintable(QStringLiteral("measured %1 times").arg(measured)));
-        // Two columns of 244 at 500 points; every plate in its place, the last at the end of row 500.
+        // Two columns of 244 at 500 points, 12 apart; each row as tall as its taller plate.
         QCOMPARE(grid->width(), 500);
-        QCOMPARE(grid->heightForWidth(500), 500 * 40 + 499 * 12);
-        QCOMPARE(plates.first()->geometry(), QRect(0, 0, 244, 40));
-        QCOMPARE(plates.last()->geometry(), QRect(256, 499 * 52, 244, 40));
+        int top = 0;
+        for (int i = 0; i < count; i += 2) {
+            QCOMPARE(plates[i]->geometry(), QRect(0, top, 244, heightOf(i)));
+            QCOMPARE(plates[i + 1]->geometry(), QRect(256, top, 244, heightOf(i + 1)));
+            top += std::max(heightOf(i), heightOf(i + 1)) + 12;
+        }
+        QCOMPARE(grid->heightForWidth(500), top - 12);
     }
 
     void emptyPlateGridHasNoHeight()
