@@ -264,8 +264,8 @@ private Q_SLOTS:
         QTRY_VERIFY(page.first->builtCount() > 0);
         // The marker under the first grid, 150 points down the screen: the first grid's last five rows
         // (estimated 20 tall and 10 apart) fill the screen above it, and everything above them is made.
+        // Measured before the event loop turns: the turn that follows may already make rows.
         page.bar()->setValue(page.marker->y() - 150);
-        QApplication::processEvents();
         const int shownAt = page.markerTop();
         QCOMPARE(shownAt, 150);
         QTRY_COMPARE(page.first->builtCount(), 400);
