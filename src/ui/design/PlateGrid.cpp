@@ -41,7 +41,7 @@ void PlateGrid::clear()
     for (QWidget* item : items_)
         item->deleteLater();
     items_.clear();
-    forget();
+    placed_ = {};
     updateGeometry();
 }
 
@@ -78,13 +78,7 @@ int PlateGrid::heightForWidth(int width) const
     // Placed at this width, the grid already knows its height.
     if (placed_.follows(items_.size(), width))
         return placed_.total();
-    // Layouts ask for the height at one width several times in a pass.
-    if (measuredWidth_ != width || measuredCount_ != items_.size()) {
-        measuredHeight_ = arrange(width, false);
-        measuredWidth_ = width;
-        measuredCount_ = items_.size();
-    }
-    return measuredHeight_;
+    return arrange(width, false);
 }
 
 QSize PlateGrid::sizeHint() const
@@ -98,17 +92,10 @@ QSize PlateGrid::minimumSizeHint() const
     return QSize(int(minimum_ / 2), 0);
 }
 
-void PlateGrid::forget()
-{
-    placed_ = {};
-    measuredWidth_ = -1;
-}
-
 bool PlateGrid::event(QEvent* event)
 {
     // A plate asked for another size: the cells are measured and placed again.
     if (event->type() == QEvent::LayoutRequest) {
-        forget();
         arrange(width(), true);
         updateGeometry();
     }
