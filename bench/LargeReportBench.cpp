@@ -458,4 +458,42 @@ void BM_LongDeltasInsightsJumpToTheEnd(benchmark::State& state)
 }
 BENCHMARK(BM_LongDeltasInsightsJumpToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The Insights tab read to its end a screenful at a time, past every delta; then another tab chosen,
+// which closes the Insights tab. The time is the whole read; "slowestMs" is the slowest step, "leaveMs"
+// the click on the next tab to its first paint, the closed tab's widgets deleted.
+void BM_LongDeltasInsightsReadToTheEnd(benchmark::State& state)
+{
+    LargeDossier dossier(longDeltasJob(), QStringLiteral("deltas"));
+    PeakMemory peak;
+    double slowest = 0;
+    double leave = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::insights);
+        QScrollBar* bar = pageBar(*view);
+        steps = 0;
+        QElapsedTimer step;
+        do {
+            step.start();
+            bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
+            view->render(&dossier.image);
+            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
+            ++steps;
+        } while (bar->value() < bar->maximum() && steps < 100000);
+        step.start();
+        view->select(DossierSection::memory);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view->render(&dossier.image);
+        leave = std::max(leave, double(step.nsecsElapsed()) / 1e6);
+        LargeDossier::close(state, view);
+    }
+    state.counters["slowestMs"] = slowest;
+    state.counters["leaveMs"] = leave;
+    state.counters["steps"] = steps;
+    peak.report(state);
+}
+BENCHMARK(BM_LongDeltasInsightsReadToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
