@@ -498,4 +498,85 @@ BENCHMARK_CAPTURE(BM_LongPlanChartBuilderOpen, shownOpacity, ColumnFade::shownOp
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A rerun timeline of 20,000 deltas, every one a plate of the Movement grid on the Insights tab.
+const JobReport& longDeltasJob()
+{
+    static const JobReport job = ReportAPI::parse(largereport::withLongDeltas(sampleReply(), 20'000));
+    return job;
+}
+
+// A click on the Insights tab to its first paint.
+void BM_LongDeltasInsightsToFirstPaint(benchmark::State& state)
+{
+    LargeDossier dossier(longDeltasJob(), QStringLiteral("deltas"));
+    tabToFirstPaint(state, dossier, DossierSection::insights);
+}
+BENCHMARK(BM_LongDeltasInsightsToFirstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The Insights tab, painted, jumping to its end (past the last delta) as the End key does: the time
+// is from the jump until the last screen is made and painted; "slowestMs" is the slowest turn.
+void BM_LongDeltasInsightsJumpToTheEnd(benchmark::State& state)
+{
+    LargeDossier dossier(longDeltasJob(), QStringLiteral("deltas"));
+    PeakMemory peak;
+    double slowest = 0;
+    for (auto _ : state) {
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::insights);
+        QScrollBar* bar = pageBar(*view);
+        QElapsedTimer step;
+        // Each turn of the event loop paints; the jump is over when a turn changes nothing more.
+        for (int quiet = 0, turns = 0; quiet < 3 && turns < 100000; ++turns) {
+            step.start();
+            const int before = bar->maximum();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            view->render(&dossier.image);
+            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
+            quiet = bar->maximum() == before ? quiet + 1 : 0;
+        }
+        LargeDossier::close(state, view);
+    }
+    state.counters["slowestMs"] = slowest;
+    peak.report(state);
+}
+BENCHMARK(BM_LongDeltasInsightsJumpToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The Insights tab read to its end a screenful at a time, past every delta; then another tab chosen,
+// which closes the Insights tab. The time is the whole read; "slowestMs" is the slowest step, "leaveMs"
+// the click on the next tab to its first paint, the closed tab's widgets deleted.
+void BM_LongDeltasInsightsReadToTheEnd(benchmark::State& state)
+{
+    LargeDossier dossier(longDeltasJob(), QStringLiteral("deltas"));
+    PeakMemory peak;
+    double slowest = 0;
+    double leave = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::insights);
+        QScrollBar* bar = pageBar(*view);
+        steps = 0;
+        QElapsedTimer step;
+        do {
+            step.start();
+            bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
+            view->render(&dossier.image);
+            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
+            ++steps;
+        } while (bar->value() < bar->maximum() && steps < 100000);
+        step.start();
+        view->select(DossierSection::memory);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view->render(&dossier.image);
+        leave = std::max(leave, double(step.nsecsElapsed()) / 1e6);
+        LargeDossier::close(state, view);
+    }
+    state.counters["slowestMs"] = slowest;
+    state.counters["leaveMs"] = leave;
+    state.counters["steps"] = steps;
+    peak.report(state);
+}
+BENCHMARK(BM_LongDeltasInsightsReadToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace

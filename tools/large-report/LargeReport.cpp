@@ -598,4 +598,56 @@ QByteArray withLongActionPlan(const QByteArray& sampleReply, int count)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
+QByteArray withLongDeltas(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject os = results.value("relationshipIntelligenceOS").toObject();
+    QJsonObject timeline = os.value("relationshipTimeline").toObject();
+    const QJsonObject sampleDeltas = timeline.value("deltas").toObject();
+
+    // Every measure for each side over numbered weeks: the names run out only with the weeks.
+    static const std::array<const char*, 12> measures {"warmth", "repair", "conflict", "withdrawal", "vulnerability",
+        "planning", "curiosity", "affection", "apology", "humour", "late_night", "question"};
+    struct Facet
+    {
+        const char* name;
+        bool fraction;
+    };
+    static const std::array<Facet, 5> facets {
+        {{"share", true}, {"rate", true}, {"count", false}, {"reply_minutes", false}, {"streak_days", false}}};
+    static const std::array<const char*, 2> sides {"you", "partner"};
+    Random random(20251214);
+    std::vector<std::pair<QString, double>> deltas;
+    for (auto it = sampleDeltas.constBegin(); it != sampleDeltas.constEnd() && int(deltas.size()) < count; ++it)
+        deltas.emplace_back(it.key(), it.value().toVariant().toDouble());
+    const int perWeek = int(measures.size() * facets.size() * sides.size());
+    for (int i = 0; int(deltas.size()) < count; ++i) {
+        const Facet& facet = facets[size_t(i / int(sides.size())) % facets.size()];
+        const QString key
+            = QStringLiteral("%1_%2_%3_week_%4")
+                  .arg(QLatin1String(measures[size_t(i / int(sides.size() * facets.size())) % measures.size()]),
+                      QLatin1String(facet.name), QLatin1String(sides[size_t(i) % sides.size()]))
+                  .arg(i / perWeek + 1);
+        // About one in twelve did not move.
+        double value = 0;
+        if (random.uniform() >= 1.0 / 12) {
+            const double sign = random.uniform() < 0.5 ? -1 : 1;
+            value = facet.fraction ? sign * rounded(0.002 + 0.25 * random.uniform() * random.uniform())
+                                   : sign * std::round(1 + 90 * random.uniform() * random.uniform());
+        }
+        deltas.emplace_back(key, value);
+    }
+    // An object keeps its keys in order: added in that order, each lands at the end.
+    std::sort(deltas.begin(), deltas.end());
+    QJsonObject object;
+    for (const auto& [key, value] : deltas)
+        object.insert(key, value);
+    timeline.insert("deltas", object);
+    os.insert("relationshipTimeline", timeline);
+    results.insert("relationshipIntelligenceOS", os);
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
 } // namespace qv::largereport

@@ -40,4 +40,9 @@ QByteArray withLongLists(const QByteArray& sampleReply, int count);
 // one to three findings to talk over, as a service that turns every finding into a step might send it.
 QByteArray withLongActionPlan(const QByteArray& sampleReply, int count);
 
+// The sample reply whose rerun timeline carries `count` deltas (the sample's own among them): shares
+// and rates as signed fractions, counts and minutes as signed whole numbers, a few unchanged, each
+// under a name of its own, as a service that compares every measure per side and week might send.
+QByteArray withLongDeltas(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport

@@ -35,4 +35,44 @@ int layOutRows(size_t count, int columns, double cellWidth, double columnSpacing
     return int(std::lround(y - rowSpacing));
 }
 
+// Where a grid's cells were last placed: at which width, how many, where the last row starts and
+// how tall it is. A cell added at the end then goes after them without a walk of the whole grid.
+struct PlacedRows
+{
+    int width = -1;
+    size_t count = 0;
+    double lastTop = 0;
+    int lastHeight = 0;
+
+    // Notes cell `index`, placed at `y` with `height` by a walk at `placedWidth` in `columns`.
+    void note(int placedWidth, size_t index, int columns, double y, int height)
+    {
+        if (index % size_t(columns) == 0) {
+            lastTop = y;
+            lastHeight = 0;
+        }
+        width = placedWidth;
+        count = index + 1;
+        lastHeight = std::max(lastHeight, height);
+    }
+
+    // Whether cell `index` comes right after the cells placed at `atWidth`.
+    bool follows(size_t index, int atWidth) const { return width == atWidth && count == index; }
+
+    // Places cell `index` (which `follows`) with `height` in `columns` of `cellWidth`, at the end of the
+    // last row or at the start of a new one, through `place(i, x, y, height)`.
+    template <typename Place>
+    void append(
+        size_t index, int columns, double cellWidth, double columnSpacing, double rowSpacing, int height, Place&& place)
+    {
+        const size_t column = index % size_t(columns);
+        const double y = column == 0 && index > 0 ? lastTop + lastHeight + rowSpacing : lastTop;
+        place(index, double(column) * (cellWidth + columnSpacing), y, height);
+        note(width, index, columns, y, height);
+    }
+
+    // The height of the placed cells (0 for none).
+    int total() const { return count == 0 ? 0 : int(std::lround(lastTop + lastHeight)); }
+};
+
 } // namespace qv::VitrelUI

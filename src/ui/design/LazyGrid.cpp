@@ -220,6 +220,9 @@ void LazyGrid::buildShown()
         && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
     building_ = true;
     const Built built = making_ == Making::inOrder ? buildInOrder(shown, reach) : buildAround(shown, lead);
+    // Three screenfuls either side stay made, so a scroll back meets made cells.
+    if (making_ == Making::nearScreen && releaseKept_)
+        releaseFar(shown, 3 * lead);
     if (built.made) {
         arrange(width(), true);
         updateGeometry();
@@ -316,6 +319,45 @@ LazyGrid::Built LazyGrid::buildAround(QRect shown, int lead)
     }
     built.shift = above;
     return built;
+}
+
+void LazyGrid::releaseFarCells(size_t kept)
+{
+    releaseKept_ = kept;
+    scheduleBuild();
+}
+
+bool LazyGrid::releaseFar(QRect shown, int reach)
+{
+    if (rowTops_.empty())
+        return false;
+    const size_t columns = size_t(columnCount());
+    const int cell = std::max(1, int(std::lround(cellWidthFor(width(), int(columns)))));
+    const size_t firstKept = rowAt(shown.top() - reach);
+    const size_t lastKept = rowAt(shown.bottom() + reach);
+    bool released = false;
+    for (size_t i = *releaseKept_; i < cells_.size(); ++i) {
+        if (const size_t row = i / columns; row >= firstKept && row <= lastKept) {
+            i = (lastKept + 1) * columns - 1;
+            continue;
+        }
+        QWidget* made = cells_[i];
+        if (!made)
+            continue;
+        // The height it was measured at stands in for it until it is made again.
+        const int height = cellHeight(i, cell);
+        if (estimatesWidth_ != cell) {
+            estimates_.assign(cells_.size(), -1);
+            estimatesWidth_ = cell;
+        }
+        estimates_[i] = height;
+        madeHeights_[i] = -1;
+        cells_[i] = nullptr;
+        --built_;
+        delete made;
+        released = true;
+    }
+    return released;
 }
 
 std::pair<int, int> LazyGrid::makeRow(size_t row, int cellWidth, Built& built)

@@ -49,6 +49,13 @@ public:
     // none: what a list that measures rows above the screen does to keep what is shown in place.
     static void keepShownInPlace(const QWidget& widget, QAbstractScrollArea& area, std::optional<int> change);
 
+    // Around the screen, lets go of a made cell (all but the first `kept`) once its row is a few
+    // screenfuls from what is shown; it is made again when it comes back. For cells that hold
+    // nothing of the user's (nothing opened, typed or focused): a list of tens of thousands read to
+    // its end then holds a few screenfuls of cells, not all of them, and paints and closes as fast
+    // as a short one. A cell let go keeps its measured height, so nothing moves.
+    void releaseFarCells(size_t kept);
+
     enum class Making { inOrder, nearScreen };
     // What one turn of the event loop may spend making cells before it leaves the rest to the next.
     static constexpr qint64 sliceMs = 12;
@@ -90,6 +97,8 @@ private:
     };
     Built buildInOrder(QRect shown, int reach);
     Built buildAround(QRect shown, int lead);
+    // Lets go of the cells whose rows are more than `reach` from what is shown; whether any went.
+    bool releaseFar(QRect shown, int reach);
     // Makes the cells of `row` not made yet; returns the row's height before and after.
     std::pair<int, int> makeRow(size_t row, int cellWidth, Built& built);
     // The row that holds `y`, by the last placement.
@@ -108,6 +117,7 @@ private:
     bool buildPending_ = false;
     bool building_ = false;
     std::vector<QPointer<QWidget>> watched_;
+    std::optional<size_t> releaseKept_;
     mutable std::vector<int> estimates_;
     mutable int estimatesWidth_ = -1;
     mutable std::vector<int> madeHeights_;

@@ -1,9 +1,9 @@
 #include "ui/design/PlateGrid.h"
 
-#include "ui/design/GridRows.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include <QEvent>
 
 namespace qv {
 
@@ -22,7 +22,17 @@ void PlateGrid::addItem(QWidget* item)
     item->setParent(this);
     item->show();
     items_.push_back(item);
-    arrange(width(), true);
+    const size_t index = items_.size() - 1;
+    if (placed_.follows(index, width())) {
+        const int columns = Vitrel::Metrics::gridColumns(width(), minimum_, spacing_);
+        const double cellWidth = (width() - (columns - 1) * spacing_) / columns;
+        placed_.append(index, columns, cellWidth, spacing_, spacing_, cellHeight(index, cellWidth),
+            [&](size_t i, double x, double y, int h) {
+                items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
+            });
+    } else {
+        arrange(width(), true);
+    }
     updateGeometry();
 }
 
@@ -31,6 +41,7 @@ void PlateGrid::clear()
     for (QWidget* item : items_)
         item->deleteLater();
     items_.clear();
+    placed_ = {};
     updateGeometry();
 }
 
@@ -39,25 +50,34 @@ int PlateGrid::columnCount() const
     return Vitrel::Metrics::gridColumns(width(), minimum_, spacing_);
 }
 
+int PlateGrid::cellHeight(size_t index, double cellWidth) const
+{
+    const QWidget* item = items_[index];
+    return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
+}
+
 int PlateGrid::arrange(int width, bool apply) const
 {
+    if (apply)
+        placed_ = {};
     if (items_.empty())
         return 0;
     const int columns = Vitrel::Metrics::gridColumns(width, minimum_, spacing_);
     const double cellWidth = (width - (columns - 1) * spacing_) / columns;
     return VitrelUI::layOutRows(
         items_.size(), columns, cellWidth, spacing_, spacing_, apply,
-        [&](size_t i) {
-            QWidget* item = items_[i];
-            return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
-        },
+        [&](size_t i) { return cellHeight(i, cellWidth); },
         [&](size_t i, double x, double y, int h) {
             items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
+            placed_.note(width, i, columns, y, h);
         });
 }
 
 int PlateGrid::heightForWidth(int width) const
 {
+    // Placed at this width, the grid already knows its height.
+    if (placed_.follows(items_.size(), width))
+        return placed_.total();
     return arrange(width, false);
 }
 
@@ -70,6 +90,16 @@ QSize PlateGrid::sizeHint() const
 QSize PlateGrid::minimumSizeHint() const
 {
     return QSize(int(minimum_ / 2), 0);
+}
+
+bool PlateGrid::event(QEvent* event)
+{
+    // A plate asked for another size: the cells are measured and placed again.
+    if (event->type() == QEvent::LayoutRequest) {
+        arrange(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void PlateGrid::resizeEvent(QResizeEvent*)

@@ -2,7 +2,12 @@
 
 // An adaptive grid of plates: as many columns at least `minimum` wide as fit, `spacing` apart, sharing the
 // width equally; cells align to the top and each row is as tall as its tallest cell.
+//
+// A plate added at the end is placed after the others without measuring them again, and the grid
+// placed at a width knows its height there, so filling a grid of n plates measures each plate a
+// few times, not n times.
 
+#include "ui/design/GridRows.h"
 #include "ui/design/Vitrel.h"
 
 #include <vector>
@@ -30,15 +35,18 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Places the cells for `width`; returns the total height. Moves nothing when `apply` is false.
     int arrange(int width, bool apply) const;
+    int cellHeight(size_t index, double cellWidth) const;
 
     double minimum_;
     double spacing_;
     std::vector<QWidget*> items_;
+    mutable VitrelUI::PlacedRows placed_;
 };
 
 } // namespace qv

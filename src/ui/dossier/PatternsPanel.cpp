@@ -6,9 +6,9 @@
 #include "ui/design/ConfidenceBar.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/Plate.h"
-#include "ui/design/PlateGrid.h"
 #include "ui/design/Section.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
@@ -163,10 +163,13 @@ QWidget* PatternsPanel::timelineBlock(const RerunTimeline& timeline)
     if (!timeline.deltas.isEmpty()) {
         QWidget* movement = stack(10);
         add(movement, smallLabel(QStringLiteral("Movement")));
-        auto* grid = new PlateGrid(190, Space::grid);
+        // A timeline may carry tens of thousands of deltas: a plate is made when its row comes near the
+        // screen and let go when it is far from it again.
+        const QList<DeltaEntry> entries = deltaEntries(timeline);
+        auto* grid = VitrelUI::LazyRows::alike(size_t(entries.size()), VitrelUI::LazyRows::Columns {190, Space::grid},
+            Space::grid, [entries](size_t i) { return deltaPlate(entries[qsizetype(i)]); });
+        grid->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
         grid->setObjectName(QStringLiteral("movement"));
-        for (const DeltaEntry& entry : deltaEntries(timeline))
-            grid->addItem(deltaPlate(entry));
         add(movement, grid);
         add(block, movement);
     }

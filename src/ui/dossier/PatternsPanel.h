@@ -33,7 +33,7 @@ private:
     QWidget* timelineBlock(const RerunTimeline& timeline);
     QWidget* runComparison(const TimelineRun& current, const std::optional<TimelineRun>& previous);
     QWidget* runPlate(const QString& title, const TimelineRun& run, const QColor& tint);
-    QWidget* deltaPlate(const DeltaEntry& entry);
+    static QWidget* deltaPlate(const DeltaEntry& entry);
     QWidget* loops();
     QWidget* triggers();
     QWidget* forecastBlock(const ForecastCalibration& forecast);

@@ -1,9 +1,9 @@
 #include "ui/stage/AdaptiveGrid.h"
 
-#include "ui/design/GridRows.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include <QEvent>
 
 namespace qv {
 
@@ -23,7 +23,17 @@ void AdaptiveGrid::addItem(QWidget* item)
     item->setParent(this);
     item->show();
     items_.push_back(item);
-    arrange(width(), true);
+    const size_t index = items_.size() - 1;
+    if (placed_.follows(index, width())) {
+        const int columns = columnsFor(width());
+        const double cellWidth = cellWidthFor(width(), columns);
+        placed_.append(index, columns, cellWidth, columnSpacing_, rowSpacing_, cellHeight(index, cellWidth),
+            [&](size_t i, double x, double y, int h) {
+                items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
+            });
+    } else {
+        arrange(width(), true);
+    }
     updateGeometry();
 }
 
@@ -32,25 +42,39 @@ int AdaptiveGrid::columnsFor(double width) const
     return std::max(1, int(std::floor((width + columnSpacing_) / (minimum_ + columnSpacing_))));
 }
 
+double AdaptiveGrid::cellWidthFor(int width, int columns) const
+{
+    return std::max(1.0, (width - (columns - 1) * columnSpacing_) / columns);
+}
+
+int AdaptiveGrid::cellHeight(size_t index, double cellWidth) const
+{
+    const QWidget* item = items_[index];
+    return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
+}
+
 int AdaptiveGrid::arrange(int width, bool apply) const
 {
+    if (apply)
+        placed_ = {};
     if (items_.empty())
         return 0;
     const int columns = columnsFor(width);
-    const double cellWidth = std::max(1.0, (width - (columns - 1) * columnSpacing_) / columns);
+    const double cellWidth = cellWidthFor(width, columns);
     return VitrelUI::layOutRows(
         items_.size(), columns, cellWidth, columnSpacing_, rowSpacing_, apply,
-        [&](size_t i) {
-            QWidget* item = items_[i];
-            return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
-        },
+        [&](size_t i) { return cellHeight(i, cellWidth); },
         [&](size_t i, double x, double y, int h) {
             items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
+            placed_.note(width, i, columns, y, h);
         });
 }
 
 int AdaptiveGrid::heightForWidth(int width) const
 {
+    // Placed at this width, the grid already knows its height.
+    if (placed_.follows(items_.size(), width))
+        return placed_.total();
     return arrange(width, false);
 }
 
@@ -63,6 +87,16 @@ QSize AdaptiveGrid::sizeHint() const
 QSize AdaptiveGrid::minimumSizeHint() const
 {
     return QSize(int(minimum_ / 2), 0);
+}
+
+bool AdaptiveGrid::event(QEvent* event)
+{
+    // A cell asked for another size: the cells are measured and placed again.
+    if (event->type() == QEvent::LayoutRequest) {
+        arrange(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void AdaptiveGrid::resizeEvent(QResizeEvent*)

@@ -3,6 +3,9 @@
 // A grid whose columns adapt to its width: as many columns at least `minimum` wide as fit, sharing the
 // width equally, `columnSpacing` and `rowSpacing` apart; each cell sits at the top leading corner of its
 // slot and each row is as tall as its tallest cell. The stage's fact cells, beats and receipts use it.
+// A cell added at the end is placed after the others without measuring them again.
+
+#include "ui/design/GridRows.h"
 
 #include <vector>
 
@@ -29,15 +32,19 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     int arrange(int width, bool apply) const;
+    double cellWidthFor(int width, int columns) const;
+    int cellHeight(size_t index, double cellWidth) const;
 
     double minimum_;
     double columnSpacing_;
     double rowSpacing_;
     std::vector<QWidget*> items_;
+    mutable VitrelUI::PlacedRows placed_;
 };
 
 } // namespace qv

@@ -264,8 +264,10 @@ private Q_SLOTS:
         QTRY_VERIFY(page.first->builtCount() > 0);
         // The marker under the first grid, 150 points down the screen: the first grid's last five rows
         // (estimated 20 tall and 10 apart) fill the screen above it, and everything above them is made.
-        // How many rows one turn makes depends on the machine's speed, so only the end is compared.
+        // Measured before the event loop turns: the turn that follows may already make rows.
         page.bar()->setValue(page.marker->y() - 150);
+        const int shownAt = page.markerTop();
+        QCOMPARE(shownAt, 150);
         QTRY_COMPARE(page.first->builtCount(), 400);
         // Only the five rows on screen push the marker down as they turn out taller; the 395 made
         // above them are out of sight.

@@ -10,10 +10,43 @@
 #include "ui/design/TickedLabel.h"
 #include "ui/design/WrappedText.h"
 
+#include <algorithm>
+
+#include <QBoxLayout>
 #include <QTest>
 
 using namespace qv;
 using namespace qv::VitrelUI;
+
+namespace {
+
+// A plate of a fixed height that counts how often it is measured.
+class CountedPlate : public QWidget
+{
+public:
+    CountedPlate(int& measured, int height)
+        : measured_(measured)
+        , height_(height)
+    {
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override
+    {
+        ++measured_;
+        return height_;
+    }
+    QSize sizeHint() const override
+    {
+        ++measured_;
+        return QSize(100, height_);
+    }
+
+private:
+    int& measured_;
+    int height_;
+};
+
+} // namespace
 
 class ReportLabelsTest : public QObject
 {
@@ -162,6 +195,51 @@ private Q_SLOTS:
         QCOMPARE(cells.first()->width(), cellWidth);
         if (columns == 2)
             QCOMPARE(cells.at(1)->x(), 256);
+    }
+
+    // Filling a grid with a long list measures each plate a few times, not once for every plate added
+    // after it, whether the grid is on screen or not yet.
+    void plateGridMeasuresEachPlateAFewTimes_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("filled before it is shown") << false;
+        QTest::newRow("filled on screen") << true;
+    }
+    void plateGridMeasuresEachPlateAFewTimes()
+    {
+        QFETCH(bool, shown);
+        QWidget page;
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* grid = new PlateGrid;
+        column->addWidget(grid);
+        column->addStretch(1);
+        page.resize(500, 400);
+        if (shown)
+            page.show();
+        constexpr int count = 1000;
+        const auto heightOf = [](int i) { return 40 + i % 3 * 10; };
+        int measured = 0;
+        QList<QWidget*> plates;
+        for (int i = 0; i < count; ++i) {
+            plates.append(new CountedPlate(measured, heightOf(i)));
+            grid->addItem(plates.last());
+        }
+        page.show();
+        QCoreApplication::processEvents();
+        column->activate();
+        QCOMPARE(grid->count(), count);
+        QVERIFY2(measured <= 10 * count, qPrintable(QStringLiteral("measured %1 times").arg(measured)));
+        // Two columns of 244 at 500 points, 12 apart; each row as tall as its taller plate.
+        QCOMPARE(grid->width(), 500);
+        int top = 0;
+        for (int i = 0; i < count; i += 2) {
+            QCOMPARE(plates[i]->geometry(), QRect(0, top, 244, heightOf(i)));
+            QCOMPARE(plates[i + 1]->geometry(), QRect(256, top, 244, heightOf(i + 1)));
+            top += std::max(heightOf(i), heightOf(i + 1)) + 12;
+        }
+        QCOMPARE(grid->heightForWidth(500), top - 12);
     }
 
     void emptyPlateGridHasNoHeight()

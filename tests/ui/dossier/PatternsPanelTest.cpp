@@ -5,6 +5,7 @@
 
 #include "ui/design/ConfidenceBar.h"
 #include "ui/design/Figure.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PlateGrid.h"
 #include "ui/design/SymbolView.h"
@@ -210,6 +211,10 @@ private Q_SLOTS:
             << R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"highlights": [%1]}}})"
             << R"("Highlight %1")"
             << "Highlight 1999";
+        // Keys in code-point order: the last of delta_0 ... delta_1999 is delta_999.
+        QTest::newRow("movement") << R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"deltas": {%1}}}})"
+                                  << R"("delta_%1": 0.1)"
+                                  << "Delta 999";
         QTest::newRow("dominant loops") << R"({"patternMemory": {"dominant_loops": [%1]}})"
                                         << R"({"label": "loop %1", "share": 0.2})"
                                         << "";
@@ -244,6 +249,56 @@ private Q_SLOTS:
         QVERIFY(panel->findChildren<QWidget*>().size() < 1000);
     }
 
+    // Read to its end a screenful at a time, a long Movement map holds the plates around the screen,
+    // not every plate it passed; going back makes them again, each where it stood.
+    void movementReadToItsEndHoldsAFewScreenfuls()
+    {
+        QStringList items;
+        for (int i = 0; i < 2000; ++i)
+            items.append(QStringLiteral("\"delta_%1\": %2").arg(i).arg(i % 2 ? 0.1 : -3));
+        auto* panel = new PatternsPanel(
+            osOf(QStringLiteral(R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"deltas": {%1}}}})")
+                     .arg(items.join(QLatin1Char(',')))),
+            780);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(800, 600);
+        panel->setFixedWidth(780);
+        area.setWidget(panel);
+        area.setAttribute(Qt::WA_DontShowOnScreen);
+        area.show();
+        QScrollBar* bar = area.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const auto made = [&] { return panel->findChildren<VitrelUI::Plate*>(QStringLiteral("delta")).size(); };
+        const auto shownAt = [&](const QString& text) -> std::optional<int> {
+            for (VitrelUI::Plate* plate : panel->findChildren<VitrelUI::Plate*>(QStringLiteral("delta"))) {
+                if (test::texts(*plate).contains(text))
+                    return plate->mapTo(panel, QPoint(0, 0)).y();
+            }
+            return std::nullopt;
+        };
+        // delta_4 comes about two thirds of the way down, after the 1,334 names that start delta_0 to delta_3.
+        std::optional<int> passed;
+        qsizetype most = 0;
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
+            most = std::max(most, made());
+            if (!passed)
+                passed = shownAt(QStringLiteral("Delta 4"));
+        }
+        QTRY_VERIFY(shownAt(QStringLiteral("Delta 999")));
+        // 2,000 plates in three columns, 667 rows: a screen holds about 7 rows, and three screenfuls
+        // either side stay made.
+        QVERIFY2(most < 300, qPrintable(QString::number(most)));
+        QVERIFY(passed);
+        QVERIFY(!shownAt(QStringLiteral("Delta 4")));
+        bar->setValue(*passed);
+        QTRY_VERIFY(shownAt(QStringLiteral("Delta 4")));
+        QCOMPARE(*shownAt(QStringLiteral("Delta 4")), *passed);
+        QVERIFY2(made() < 300, qPrintable(QString::number(made())));
+    }
+
     void sampleLaysOutWholly()
     {
         const JobReport job = ReportAPI::sample();
@@ -254,6 +309,8 @@ private Q_SLOTS:
         test::layOut(panel, 780);
         // Every grid gets the height its plates need at the width it is given.
         for (PlateGrid* grid : panel.findChildren<PlateGrid*>())
+            QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
+        for (VitrelUI::LazyGrid* grid : panel.findChildren<VitrelUI::LazyGrid*>())
             QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
         test::snapshot(panel, QStringLiteral("patterns-sample"));
     }
