@@ -120,6 +120,8 @@ private Q_SLOTS:
         form.submit();
         QTRY_VERIFY(rig.root().currentScreen() != rig.root().signInView());
         QCOMPARE(form.mode(), SignInView::Mode::create);
+        // The sign-up loads the history; it ends before the session does.
+        QTRY_VERIFY(rig.root().history().loadedAt().has_value());
 
         if (expired)
             Q_EMIT Broadcasts::instance().sessionExpired();
