@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
@@ -101,10 +102,18 @@ QCoro::Task<void> MailModel::load(std::optional<QString> signedInEmail)
         emit myAddressesChanged();
     }
     const QSet<QString> addresses = m_myAddresses;
-    // The result is stored by a continuation tied to the model, not to this coroutine, so a caller
-    // that goes away mid-scan does not lose it.
+    // The result is stored by a continuation, not by this coroutine, so a caller that goes away
+    // mid-scan does not lose it. Its context is an object of its own that lives until it has run:
+    // Qt 6.4 requires a continuation's context to outlive the work, and the model may not (a window
+    // closed mid-scan).
     QFuture<ScanResult> scanning = QtConcurrent::run([addresses] { return scan(addresses); });
-    QFuture<void> stored = scanning.then(this, [this](const ScanResult& result) { store(result); });
+    auto* receiver = new QObject(QCoreApplication::instance());
+    QFuture<void> stored
+        = scanning.then(receiver, [self = QPointer<MailModel>(this), receiver](const ScanResult& result) {
+              receiver->deleteLater();
+              if (self)
+                  self->store(result);
+          });
     co_await stored;
 }
 

@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace qv;
 using namespace qv::test;
@@ -230,6 +232,25 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), stateTimeoutMs);
         QCOMPARE(model.correspondents().size(), 1);
+    }
+
+    // A model that goes away while its scan still runs (its window closed) is left alone: the scan
+    // ends, nothing is stored anywhere, and the load it started finishes.
+    void aModelGoneMidScanIsLeftAlone()
+    {
+        mails(QStringLiteral("lee@example.com"), QStringLiteral("me@example.com"), 5);
+        // Every worker is held, so the scan waits in the queue until the model is gone.
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        QSemaphore release;
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([&release] { release.acquire(); });
+        auto model = std::make_unique<MailModel>();
+        QCoro::Task<void> load = model->load(std::nullopt);
+        QVERIFY(model->isLoading());
+        model.reset();
+        release.release(pool.maxThreadCount());
+        QVERIFY(pool.waitForDone(stateTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(load.isReady(), stateTimeoutMs);
     }
 
     void anUnchangedScanTellsNoOne()
