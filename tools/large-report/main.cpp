@@ -1,43 +1,74 @@
-// qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT]
+// qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | --long-plan COUNT |
+//                           --long-lists COUNT | --scenes COUNT]
 // Writes the large report's job reply to OUT.json (about ten years of a relationship; see
-// LargeReport.h); with --long-headline, the sample reply whose first headline is that many
-// characters long; with --long-deltas, the sample reply whose rerun timeline carries that many
-// deltas. Any of them can be served by a stand-in or decoded by hand.
+// LargeReport.h), or, with one of the options, the sample reply grown in one place: its first
+// headline that many characters long, its rerun timeline carrying that many deltas, its action plan
+// that many steps long, every list but the scenes that long, or that many scenes. Any of them can be
+// served by a stand-in or decoded by hand.
 
 #include "LargeReport.h"
 
+#include <climits>
 #include <cstdio>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 
+namespace {
+
+using Grow = std::function<QByteArray(const QByteArray& sampleReply, qint64 size)>;
+
+struct Shape
+{
+    const char* option;
+    Grow grow;
+};
+
+const Shape shapes[] = {
+    {"--long-headline", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongHeadline(s, n); }},
+    {"--long-deltas", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongDeltas(s, int(n)); }},
+    {"--long-plan", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongActionPlan(s, int(n)); }},
+    {"--long-lists", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongLists(s, int(n)); }},
+    {"--scenes", [](const QByteArray& s, qint64 n) { return qv::largereport::withScenes(s, int(n)); }},
+};
+
+const char* usage = "usage: qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | "
+                    "--long-plan COUNT | --long-lists COUNT | --scenes COUNT]\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString out;
-    qsizetype longHeadline = -1;
-    int longDeltas = -1;
+    const Shape* shape = nullptr;
+    qint64 size = 0;
     bool understood = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--long-headline") && i + 1 < args.size()) {
+        const Shape* named = nullptr;
+        for (const Shape& candidate : shapes) {
+            if (args[i] == QLatin1String(candidate.option))
+                named = &candidate;
+        }
+        if (named && i + 1 < args.size() && !shape) {
             bool number = false;
-            longHeadline = args[++i].toLongLong(&number);
-            understood = understood && number && longHeadline >= 0;
-        } else if (args[i] == QLatin1String("--long-deltas") && i + 1 < args.size()) {
-            bool number = false;
-            longDeltas = args[++i].toInt(&number);
-            understood = understood && number && longDeltas >= 0;
+            size = args[++i].toLongLong(&number);
+            // Counts are ints; only the headline's characters may run past that.
+            const qint64 limit = named == &shapes[0] ? qint64(1) << 40 : qint64(INT_MAX);
+            understood = understood && number && size >= 0 && size <= limit;
+            shape = named;
         } else if (!args[i].startsWith(QLatin1String("--")) && out.isEmpty()) {
             out = args[i];
         } else {
             understood = false;
         }
     }
-    if (out.isEmpty() || !understood || (longHeadline >= 0 && longDeltas >= 0)) {
-        std::fprintf(stderr, "usage: qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT]\n");
+    if (out.isEmpty() || !understood) {
+        std::fputs(usage, stderr);
         return 2;
     }
     QFile sample(QStringLiteral(QV_SAMPLE_REPORT_PATH));
@@ -46,9 +77,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray sampleReply = sample.readAll();
-    const QByteArray bytes = longHeadline >= 0 ? qv::largereport::withLongHeadline(sampleReply, longHeadline)
-        : longDeltas >= 0                      ? qv::largereport::withLongDeltas(sampleReply, longDeltas)
-                                               : qv::largereport::reply(sampleReply);
+    const QByteArray bytes = shape ? shape->grow(sampleReply, size) : qv::largereport::reply(sampleReply);
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         std::fprintf(stderr, "%s could not be written: %s\n", qPrintable(out), qPrintable(file.errorString()));
