@@ -204,6 +204,41 @@ BENCHMARK_CAPTURE(BM_LargeReportTabToFirstPaint, metrics, DossierSection::metric
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// Reads the shown tab to its end a screenful at a time, each step a scroll, a turn of the event loop
+// and a paint; keeps the slowest step in `slowest` (ms) and returns how many steps it took.
+int readToTheEnd(DossierView& view, QImage& image, double& slowest)
+{
+    QScrollBar* bar = pageBar(view);
+    int steps = 0;
+    QElapsedTimer step;
+    do {
+        step.start();
+        bar->setValue(bar->value() + bar->pageStep());
+        QCoreApplication::processEvents();
+        view.render(&image);
+        slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
+        ++steps;
+    } while (bar->value() < bar->maximum() && steps < 100000);
+    return steps;
+}
+
+// Jumps the shown tab to its end as the End key does, turn by turn until a turn changes nothing
+// more; keeps the slowest turn in `slowest` (ms).
+void jumpToTheEnd(DossierView& view, QImage& image, double& slowest)
+{
+    QScrollBar* bar = pageBar(view);
+    QElapsedTimer step;
+    for (int quiet = 0, turns = 0; quiet < 3 && turns < 100000; ++turns) {
+        step.start();
+        const int before = bar->maximum();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        view.render(&image);
+        slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
+        quiet = bar->maximum() == before ? quiet + 1 : 0;
+    }
+}
+
 // Reading a tab to its end a screenful at a time: each step scrolls, lets the event loop make what
 // came into view, and paints. The time is the whole read; "slowestMs" is the slowest single step.
 void BM_LargeReportReadToTheEnd(benchmark::State& state, DossierSection section)
@@ -214,17 +249,7 @@ void BM_LargeReportReadToTheEnd(benchmark::State& state, DossierSection section)
     int steps = 0;
     for (auto _ : state) {
         std::unique_ptr<DossierView> view = dossier.openPainted(state, section);
-        QScrollBar* bar = pageBar(*view);
-        steps = 0;
-        QElapsedTimer step;
-        do {
-            step.start();
-            bar->setValue(bar->value() + bar->pageStep());
-            QCoreApplication::processEvents();
-            view->render(&dossier.image);
-            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
-            ++steps;
-        } while (bar->value() < bar->maximum() && steps < 100000);
+        steps = readToTheEnd(*view, dossier.image, slowest);
         LargeDossier::close(state, view);
     }
     state.counters["slowestMs"] = slowest;
@@ -252,18 +277,7 @@ void BM_LargeReportJumpToTheEnd(benchmark::State& state, DossierSection section)
     double slowest = 0;
     for (auto _ : state) {
         std::unique_ptr<DossierView> view = dossier.openPainted(state, section);
-        QScrollBar* bar = pageBar(*view);
-        QElapsedTimer step;
-        // Each turn of the event loop paints; the jump is over when a turn changes nothing more.
-        for (int quiet = 0, turns = 0; quiet < 3 && turns < 100000; ++turns) {
-            step.start();
-            const int before = bar->maximum();
-            bar->setValue(bar->maximum());
-            QCoreApplication::processEvents();
-            view->render(&dossier.image);
-            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
-            quiet = bar->maximum() == before ? quiet + 1 : 0;
-        }
+        jumpToTheEnd(*view, dossier.image, slowest);
         LargeDossier::close(state, view);
     }
     state.counters["slowestMs"] = slowest;
@@ -522,18 +536,7 @@ void BM_LongDeltasInsightsJumpToTheEnd(benchmark::State& state)
     double slowest = 0;
     for (auto _ : state) {
         std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::insights);
-        QScrollBar* bar = pageBar(*view);
-        QElapsedTimer step;
-        // Each turn of the event loop paints; the jump is over when a turn changes nothing more.
-        for (int quiet = 0, turns = 0; quiet < 3 && turns < 100000; ++turns) {
-            step.start();
-            const int before = bar->maximum();
-            bar->setValue(bar->maximum());
-            QCoreApplication::processEvents();
-            view->render(&dossier.image);
-            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
-            quiet = bar->maximum() == before ? quiet + 1 : 0;
-        }
+        jumpToTheEnd(*view, dossier.image, slowest);
         LargeDossier::close(state, view);
     }
     state.counters["slowestMs"] = slowest;
@@ -553,17 +556,8 @@ void BM_LongDeltasInsightsReadToTheEnd(benchmark::State& state)
     int steps = 0;
     for (auto _ : state) {
         std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::insights);
-        QScrollBar* bar = pageBar(*view);
-        steps = 0;
+        steps = readToTheEnd(*view, dossier.image, slowest);
         QElapsedTimer step;
-        do {
-            step.start();
-            bar->setValue(bar->value() + bar->pageStep());
-            QCoreApplication::processEvents();
-            view->render(&dossier.image);
-            slowest = std::max(slowest, double(step.nsecsElapsed()) / 1e6);
-            ++steps;
-        } while (bar->value() < bar->maximum() && steps < 100000);
         step.start();
         view->select(DossierSection::memory);
         settle();

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "CountedCell.h"
 #include "DesignTestSupport.h"
 
 #include "ui/design/Figure.h"
@@ -17,36 +18,7 @@
 
 using namespace qv;
 using namespace qv::VitrelUI;
-
-namespace {
-
-// A plate of a fixed height that counts how often it is measured.
-class CountedPlate : public QWidget
-{
-public:
-    CountedPlate(int& measured, int height)
-        : measured_(measured)
-        , height_(height)
-    {
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override
-    {
-        ++measured_;
-        return height_;
-    }
-    QSize sizeHint() const override
-    {
-        ++measured_;
-        return QSize(100, height_);
-    }
-
-private:
-    int& measured_;
-    int height_;
-};
-
-} // namespace
+using qv::test::CountedCell;
 
 class ReportLabelsTest : public QObject
 {
@@ -223,7 +195,7 @@ private Q_SLOTS:
         int measured = 0;
         QList<QWidget*> plates;
         for (int i = 0; i < count; ++i) {
-            plates.append(new CountedPlate(measured, heightOf(i)));
+            plates.append(new CountedCell(measured, heightOf(i)));
             grid->addItem(plates.last());
         }
         page.show();

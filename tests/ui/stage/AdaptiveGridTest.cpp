@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "CountedCell.h"
+
 #include "ui/stage/AdaptiveGrid.h"
 
 #include <algorithm>
@@ -8,36 +10,7 @@
 #include <QTest>
 
 using namespace qv;
-
-namespace {
-
-// A cell of a fixed height that counts how often it is measured.
-class CountedCell : public QWidget
-{
-public:
-    CountedCell(int& measured, int height)
-        : measured_(measured)
-        , height_(height)
-    {
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override
-    {
-        ++measured_;
-        return height_;
-    }
-    QSize sizeHint() const override
-    {
-        ++measured_;
-        return QSize(100, height_);
-    }
-
-private:
-    int& measured_;
-    int height_;
-};
-
-} // namespace
+using namespace qv::test;
 
 class AdaptiveGridTest : public QObject
 {
