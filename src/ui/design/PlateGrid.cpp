@@ -8,9 +8,15 @@
 namespace qv {
 
 PlateGrid::PlateGrid(double minimum, double spacing, QWidget* parent)
+    : PlateGrid(minimum, spacing, spacing, parent)
+{
+}
+
+PlateGrid::PlateGrid(double minimum, double columnSpacing, double rowSpacing, QWidget* parent)
     : QWidget(parent)
     , minimum_(minimum)
-    , spacing_(spacing)
+    , columnSpacing_(columnSpacing)
+    , rowSpacing_(rowSpacing)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -24,12 +30,10 @@ void PlateGrid::addItem(QWidget* item)
     items_.push_back(item);
     const size_t index = items_.size() - 1;
     if (placed_.follows(index, width())) {
-        const int columns = Vitrel::Metrics::gridColumns(width(), minimum_, spacing_);
-        const double cellWidth = (width() - (columns - 1) * spacing_) / columns;
-        placed_.append(index, columns, cellWidth, spacing_, spacing_, cellHeight(index, cellWidth),
-            [&](size_t i, double x, double y, int h) {
-                items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
-            });
+        const int columns = columnsFor(width());
+        const double cellWidth = cellWidthFor(width(), columns);
+        placed_.append(index, columns, cellWidth, columnSpacing_, rowSpacing_, cellHeight(index, cellWidth),
+            [&](size_t i, double x, double y, int h) { place(i, x, y, cellWidth, h); });
     } else {
         arrange(width(), true);
     }
@@ -47,7 +51,17 @@ void PlateGrid::clear()
 
 int PlateGrid::columnCount() const
 {
-    return Vitrel::Metrics::gridColumns(width(), minimum_, spacing_);
+    return columnsFor(width());
+}
+
+int PlateGrid::columnsFor(int width) const
+{
+    return Vitrel::Metrics::gridColumns(width, minimum_, columnSpacing_);
+}
+
+double PlateGrid::cellWidthFor(int width, int columns) const
+{
+    return std::max(1.0, (width - (columns - 1) * columnSpacing_) / columns);
 }
 
 int PlateGrid::cellHeight(size_t index, double cellWidth) const
@@ -56,19 +70,24 @@ int PlateGrid::cellHeight(size_t index, double cellWidth) const
     return item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth)) : item->sizeHint().height();
 }
 
+void PlateGrid::place(size_t index, double x, double y, double cellWidth, int height) const
+{
+    items_[index]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), height);
+}
+
 int PlateGrid::arrange(int width, bool apply) const
 {
     if (apply)
         placed_ = {};
     if (items_.empty())
         return 0;
-    const int columns = Vitrel::Metrics::gridColumns(width, minimum_, spacing_);
-    const double cellWidth = (width - (columns - 1) * spacing_) / columns;
+    const int columns = columnsFor(width);
+    const double cellWidth = cellWidthFor(width, columns);
     return VitrelUI::layOutRows(
-        items_.size(), columns, cellWidth, spacing_, spacing_, apply,
+        items_.size(), columns, cellWidth, columnSpacing_, rowSpacing_, apply,
         [&](size_t i) { return cellHeight(i, cellWidth); },
         [&](size_t i, double x, double y, int h) {
-            items_[i]->setGeometry(int(std::lround(x)), int(std::lround(y)), int(std::lround(cellWidth)), h);
+            place(i, x, y, cellWidth, h);
             placed_.note(width, i, columns, y, h);
         });
 }
