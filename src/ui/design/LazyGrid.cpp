@@ -327,15 +327,14 @@ void LazyGrid::releaseFarCells(size_t kept)
     scheduleBuild();
 }
 
-bool LazyGrid::releaseFar(QRect shown, int reach)
+void LazyGrid::releaseFar(QRect shown, int reach)
 {
     if (rowTops_.empty())
-        return false;
+        return;
     const size_t columns = size_t(columnCount());
     const int cell = std::max(1, int(std::lround(cellWidthFor(width(), int(columns)))));
     const size_t firstKept = rowAt(shown.top() - reach);
     const size_t lastKept = rowAt(shown.bottom() + reach);
-    bool released = false;
     for (size_t i = *releaseKept_; i < cells_.size(); ++i) {
         if (const size_t row = i / columns; row >= firstKept && row <= lastKept) {
             i = (lastKept + 1) * columns - 1;
@@ -355,9 +354,7 @@ bool LazyGrid::releaseFar(QRect shown, int reach)
         cells_[i] = nullptr;
         --built_;
         delete made;
-        released = true;
     }
-    return released;
 }
 
 std::pair<int, int> LazyGrid::makeRow(size_t row, int cellWidth, Built& built)

@@ -97,8 +97,8 @@ private:
     };
     Built buildInOrder(QRect shown, int reach);
     Built buildAround(QRect shown, int lead);
-    // Lets go of the cells whose rows are more than `reach` from what is shown; whether any went.
-    bool releaseFar(QRect shown, int reach);
+    // Lets go of the cells whose rows are more than `reach` from what is shown.
+    void releaseFar(QRect shown, int reach);
     // Makes the cells of `row` not made yet; returns the row's height before and after.
     std::pair<int, int> makeRow(size_t row, int cellWidth, Built& built);
     // The row that holds `y`, by the last placement.
