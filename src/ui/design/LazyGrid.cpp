@@ -2,6 +2,7 @@
 
 #include "core/design/VitrelValues.h"
 #include "ui/design/GridRows.h"
+#include "ui/design/ShownRect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,23 +178,12 @@ QSize LazyGrid::minimumSizeHint() const
     return QSize(int(minimumColumn_ / 2), 0);
 }
 
-QRect LazyGrid::shownRect() const
-{
-    QRect shown = rect();
-    QPoint offset;
-    for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        offset += w->pos();
-        shown &= w->parentWidget()->rect().translated(-offset);
-    }
-    return shown;
-}
-
 void LazyGrid::buildShown()
 {
     buildPending_ = false;
     if (building_ || built_ >= count() || width() <= 0 || !isVisible())
         return;
-    const QRect shown = shownRect();
+    const QRect shown = VitrelUI::shownRect(*this);
     if (shown.isEmpty())
         return;
     // A screenful around what is shown is made ahead, so a scroll rarely meets an empty cell.

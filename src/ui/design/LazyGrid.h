@@ -83,8 +83,6 @@ private:
     // false. Row tops are kept in `rowTops_` when applied.
     int arrange(int width, bool apply) const;
     int cellHeight(size_t index, int cellWidth) const;
-    // The part of this grid that its window shows, in the grid's coordinates (empty when none).
-    QRect shownRect() const;
     // Makes the rows within a screenful of what is shown (and, in order, every row above them), a
     // slice of time per turn of the event loop.
     void buildShown();

@@ -1,5 +1,7 @@
 #include "ui/design/ShownOpacity.h"
 
+#include "ui/design/ShownRect.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,17 +26,6 @@ void ShownOpacity::setOpacity(double opacity)
         return;
     opacity_ = opacity;
     update();
-}
-
-QRect ShownOpacity::shownRect(const QWidget& widget)
-{
-    QRect shown = widget.rect();
-    QPoint offset;
-    for (const QWidget* w = &widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        offset += w->pos();
-        shown &= w->parentWidget()->rect().translated(-offset);
-    }
-    return shown;
 }
 
 void ShownOpacity::draw(QPainter* painter)

@@ -22,8 +22,6 @@ public:
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
 
-    // The part of `widget` that its window shows, in the widget's own coordinates (empty when none).
-    static QRect shownRect(const QWidget& widget);
     // How many pixels the last frame drawn at a partial opacity held.
     qint64 lastLayerPixels() const { return lastLayerPixels_; }
 

@@ -4,6 +4,7 @@
 #include "core/design/VitrelValues.h"
 #include "core/insights/DossierFormat.h"
 #include "ui/design/LazyGrid.h"
+#include "ui/design/ShownRect.h"
 #include "ui/design/SplitBar.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
@@ -130,18 +131,6 @@ QAbstractScrollArea* scrollAreaOf(const QWidget* widget)
             return candidate;
     }
     return nullptr;
-}
-
-// The part of `widget` that its window shows, in its own coordinates (empty when none).
-QRect shownRect(const QWidget* widget)
-{
-    QRect shown = widget->rect();
-    QPoint offset;
-    for (const QWidget* w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        offset += w->pos();
-        shown &= w->parentWidget()->rect().translated(-offset);
-    }
-    return shown;
 }
 
 bool atEnd(const QAbstractScrollArea* area)
@@ -337,7 +326,7 @@ void AnalyzerGrid::measureSlice()
     m_keepEnd = false;
     // What the user looks at is the first row that reaches into what is shown: it stays where it is
     // as the rows above it are measured.
-    const QRect shown = shownRect(this);
+    const QRect shown = VitrelUI::shownRect(*this);
     const int columns = columnCount(width());
     qsizetype anchor = -1;
     double anchorTop = 0;
