@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <QLayout>
+#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 
@@ -62,5 +63,21 @@ inline void layOut(QWidget& widget, int width)
     if (widget.layout())
         widget.layout()->activate();
 }
+
+// A panel 780 wide in a scroll area 800 x 600, laid out off screen, as a dossier tab holds it.
+struct ScrolledPanel
+{
+    QScrollArea area;
+
+    explicit ScrolledPanel(QWidget* panel)
+    {
+        area.setWidgetResizable(true);
+        area.resize(800, 600);
+        panel->setFixedWidth(780);
+        area.setWidget(panel);
+        area.setAttribute(Qt::WA_DontShowOnScreen);
+        area.show();
+    }
+};
 
 } // namespace qv::test

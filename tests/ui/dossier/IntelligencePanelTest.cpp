@@ -242,13 +242,8 @@ private Q_SLOTS:
         auto* panel = new IntelligencePanel(dossier, 780);
         QVERIFY(panel->findChildren<QWidget*>().size() < 500);
 
-        QScrollArea area;
-        area.setWidgetResizable(true);
-        area.resize(800, 600);
-        panel->setFixedWidth(780);
-        area.setWidget(panel);
-        area.setAttribute(Qt::WA_DontShowOnScreen);
-        area.show();
+        test::ScrolledPanel scrolled(panel);
+        QScrollArea& area = scrolled.area;
         const QString last = items.last();
         QVERIFY(!test::texts(*panel).contains(last));
         QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);

@@ -235,13 +235,8 @@ private Q_SLOTS:
             return;
         }
 
-        QScrollArea area;
-        area.setWidgetResizable(true);
-        area.resize(800, 600);
-        panel->setFixedWidth(780);
-        area.setWidget(panel);
-        area.setAttribute(Qt::WA_DontShowOnScreen);
-        area.show();
+        test::ScrolledPanel scrolled(panel);
+        QScrollArea& area = scrolled.area;
         QVERIFY(!test::texts(*panel).contains(last));
         QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
@@ -260,13 +255,8 @@ private Q_SLOTS:
             osOf(QStringLiteral(R"({"relationshipIntelligenceOS": {"relationshipTimeline": {"deltas": {%1}}}})")
                      .arg(items.join(QLatin1Char(',')))),
             780);
-        QScrollArea area;
-        area.setWidgetResizable(true);
-        area.resize(800, 600);
-        panel->setFixedWidth(780);
-        area.setWidget(panel);
-        area.setAttribute(Qt::WA_DontShowOnScreen);
-        area.show();
+        test::ScrolledPanel scrolled(panel);
+        QScrollArea& area = scrolled.area;
         QScrollBar* bar = area.verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         const auto made = [&] { return panel->findChildren<VitrelUI::Plate*>(QStringLiteral("delta")).size(); };
