@@ -25,10 +25,13 @@ struct Shape
 {
     const char* option;
     Grow grow;
+    // The largest size it takes: counts are ints; only the headline's characters run past that.
+    qint64 limit = INT_MAX;
 };
 
 const Shape shapes[] = {
-    {"--long-headline", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongHeadline(s, n); }},
+    {"--long-headline", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongHeadline(s, n); },
+        qint64(1) << 40},
     {"--long-deltas", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongDeltas(s, int(n)); }},
     {"--long-plan", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongActionPlan(s, int(n)); }},
     {"--long-lists", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongLists(s, int(n)); }},
@@ -57,9 +60,7 @@ int main(int argc, char** argv)
         if (named && i + 1 < args.size() && !shape) {
             bool number = false;
             size = args[++i].toLongLong(&number);
-            // Counts are ints; only the headline's characters may run past that.
-            const qint64 limit = named == &shapes[0] ? qint64(1) << 40 : qint64(INT_MAX);
-            understood = understood && number && size >= 0 && size <= limit;
+            understood = understood && number && size >= 0 && size <= named->limit;
             shape = named;
         } else if (!args[i].startsWith(QLatin1String("--")) && out.isEmpty()) {
             out = args[i];
