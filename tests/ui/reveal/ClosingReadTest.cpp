@@ -16,6 +16,7 @@
 #include "ui/reveal/QuestionAnswer.h"
 #include "ui/reveal/RevealTextButton.h"
 
+#include <QDeadlineTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -248,19 +249,26 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), closing.plan()->mapTo(closing.scroller()->widget(), QPoint()).y());
         auto* rows = closing.plan()->findChild<VitrelUI::LazyRows*>();
         QVERIFY(rows);
-        for (int turn = 0; turn < 10; ++turn)
-            QCoreApplication::processEvents();
-
         QList<QWidget*> below;
         QList<QWidget*> shown;
-        for (int i = 0; i < rows->builtCount(); ++i) {
-            QWidget* row = rows->cell(i);
-            QVERIFY(row);
-            const QRect onScreen(row->mapTo(&closing, QPoint()), row->size());
-            (onScreen.intersects(closing.rect()) ? shown : below) << row;
-        }
-        QVERIFY(!shown.isEmpty());
+        const auto sortRows = [&] {
+            below.clear();
+            shown.clear();
+            for (int i = 0; i < rows->builtCount(); ++i) {
+                if (QWidget* row = rows->cell(i)) {
+                    const QRect onScreen(row->mapTo(&closing, QPoint()), row->size());
+                    (onScreen.intersects(closing.rect()) ? shown : below) << row;
+                }
+            }
+            return !below.isEmpty();
+        };
+        // However many rows a turn makes on this machine, wait for some below the window (a bounded
+        // loop: with animation time held, QTRY hangs rather than fails).
+        const QDeadlineTimer bound(test::stateTimeoutMs);
+        while (!sortRows() && !bound.hasExpired())
+            QCoreApplication::processEvents();
         QVERIFY(!below.isEmpty());
+        QVERIFY(!shown.isEmpty());
         struct Painted : QObject
         {
             QSet<QObject*> rows;
