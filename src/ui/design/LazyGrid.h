@@ -33,6 +33,8 @@ public:
     int count() const { return int(cells_.size()); }
     // How many cells have been made so far.
     int builtCount() const { return built_; }
+    // Whether cells near the screen are left for a later turn of the event loop to make.
+    bool isMaking() const { return buildPending_; }
     int columnCount() const;
     // The cell made for `index`; null while it is not made.
     QWidget* cell(int index) const;

@@ -13,6 +13,7 @@
 #include "ui/dossier/PatternsPanel.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -270,9 +271,15 @@ private Q_SLOTS:
         // delta_4 comes about two thirds of the way down, after the 1,334 names that start delta_0 to delta_3.
         std::optional<int> passed;
         qsizetype most = 0;
+        auto* grid = panel->findChild<VitrelUI::LazyGrid*>(QStringLiteral("movement"));
+        QVERIFY(grid);
         while (bar->value() < bar->maximum()) {
             bar->setValue(bar->value() + bar->pageStep());
-            QCoreApplication::processEvents();
+            // However few plates a turn makes on this machine, the screen is made before it is read.
+            const QDeadlineTimer bound(test::stateTimeoutMs);
+            do
+                QCoreApplication::processEvents();
+            while (grid->isMaking() && !bound.hasExpired());
             most = std::max(most, made());
             if (!passed)
                 passed = shownAt(QStringLiteral("Delta 4"));
