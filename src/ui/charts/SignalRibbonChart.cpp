@@ -8,6 +8,8 @@
 #include "ui/design/VitrelPaint.h"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 #include <set>
 
 #include <QAbstractButton>
@@ -17,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -65,7 +68,7 @@ private:
     RibbonLayers m_layers;
 };
 
-// One item per ribbon: a swatch, "You" or "Them", and the measure.
+// One item per ribbon: a swatch, "You" or "Them", and the measure, laid out when its width changes.
 class RibbonLegend : public QWidget
 {
 public:
@@ -73,6 +76,7 @@ public:
         : QWidget(parent)
         , m_ribbons(std::move(ribbons))
     {
+        setObjectName(QStringLiteral("legend"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         QStringList names;
         for (const SignalRibbon& ribbon : m_ribbons)
@@ -82,55 +86,44 @@ public:
 
     QSize sizeHint() const override
     {
-        double width = 0;
-        for (const SignalRibbon& ribbon : m_ribbons)
-            width += itemWidth(ribbon) + 14;
-        return QSize(int(std::ceil(std::max(0.0, width - 14))), 18);
+        const QList<SignalRibbonChart::LegendItem> items
+            = SignalRibbonChart::legendItems(m_ribbons, std::numeric_limits<double>::infinity());
+        return QSize(items.isEmpty() ? 0 : int(std::ceil(items.last().end())), 18);
     }
     QSize minimumSizeHint() const override { return QSize(0, 18); }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { m_items = SignalRibbonChart::legendItems(m_ribbons, width()); }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        double x = 0;
         const double mid = height() / 2.0;
-        for (const SignalRibbon& ribbon : m_ribbons) {
-            if (x >= width())
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            const SignalRibbon& ribbon = m_ribbons[i];
+            const SignalRibbonChart::LegendItem& item = m_items[i];
+            if (item.x >= width())
                 break;
             QPen pen(RibbonPalette::color(ribbon), 2, Qt::SolidLine, Qt::FlatCap);
             if (ribbon.owner == SignalRibbon::Owner::them)
                 pen.setDashPattern({2.5, 1.5}); // 5 on, 3 off at a width of 2
             painter.setPen(pen);
-            painter.drawLine(QPointF(x, mid), QPointF(x + 18, mid));
-            x += 18 + 7;
-            const QString owner = ownerWord(ribbon.owner);
-            painter.setFont(ownerFont());
+            painter.drawLine(QPointF(item.x, mid), QPointF(item.x + SignalRibbonChart::legendSwatchWidth, mid));
+            painter.setFont(SignalRibbonChart::legendOwnerFont());
             painter.setPen(Vitrel::Palette::textPrimary);
-            const double ownerWidth = QFontMetricsF(ownerFont()).horizontalAdvance(owner);
-            painter.drawText(QRectF(x, 0, ownerWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, owner);
-            x += ownerWidth + 7;
-            painter.setFont(metricFont());
+            painter.drawText(QRectF(item.ownerX, 0, item.metricX - item.ownerX, height()),
+                Qt::AlignLeft | Qt::AlignVCenter, ownerWord(ribbon.owner));
+            painter.setFont(SignalRibbonChart::legendMetricFont());
             painter.setPen(Vitrel::Palette::textTertiary);
-            const double metricWidth = QFontMetricsF(metricFont()).horizontalAdvance(ribbon.metric);
-            const QString shown
-                = QFontMetricsF(metricFont()).elidedText(ribbon.metric, Qt::ElideRight, std::max(0.0, width() - x));
-            painter.drawText(QRectF(x, 0, metricWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-            x += metricWidth + 14;
+            painter.drawText(
+                QRectF(item.metricX, 0, item.metricWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, item.metric);
         }
     }
 
 private:
-    static QFont ownerFont() { return Vitrel::Typography::label(11.5, QFont::DemiBold); }
-    static QFont metricFont() { return Vitrel::Typography::body(11.5); }
-    static double itemWidth(const SignalRibbon& ribbon)
-    {
-        return 18 + 7 + QFontMetricsF(ownerFont()).horizontalAdvance(ownerWord(ribbon.owner)) + 7
-            + QFontMetricsF(metricFont()).horizontalAdvance(ribbon.metric);
-    }
-
     QList<SignalRibbon> m_ribbons;
+    QList<SignalRibbonChart::LegendItem> m_items;
 };
 
 class TrendButton : public QAbstractButton
@@ -287,6 +280,66 @@ private:
 };
 
 } // namespace
+
+QFont SignalRibbonChart::legendOwnerFont()
+{
+    return Vitrel::Typography::label(11.5, QFont::DemiBold);
+}
+
+QFont SignalRibbonChart::legendMetricFont()
+{
+    return Vitrel::Typography::body(11.5);
+}
+
+QList<SignalRibbonChart::LegendItem> SignalRibbonChart::legendItems(const QList<SignalRibbon>& ribbons, double width)
+{
+    const QFontMetricsF ownerMetrics(legendOwnerFont());
+    const QFontMetricsF metricMetrics(legendMetricFont());
+    const qsizetype count = ribbons.size();
+    QList<double> ownerWidths;
+    QList<double> metricWidths;
+    double fixed = std::max<qsizetype>(0, count - 1) * legendItemSpacing;
+    double wanted = 0;
+    for (const SignalRibbon& ribbon : ribbons) {
+        ownerWidths.append(ownerMetrics.horizontalAdvance(ownerWord(ribbon.owner)));
+        metricWidths.append(metricMetrics.horizontalAdvance(ribbon.metric));
+        fixed += legendSwatchWidth + legendInnerSpacing + ownerWidths.last() + legendInnerSpacing;
+        wanted += metricWidths.last();
+    }
+
+    // Where the measures do not all fit, they share the room left: a short one keeps its whole
+    // width and the longer ones take equal parts of the rest, so every entry stays in view.
+    QList<double> allowed = metricWidths;
+    double room = std::max(0.0, width - fixed);
+    if (wanted > room) {
+        QList<qsizetype> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(
+            order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return metricWidths[a] < metricWidths[b]; });
+        for (qsizetype k = 0; k < count; ++k) {
+            const qsizetype i = order[k];
+            allowed[i] = std::min(metricWidths[i], room / double(count - k));
+            room -= allowed[i];
+        }
+    }
+
+    QList<LegendItem> items;
+    items.reserve(count);
+    double x = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        LegendItem item;
+        item.x = x;
+        item.ownerX = x + legendSwatchWidth + legendInnerSpacing;
+        item.metricX = item.ownerX + ownerWidths[i] + legendInnerSpacing;
+        item.metric = allowed[i] >= metricWidths[i]
+            ? ribbons[i].metric
+            : metricMetrics.elidedText(ribbons[i].metric, Qt::ElideRight, allowed[i]);
+        item.metricWidth = allowed[i];
+        items.append(item);
+        x = item.end() + legendItemSpacing;
+    }
+    return items;
+}
 
 SignalRibbonChart::SignalRibbonChart(SceneSignalPlayback playback, double progress, double height, QWidget* parent)
     : QWidget(parent)

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QFont>
 #include <QStringList>
 #include <QWidget>
 
@@ -53,6 +54,24 @@ public:
     static QString stamp(const std::optional<QDateTime>& when, int index);
     static QStringList tableHeader(const SceneSignalPlayback& playback);
     static QStringList tableRow(const SceneSignalPlayback& playback, int index);
+
+    // Where each legend entry stands in a legend `width` wide: its swatch at `x`, "You" or "Them" at
+    // `ownerX`, and the measure at `metricX`, shortened where the entries would not all fit.
+    struct LegendItem
+    {
+        double x = 0;
+        double ownerX = 0;
+        double metricX = 0;
+        double metricWidth = 0;
+        QString metric;
+        double end() const { return metricX + metricWidth; }
+    };
+    static constexpr double legendSwatchWidth = 18;
+    static constexpr double legendInnerSpacing = 7;
+    static constexpr double legendItemSpacing = 14;
+    static QFont legendOwnerFont();
+    static QFont legendMetricFont();
+    static QList<LegendItem> legendItems(const QList<SignalRibbon>& ribbons, double width);
 
     QAbstractButton* trendButton() const { return m_trendButton; }
     QAbstractButton* exactToggle() const { return m_exactToggle; }

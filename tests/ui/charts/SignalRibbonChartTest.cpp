@@ -174,6 +174,69 @@ private Q_SLOTS:
         QCOMPARE(SignalRibbonChart::tableRow(chart.playback(), 0).size(), 2);
         QVERIFY(chart.exactTable());
     }
+
+    void legendKeepsEveryEntryInItsWidth_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("room for every measure") << 1200.0 << true;
+        QTest::newRow("the stage at its smallest") << 560.0 << false;
+        QTest::newRow("a little more than the fixed parts") << 330.0 << false;
+    }
+    void legendKeepsEveryEntryInItsWidth()
+    {
+        // Four entries, as in the scene that sets boundaries against control pressure.
+        const QList<SignalRibbon> ribbons {ribbon(Owner::you, {1}, 0, QStringLiteral("Boundaries respected")),
+            ribbon(Owner::them, {1}, 0, QStringLiteral("Boundaries respected")),
+            ribbon(Owner::you, {1}, 1, QStringLiteral("Control pressure")),
+            ribbon(Owner::them, {1}, 1, QStringLiteral("Control pressure"))};
+        QFETCH(double, width);
+        QFETCH(bool, whole);
+        const QList<SignalRibbonChart::LegendItem> items = SignalRibbonChart::legendItems(ribbons, width);
+        QCOMPARE(items.size(), ribbons.size());
+        double x = 0;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QCOMPARE(items[i].x, x);
+            QVERIFY(!items[i].metric.isEmpty());
+            QCOMPARE(items[i].metric == ribbons[i].metric, whole);
+            x = items[i].end() + SignalRibbonChart::legendItemSpacing;
+        }
+        QVERIFY(items.last().end() <= width);
+        // Shortened measures share the room: none is cut to nothing while another keeps more.
+        if (!whole)
+            QCOMPARE(items[0].metricWidth, items[3].metricWidth);
+    }
+
+    void legendEndsBeforeTheTrendButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("stage at the window's smallest") << 560;
+        QTest::newRow("narrower still") << 420;
+        QTest::newRow("wide") << 1100;
+    }
+    void legendEndsBeforeTheTrendButton()
+    {
+        QFETCH(int, width);
+        ScratchSettings settings;
+        AppAppearance appearance;
+        const Values values = wave(12, 50, 20);
+        SignalRibbonChart chart(playback(12,
+            {ribbon(Owner::you, values, 0, QStringLiteral("Boundaries respected")),
+                ribbon(Owner::them, values, 0, QStringLiteral("Boundaries respected")),
+                ribbon(Owner::you, values, 1, QStringLiteral("Control pressure")),
+                ribbon(Owner::them, values, 1, QStringLiteral("Control pressure"))}));
+        chart.resize(width, 420);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto* legend = chart.findChild<QWidget*>(QStringLiteral("legend"));
+        QVERIFY(legend && chart.trendButton()->isVisible());
+        QVERIFY(legend->geometry().right() < chart.trendButton()->geometry().left());
+        const QList<SignalRibbonChart::LegendItem> items
+            = SignalRibbonChart::legendItems(chart.playback().ribbons, legend->width());
+        QCOMPARE(items.size(), 4);
+        QVERIFY(items.last().end() <= legend->width());
+        saveSnapshot(chart.grab().toImage(), QStringLiteral("ribbon-legend-%1").arg(width));
+    }
 };
 
 QV_TEST_CLASS(SignalRibbonChartTest)

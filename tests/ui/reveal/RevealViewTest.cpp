@@ -566,10 +566,19 @@ private Q_SLOTS:
             const int panelBottom = panel->mapTo(w.window.get(), QPoint(0, panel->height())).y();
             const int barTop = w.view().controls()->mapTo(w.window.get(), QPoint()).y();
             QVERIFY2(panelBottom <= barTop - int(SceneBody::chartBottomPadding), qPrintable(where));
-            for (auto* ribbon : panel->findChildren<SignalRibbonChart*>())
-                QVERIFY2(!ribbon->isVisible()
-                        || ribbon->canvas()->geometry().bottom() < ribbon->exactToggle()->geometry().top(),
+            for (auto* ribbon : panel->findChildren<SignalRibbonChart*>()) {
+                if (!ribbon->isVisible())
+                    continue;
+                QVERIFY2(
+                    ribbon->canvas()->geometry().bottom() < ribbon->exactToggle()->geometry().top(), qPrintable(where));
+                // Every legend entry stands whole in the legend, however little room the trend leaves it.
+                const QWidget* legend = ribbon->findChild<QWidget*>(QStringLiteral("legend"));
+                const auto items = SignalRibbonChart::legendItems(ribbon->playback().ribbons, legend->width());
+                QVERIFY2(items.isEmpty() || items.last().end() <= legend->width(), qPrintable(where));
+                QVERIFY2(!ribbon->trendButton()->isVisible()
+                        || legend->geometry().right() < ribbon->trendButton()->geometry().left(),
                     qPrintable(where));
+            }
             for (QWidget* part : panel->findChildren<QWidget*>()) {
                 QWidget* holder = part->parentWidget();
                 // A scroll view's content may run past its viewport; that is what it scrolls.
