@@ -270,14 +270,10 @@ std::optional<SignalLabData> SignalLabData::fromProgression(const QJsonObject& p
     const auto countsOf = [&](const QString& label) {
         return std::pair {ints(you->value(label)), ints(partner->value(label))};
     };
-    for (const QJsonValue& element : progression.value(QLatin1StringView("labels")).toArray()) {
-        const QJsonObject entry = element.toObject();
-        const QJsonValue label = entry.value(QLatin1StringView("label"));
-        if (!label.isString())
-            continue;
-        counts.insert(label.toString(), countsOf(label.toString()));
-        if (const QJsonValue display = entry.value(QLatin1StringView("display_label")); display.isString())
-            displayNames.insert(label.toString(), display.toString());
+    for (const ListedLabel& listed : listedLabels(progression)) {
+        counts.insert(listed.label, countsOf(listed.label));
+        if (listed.displayName)
+            displayNames.insert(listed.label, *listed.displayName);
     }
     if (counts.isEmpty()) {
         for (const QJsonObject* side : std::array<const QJsonObject*, 2> {&*you, &*partner}) {
@@ -298,6 +294,27 @@ std::optional<SignalLabData> SignalLabData::fromProgression(const QJsonObject& p
         : messageCounts->value(QLatin1StringView("them"));
     return build(dates, ints(messageCounts->value(QLatin1StringView("you"))), ints(themMessages), counts, displayNames,
         youLabel, themLabel, turningPoints);
+}
+
+QList<SignalLabData::ListedLabel> SignalLabData::listedLabels(const QJsonObject& progression)
+{
+    QList<ListedLabel> listed;
+    QHash<QString, qsizetype> positions;
+    for (const QJsonValue& element : progression.value(QLatin1StringView("labels")).toArray()) {
+        const QJsonObject entry = element.toObject();
+        const QJsonValue label = entry.value(QLatin1StringView("label"));
+        if (!label.isString())
+            continue;
+        const QString text = label.toString();
+        auto position = positions.constFind(text);
+        if (position == positions.cend()) {
+            position = positions.insert(text, listed.size());
+            listed.append({text, std::nullopt});
+        }
+        if (const QJsonValue display = entry.value(QLatin1StringView("display_label")); display.isString())
+            listed[*position].displayName = display.toString();
+    }
+    return listed;
 }
 
 std::optional<SignalLabData> SignalLabData::fromHomepageJSON(

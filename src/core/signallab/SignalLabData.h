@@ -130,6 +130,18 @@ public:
     // not read, a message list is shorter than the days, or no signal survives.
     static std::optional<SignalLabData> fromProgression(const QJsonObject& progression, const QString& youLabel,
         const QString& themLabel, const QList<TurningPoint>& turningPoints);
+    // A label of the progression's "labels" list, with the display name it is given there.
+    struct ListedLabel
+    {
+        QString label;
+        std::optional<QString> displayName;
+
+        friend bool operator==(const ListedLabel&, const ListedLabel&) = default;
+    };
+    // The text labels of the progression's "labels" list, each once, in the order first listed, so
+    // a label listed thousands of times has its per-day counts read once; a label's display name is
+    // the last text one it is given.
+    static QList<ListedLabel> listedLabels(const QJsonObject& progression);
     // Reads a compact JSON document with "dates", "messageCounts" and "signals"; none on the same
     // grounds, and when the bytes are not a JSON object.
     static std::optional<SignalLabData> fromHomepageJSON(const QByteArray& json, const QString& youLabel,

@@ -287,6 +287,29 @@ private Q_SLOTS:
         QCOMPARE(data->sources().value(QStringLiteral("Quiet")).total, 6);
     }
 
+    // A label listed thousands of times over a long run of days is one entry, so its counts are read
+    // once rather than once per listing.
+    void aRepeatedLabelIsListedOnce()
+    {
+        QByteArray labels;
+        for (int i = 0; i < 5000; ++i) {
+            labels += i == 0 ? "" : ",";
+            labels += i % 2 ? R"({"label": "Quiet"})" : R"({"label": "harm.darvo", "display_label": "Flip"})";
+        }
+        labels += R"(, {"label": "Quiet", "display_label": "Hush"}, {"label": "Loud"})";
+        const QJsonObject progression = object(threeDays(R"("Quiet": [1, 0, 1])", R"("Quiet": [0, 0, 2])", labels));
+        const QList<SignalLabData::ListedLabel> listed = SignalLabData::listedLabels(progression);
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed.at(0), (SignalLabData::ListedLabel {"harm.darvo", QStringLiteral("Flip")}));
+        QCOMPARE(listed.at(1), (SignalLabData::ListedLabel {"Quiet", QStringLiteral("Hush")}));
+        QCOMPARE(listed.at(2), (SignalLabData::ListedLabel {"Loud", std::nullopt}));
+        const auto data = SignalLabData::fromProgression(progression, "Ana", "Ben", {});
+        QVERIFY(data);
+        QCOMPARE(libraryLabels(data), QStringList {"Quiet"});
+        QCOMPARE(data->library().front().name, QStringLiteral("Hush"));
+        QCOMPARE(data->sources().value(QStringLiteral("Quiet")).total, 4);
+    }
+
     void humanize_data()
     {
         QTest::addColumn<QString>("label");
