@@ -93,6 +93,27 @@ void BM_SignalLabDataTenYears(benchmark::State& state)
 }
 BENCHMARK(BM_SignalLabDataTenYears)->Unit(benchmark::kMillisecond);
 
+// A progression of 5,000 daily windows whose 43 labels are listed over and over, 5,000 entries in
+// all, as a service that writes a label entry per window might send it.
+void BM_SignalLabDataRepeatedLabels(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    QJsonObject progression = longProgression(days);
+    const QJsonArray vocabulary = progression.value("labels").toArray();
+    QJsonArray labels;
+    for (int i = 0; i < days; ++i)
+        labels.append(vocabulary.at(i % 43));
+    progression.insert("labels", labels);
+    for (auto _ : state) {
+        auto data = qv::SignalLabData::fromProgression(progression, "You", "Them", {});
+        if (!data || data->library().size() != 43)
+            state.SkipWithError("the data set did not build");
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["label_entries"] = days;
+}
+BENCHMARK(BM_SignalLabDataRepeatedLabels)->Arg(1000)->Arg(5000)->ArgName("days")->Unit(benchmark::kMillisecond);
+
 // The peak of resident memory while one data set is built, above what the process held before
 // (the progression it reads included there). Free heap pages are handed back first, so memory the
 // build reuses shows as growth too.
