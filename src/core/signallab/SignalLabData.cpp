@@ -140,6 +140,29 @@ std::optional<QJsonObject> objectMember(const QJsonObject& object, QLatin1String
     return found->toObject();
 }
 
+// The labels whose both lists cover the n days, cut to the maxReportSignals with the most counts
+// (equal totals in the labels' order) when there are more, in the labels' order.
+QStringList mostCounted(
+    const QStringList& labels, const QHash<QString, std::pair<QList<qint64>, QList<qint64>>>& counts, qsizetype n)
+{
+    QList<std::pair<qint64, qsizetype>> totals;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const auto& [you, them] = *counts.constFind(labels[i]);
+        if (you.size() >= n && them.size() >= n)
+            totals.append({saturatingAdd(countSum(you.first(n)), countSum(them.first(n))), i});
+    }
+    if (totals.size() <= SignalLabData::maxReportSignals)
+        return labels;
+    std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    totals.resize(SignalLabData::maxReportSignals);
+    std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    QStringList kept;
+    kept.reserve(totals.size());
+    for (const auto& [total, i] : totals)
+        kept.append(labels[i]);
+    return kept;
+}
+
 } // namespace
 
 QString SignalLabData::TurningPoint::rawValue(Direction direction)
@@ -384,7 +407,7 @@ std::optional<SignalLabData> SignalLabData::build(const QStringList& dates, QLis
             freeText.append(it.key());
     }
     std::sort(freeText.begin(), freeText.end());
-    candidates += freeText;
+    candidates += mostCounted(freeText, counts, n);
 
     for (const QString& label : std::as_const(candidates)) {
         const auto& [you, them] = *counts.constFind(label);

@@ -122,6 +122,11 @@ public:
     // The three zones of three window presets each.
     static const QList<Zone>& zones();
 
+    // The most report signals (free-text labels) a data set keeps besides the vocabulary's own: a
+    // report may name tens of thousands over a few days, far more than the finder can offer. Past
+    // it, those with the most counts are kept.
+    static constexpr qsizetype maxReportSignals = 100;
+
     // The empty data set (no days, no signals); a reader never returns one.
     SignalLabData();
 
@@ -153,7 +158,8 @@ public:
     const QList<double>& timestamps() const;
     const QList<qint64>& messagesYou() const;
     const QList<qint64>& messagesThem() const;
-    // The signals that can be drawn: vocabulary signals in vocabulary order, then free-text ones.
+    // The signals that can be drawn: vocabulary signals in vocabulary order, then free-text ones (at
+    // most maxReportSignals of them).
     const QList<Signal>& library() const;
     // Keyed by exactly the labels of library().
     const QHash<QString, Source>& sources() const;
