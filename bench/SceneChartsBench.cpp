@@ -15,7 +15,9 @@
 #include <cmath>
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
@@ -210,5 +212,86 @@ void BM_ChartBuilderFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChartBuilderFrame)->Unit(benchmark::kMillisecond);
+
+// A year of daily buckets whose first bucket names `names` signals on the user's side, as a service
+// that sends every word it counted as a signal might; read as the report reads it, so the signals are
+// indexed once.
+qv::TimelineSeries timelineNaming(int names)
+{
+    QJsonArray buckets;
+    for (const qv::TimelineBucket& bucket : dailyTimeline(365).buckets) {
+        QJsonObject sent;
+        QJsonObject received;
+        for (auto it = bucket.sentSignals.cbegin(); it != bucket.sentSignals.cend(); ++it)
+            sent.insert(it.key(), it.value());
+        for (auto it = bucket.receivedSignals.cbegin(); it != bucket.receivedSignals.cend(); ++it)
+            received.insert(it.key(), it.value());
+        if (buckets.isEmpty()) {
+            for (int i = 0; i < names; ++i)
+                sent.insert(QStringLiteral("signal_%1").arg(i), (i % 997) / 997.0);
+        }
+        buckets.append(QJsonObject {{"index", bucket.index}, {"start_ts_ms", bucket.start->toMSecsSinceEpoch()},
+            {"end_ts_ms", bucket.end->toMSecsSinceEpoch()},
+            {"participant_message_count", QJsonObject {{"sent", bucket.sent}, {"received", bucket.received}}},
+            {"participant_signals", QJsonObject {{"sent", sent}, {"received", received}}}});
+    }
+    return qv::TimelineSeries::decode(QJsonObject {{"buckets", buckets}}).value_or(qv::TimelineSeries());
+}
+
+// The chart builder made and painted once over a timeline naming thousands of signals, as the
+// dossier opens it.
+void BM_ChartBuilderOpenManySignals(benchmark::State& state)
+{
+    const qv::TimelineSeries timeline = timelineNaming(int(state.range(0)));
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        qv::ChartLabView view(timeline, frameSize.width(), [] {});
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(frameSize);
+        view.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ChartBuilderOpenManySignals)->Arg(20000)->ArgName("names")->Unit(benchmark::kMillisecond);
+
+// The bloom form made and one frame of its draw-in painted over a timeline naming thousands of signals.
+void BM_SceneChartBloomManySignals(benchmark::State& state)
+{
+    const qv::TimelineSeries timeline = timelineNaming(int(state.range(0)));
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::unique_ptr<qv::SceneChartForm> form(makeForm(qv::SceneVisual::Case::bloom, timeline));
+        form->setAttribute(Qt::WA_DontShowOnScreen);
+        form->setFixedWidth(frameSize.width());
+        form->setDrawn(0.5);
+        form->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_SceneChartBloomManySignals)->Arg(20000)->ArgName("names")->Unit(benchmark::kMillisecond);
+
+// The visual of a scene naming its two signals thousands of times, made and painted once part-way
+// through its draw-in over a year of daily buckets.
+void BM_SceneSignalLinesRepeatedKeys(benchmark::State& state)
+{
+    const qv::TimelineSeries timeline = dailyTimeline(365);
+    qv::CinematicScene scene;
+    for (int i = 0; i < state.range(0); ++i)
+        scene.signalKeys.append(i % 2 ? QStringLiteral("warmth") : QStringLiteral("blame"));
+    const qv::MetricsBag metrics;
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const qv::SceneVisual visual = qv::SceneVisual::resolve(scene, timeline, metrics, std::nullopt, 0);
+        std::unique_ptr<qv::SceneChartForm> form(
+            qv::SceneChartForm::make(visual, timeline, metrics, frameSize.height()));
+        form->setAttribute(Qt::WA_DontShowOnScreen);
+        form->setFixedWidth(frameSize.width());
+        form->resize(frameSize.width(), form->height());
+        form->setDrawn(0.5);
+        form->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_SceneSignalLinesRepeatedKeys)->Arg(2000)->ArgName("keys")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "core/exhibits/ExhibitDates.h"
 #include "core/signallab/SignalLabData.h"
 #include "core/signallab/SignalLabMath.h"
+#include "core/signallab/SignalLabState.h"
 #include "core/signallab/SignalLabVocabulary.h"
+#include "ui/signallab/SignalLabFinder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,69 @@ void BM_SignalLabDataTenYears(benchmark::State& state)
     state.counters["labels"] = 142;
 }
 BENCHMARK(BM_SignalLabDataTenYears)->Unit(benchmark::kMillisecond);
+
+// A progression of 5,000 daily windows whose 43 labels are listed over and over, 5,000 entries in
+// all, as a service that writes a label entry per window might send it.
+void BM_SignalLabDataRepeatedLabels(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    QJsonObject progression = longProgression(days);
+    const QJsonArray vocabulary = progression.value("labels").toArray();
+    QJsonArray labels;
+    for (int i = 0; i < days; ++i)
+        labels.append(vocabulary.at(i % 43));
+    progression.insert("labels", labels);
+    for (auto _ : state) {
+        auto data = qv::SignalLabData::fromProgression(progression, "You", "Them", {});
+        if (!data || data->library().size() != 43)
+            state.SkipWithError("the data set did not build");
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["label_entries"] = days;
+}
+BENCHMARK(BM_SignalLabDataRepeatedLabels)->Arg(1000)->Arg(5000)->ArgName("days")->Unit(benchmark::kMillisecond);
+
+// A week of daily windows whose progression names `count` signals of the report's own, as a service
+// that turns every phrase it counted into a signal might send it: the data set built, its sparklines
+// worked out and the finder made over it, as the lab opens it.
+void BM_SignalLabManyReportSignals(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QJsonArray x;
+    QJsonArray sent;
+    for (int d = 0; d < 7; ++d) {
+        x.append(qv::ExhibitDates::isoDay(1420070400000.0 + d * 86400000.0));
+        sent.append(20);
+    }
+    QJsonObject you;
+    QJsonObject partner;
+    for (int i = 0; i < count; ++i) {
+        QString name = QStringLiteral("Said");
+        for (int n = i; n > 0; n /= 26)
+            name.append(QChar(u'a' + n % 26));
+        QJsonArray counts;
+        for (int d = 0; d < 7; ++d)
+            counts.append((i + d) % 5);
+        you.insert(name, counts);
+        partner.insert(name, counts);
+    }
+    const QJsonObject progression {{"x", x}, {"sender_message_counts", QJsonObject {{"you", sent}, {"partner", sent}}},
+        {"by_sender_counts", QJsonObject {{"you", you}, {"partner", partner}}}};
+    qv::SignalLabInputs inputs;
+    inputs.startsFinished = true;
+    for (auto _ : state) {
+        auto data = qv::SignalLabData::fromProgression(progression, "You", "Them", {});
+        if (!data) {
+            state.SkipWithError("the data set did not build");
+            break;
+        }
+        qv::SignalLabState lab(*data, inputs);
+        qv::SignalLabFinder finder(lab, qv::SignalLabState::maxVisible);
+        benchmark::DoNotOptimize(finder.matches().size());
+    }
+    state.counters["report_signals"] = count;
+}
+BENCHMARK(BM_SignalLabManyReportSignals)->Arg(20000)->ArgName("signals")->Unit(benchmark::kMillisecond);
 
 // The peak of resident memory while one data set is built, above what the process held before
 // (the progression it reads included there). Free heap pages are handed back first, so memory the

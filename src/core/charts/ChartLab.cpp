@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <QLocale>
+#include <QSet>
 
 namespace qv {
 
@@ -77,7 +78,20 @@ void ChartLab::remove(const ChartLabSelection& selection)
 
 QStringList ChartLab::pickerSignals() const
 {
-    return QStringList {ChartLabSelection::messages()} + m_timeline.signalNames();
+    const QStringList names = m_timeline.signalNames();
+    if (names.size() <= maxPickerSignals)
+        return QStringList {ChartLabSelection::messages()} + names;
+    const QStringList ranked = m_timeline.signalsByVariability();
+    QSet<QString> kept(ranked.cbegin(), ranked.cbegin() + maxPickerSignals);
+    for (const ChartLabSelection& selection : m_selected)
+        kept.insert(selection.signal);
+    QStringList offered {ChartLabSelection::messages()};
+    offered.reserve(kept.size() + 1);
+    for (const QString& name : names) {
+        if (kept.contains(name))
+            offered.append(name);
+    }
+    return offered;
 }
 
 QList<ChartLab::Point> ChartLab::points(const ChartLabSelection& selection) const

@@ -85,7 +85,13 @@ public:
     bool toggle(const ChartLabSelection& selection);
     void remove(const ChartLabSelection& selection);
 
-    // "__messages" and then every signal of the timeline, in ascending order.
+    // The picker offers at most this many signals besides "__messages": a timeline may name tens of
+    // thousands, far more than a list of rows can offer.
+    static constexpr int maxPickerSignals = 120;
+
+    // "__messages" and then the signals of the timeline, in ascending order: every one while there are
+    // at most maxPickerSignals, else the most variable of them (those a chart shows moving) and any
+    // already selected, so a chosen line can still be turned off.
     QStringList pickerSignals() const;
 
     QList<Point> points(const ChartLabSelection& selection) const;

@@ -110,16 +110,18 @@ QString SceneVisual::rawValue(Kind kind)
 SceneVisual SceneVisual::resolve(const CinematicScene& scene, const std::optional<TimelineSeries>& timeline,
     const MetricsBag& metrics, const std::optional<SceneVisual>& previous, int sceneIndex)
 {
-    const QStringList signalNames = timeline ? timeline->signalNames() : QStringList();
-    const QSet<QString> available(signalNames.cbegin(), signalNames.cend());
+    // Looked up in the timeline's index rather than copied into a set of every name for each scene.
+    const bool anySignal = timeline && !timeline->signalNames().isEmpty();
     std::optional<Kind> kind;
     if (scene.visualSpec && scene.visualSpec->kind)
         kind = kindFromRawValue(*scene.visualSpec->kind);
 
-    // The scene's own signals, in its order, repeats kept.
+    // The scene's own signals, in its order, repeats kept, up to the lines a chart can tell apart.
     QStringList sceneSignals;
     for (const QString& key : scene.signalKeys) {
-        if (available.contains(key))
+        if (sceneSignals.size() == maxSceneSignals)
+            break;
+        if (anySignal && timeline->hasSignal(key))
             sceneSignals.append(key);
     }
     if (!sceneSignals.isEmpty() && differs(signalLines(sceneSignals), previous))
@@ -144,7 +146,7 @@ SceneVisual SceneVisual::resolve(const CinematicScene& scene, const std::optiona
         case Kind::signalBloom:
         case Kind::weightedSignalBloom:
         case Kind::reciprocalOrbit:
-            if (!available.isEmpty() && differs(bloom(), previous))
+            if (anySignal && differs(bloom(), previous))
                 return bloom();
             break;
         case Kind::pulseOrbit:
@@ -166,7 +168,7 @@ SceneVisual SceneVisual::resolve(const CinematicScene& scene, const std::optiona
         }
     }
 
-    if (available.isEmpty())
+    if (!anySignal)
         return volume();
 
     if (kind == Kind::thresholdGate && differs(bloom(), previous))

@@ -57,6 +57,11 @@ public:
     static std::optional<Kind> kindFromRawValue(QStringView rawValue);
     static QString rawValue(Kind kind);
 
+    // The most keys a scene's own signal lines take. Every key draws its pair of lines in the same two
+    // colours, each over every bucket, so a scene that names thousands (or one key thousands of times)
+    // would draw that many lines across the whole timeline with nothing to tell them apart.
+    static constexpr qsizetype maxSceneSignals = 8;
+
     // The visual of the scene at `sceneIndex`, given the one shown before it (none for the first).
     static SceneVisual resolve(const CinematicScene& scene, const std::optional<TimelineSeries>& timeline,
         const MetricsBag& metrics, const std::optional<SceneVisual>& previous, int sceneIndex);

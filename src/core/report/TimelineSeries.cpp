@@ -34,7 +34,7 @@ QLatin1StringView key(const char* name)
 // An epoch-millisecond field counts only when it is a number above zero.
 std::optional<QDateTime> positiveInstant(const QJsonObject& o, const char* first, const char* second)
 {
-    for (const char* name : { first, second }) {
+    for (const char* name : {first, second}) {
         const std::optional<double> ms = readNumber(o, key(name));
         // Beyond the calendar's range a value is as unusable as a missing one.
         if (ms && *ms > 0 && *ms < 8.64e15)
@@ -124,7 +124,7 @@ QList<TimelineSeries::SignalRow> TimelineSeries::series(const QString& signal) c
     QList<SignalRow> rows;
     rows.reserve(buckets.size());
     for (const TimelineBucket& bucket : buckets)
-        rows.append({ bucket, bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0) });
+        rows.append({bucket, bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0)});
     return rows;
 }
 
@@ -137,7 +137,7 @@ std::optional<TimelineSeries::Range> TimelineSeries::range(const QString& signal
     if (!(lo < hi))
         return std::nullopt;
     const double pad = 0.15 * (hi - lo);
-    return Range { lo - pad, hi + pad };
+    return Range {lo - pad, hi + pad};
 }
 
 QList<TimelineSeries::RateRow> TimelineSeries::rateSeries() const
@@ -146,16 +146,16 @@ QList<TimelineSeries::RateRow> TimelineSeries::rateSeries() const
     rows.reserve(buckets.size());
     for (const TimelineBucket& bucket : buckets) {
         if (!bucket.start || !bucket.end) {
-            rows.append({ bucket, double(bucket.sent), double(bucket.received) });
+            rows.append({bucket, double(bucket.sent), double(bucket.received)});
             continue;
         }
         const qint64 spanMs = bucket.start->msecsTo(*bucket.end);
         if (spanMs < 0) {
-            rows.append({ bucket, std::nullopt, std::nullopt });
+            rows.append({bucket, std::nullopt, std::nullopt});
             continue;
         }
         const double days = std::max(double(spanMs) / 1000.0 / 86400.0, 0.0001);
-        rows.append({ bucket, double(bucket.sent) / days, double(bucket.received) / days });
+        rows.append({bucket, double(bucket.sent) / days, double(bucket.received) / days});
     }
     return rows;
 }
@@ -170,7 +170,7 @@ bool TimelineSeries::hasUsableRates() const
     std::optional<double> lo;
     std::optional<double> hi;
     for (const RateRow& row : rateSeries()) {
-        for (const std::optional<double>& rate : { row.you, row.them }) {
+        for (const std::optional<double>& rate : {row.you, row.them}) {
             if (!rate)
                 continue;
             lo = std::min(lo.value_or(*rate), *rate);
@@ -196,6 +196,11 @@ std::optional<QString> TimelineSeries::mostVariableSignal() const
 QList<TimelineSeries::SignalAverage> TimelineSeries::signalAverages() const
 {
     return currentIndex()->averages;
+}
+
+bool TimelineSeries::hasSignal(const QString& signal) const
+{
+    return currentIndex()->extremes.contains(signal);
 }
 
 std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(const QList<TimelineBucket>& buckets)
@@ -253,13 +258,24 @@ std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(
         index->names.append(name);
         index->extremes.insert(name, {lo, hi});
         ranked.append({hi - lo, name});
-        index->averages.append({name, tally.sumYou / double(n), tally.sumThem / double(n)});
     }
     // The names arrive in ascending order, so a stable sort keeps that order among equal spreads.
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     index->byVariability.reserve(ranked.size());
     for (const auto& entry : ranked)
         index->byVariability.append(entry.second);
+
+    const bool bounded = index->names.size() > maxAveragedSignals;
+    const QSet<QString> averaged = bounded
+        ? QSet<QString>(index->byVariability.cbegin(), index->byVariability.cbegin() + maxAveragedSignals)
+        : QSet<QString>();
+    index->averages.reserve(std::min(index->names.size(), maxAveragedSignals));
+    for (const QString& name : std::as_const(index->names)) {
+        if (bounded && !averaged.contains(name))
+            continue;
+        const Tally& tally = tallies[name];
+        index->averages.append({name, tally.sumYou / double(n), tally.sumThem / double(n)});
+    }
     return index;
 }
 

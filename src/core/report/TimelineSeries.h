@@ -83,9 +83,16 @@ struct TimelineSeries
     // spreads in ascending order of name.
     QStringList signalsByVariability() const;
     std::optional<QString> mostVariableSignal() const;
+    // A chart draws a row of averages per signal; a timeline may name tens of thousands, far more
+    // rows than a chart can show, so the averages keep at most this many signals.
+    static constexpr qsizetype maxAveragedSignals = 120;
+
     // Per signal name, in ascending order: the mean of each side's values over every bucket (a bucket
-    // without the signal counts 0); 0 for both with no buckets.
+    // without the signal counts 0); 0 for both with no buckets. Past maxAveragedSignals names, only
+    // the most variable that many (the first of signalsByVariability), still in ascending order.
     QList<SignalAverage> signalAverages() const;
+    // Whether either side of any bucket names the signal.
+    bool hasSignal(const QString& signal) const;
 
     // Reads the buckets and works out their signal names, spreads and averages once, where the
     // report is read (off the GUI thread), so views that ask for them for every scene do not walk

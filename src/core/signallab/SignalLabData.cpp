@@ -140,6 +140,29 @@ std::optional<QJsonObject> objectMember(const QJsonObject& object, QLatin1String
     return found->toObject();
 }
 
+// The labels whose both lists cover the n days, cut to the maxReportSignals with the most counts
+// (equal totals in the labels' order) when there are more, in the labels' order.
+QStringList mostCounted(
+    const QStringList& labels, const QHash<QString, std::pair<QList<qint64>, QList<qint64>>>& counts, qsizetype n)
+{
+    QList<std::pair<qint64, qsizetype>> totals;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const auto& [you, them] = *counts.constFind(labels[i]);
+        if (you.size() >= n && them.size() >= n)
+            totals.append({saturatingAdd(countSum(you.first(n)), countSum(them.first(n))), i});
+    }
+    if (totals.size() <= SignalLabData::maxReportSignals)
+        return labels;
+    std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    totals.resize(SignalLabData::maxReportSignals);
+    std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    QStringList kept;
+    kept.reserve(totals.size());
+    for (const auto& [total, i] : totals)
+        kept.append(labels[i]);
+    return kept;
+}
+
 } // namespace
 
 QString SignalLabData::TurningPoint::rawValue(Direction direction)
@@ -270,14 +293,10 @@ std::optional<SignalLabData> SignalLabData::fromProgression(const QJsonObject& p
     const auto countsOf = [&](const QString& label) {
         return std::pair {ints(you->value(label)), ints(partner->value(label))};
     };
-    for (const QJsonValue& element : progression.value(QLatin1StringView("labels")).toArray()) {
-        const QJsonObject entry = element.toObject();
-        const QJsonValue label = entry.value(QLatin1StringView("label"));
-        if (!label.isString())
-            continue;
-        counts.insert(label.toString(), countsOf(label.toString()));
-        if (const QJsonValue display = entry.value(QLatin1StringView("display_label")); display.isString())
-            displayNames.insert(label.toString(), display.toString());
+    for (const ListedLabel& listed : listedLabels(progression)) {
+        counts.insert(listed.label, countsOf(listed.label));
+        if (listed.displayName)
+            displayNames.insert(listed.label, *listed.displayName);
     }
     if (counts.isEmpty()) {
         for (const QJsonObject* side : std::array<const QJsonObject*, 2> {&*you, &*partner}) {
@@ -298,6 +317,27 @@ std::optional<SignalLabData> SignalLabData::fromProgression(const QJsonObject& p
         : messageCounts->value(QLatin1StringView("them"));
     return build(dates, ints(messageCounts->value(QLatin1StringView("you"))), ints(themMessages), counts, displayNames,
         youLabel, themLabel, turningPoints);
+}
+
+QList<SignalLabData::ListedLabel> SignalLabData::listedLabels(const QJsonObject& progression)
+{
+    QList<ListedLabel> listed;
+    QHash<QString, qsizetype> positions;
+    for (const QJsonValue& element : progression.value(QLatin1StringView("labels")).toArray()) {
+        const QJsonObject entry = element.toObject();
+        const QJsonValue label = entry.value(QLatin1StringView("label"));
+        if (!label.isString())
+            continue;
+        const QString text = label.toString();
+        auto position = positions.constFind(text);
+        if (position == positions.cend()) {
+            position = positions.insert(text, listed.size());
+            listed.append({text, std::nullopt});
+        }
+        if (const QJsonValue display = entry.value(QLatin1StringView("display_label")); display.isString())
+            listed[*position].displayName = display.toString();
+    }
+    return listed;
 }
 
 std::optional<SignalLabData> SignalLabData::fromHomepageJSON(
@@ -367,7 +407,7 @@ std::optional<SignalLabData> SignalLabData::build(const QStringList& dates, QLis
             freeText.append(it.key());
     }
     std::sort(freeText.begin(), freeText.end());
-    candidates += freeText;
+    candidates += mostCounted(freeText, counts, n);
 
     for (const QString& label : std::as_const(candidates)) {
         const auto& [you, them] = *counts.constFind(label);

@@ -122,6 +122,11 @@ public:
     // The three zones of three window presets each.
     static const QList<Zone>& zones();
 
+    // The most report signals (free-text labels) a data set keeps besides the vocabulary's own: a
+    // report may name tens of thousands over a few days, far more than the finder can offer. Past
+    // it, those with the most counts are kept.
+    static constexpr qsizetype maxReportSignals = 100;
+
     // The empty data set (no days, no signals); a reader never returns one.
     SignalLabData();
 
@@ -130,6 +135,18 @@ public:
     // not read, a message list is shorter than the days, or no signal survives.
     static std::optional<SignalLabData> fromProgression(const QJsonObject& progression, const QString& youLabel,
         const QString& themLabel, const QList<TurningPoint>& turningPoints);
+    // A label of the progression's "labels" list, with the display name it is given there.
+    struct ListedLabel
+    {
+        QString label;
+        std::optional<QString> displayName;
+
+        friend bool operator==(const ListedLabel&, const ListedLabel&) = default;
+    };
+    // The text labels of the progression's "labels" list, each once, in the order first listed, so
+    // a label listed thousands of times has its per-day counts read once; a label's display name is
+    // the last text one it is given.
+    static QList<ListedLabel> listedLabels(const QJsonObject& progression);
     // Reads a compact JSON document with "dates", "messageCounts" and "signals"; none on the same
     // grounds, and when the bytes are not a JSON object.
     static std::optional<SignalLabData> fromHomepageJSON(const QByteArray& json, const QString& youLabel,
@@ -141,7 +158,8 @@ public:
     const QList<double>& timestamps() const;
     const QList<qint64>& messagesYou() const;
     const QList<qint64>& messagesThem() const;
-    // The signals that can be drawn: vocabulary signals in vocabulary order, then free-text ones.
+    // The signals that can be drawn: vocabulary signals in vocabulary order, then free-text ones (at
+    // most maxReportSignals of them).
     const QList<Signal>& library() const;
     // Keyed by exactly the labels of library().
     const QHash<QString, Source>& sources() const;

@@ -40,6 +40,18 @@ TimelineSeries threeDays(bool dated = true)
         dated, 7);
 }
 
+// One bucket naming `count` signals "s0000", "s0001" … on the user's side, each worth a thousandth
+// more than the one before, so the later a name, the wider its spread.
+TimelineSeries manySignals(int count)
+{
+    TimelineBucket bucket;
+    for (int i = 0; i < count; ++i)
+        bucket.sentSignals.insert(QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), (i + 1) / 1000.0);
+    TimelineSeries series;
+    series.buckets.append(bucket);
+    return series;
+}
+
 } // namespace
 
 class ChartLabTest : public QObject
@@ -257,6 +269,41 @@ private Q_SLOTS:
             QVERIFY(line.points.isEmpty());
         QCOMPARE(lab.rangeText(youMessages), QStringLiteral("0 – 0"));
         QCOMPARE(ChartLab(threeDays()).pickerSignals(), (QStringList {Selection::messages(), "flat", "warmth"}));
+    }
+
+    // The picker offers the most variable signals, in ascending order, and every selected one.
+    void thePickerIsBounded_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::addColumn<QList<Selection>>("selected");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<QString>("first");
+        const int bound = ChartLab::maxPickerSignals;
+        QTest::newRow("at the bound") << bound << QList<Selection> {} << bound << "s0000";
+        QTest::newRow("one over") << bound + 1 << QList<Selection> {} << bound << "s0001";
+        QTest::newRow("thousands") << 5000 << QList<Selection> {} << bound << "s4880";
+        QTest::newRow("a dull one selected")
+            << 5000 << QList<Selection> {them("s0007"), youMessages} << bound + 1 << "s0007";
+        QTest::newRow("a lively one selected")
+            << 5000 << QList<Selection> {you("s4999"), them("s4999")} << bound << "s4880";
+    }
+
+    void thePickerIsBounded()
+    {
+        QFETCH(int, names);
+        QFETCH(QList<Selection>, selected);
+        QFETCH(int, offered);
+        QFETCH(QString, first);
+        ChartLab lab(manySignals(names));
+        lab.open(selected);
+        const QStringList picker = lab.pickerSignals();
+        QCOMPARE(picker.size(), offered + 1);
+        QCOMPARE(picker.at(0), Selection::messages());
+        QCOMPARE(picker.at(1), first);
+        QCOMPARE(picker.last(), QStringLiteral("s%1").arg(names - 1, 4, 10, QLatin1Char('0')));
+        QStringList sorted = picker.mid(1);
+        sorted.sort();
+        QCOMPARE(picker.mid(1), sorted);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/charts/SceneVisual.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 using namespace qv;
@@ -263,6 +264,76 @@ private Q_SLOTS:
         const CinematicScene s
             = scene(signalKeys, bindings, kind.isEmpty() ? std::nullopt : std::optional<QString>(kind));
         QCOMPARE(describe(SceneVisual::resolve(s, series, metricsBag(), parse(previous), sceneIndex)), visual);
+    }
+
+    // A scene naming thousands of keys, or one key thousands of times, draws the first few.
+    void aSceneDrawsAFewSignals_data()
+    {
+        QTest::addColumn<QStringList>("signalKeys");
+        QTest::addColumn<QStringList>("drawn");
+        const qsizetype bound = SceneVisual::maxSceneSignals;
+        QStringList repeated;
+        for (int i = 0; i < 5000; ++i)
+            repeated += {"missing", i % 2 ? "repair" : "warmth"};
+        QStringList expected;
+        for (qsizetype i = 0; i < bound; ++i)
+            expected.append(i % 2 ? "repair" : "warmth");
+        QTest::newRow("thousands") << repeated << expected;
+        QTest::newRow("at the bound") << repeated.mid(0, 2 * bound) << expected;
+        QTest::newRow("below it") << repeated.mid(0, 6) << expected.mid(0, 3);
+    }
+
+    void aSceneDrawsAFewSignals()
+    {
+        QFETCH(QStringList, signalKeys);
+        QFETCH(QStringList, drawn);
+        const SceneVisual visual = SceneVisual::resolve(scene(signalKeys), threeSignals(), metricsBag(), {}, 0);
+        QCOMPARE(visual.signalKeys(), drawn);
+    }
+
+    // Averages are drawn a row per signal; a timeline naming thousands keeps the most variable.
+    void averagesAreBounded_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("averaged");
+        QTest::addColumn<QString>("first");
+        const int bound = int(TimelineSeries::maxAveragedSignals);
+        QTest::newRow("at the bound") << bound << bound << "s0000";
+        QTest::newRow("one over") << bound + 1 << bound << "s0001";
+        QTest::newRow("thousands") << 20000 << bound << "s19880";
+    }
+
+    void averagesAreBounded()
+    {
+        QFETCH(int, names);
+        QFETCH(int, averaged);
+        QFETCH(QString, first);
+        // One bucket, read from a reply and built in place; each name worth a little more than the
+        // one before, so later names vary more.
+        TimelineBucket bucket;
+        QJsonObject sent;
+        for (int i = 0; i < names; ++i) {
+            const QString name = QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0'));
+            bucket.sentSignals.insert(name, (i + 1) / 100000.0);
+            sent.insert(name, (i + 1) / 100000.0);
+        }
+        const QJsonObject reply {
+            {"buckets", QJsonArray {QJsonObject {{"participant_signals", QJsonObject {{"sent", sent}}}}}}};
+        const std::optional<TimelineSeries> decoded = TimelineSeries::decode(reply);
+        QVERIFY(decoded && decoded->signalsIndexed());
+        TimelineSeries built;
+        built.buckets.append(bucket);
+        for (const TimelineSeries& timeline : {built, *decoded}) {
+            QCOMPARE(timeline.signalNames().size(), names);
+            const QList<TimelineSeries::SignalAverage> averages = timeline.signalAverages();
+            QCOMPARE(averages.size(), averaged);
+            QCOMPARE(averages.front().signal, first);
+            QCOMPARE(averages.back().signal, QStringLiteral("s%1").arg(names - 1, 4, 10, QLatin1Char('0')));
+            for (qsizetype i = 1; i < averages.size(); ++i)
+                QVERIFY(averages[i - 1].signal < averages[i].signal);
+            QVERIFY(timeline.hasSignal(QStringLiteral("s0000")));
+            QVERIFY(!timeline.hasSignal(QStringLiteral("s")));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/report/ReportPayload.h"
 #include "core/signallab/SignalLabData.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -285,6 +286,73 @@ private Q_SLOTS:
         QVERIFY(data);
         QCOMPARE(data->signal(u"Quiet")->name, QStringLiteral("Hush"));
         QCOMPARE(data->sources().value(QStringLiteral("Quiet")).total, 6);
+    }
+
+    // A label listed thousands of times over a long run of days is one entry, so its counts are read
+    // once rather than once per listing.
+    void aRepeatedLabelIsListedOnce()
+    {
+        QByteArray labels;
+        for (int i = 0; i < 5000; ++i) {
+            labels += i == 0 ? "" : ",";
+            labels += i % 2 ? R"({"label": "Quiet"})" : R"({"label": "harm.darvo", "display_label": "Flip"})";
+        }
+        labels += R"(, {"label": "Quiet", "display_label": "Hush"}, {"label": "Loud"})";
+        const QJsonObject progression = object(threeDays(R"("Quiet": [1, 0, 1])", R"("Quiet": [0, 0, 2])", labels));
+        const QList<SignalLabData::ListedLabel> listed = SignalLabData::listedLabels(progression);
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed.at(0), (SignalLabData::ListedLabel {"harm.darvo", QStringLiteral("Flip")}));
+        QCOMPARE(listed.at(1), (SignalLabData::ListedLabel {"Quiet", QStringLiteral("Hush")}));
+        QCOMPARE(listed.at(2), (SignalLabData::ListedLabel {"Loud", std::nullopt}));
+        const auto data = SignalLabData::fromProgression(progression, "Ana", "Ben", {});
+        QVERIFY(data);
+        QCOMPARE(libraryLabels(data), QStringList {"Quiet"});
+        QCOMPARE(data->library().front().name, QStringLiteral("Hush"));
+        QCOMPARE(data->sources().value(QStringLiteral("Quiet")).total, 4);
+    }
+
+    // A report naming thousands of its own signals keeps those counted most, in the order of their names.
+    void reportSignalsAreBounded_data()
+    {
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<int>("kept");
+        const int bound = int(SignalLabData::maxReportSignals);
+        QTest::newRow("at the bound") << bound << bound;
+        QTest::newRow("one over") << bound + 1 << bound;
+        QTest::newRow("thousands") << 3000 << bound;
+    }
+
+    void reportSignalsAreBounded()
+    {
+        QFETCH(int, labels);
+        QFETCH(int, kept);
+        // "Sigaaa", "Sigaab" …: the later the name, the more it was counted. A label whose lists are
+        // shorter than the days never counts against the bound.
+        const auto name = [](int i) {
+            QString text = QStringLiteral("Sig");
+            for (int d = 676; d >= 1; d /= 26)
+                text.append(QChar(u'a' + (i / d) % 26));
+            return text;
+        };
+        QJsonObject you {{"Short", QJsonArray {}}};
+        QJsonObject partner {{"Short", QJsonArray {}}};
+        for (int i = 0; i < labels; ++i) {
+            you.insert(name(i), QJsonArray {i});
+            partner.insert(name(i), QJsonArray {0});
+        }
+        const QJsonObject progression {{"x", QJsonArray {"2024-03-01"}},
+            {"sender_message_counts", QJsonObject {{"you", QJsonArray {5}}, {"partner", QJsonArray {5}}}},
+            {"by_sender_counts", QJsonObject {{"you", you}, {"partner", partner}}}};
+        const auto data = SignalLabData::fromProgression(progression, "Ana", "Ben", {});
+        QVERIFY(data);
+        const QStringList library = libraryLabels(data);
+        QCOMPARE(library.size(), kept);
+        QCOMPARE(data->sources().size(), kept);
+        QCOMPARE(library.front(), name(labels - kept));
+        QCOMPARE(library.back(), name(labels - 1));
+        QStringList sorted = library;
+        sorted.sort();
+        QCOMPARE(library, sorted);
     }
 
     void humanize_data()
