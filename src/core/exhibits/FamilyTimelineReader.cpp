@@ -35,7 +35,9 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
         windows.senderCounts.you.push_back(finite(exact(participants, u"sent")));
         windows.senderCounts.partner.push_back(finite(exact(participants, u"received")));
     }
-    const qsizetype n = windows.count();
+    // No label has a series here: every one holds the same n missing slots, so a long timeline
+    // costs one series however many labels there are.
+    const SparseSeries gaps = sparse(windows.count());
 
     std::vector<TaxonomyLabel> labels;
     for (const JSONValue& item : topLabels) {
@@ -58,10 +60,10 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
             .family = family.value(),
             .count = total.value_or(0),
             .countByParticipant = {},
-            .rateSeries = sparse(n),
-            .countSeries = sparse(n),
-            .participantRates = {sparse(n), sparse(n)},
-            .participantCounts = {sparse(n), sparse(n)},
+            .rateSeries = gaps,
+            .countSeries = gaps,
+            .participantRates = {gaps, gaps},
+            .participantCounts = {gaps, gaps},
             .participantShare = {},
             .trajectory = Trajectory::empty(),
             .presentWindows = 0,

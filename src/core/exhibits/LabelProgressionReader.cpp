@@ -5,6 +5,8 @@
 #include "core/exhibits/ExhibitReaders.h"
 #include "core/exhibits/TaxonomyReading.h"
 
+#include <utility>
+
 #include <QJsonArray>
 
 namespace qv {
@@ -14,29 +16,50 @@ using namespace ExhibitReaders;
 namespace {
 
 // Exactly n slots: the first elements of a list read as finite numbers, padded with gaps; extra
-// elements are ignored.
-SparseSeries counts(const std::optional<JSONValue>& list, qsizetype n)
+// elements are ignored. `gaps` is n missing slots, shared by every series that reads nothing, so a
+// label without a list costs no memory per window.
+SparseSeries counts(const std::optional<JSONValue>& list, const SparseSeries& gaps)
 {
-    SparseSeries series = sparse(n);
+    SparseSeries series = gaps;
     if (!list || !list->isArray())
         return series;
     // One pass over the parsed list; indexing the tree element by element is far slower.
     const QJsonArray elements = list->anyValue().toArray();
-    const qsizetype length = std::min(elements.size(), n);
-    for (qsizetype j = 0; j < length; ++j)
-        series[size_t(j)] = finite(JSONValue(elements.at(j)));
+    const qsizetype length = std::min(elements.size(), gaps.size());
+    for (qsizetype j = 0; j < length; ++j) {
+        if (const auto value = finite(JSONValue(elements.at(j))))
+            series[j] = value;
+    }
+    return series;
+}
+
+// Removes the slots where `keep` is false, copying the series only when one goes.
+template <typename Keep> SparseSeries keptWhere(SparseSeries series, Keep keep)
+{
+    for (qsizetype j = 0; j < series.size(); ++j) {
+        if (series.at(j) && !keep(j))
+            series[j].reset();
+    }
     return series;
 }
 
 // Keeps a slot only where `gate` says the window had messages (present and above 0).
 SparseSeries gatedBySent(SparseSeries series, const SparseSeries& gate)
 {
-    for (qsizetype j = 0; j < series.size(); ++j) {
-        if (!(j < gate.size() && gate[j] && *gate[j] > 0))
-            series[j].reset();
-    }
-    return series;
+    return keptWhere(std::move(series), [&](qsizetype j) { return j < gate.size() && gate[j] && *gate[j] > 0; });
 }
+
+// What the reply gives one label id per window, with what is derived from it alone. The service may
+// name an id many times; its series are read once and every entry of it shares them.
+struct LabelSeries
+{
+    SparseSeries rates;
+    SparseSeries counts;
+    ParticipantSeries participantRates;
+    ParticipantSeries participantCounts;
+    Trajectory trajectory;
+    int presentWindows = 0;
+};
 
 bool isFlag(const std::optional<JSONValue>& value)
 {
@@ -87,9 +110,10 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
             windows.labels << jsString(x->at(i));
     }
     const qsizetype n = windows.count();
-    windows.messageCounts = counts(exact(progression, u"window_message_counts"), n);
+    const SparseSeries gaps = sparse(n);
+    windows.messageCounts = counts(exact(progression, u"window_message_counts"), gaps);
     const auto sent = firstObjectOf(progression, {u"sender_message_counts", u"senderMessageCounts"});
-    windows.senderCounts = {counts(exact(sent, u"you"), n), counts(exact(sent, u"partner"), n)};
+    windows.senderCounts = {counts(exact(sent, u"you"), gaps), counts(exact(sent, u"partner"), gaps)};
     for (const QString& name : std::as_const(windows.labels))
         windows.timestamps.push_back(ExhibitDates::dayMs(name));
 
@@ -104,6 +128,7 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
     const auto partnerCounts = exact(bySenderCounts, u"partner");
 
     std::vector<TaxonomyLabel> labels;
+    QHash<QString, LabelSeries> seriesById;
     const JSONValue items = exact(progression, u"labels").value_or(empty);
     for (qsizetype i = 0; i < (items.isArray() ? items.size() : 0); ++i) {
         const JSONValue item = items.at(i);
@@ -115,12 +140,26 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
         if (id.isEmpty() || family == TaxonomyVocabulary::familyByLabel().cend())
             continue;
 
-        SparseSeries rates = counts(exact(series, id), n);
-        for (qsizetype j = 0; j < rates.size(); ++j) {
+        auto read = seriesById.find(id);
+        if (read == seriesById.end()) {
             // A window known to be empty has no rate; one whose count is unknown keeps it.
-            if (windows.messageCounts[j] && !(*windows.messageCounts[j] > 0))
-                rates[j].reset();
+            SparseSeries rates = keptWhere(counts(exact(series, id), gaps),
+                [&](qsizetype j) { return !(windows.messageCounts.at(j) && !(*windows.messageCounts.at(j) > 0)); });
+            LabelSeries one {.rates = std::move(rates),
+                .counts = counts(exact(countsObject, id), gaps),
+                .participantRates = {gatedBySent(counts(exact(youRates, id), gaps), windows.senderCounts.you),
+                    gatedBySent(counts(exact(partnerRates, id), gaps), windows.senderCounts.partner)},
+                .participantCounts = {gatedBySent(counts(exact(youCounts, id), gaps), windows.senderCounts.you),
+                    gatedBySent(counts(exact(partnerCounts, id), gaps), windows.senderCounts.partner)},
+                .trajectory = {},
+                .presentWindows = 0};
+            // Read through const access: a series still shared with the gaps must not be copied.
+            for (const auto& rate : std::as_const(one.rates))
+                one.presentWindows += rate && *rate > 0 ? 1 : 0;
+            one.trajectory = SparseMath::trajectory(std::as_const(one.rates));
+            read = seriesById.insert(id, std::move(one));
         }
+        const LabelSeries& perWindow = *read;
 
         const JSONValue support = exact(item, u"support").value_or(empty);
         const auto sy = finite(exact(support, u"you"));
@@ -132,15 +171,13 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
             .family = family.value(),
             .count = total,
             .countByParticipant = {sy, sp},
-            .rateSeries = std::move(rates),
-            .countSeries = counts(exact(countsObject, id), n),
-            .participantRates = {gatedBySent(counts(exact(youRates, id), n), windows.senderCounts.you),
-                gatedBySent(counts(exact(partnerRates, id), n), windows.senderCounts.partner)},
-            .participantCounts = {gatedBySent(counts(exact(youCounts, id), n), windows.senderCounts.you),
-                gatedBySent(counts(exact(partnerCounts, id), n), windows.senderCounts.partner)},
+            .rateSeries = perWindow.rates,
+            .countSeries = perWindow.counts,
+            .participantRates = perWindow.participantRates,
+            .participantCounts = perWindow.participantCounts,
             .participantShare = {},
-            .trajectory = {},
-            .presentWindows = 0,
+            .trajectory = perWindow.trajectory,
+            .presentWindows = perWindow.presentWindows,
             .windowCoverage = 0,
             .evidenceRefs = evidence.value(id),
             .confidence = TaxonomyModel::labelConfidence(total, analyzer.confidence, analyzer.degraded)};
@@ -149,12 +186,9 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
         const double b = sp.value_or(0);
         if (a + b > 0)
             label.participantShare = {a / (a + b), b / (a + b)};
-        for (const auto& rate : label.rateSeries)
-            label.presentWindows += rate && *rate > 0 ? 1 : 0;
         label.windowCoverage = n > 0 ? double(label.presentWindows) / double(n) : 0;
         const QString display = jsString(either(item, {u"display_label", u"displayLabel"}));
         label.displayLabel = display.isEmpty() ? TaxonomyModel::humanize(id) : display;
-        label.trajectory = SparseMath::trajectory(label.rateSeries);
         labels.push_back(std::move(label));
     }
 

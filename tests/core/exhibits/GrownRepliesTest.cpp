@@ -1,0 +1,154 @@
+#include "JsonFixtures.h"
+#include "TestRegistry.h"
+
+#include "core/exhibits/TaxonomyModel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+JSONValue value(const QJsonObject& object)
+{
+    return JSONValue(QJsonValue(object));
+}
+
+QJsonArray repeated(const QJsonValue& element, int times)
+{
+    QJsonArray list;
+    for (int i = 0; i < times; ++i)
+        list.append(element);
+    return list;
+}
+
+QJsonArray numbers(int n, double step)
+{
+    QJsonArray list;
+    for (int i = 0; i < n; ++i)
+        list.append(step * (i % 7));
+    return list;
+}
+
+QJsonArray days(int n)
+{
+    QJsonArray list;
+    for (int i = 0; i < n; ++i)
+        list.append(QStringLiteral("window_%1").arg(i));
+    return list;
+}
+
+JSONValue taxonomyResults(const QJsonObject& data)
+{
+    return value({{"metrics", QJsonObject {{"taxonomy_142", QJsonObject {{"data", data}}}}}});
+}
+
+JSONValue progressionResults(const QJsonObject& progression)
+{
+    return taxonomyResults({{"label_progression_v1", progression}});
+}
+
+// Every per-window series the labels hold, counted once per block of memory behind them: series that
+// share their data count once.
+qsizetype heldSeries(const TaxonomyModel& model)
+{
+    QSet<const void*> blocks;
+    for (const TaxonomyLabel& label : model.labels) {
+        for (const SparseSeries* series : {&label.rateSeries, &label.countSeries, &label.participantRates.you,
+                 &label.participantRates.partner, &label.participantCounts.you, &label.participantCounts.partner})
+            blocks.insert(series->constData());
+    }
+    return blocks.size();
+}
+
+} // namespace
+
+// Replies that repeat an entry or grow one list far beyond the others: every entry is kept as the
+// service sent it, but what the build holds grows with the reply, never with a product of its lists.
+class GrownRepliesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void repeatedLabelsShareTheirSeries_data()
+    {
+        QTest::addColumn<JSONValue>("results");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<int>("held");
+
+        const int n = 40;
+        const QJsonObject everyList {{"x", days(n)}, {"window_message_counts", numbers(n, 1)},
+            {"series", QJsonObject {{"repair.accept", numbers(n, 0.1)}}},
+            {"counts", QJsonObject {{"repair.accept", numbers(n, 1)}}},
+            {"by_sender",
+                QJsonObject {{"you", QJsonObject {{"repair.accept", numbers(n, 0.1)}}},
+                    {"partner", QJsonObject {{"repair.accept", numbers(n, 0.2)}}}}},
+            {"by_sender_counts",
+                QJsonObject {{"you", QJsonObject {{"repair.accept", numbers(n, 1)}}},
+                    {"partner", QJsonObject {{"repair.accept", numbers(n, 2)}}}}},
+            {"sender_message_counts", QJsonObject {{"you", numbers(n, 1)}, {"partner", numbers(n, 1)}}},
+            {"labels",
+                repeated(QJsonObject {{"label", "repair.accept"}, {"support", QJsonObject {{"total", 3}}}}, 300)}};
+        // One label named 300 times: its six series are read once.
+        QTest::newRow("one label named many times") << progressionResults(everyList) << 300 << n << 6;
+
+        QJsonArray unlisted;
+        for (const char* id : {"repair.accept", "emotion.joy", "harm.darvo"})
+            unlisted.append(QJsonObject {{"label", id}, {"support", QJsonObject {{"total", 2}}}});
+        const QJsonObject noLists {{"x", days(n)}, {"series", QJsonObject {}}, {"labels", unlisted}};
+        // Labels without lists hold the same missing slots.
+        QTest::newRow("labels without lists") << progressionResults(noLists) << 3 << n << 1;
+
+        const QJsonObject timeline {{"canonical_timeline", repeated(QJsonObject {}, 500)},
+            {"top_labels", repeated(QJsonObject {{"label", "repair.accept"}, {"count", 5}}, 200)}};
+        // The older shape has no per-label series: every label holds the same missing slots.
+        QTest::newRow("older shape, empty buckets") << taxonomyResults(timeline) << 200 << 500 << 1;
+    }
+
+    void repeatedLabelsShareTheirSeries()
+    {
+        QFETCH(JSONValue, results);
+        QFETCH(int, entries);
+        QFETCH(int, windows);
+        QFETCH(int, held);
+        const TaxonomyModel model = TaxonomyModel::build(results);
+        QVERIFY(model.usable);
+        QCOMPARE(model.labels.size(), size_t(entries));
+        QCOMPARE(model.windows.count(), qsizetype(windows));
+        for (const TaxonomyLabel& label : model.labels) {
+            QCOMPARE(label.rateSeries.size(), qsizetype(windows));
+            QCOMPARE(label.participantCounts.partner.size(), qsizetype(windows));
+        }
+        QCOMPARE(heldSeries(model), qsizetype(held));
+        // The families read each shared series once and still weigh every entry.
+        QCOMPARE(model.labels.front().rateSeries, model.labels.back().rateSeries);
+        for (const TaxonomyFamilyModel& family : model.families)
+            QCOMPARE(family.rateSeries.size(), qsizetype(windows));
+    }
+
+    void repeatedLabelKeepsItsFamilyMean()
+    {
+        // A label named three times beside another: the family mean weighs each entry, as before.
+        const QJsonObject data {{"x", days(2)},
+            {"series",
+                QJsonObject {{"repair.accept", QJsonArray {0.1, 0.3}}, {"repair.apology_full", QJsonArray {0.5}}}},
+            {"labels",
+                QJsonArray {QJsonObject {{"label", "repair.accept"}}, QJsonObject {{"label", "repair.apology_full"}},
+                    QJsonObject {{"label", "repair.accept"}}, QJsonObject {{"label", "repair.accept"}}}}};
+        const TaxonomyModel model = TaxonomyModel::build(progressionResults(data));
+        QCOMPARE(model.families.size(), size_t(1));
+        const SparseSeries& rates = model.families.front().rateSeries;
+        QCOMPARE(rates.size(), 2);
+        QVERIFY(qFuzzyCompare(*rates[0], (3 * 0.1 + 0.5) / 4));
+        QVERIFY(qFuzzyCompare(*rates[1], 0.3));
+    }
+
+};
+
+QV_TEST_CLASS(GrownRepliesTest)
+#include "GrownRepliesTest.moc"
