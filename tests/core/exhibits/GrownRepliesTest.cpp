@@ -1,6 +1,7 @@
 #include "JsonFixtures.h"
 #include "TestRegistry.h"
 
+#include "core/exhibits/DeterministicModel.h"
 #include "core/exhibits/TaxonomyModel.h"
 
 #include <QJsonArray>
@@ -62,6 +63,14 @@ qsizetype heldSeries(const TaxonomyModel& model)
                  &label.participantRates.partner, &label.participantCounts.you, &label.participantCounts.partner})
             blocks.insert(series->constData());
     }
+    return blocks.size();
+}
+
+template <typename List> qsizetype heldLists(const std::vector<List>& lists)
+{
+    QSet<const void*> blocks;
+    for (const List& list : lists)
+        blocks.insert(list.constData());
     return blocks.size();
 }
 
@@ -148,6 +157,28 @@ private Q_SLOTS:
         QVERIFY(qFuzzyCompare(*rates[1], 0.3));
     }
 
+    void evidenceOfOneMetricIsReadOnce()
+    {
+        // Five catalogue rows read the same metric; its evidence, ids repeated, is read once for all.
+        QJsonArray evidence;
+        for (int i = 0; i < 3000; ++i)
+            evidence.append(QJsonObject {{"id", QStringLiteral("m%1").arg(i % 1000)}});
+        const QJsonObject counts {{"validation", 1}, {"compliments", 2}, {"support", 3}, {"humor", 4}, {"negative", 5}};
+        const JSONValue results = value({{"metrics",
+            QJsonObject {{"gottman_ratio",
+                QJsonObject {{"data", QJsonObject {{"you", counts}, {"partner", counts}, {"evidence", evidence}}}}}}}});
+        const DeterministicModel model = DeterministicModel::build(results);
+        std::vector<QStringList> held;
+        for (const DeterministicSignal& signal : model.countedSignals) {
+            if (signal.metricKey == u"gottman_ratio")
+                held.push_back(signal.evidenceRefs);
+        }
+        QCOMPARE(held.size(), size_t(5));
+        QCOMPARE(heldLists(held), qsizetype(1));
+        QCOMPARE(held.front().size(), 1000);
+        QCOMPARE(held.front().first(3), QStringList({"m0", "m1", "m2"}));
+        QCOMPARE(held.front().back(), QStringLiteral("m999"));
+    }
 };
 
 QV_TEST_CLASS(GrownRepliesTest)
