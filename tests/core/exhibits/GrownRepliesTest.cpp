@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "core/exhibits/DeterministicModel.h"
+#include "core/exhibits/FindingEngine.h"
 #include "core/exhibits/TaxonomyModel.h"
 
 #include <QJsonArray>
@@ -155,6 +156,30 @@ private Q_SLOTS:
         QCOMPARE(rates.size(), 2);
         QVERIFY(qFuzzyCompare(*rates[0], (3 * 0.1 + 0.5) / 4));
         QVERIFY(qFuzzyCompare(*rates[1], 0.3));
+    }
+
+    void loopsShareTheirEpisodes()
+    {
+        // 200 loops and 300 episodes of one type, 100 of another: each loop type's episodes are
+        // gathered once and every loop of that type holds the same list.
+        QJsonArray loops = repeated(QJsonObject {{"loop_type", "escalation_repeat"}, {"count", 4}}, 200);
+        loops.append(QJsonObject {{"loop_type", "healthy_ritual"}, {"count", 3}});
+        QList<JSONValue> episodes;
+        for (int i = 0; i < 400; ++i) {
+            episodes << value({{"recurrence_type", i % 4 == 3 ? "healthy_ritual" : "escalation_repeat"},
+                {"exemplar_refs", QJsonArray {QStringLiteral("m%1").arg(i)}}});
+        }
+        const FindingEngine::Candidates found = FindingEngine::recurrence(value({{"dominant_loops", loops}}), episodes);
+        QCOMPARE(found.size(), size_t(201));
+        std::vector<QList<JSONValue>> held;
+        for (const FindingCandidate& candidate : found)
+            held.push_back(candidate.payload.episodes);
+        QCOMPARE(heldLists(held), qsizetype(2));
+        QCOMPARE(found.front().payload.episodes.size(), 300);
+        QCOMPARE(found.back().payload.episodes.size(), 100);
+        QCOMPARE(found.front().evidenceRefs, QStringList({"m0", "m1", "m2", "m4", "m5", "m6", "m8", "m9"}));
+        QCOMPARE(found.back().evidenceRefs.front(), QStringLiteral("m3"));
+        QCOMPARE(found.back().evidenceCoverage, 1.0);
     }
 
     void evidenceOfOneMetricIsReadOnce()
