@@ -41,6 +41,9 @@ inline constexpr int phaseOverlaySignals = 4;
 inline constexpr int reciprocityDimensions = 7;
 inline constexpr int conflictSignals = 6;
 inline constexpr int synthesisTrajectories = 5;
+// The most analysis windows the taxonomy reads, the most recent ones when a reply lists more: every
+// label's series spans every window, and no chart draws more (27 years of daily windows).
+inline constexpr int taxonomyWindows = 10000;
 } // namespace Budget
 
 } // namespace qv::ExhibitConfig

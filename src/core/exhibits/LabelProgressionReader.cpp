@@ -1,6 +1,7 @@
 // The richer taxonomy shape: per analysis window, the share of messages carrying each behaviour
 // label, for the whole conversation and for each person, with counts and a support total per label.
 
+#include "core/exhibits/ExhibitConfig.h"
 #include "core/exhibits/ExhibitDates.h"
 #include "core/exhibits/ExhibitReaders.h"
 #include "core/exhibits/TaxonomyReading.h"
@@ -15,19 +16,27 @@ using namespace ExhibitReaders;
 
 namespace {
 
-// Exactly n slots: the first elements of a list read as finite numbers, padded with gaps; extra
-// elements are ignored. `gaps` is n missing slots, shared by every series that reads nothing, so a
-// label without a list costs no memory per window.
-SparseSeries counts(const std::optional<JSONValue>& list, const SparseSeries& gaps)
+// The windows read: the reply's windows from `first` on, one slot each.
+struct WindowRange
 {
-    SparseSeries series = gaps;
+    qsizetype first = 0;
+    // n missing slots, shared by every series that reads nothing, so a label without a list costs
+    // no memory per window.
+    SparseSeries gaps;
+};
+
+// Exactly n slots: the list's elements of the windows read, as finite numbers, padded with gaps;
+// elements beyond the windows are ignored.
+SparseSeries counts(const std::optional<JSONValue>& list, const WindowRange& range)
+{
+    SparseSeries series = range.gaps;
     if (!list || !list->isArray())
         return series;
     // One pass over the parsed list; indexing the tree element by element is far slower.
     const QJsonArray elements = list->anyValue().toArray();
-    const qsizetype length = std::min(elements.size(), gaps.size());
+    const qsizetype length = std::min(elements.size() - range.first, range.gaps.size());
     for (qsizetype j = 0; j < length; ++j) {
-        if (const auto value = finite(JSONValue(elements.at(j))))
+        if (const auto value = finite(JSONValue(elements.at(range.first + j))))
             series[j] = value;
     }
     return series;
@@ -105,15 +114,18 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
     const JSONValue empty = JSONValue::fromObject({});
 
     TaxonomyWindows windows;
+    WindowRange range;
     if (const auto x = exact(progression, u"x"); x && x->isArray()) {
-        for (qsizetype i = 0; i < x->size(); ++i)
+        // A reply with more windows than can be drawn is read over its most recent ones.
+        range.first = std::max<qsizetype>(0, x->size() - ExhibitConfig::Budget::taxonomyWindows);
+        for (qsizetype i = range.first; i < x->size(); ++i)
             windows.labels << jsString(x->at(i));
     }
     const qsizetype n = windows.count();
-    const SparseSeries gaps = sparse(n);
-    windows.messageCounts = counts(exact(progression, u"window_message_counts"), gaps);
+    range.gaps = sparse(n);
+    windows.messageCounts = counts(exact(progression, u"window_message_counts"), range);
     const auto sent = firstObjectOf(progression, {u"sender_message_counts", u"senderMessageCounts"});
-    windows.senderCounts = {counts(exact(sent, u"you"), gaps), counts(exact(sent, u"partner"), gaps)};
+    windows.senderCounts = {counts(exact(sent, u"you"), range), counts(exact(sent, u"partner"), range)};
     for (const QString& name : std::as_const(windows.labels))
         windows.timestamps.push_back(ExhibitDates::dayMs(name));
 
@@ -143,14 +155,14 @@ TaxonomyModel TaxonomyReading::fromProgression(const JSONValue& progression, con
         auto read = seriesById.find(id);
         if (read == seriesById.end()) {
             // A window known to be empty has no rate; one whose count is unknown keeps it.
-            SparseSeries rates = keptWhere(counts(exact(series, id), gaps),
+            SparseSeries rates = keptWhere(counts(exact(series, id), range),
                 [&](qsizetype j) { return !(windows.messageCounts.at(j) && !(*windows.messageCounts.at(j) > 0)); });
             LabelSeries one {.rates = std::move(rates),
-                .counts = counts(exact(countsObject, id), gaps),
-                .participantRates = {gatedBySent(counts(exact(youRates, id), gaps), windows.senderCounts.you),
-                    gatedBySent(counts(exact(partnerRates, id), gaps), windows.senderCounts.partner)},
-                .participantCounts = {gatedBySent(counts(exact(youCounts, id), gaps), windows.senderCounts.you),
-                    gatedBySent(counts(exact(partnerCounts, id), gaps), windows.senderCounts.partner)},
+                .counts = counts(exact(countsObject, id), range),
+                .participantRates = {gatedBySent(counts(exact(youRates, id), range), windows.senderCounts.you),
+                    gatedBySent(counts(exact(partnerRates, id), range), windows.senderCounts.partner)},
+                .participantCounts = {gatedBySent(counts(exact(youCounts, id), range), windows.senderCounts.you),
+                    gatedBySent(counts(exact(partnerCounts, id), range), windows.senderCounts.partner)},
                 .trajectory = {},
                 .presentWindows = 0};
             // Read through const access: a series still shared with the gaps must not be copied.

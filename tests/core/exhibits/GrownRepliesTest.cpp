@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "core/exhibits/DeterministicModel.h"
+#include "core/exhibits/ExhibitConfig.h"
 #include "core/exhibits/FindingEngine.h"
 #include "core/exhibits/TaxonomyModel.h"
 
@@ -156,6 +157,44 @@ private Q_SLOTS:
         QCOMPARE(rates.size(), 2);
         QVERIFY(qFuzzyCompare(*rates[0], (3 * 0.1 + 0.5) / 4));
         QVERIFY(qFuzzyCompare(*rates[1], 0.3));
+    }
+
+    void windowsAreBoundedToTheMostRecent_data()
+    {
+        QTest::addColumn<JSONValue>("results");
+        QTest::addColumn<QString>("firstKept");
+
+        const int bound = ExhibitConfig::Budget::taxonomyWindows;
+        const int n = bound + 5;
+        QJsonArray rates = numbers(n, 0.1);
+        rates[5] = 0.9;
+        const QJsonObject progression {{"x", days(n)}, {"series", QJsonObject {{"repair.accept", rates}}},
+            {"labels", QJsonArray {QJsonObject {{"label", "repair.accept"}}}}};
+        QTest::newRow("label progression") << progressionResults(progression) << QStringLiteral("window_5");
+
+        QJsonArray buckets = repeated(QJsonObject {}, n);
+        buckets[5] = QJsonObject {{"message_count", 0.9}};
+        const QJsonObject timeline {{"canonical_timeline", buckets},
+            {"top_labels", QJsonArray {QJsonObject {{"label", "repair.accept"}, {"count", 5}}}}};
+        QTest::newRow("older shape") << taxonomyResults(timeline) << QStringLiteral("window_6");
+    }
+
+    void windowsAreBoundedToTheMostRecent()
+    {
+        QFETCH(JSONValue, results);
+        QFETCH(QString, firstKept);
+        const TaxonomyModel model = TaxonomyModel::build(results);
+        const qsizetype bound = ExhibitConfig::Budget::taxonomyWindows;
+        QCOMPARE(model.windows.count(), bound);
+        QCOMPARE(model.windows.labels.front(), firstKept);
+        QCOMPARE(model.windows.messageCounts.size(), bound);
+        QCOMPARE(model.labels.front().rateSeries.size(), bound);
+        QCOMPARE(model.families.front().rateSeries.size(), bound);
+        // Every list is read from the same window on: the reply's sixth value is the first kept.
+        const std::optional<double> first = model.provenance.source == TaxonomyProvenance::Source::labelProgression
+            ? model.labels.front().rateSeries.front()
+            : model.windows.messageCounts.front();
+        QCOMPARE(first, std::optional(0.9));
     }
 
     void loopsShareTheirEpisodes()
