@@ -1,5 +1,6 @@
 // The finding sources that read the counted signals, the behaviour-label series and the changepoints.
 
+#include "core/exhibits/ExhibitConfig.h"
 #include "core/exhibits/ExhibitDates.h"
 #include "core/exhibits/ExhibitReaders.h"
 #include "core/exhibits/FindingEngine.h"
@@ -48,7 +49,8 @@ std::vector<Changepoint> readChangepoints(const QList<JSONValue>& changepoints)
         if (std::isnan(point.magnitude))
             point.magnitude = 0;
         if (const auto drivers = exact(value, u"drivers"); drivers && drivers->isArray()) {
-            for (qsizetype i = 0; i < drivers->size(); ++i) {
+            for (qsizetype i = 0;
+                 i < drivers->size() && point.drivers.size() < ExhibitConfig::Budget::changepointDrivers; ++i) {
                 const JSONValue item = drivers->at(i);
                 const QString text = jsString(either(item, {u"signal", u"label"}).value_or(item));
                 if (!text.isEmpty())
