@@ -86,7 +86,7 @@ qv::JSONValue longReport(int days)
 // waiting.
 void BM_ExhibitBuildSample(benchmark::State& state)
 {
-    const qv::JSONValue results { QJsonValue(sampleResults()) };
+    const qv::JSONValue results {QJsonValue(sampleResults())};
     for (auto _ : state)
         benchmark::DoNotOptimize(qv::CinematicExhibits::build(results));
 }
@@ -100,5 +100,108 @@ void BM_ExhibitBuildLong(benchmark::State& state)
         benchmark::DoNotOptimize(qv::CinematicExhibits::build(results));
 }
 BENCHMARK(BM_ExhibitBuildLong)->Arg(365)->Arg(730)->Unit(benchmark::kMillisecond);
+
+// The sample report with one of its lists grown the way a redundant reply grows it, each shape at
+// `n`: the exhibit build must cost what the reply holds, never a product of two of its lists.
+enum class Grown { repeatedLabels, oldTimeline, loopsAndEpisodes, evidenceIds };
+
+QJsonObject taxonomyData(const QJsonObject& results)
+{
+    return results.value("metrics").toObject().value("taxonomy_142").toObject().value("data").toObject();
+}
+
+QJsonObject withTaxonomyData(QJsonObject results, const QJsonObject& data)
+{
+    QJsonObject metrics = results.value("metrics").toObject();
+    QJsonObject taxonomy = metrics.value("taxonomy_142").toObject();
+    taxonomy.insert("data", data);
+    metrics.insert("taxonomy_142", taxonomy);
+    results.insert("metrics", metrics);
+    return results;
+}
+
+qv::JSONValue grownReport(Grown shape, int n)
+{
+    QJsonObject results = sampleResults();
+    switch (shape) {
+    case Grown::repeatedLabels: {
+        // n windows, and the progression's labels repeated to n entries.
+        QJsonObject progression = longProgression(n);
+        const QJsonArray distinct = progression.value("labels").toArray();
+        QJsonArray labels;
+        for (int i = 0; i < n; ++i)
+            labels.append(distinct.at(i % 43));
+        progression.insert("labels", labels);
+        QJsonObject data = taxonomyData(results);
+        data.insert("label_progression_v1", progression);
+        results = withTaxonomyData(results, data);
+        break;
+    }
+    case Grown::oldTimeline: {
+        // No progression: 10 n empty buckets and one top label repeated n times.
+        QJsonObject data = taxonomyData(results);
+        data.remove("label_progression_v1");
+        QJsonArray timeline;
+        for (int i = 0; i < 10 * n; ++i)
+            timeline.append(QJsonObject {});
+        QJsonArray top;
+        for (int i = 0; i < n; ++i)
+            top.append(QJsonObject {{"label", qv::TaxonomyVocabulary::familyByLabel().cbegin().key()}, {"count", 5}});
+        data.insert("canonical_timeline", timeline);
+        data.insert("top_labels", top);
+        results = withTaxonomyData(results, data);
+        break;
+    }
+    case Grown::loopsAndEpisodes: {
+        // n loops and n episodes, all of one type.
+        QJsonArray loops;
+        QJsonArray episodes;
+        for (int i = 0; i < n; ++i) {
+            loops.append(QJsonObject {{"loop_type", "escalation_repeat"}, {"count", 4}, {"avg_strength", 0.7}});
+            episodes.append(QJsonObject {{"recurrence_type", "escalation_repeat"}, {"exemplar_refs", QJsonArray {"m1"}},
+                {"dominant_signals", QJsonArray {"escalation"}}});
+        }
+        QJsonObject memory = results.value("patternMemory").toObject();
+        memory.insert("dominant_loops", loops);
+        results.insert("patternMemory", memory);
+        results.insert("episodePatterns", episodes);
+        break;
+    }
+    case Grown::evidenceIds: {
+        // n distinct evidence ids on the metric five catalogue rows read.
+        QJsonArray evidence;
+        for (int i = 0; i < n; ++i)
+            evidence.append(QJsonObject {{"id", QStringLiteral("m%1").arg(i)}});
+        QJsonObject metrics = results.value("metrics").toObject();
+        QJsonObject gottman = metrics.value("gottman_ratio").toObject();
+        QJsonObject data = gottman.value("data").toObject();
+        (data.isEmpty() ? gottman : data).insert("evidence", evidence);
+        if (!data.isEmpty())
+            gottman.insert("data", data);
+        metrics.insert("gottman_ratio", gottman);
+        results.insert("metrics", metrics);
+        break;
+    }
+    }
+    return qv::JSONValue(QJsonValue(results));
+}
+
+void BM_ExhibitBuildGrown(benchmark::State& state)
+{
+    const qv::JSONValue results = grownReport(Grown(state.range(0)), int(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qv::CinematicExhibits::build(results));
+}
+BENCHMARK(BM_ExhibitBuildGrown)
+    ->ArgNames({"shape", "n"})
+    ->Args({int(Grown::repeatedLabels), 500})
+    ->Args({int(Grown::repeatedLabels), 2000})
+    ->Args({int(Grown::oldTimeline), 200})
+    ->Args({int(Grown::oldTimeline), 800})
+    ->Args({int(Grown::loopsAndEpisodes), 1000})
+    ->Args({int(Grown::loopsAndEpisodes), 4000})
+    ->Args({int(Grown::evidenceIds), 5000})
+    ->Args({int(Grown::evidenceIds), 20000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -96,11 +96,16 @@ std::vector<ExhibitComparison> Builder::strongestRows(const std::vector<Taxonomy
     const std::vector<int>& windows, const QString& idSuffix, const QString& scope) const
 {
     std::vector<ExhibitComparison> rows;
+    // A label named many times shares its counts: each person's rate is worked out once per series.
+    SeriesMemo<std::optional<WindowRate>> yours;
+    SeriesMemo<std::optional<WindowRate>> theirs;
     for (const TaxonomyLabel& label : taxonomy.labels) {
         if (std::find(families.begin(), families.end(), label.family) == families.end())
             continue;
-        const auto you = windowRate(label, windows, true);
-        const auto partner = windowRate(label, windows, false);
+        const auto you
+            = yours(label.participantCounts.you, [&](const SparseSeries&) { return windowRate(label, windows, true); });
+        const auto partner = theirs(
+            label.participantCounts.partner, [&](const SparseSeries&) { return windowRate(label, windows, false); });
         if (!you || !partner)
             continue;
         rows.push_back({.id = label.id + u':' + idSuffix,

@@ -36,31 +36,45 @@ AsymmetryVisual::Row asymmetryRow(const FindingCandidate& candidate, bool withSh
     return row;
 }
 
-// The highest window whose timestamp is present and not later than `ts`.
-std::optional<int> startWindow(const SparseSeries& stamps, int windowCount, double ts)
+// The dated windows, indexed once by time so that each episode's start window is found by bisection
+// whatever order the windows are dated in, without walking every window again.
+class WindowStarts
 {
-    std::vector<int> dated;
-    bool ordered = true;
-    for (int i = 0; i < windowCount && i < stamps.size(); ++i) {
-        if (!stamps[i])
-            continue;
-        if (!dated.empty() && *stamps[i] < *stamps[dated.back()])
-            ordered = false;
-        dated.push_back(i);
+public:
+    WindowStarts(const SparseSeries& stamps, int windowCount)
+    {
+        for (int i = 0; i < windowCount && i < stamps.size(); ++i) {
+            if (stamps[i] && std::isfinite(*stamps[i]))
+                m_byTime.push_back({*stamps[i], i});
+        }
+        std::stable_sort(
+            m_byTime.begin(), m_byTime.end(), [](const Dated& a, const Dated& b) { return a.timestamp < b.timestamp; });
+        // Each entry then holds the highest window dated no later than it.
+        int highest = -1;
+        for (Dated& dated : m_byTime) {
+            highest = std::max(highest, dated.window);
+            dated.window = highest;
+        }
     }
-    if (ordered) {
-        const auto after = std::upper_bound(
-            dated.begin(), dated.end(), ts, [&](double value, int index) { return value < *stamps[index]; });
-        if (after == dated.begin())
+
+    // The highest window whose timestamp is present and not later than `ts`.
+    std::optional<int> find(double ts) const
+    {
+        const auto after = std::upper_bound(m_byTime.begin(), m_byTime.end(), ts,
+            [](double value, const Dated& dated) { return value < dated.timestamp; });
+        if (after == m_byTime.begin())
             return std::nullopt;
-        return *(after - 1);
+        return (after - 1)->window;
     }
-    for (auto it = dated.rbegin(); it != dated.rend(); ++it) {
-        if (*stamps[*it] <= ts)
-            return *it;
-    }
-    return std::nullopt;
-}
+
+private:
+    struct Dated
+    {
+        double timestamp = 0;
+        int window = 0;
+    };
+    std::vector<Dated> m_byTime;
+};
 
 } // namespace
 
@@ -215,11 +229,12 @@ std::optional<LoopVisual> Builder::loop() const
 
     if (taxonomy.usable && !visual.episodes.empty()) {
         const int windowCount = int(taxonomy.windows.count());
+        const WindowStarts windowStarts(taxonomy.windows.timestamps, windowCount);
         std::vector<int> starts;
         for (const LoopVisual::Episode& episode : visual.episodes) {
             if (!episode.startTsMs)
                 continue;
-            if (const auto start = startWindow(taxonomy.windows.timestamps, windowCount, *episode.startTsMs))
+            if (const auto start = windowStarts.find(*episode.startTsMs))
                 starts.push_back(*start);
         }
         const auto& conflictGroup = TaxonomyFamily::conflict();

@@ -5,6 +5,9 @@
 
 #include <initializer_list>
 
+#include <QHash>
+#include <QSet>
+
 namespace qv {
 
 using namespace ExhibitReaders;
@@ -211,10 +214,13 @@ QStringList evidenceRefs(const JSONValue& results, const QString& metric)
     QStringList refs;
     if (!evidence || !evidence->isArray())
         return refs;
+    QSet<QString> seen;
     for (qsizetype i = 0; i < evidence->size(); ++i) {
         const QString ref = jsString(coalesce(evidence->at(i), { u"id", u"evidence_id", u"ref", u"message_id" }));
-        if (!ref.isEmpty() && !refs.contains(ref))
+        if (!ref.isEmpty() && !seen.contains(ref)) {
+            seen.insert(ref);
             refs << ref;
+        }
     }
     return refs;
 }
@@ -270,6 +276,14 @@ DeterministicModel DeterministicModel::build(const JSONValue& results)
     if (!results.isObject())
         return model;
 
+    // Several catalogue rows read one metric; its evidence is read once and shared by them.
+    QHash<QString, QStringList> evidenceByMetric;
+    const auto evidenceOf = [&](const QString& metric) {
+        auto found = evidenceByMetric.constFind(metric);
+        if (found == evidenceByMetric.cend())
+            found = evidenceByMetric.insert(metric, evidenceRefs(results, metric));
+        return *found;
+    };
     for (const Spec& spec : specs()) {
         const auto entry = metricEntry(results, spec.metric);
         if (!entry)
@@ -287,7 +301,7 @@ DeterministicModel DeterministicModel::build(const JSONValue& results)
             .total = additive ? presentSum(values) : std::nullopt,
             .metricKey = spec.metric,
             .sampleSize = spec.sample.isEmpty() ? presentSum(values) : presentSum(readPair(*entry, spec.sample)),
-            .evidenceRefs = evidenceRefs(results, spec.metric),
+            .evidenceRefs = evidenceOf(spec.metric),
             .dimension = spec.dimension });
     }
 

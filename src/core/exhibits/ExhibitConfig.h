@@ -41,6 +41,12 @@ inline constexpr int phaseOverlaySignals = 4;
 inline constexpr int reciprocityDimensions = 7;
 inline constexpr int conflictSignals = 6;
 inline constexpr int synthesisTrajectories = 5;
+// The most analysis windows the taxonomy reads, the most recent ones when a reply lists more: every
+// label's series spans every window, and no chart draws more (27 years of daily windows).
+inline constexpr int taxonomyWindows = 10000;
+// The most drivers read from one changepoint: each is tested against every label row for the shift
+// bonus, and the service names a few.
+inline constexpr int changepointDrivers = 64;
 } // namespace Budget
 
 } // namespace qv::ExhibitConfig

@@ -2,6 +2,7 @@
 // No label has a per-window series here, so the families have no rate lines either and the
 // provenance always says why.
 
+#include "core/exhibits/ExhibitConfig.h"
 #include "core/exhibits/ExhibitDates.h"
 #include "core/exhibits/ExhibitReaders.h"
 #include "core/exhibits/TaxonomyReading.h"
@@ -22,7 +23,9 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
     const AnalyzerReading& analyzer, const EvidenceByLabel& evidence, const JSONValue& taxonomy)
 {
     TaxonomyWindows windows;
-    for (qsizetype i = 0; i < timeline.size(); ++i) {
+    // A reply with more buckets than can be drawn is read over its most recent ones.
+    const qsizetype first = std::max<qsizetype>(0, timeline.size() - ExhibitConfig::Budget::taxonomyWindows);
+    for (qsizetype i = first; i < timeline.size(); ++i) {
         const JSONValue& bucket = timeline[i];
         // The first spelling that is present and not null decides, even when it cannot be read.
         const auto start = finite(coalesce(bucket, {u"start_ts_ms", u"startTsMs"}));
@@ -35,7 +38,9 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
         windows.senderCounts.you.push_back(finite(exact(participants, u"sent")));
         windows.senderCounts.partner.push_back(finite(exact(participants, u"received")));
     }
-    const qsizetype n = windows.count();
+    // No label has a series here: every one holds the same n missing slots, so a long timeline
+    // costs one series however many labels there are.
+    const SparseSeries gaps = sparse(windows.count());
 
     std::vector<TaxonomyLabel> labels;
     for (const JSONValue& item : topLabels) {
@@ -58,10 +63,10 @@ TaxonomyModel TaxonomyReading::fromFamilyTimeline(const QList<JSONValue>& timeli
             .family = family.value(),
             .count = total.value_or(0),
             .countByParticipant = {},
-            .rateSeries = sparse(n),
-            .countSeries = sparse(n),
-            .participantRates = {sparse(n), sparse(n)},
-            .participantCounts = {sparse(n), sparse(n)},
+            .rateSeries = gaps,
+            .countSeries = gaps,
+            .participantRates = {gaps, gaps},
+            .participantCounts = {gaps, gaps},
             .participantShare = {},
             .trajectory = Trajectory::empty(),
             .presentWindows = 0,

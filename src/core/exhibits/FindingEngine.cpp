@@ -70,7 +70,10 @@ const QHash<FindingFamily, int>& budgets()
     return table;
 }
 
-bool passesGate(const FindingCandidate& candidate)
+namespace {
+
+// The gate, with the timeline test measured once per shared series when `timelines` is given.
+bool passesGate(const FindingCandidate& candidate, SeriesMemo<bool>* timelines)
 {
     using namespace ExhibitConfig::Gates;
     const auto& byScale = minSampleSizeByScale();
@@ -78,7 +81,17 @@ bool passesGate(const FindingCandidate& candidate)
     const double minimum = scaleMinimum != byScale.cend() ? *scaleMinimum : minSampleSize;
     // Written so that NaN fails every bound.
     return candidate.sampleSize >= minimum && candidate.confidence >= minConfidence
-        && candidate.magnitude >= minMagnitude && passesTimeline(candidate.timeline);
+        && candidate.magnitude >= minMagnitude
+        && (timelines && candidate.timeline && !candidate.timeline->isEmpty()
+                ? (*timelines)(*candidate.timeline, [](const SparseSeries& series) { return passesTimeline(series); })
+                : passesTimeline(candidate.timeline));
+}
+
+} // namespace
+
+bool passesGate(const FindingCandidate& candidate)
+{
+    return passesGate(candidate, nullptr);
 }
 
 double similarity(const FindingCandidate& a, const FindingCandidate& b)
@@ -288,9 +301,11 @@ SceneSelection select(const TaxonomyModel& taxonomy, const DeterministicModel& d
     const QList<JSONValue>& changepoints)
 {
     Candidates all;
-    const auto collect = [&all](Candidates more) {
+    // Candidates of a label named many times share its series; the gate reads each once.
+    SeriesMemo<bool> timelines;
+    const auto collect = [&all, &timelines](Candidates more) {
         for (FindingCandidate& candidate : more) {
-            if (passesGate(candidate))
+            if (passesGate(candidate, &timelines))
                 all.push_back(std::move(candidate));
         }
     };

@@ -1,5 +1,6 @@
 // The finding sources that read the counted signals, the behaviour-label series and the changepoints.
 
+#include "core/exhibits/ExhibitConfig.h"
 #include "core/exhibits/ExhibitDates.h"
 #include "core/exhibits/ExhibitReaders.h"
 #include "core/exhibits/FindingEngine.h"
@@ -48,7 +49,8 @@ std::vector<Changepoint> readChangepoints(const QList<JSONValue>& changepoints)
         if (std::isnan(point.magnitude))
             point.magnitude = 0;
         if (const auto drivers = exact(value, u"drivers"); drivers && drivers->isArray()) {
-            for (qsizetype i = 0; i < drivers->size(); ++i) {
+            for (qsizetype i = 0;
+                 i < drivers->size() && point.drivers.size() < ExhibitConfig::Budget::changepointDrivers; ++i) {
                 const JSONValue item = drivers->at(i);
                 const QString text = jsString(either(item, {u"signal", u"label"}).value_or(item));
                 if (!text.isEmpty())
@@ -60,6 +62,9 @@ std::vector<Changepoint> readChangepoints(const QList<JSONValue>& changepoints)
     return stableSorted(
         std::move(result), [](const Changepoint& a, const Changepoint& b) { return a.magnitude > b.magnitude; });
 }
+
+// The evidence references a family's shift row carries: the first of its labels', in order.
+constexpr qsizetype kFamilyRefs = 6;
 
 // One label or family series the shift source measures.
 struct ShiftRow
@@ -97,13 +102,15 @@ std::vector<ShiftRow> shiftRows(const TaxonomyModel& taxonomy)
         for (const TaxonomyLabel& label : family.labels) {
             bestConfidence = std::max(bestConfidence, label.confidence);
             bestCoverage = std::max(bestCoverage, label.windowCoverage);
-            refs << label.evidenceRefs;
+            // Only the first few references are kept, so no more are gathered.
+            if (refs.size() < kFamilyRefs)
+                refs << label.evidenceRefs.mid(0, kFamilyRefs - refs.size());
         }
         rows.push_back({.key = QStringLiteral("family:") + family.id.rawValue(),
             .display = family.label(),
             .series = family.rateSeries,
             .confidence = bestConfidence > 0 ? SparseMath::clamp01(bestConfidence * 1.1) : 0,
-            .refs = refs.mid(0, 6),
+            .refs = refs,
             .concepts = {family.id.rawValue()},
             .coverage = bestCoverage,
             .sample = family.count,
@@ -232,11 +239,19 @@ Candidates shift(const TaxonomyModel& taxonomy, const QList<JSONValue>& changepo
     const std::optional<Changepoint> top = points.empty() ? std::nullopt : std::optional(points.front());
     const int split = splitIndex(taxonomy.windows, top);
 
+    // A label named many times shares one series and one name: each is measured once.
+    SeriesMemo<SustainedChange> changes;
+    QHash<QString, bool> driven;
     for (const ShiftRow& row : shiftRows(taxonomy)) {
-        const SustainedChange change = sustainedChange(row.series, split);
+        const SustainedChange& change
+            = changes(row.series, [split](const SparseSeries& series) { return sustainedChange(series, split); });
         if (!(change.strength > 0))
             continue;
-        const double bonus = driverMatches(top, row) ? 0.2 : 0;
+        const QString named = row.key + u'\n' + row.display;
+        auto matches = driven.constFind(named);
+        if (matches == driven.cend())
+            matches = driven.insert(named, driverMatches(top, row));
+        const double bonus = *matches ? 0.2 : 0;
         FindingCandidate c;
         c.id = QStringLiteral("shift:") + row.key;
         c.family = FindingFamily::shift;
@@ -319,11 +334,15 @@ Candidates conflict(const TaxonomyModel& taxonomy)
 {
     const auto& group = TaxonomyFamily::conflict();
     Candidates result;
+    SeriesMemo<bool> risen;
     for (const TaxonomyLabel& label : taxonomy.labels) {
         if (std::find(group.begin(), group.end(), label.family) == group.end())
             continue;
-        const std::vector<double> values = SparseMath::defined(label.rateSeries);
-        if (values.empty() || !(*std::max_element(values.begin(), values.end()) > 0))
+        const bool anyAbove = risen(label.rateSeries, [](const SparseSeries& series) {
+            const std::vector<double> values = SparseMath::defined(series);
+            return !values.empty() && *std::max_element(values.begin(), values.end()) > 0;
+        });
+        if (!anyAbove)
             continue;
         const double clarity = SparseMath::clamp01(0.6 * label.windowCoverage + 0.4);
         FindingCandidate c;

@@ -144,6 +144,18 @@ Candidates recurrence(const std::optional<JSONValue>& patternMemory, const QList
     if (!loops || !loops->isArray())
         return result;
 
+    // The episodes of each recurrence type, gathered in one pass: every loop of a type holds the
+    // same list, and what is read from it is read once per type, however many loops name it.
+    struct Matched
+    {
+        QList<JSONValue> episodes;
+        std::optional<double> evidenceCoverage;
+        QStringList evidenceRefs;
+    };
+    QHash<QString, Matched> byType;
+    for (const JSONValue& episode : episodes)
+        byType[jsString(exact(episode, u"recurrence_type"))].episodes << episode;
+
     for (qsizetype i = 0; i < loops->size(); ++i) {
         const JSONValue loop = loops->at(i);
         const QString type = jsString(coalesce(loop, {u"loop_type", u"recurrence_type"}));
@@ -152,10 +164,10 @@ Candidates recurrence(const std::optional<JSONValue>& patternMemory, const QList
         const double share = jsNumber(exact(loop, u"share"));
         if (type.isEmpty() || !std::isfinite(count) || count < 2)
             continue;
-        QList<JSONValue> matched;
-        for (const JSONValue& episode : episodes) {
-            if (jsString(exact(episode, u"recurrence_type")) == type)
-                matched << episode;
+        Matched& matched = byType[type];
+        if (!matched.evidenceCoverage) {
+            matched.evidenceCoverage = anyHasExemplars(matched.episodes) ? 1.0 : 0.4;
+            matched.evidenceRefs = exemplarRefs(matched.episodes, 8);
         }
         const bool shareGiven = !std::isnan(share) && share != 0;
 
@@ -168,19 +180,19 @@ Candidates recurrence(const std::optional<JSONValue>& patternMemory, const QList
         c.scaleId = QStringLiteral("episodes");
         c.magnitude = shareGiven ? SparseMath::clamp01(share) : SparseMath::clamp01(count / 10);
         c.confidence = std::isfinite(strength) ? SparseMath::clamp01(strength) : 0.5;
-        c.evidenceCoverage = anyHasExemplars(matched) ? 1.0 : 0.4;
+        c.evidenceCoverage = *matched.evidenceCoverage;
         c.sampleSize = count;
         c.recurrenceStrength = std::isfinite(strength) ? SparseMath::clamp01(strength) : 0;
         c.visualClarity = 0.9;
         c.relevance = shareGiven ? SparseMath::clamp01(share) : 0.5;
-        c.evidenceRefs = exemplarRefs(matched, 8);
+        c.evidenceRefs = matched.evidenceRefs;
         c.source = FindingSource::patternMemory;
         c.concepts = {QStringLiteral("recurrence"), type};
         c.payload.loopType = type;
         c.payload.occurrenceCount = count;
         c.payload.recurrenceRate = recurrenceRate;
         c.payload.resolutionRate = resolutionRate;
-        c.payload.episodes = matched;
+        c.payload.episodes = matched.episodes;
         result.push_back(std::move(c));
     }
     return result;

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include <QHash>
 #include <QList>
 
 namespace qv {
@@ -44,6 +45,32 @@ Trajectory trajectory(std::span<const std::optional<double>> series);
 double clamp01(double value);
 
 } // namespace SparseMath
+
+// One measure per series: series that share their data (a label the reply names many times, the
+// missing slots of labels without a series) are measured once. Each series measured is kept, so its
+// data stays alive and the key of one never stands for another.
+template <typename Result> class SeriesMemo
+{
+public:
+    template <typename Measure> const Result& operator()(const SparseSeries& series, Measure measure)
+    {
+        auto found = m_measured.find(series.constData());
+        if (found == m_measured.end() || found->series.size() != series.size())
+            found = m_measured.insert(series.constData(), Entry {series, measure(series)});
+        return found->result;
+    }
+
+    // Distinct series measured so far.
+    qsizetype size() const { return m_measured.size(); }
+
+private:
+    struct Entry
+    {
+        SparseSeries series;
+        Result result;
+    };
+    QHash<const std::optional<double>*, Entry> m_measured;
+};
 
 // The list (a std::vector or a QList) ordered by `before`, a strict ordering test; elements the test
 // puts in neither order keep their input order.

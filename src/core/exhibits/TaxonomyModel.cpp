@@ -11,20 +11,33 @@ namespace qv {
 namespace {
 
 // Per-window mean over the series that have a present finite slot there; absent where none has.
+// Labels that share one series (an id the reply names twice, the gaps of labels without a series)
+// are read once and weigh as many times as they occur, so the cost follows the distinct series.
 SparseSeries meanPerWindow(const std::vector<const SparseSeries*>& series, qsizetype windows)
 {
+    std::vector<std::pair<const SparseSeries*, int>> distinct;
+    QHash<const std::optional<double>*, size_t> place;
+    for (const SparseSeries* one : series) {
+        const auto found = place.constFind(one->constData());
+        if (found != place.cend() && distinct[*found].first->size() == one->size()) {
+            ++distinct[*found].second;
+        } else {
+            place.insert(one->constData(), distinct.size());
+            distinct.push_back({one, 1});
+        }
+    }
     SparseSeries result = sparse(windows);
     for (qsizetype w = 0; w < windows; ++w) {
         double sum = 0;
         int seen = 0;
-        for (const SparseSeries* one : series) {
+        for (const auto& [one, weight] : distinct) {
             if (w < one->size() && (*one)[w] && std::isfinite(*(*one)[w])) {
-                sum += *(*one)[w];
-                ++seen;
+                sum += *(*one)[w] * weight;
+                seen += weight;
             }
         }
         if (seen > 0)
-            result[size_t(w)] = sum / seen;
+            result[w] = sum / seen;
     }
     return result;
 }
@@ -48,17 +61,17 @@ TaxonomyFamilyModel familyModel(TaxonomyFamily family, const std::vector<Taxonom
         anyPerPerson = anyPerPerson || label.countByParticipant.you || label.countByParticipant.partner;
     }
 
-    TaxonomyFamilyModel model { .id = family,
+    TaxonomyFamilyModel model {.id = family,
         .labels = stableSorted(group, [](const TaxonomyLabel& a, const TaxonomyLabel& b) { return a.count > b.count; }),
         .count = count,
         .rateSeries = meanPerWindow(rates, windows),
-        .participantRates = { meanPerWindow(youRates, windows), meanPerWindow(partnerRates, windows) },
+        .participantRates = {meanPerWindow(youRates, windows), meanPerWindow(partnerRates, windows)},
         .trajectory = {},
         .participantShare = {},
-        .vocabularySize = TaxonomyVocabulary::familySizes().value(family, 0) };
+        .vocabularySize = TaxonomyVocabulary::familySizes().value(family, 0)};
     model.trajectory = SparseMath::trajectory(model.rateSeries);
     if (anyPerPerson && you + partner > 0)
-        model.participantShare = { you / (you + partner), partner / (you + partner) };
+        model.participantShare = {you / (you + partner), partner / (you + partner)};
     return model;
 }
 

@@ -7,6 +7,7 @@
 #include "core/exhibits/TaxonomyReading.h"
 
 #include <QJsonValue>
+#include <QSet>
 
 namespace qv {
 
@@ -129,6 +130,8 @@ EvidenceByLabel evidenceByLabel(const JSONValue& entry)
         items += *manifest->arrayValue();
 
     EvidenceByLabel result;
+    // What each label already holds, so that a reference named again is found at once.
+    QHash<QString, QSet<QString>> held;
     for (const JSONValue& item : items) {
         const QString ref = jsString(coalesce(item, { u"id", u"evidence_id", u"ref", u"message_id" }));
         if (ref.isEmpty())
@@ -142,9 +145,11 @@ EvidenceByLabel evidenceByLabel(const JSONValue& entry)
             const QString label = jsString(named && !named->isNull() ? *named : element);
             if (label.isEmpty())
                 continue;
-            QStringList& refs = result[label];
-            if (!refs.contains(ref))
-                refs.append(ref);
+            QSet<QString>& known = held[label];
+            if (!known.contains(ref)) {
+                known.insert(ref);
+                result[label].append(ref);
+            }
         }
     }
     return result;

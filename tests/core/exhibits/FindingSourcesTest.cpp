@@ -2,6 +2,7 @@
 #include "JsonFixtures.h"
 #include "TestRegistry.h"
 
+#include "core/exhibits/ExhibitConfig.h"
 #include "core/exhibits/FindingEngine.h"
 
 #include <QTest>
@@ -178,6 +179,32 @@ private Q_SLOTS:
         QFETCH(double, relevance);
         const QString points
             = QStringLiteral(R"([{"date": "2024-01-03", "magnitude": 1, "drivers": [{"signal": "%1"}]}])").arg(driver);
+        const auto found = FindingEngine::shift(taxonomy(dailyWindows(4), {label("act.apologize", S {1, 1, 2, 2})}),
+            json(qPrintable(points)).arrayValue().value());
+        QVERIFY(!found.empty());
+        QVERIFY2(near(found.front().relevance, relevance), qPrintable(describe(found.front().relevance)));
+    }
+
+    void driversAreBoundedPerChangepoint_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<double>("relevance");
+        const int bound = ExhibitConfig::Budget::changepointDrivers;
+        QTest::newRow("last driver read") << bound - 1 << 0.4 + 0.4 + 0.2;
+        QTest::newRow("first driver not read") << bound << 0.4 + 0.4;
+    }
+
+    void driversAreBoundedPerChangepoint()
+    {
+        // `before` drivers that match nothing, then one that matches the label.
+        QFETCH(int, before);
+        QFETCH(double, relevance);
+        QStringList drivers;
+        for (int i = 0; i < before; ++i)
+            drivers << QStringLiteral(R"("nothing.%1")").arg(i);
+        drivers << QStringLiteral(R"("act.apolog")");
+        const QString points
+            = QStringLiteral(R"([{"date": "2024-01-03", "magnitude": 1, "drivers": [%1]}])").arg(drivers.join(u','));
         const auto found = FindingEngine::shift(taxonomy(dailyWindows(4), {label("act.apologize", S {1, 1, 2, 2})}),
             json(qPrintable(points)).arrayValue().value());
         QVERIFY(!found.empty());
