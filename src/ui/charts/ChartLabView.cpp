@@ -4,6 +4,7 @@
 #include "core/design/VitrelValues.h"
 #include "ui/charts/ChartLabPlot.h"
 #include "ui/design/Hairline.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PressableButton.h"
 #include "ui/design/Vitrel.h"
@@ -11,6 +12,7 @@
 #include "ui/design/WrappedText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QBoxLayout>
@@ -121,6 +123,48 @@ protected:
 
 private:
     ChartLabSelection m_selection;
+};
+
+// One measurement of the picker: its name over a hairline, and a toggle for each side.
+class PickerRow : public QWidget
+{
+public:
+    explicit PickerRow(const QString& signal)
+        : m_signal(signal)
+    {
+        auto* rowColumn = new QVBoxLayout(this);
+        rowColumn->setContentsMargins(0, 0, 0, 0);
+        rowColumn->setSpacing(0);
+        rowColumn->addWidget(new VitrelUI::Hairline(this));
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 11, 0, 11);
+        line->setSpacing(10);
+        line->addWidget(VitrelUI::plainLabel(
+            ChartLabSelection::displayLabel(signal), Vitrel::Typography::body(14.5), Vitrel::Palette::textShell, this));
+        line->addStretch(1);
+        line->addSpacing(8);
+        for (const Side side : {Side::you, Side::them}) {
+            auto* toggle = new SideToggle({signal, side}, this);
+            m_toggles[side == Side::you ? 0 : 1] = toggle;
+            line->addWidget(toggle);
+        }
+        rowColumn->addLayout(line);
+    }
+    const QString& signal() const { return m_signal; }
+    SideToggle* toggle(Side side) const { return m_toggles[side == Side::you ? 0 : 1]; }
+
+    void refresh(const ChartLab& lab)
+    {
+        for (SideToggle* toggle : m_toggles) {
+            toggle->setChecked(lab.isOn(toggle->selection()));
+            toggle->setEnabled(!lab.isDisabled(toggle->selection()));
+            toggle->update();
+        }
+    }
+
+private:
+    QString m_signal;
+    std::array<SideToggle*, 2> m_toggles {};
 };
 
 class RemoveButton : public VitrelUI::PressableButton
@@ -342,29 +386,25 @@ QWidget* ChartLabView::buildPicker()
         = label(QStringLiteral("Limit reached"), Vitrel::Typography::body(12), Vitrel::Palette::textTertiary, picker);
     heading->addWidget(m_limit);
     column->addLayout(heading);
-    for (const QString& signal : m_lab.pickerSignals()) {
-        auto* row = new QWidget(picker);
-        auto* rowColumn = new QVBoxLayout(row);
-        rowColumn->setContentsMargins(0, 0, 0, 0);
-        rowColumn->setSpacing(0);
-        rowColumn->addWidget(new VitrelUI::Hairline(row));
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(0, 11, 0, 11);
-        line->setSpacing(10);
-        line->addWidget(label(
-            ChartLabSelection::displayLabel(signal), Vitrel::Typography::body(14.5), Vitrel::Palette::textShell, row));
-        line->addStretch(1);
-        line->addSpacing(8);
-        for (const Side side : {Side::you, Side::them}) {
-            auto* toggle = new SideToggle({signal, side}, row);
-            connect(toggle, &QAbstractButton::clicked, this, [this, toggle] { this->toggle(toggle->selection()); });
-            m_toggles.append(toggle);
-            line->addWidget(toggle);
-        }
-        rowColumn->addLayout(line);
-        column->addWidget(row);
-    }
+    // A timeline may name thousands of signals: their rows are made as they come near the screen.
+    m_pickerSignals = m_lab.pickerSignals();
+    m_pickerRows = VitrelUI::LazyRows::alike(size_t(m_pickerSignals.size()), 12,
+        [this](size_t index) -> QWidget* { return makePickerRow(m_pickerSignals.at(qsizetype(index))); });
+    // A row holds nothing but what the builder keeps: far from the screen it is let go.
+    m_pickerRows->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
+    column->addWidget(m_pickerRows);
     return picker;
+}
+
+QWidget* ChartLabView::makePickerRow(const QString& signal)
+{
+    auto* row = new PickerRow(signal);
+    for (const Side side : {Side::you, Side::them}) {
+        SideToggle* toggle = row->toggle(side);
+        connect(toggle, &QAbstractButton::clicked, this, [this, toggle] { this->toggle(toggle->selection()); });
+    }
+    row->refresh(m_lab);
+    return row;
 }
 
 QColor ChartLabView::colour(ChartLab::Colour colour)
@@ -424,12 +464,10 @@ void ChartLabView::selectionChanged()
         m_legendRows->addWidget(row);
     }
 
-    for (QAbstractButton* button : std::as_const(m_toggles)) {
-        auto* toggle = static_cast<SideToggle*>(button);
-        toggle->setChecked(m_lab.isOn(toggle->selection()));
-        toggle->setEnabled(!m_lab.isDisabled(toggle->selection()));
-        toggle->update();
-    }
+    // Only the rows made so far are children of the picker; a row made later reads the lab then.
+    for (QObject* child : m_pickerRows->children())
+        if (auto* row = dynamic_cast<PickerRow*>(child))
+            row->refresh(m_lab);
     m_limit->setVisible(m_lab.limitReached());
     if (m_lineCounter)
         m_lineCounter->setText(lineCounterText());
@@ -541,9 +579,9 @@ QStringList ChartLabView::legendTexts() const
 
 QAbstractButton* ChartLabView::sideToggle(const Selection& selection) const
 {
-    for (QAbstractButton* button : m_toggles)
-        if (static_cast<SideToggle*>(button)->selection() == selection)
-            return button;
+    for (QObject* child : m_pickerRows->children())
+        if (auto* row = dynamic_cast<PickerRow*>(child); row && row->signal() == selection.signal)
+            return row->toggle(selection.side);
     return nullptr;
 }
 

@@ -26,6 +26,10 @@ class QVBoxLayout;
 
 namespace qv {
 
+namespace VitrelUI {
+class LazyRows;
+} // namespace VitrelUI
+
 class ChartLabPlot;
 
 class ChartLabView : public QWidget
@@ -57,6 +61,7 @@ public:
     bool showsMixedCaption() const;
     bool showsLimitReached() const;
     QStringList legendTexts() const;
+    // The toggle of a picker row made so far; none for a row not near the screen yet.
     QAbstractButton* sideToggle(const Selection& selection) const;
     QAbstractButton* playButton() const { return m_playButton; }
     QAbstractButton* closeButton() const { return m_closeButton; }
@@ -74,6 +79,7 @@ private:
     QWidget* buildStack();
     QWidget* buildPlaybackCard();
     QWidget* buildPicker();
+    QWidget* makePickerRow(const QString& signal);
     void selectionChanged();
     void playheadChanged();
     void playingChanged();
@@ -100,7 +106,8 @@ private:
     QLabel* m_bucketCounter = nullptr;
     QLabel* m_dateRange = nullptr;
     QLabel* m_limit = nullptr;
-    QList<QAbstractButton*> m_toggles;
+    QStringList m_pickerSignals;
+    VitrelUI::LazyRows* m_pickerRows = nullptr;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "ui/dossier/AnalyzerDetailSheet.h"
 
 #include "ui/design/Hairline.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/Mono.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Plate.h"
@@ -93,8 +94,13 @@ AnalyzerDetailSheet::AnalyzerDetailSheet(const AnalyzerResult& analyzer, QWidget
     if (!analyzer.warnings.isEmpty()) {
         QWidget* content = stack(7);
         add(content, smallLabel(QStringLiteral("Warnings"), Palette::warning));
-        for (const QString& warning : analyzer.warnings)
-            add(content, text(warning, Typography::body(Typography::proseSm), Palette::textSecondary));
+        // An analyzer may send thousands of warnings: they are made as they come near the screen.
+        const QStringList warnings = analyzer.warnings;
+        auto* rows = VitrelUI::LazyRows::alike(size_t(warnings.size()), 7, [warnings](size_t index) -> QWidget* {
+            return text(warnings.at(qsizetype(index)), Typography::body(Typography::proseSm), Palette::textSecondary);
+        });
+        rows->setObjectName(QStringLiteral("warningRows"));
+        add(content, rows);
         auto* plate = new VitrelUI::Plate(content, Palette::surface, false, Palette::warning, 15);
         plate->setObjectName(QStringLiteral("warnings"));
         add(body, plate);

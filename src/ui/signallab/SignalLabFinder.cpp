@@ -1,6 +1,7 @@
 #include "ui/signallab/SignalLabFinder.h"
 
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/VitrelPaint.h"
@@ -386,17 +387,18 @@ void SignalLabFinder::rebuildList()
         }
         delete item;
     }
-    rows_.clear();
-    rowLabels_.clear();
+    rowGrid_ = nullptr;
     empty_ = nullptr;
-    const QList<SignalLabSearch::Match> found = matches();
-    for (const SignalLabSearch::Match& match : found) {
-        QAbstractButton* button = row(match);
-        listLayout_->addWidget(button);
-        rows_.append(button);
-        rowLabels_.append(match.signal.label);
-    }
-    if (found.isEmpty()) {
+    shown_ = matches();
+    if (!shown_.isEmpty()) {
+        // A data set may hold thousands of signals: their rows are made as they come near the screen.
+        // The grid keeps its own list: one let go waits for the end of a click, and may still be asked.
+        rowGrid_ = VitrelUI::LazyRows::alike(size_t(shown_.size()), 0,
+            [this, matches = shown_](size_t index) -> QWidget* { return row(matches.at(qsizetype(index))); });
+        // A row holds nothing but what the lab's state keeps: far from the screen it is let go.
+        rowGrid_->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
+        listLayout_->addWidget(rowGrid_);
+    } else {
         // The query is shown as typed, as plain text.
         empty_ = LabPieces::text(QStringLiteral("No signal matches \u201C") + field_->text()
                 + QStringLiteral("\u201D. Try a feeling or a behavior."),
@@ -406,6 +408,24 @@ void SignalLabFinder::rebuildList()
         listLayout_->addWidget(empty_);
     }
     listLayout_->addStretch(1);
+}
+
+QStringList SignalLabFinder::rowLabels() const
+{
+    QStringList labels;
+    labels.reserve(shown_.size());
+    for (const SignalLabSearch::Match& match : shown_)
+        labels.append(match.signal.label);
+    return labels;
+}
+
+QList<QAbstractButton*> SignalLabFinder::rows() const
+{
+    QList<QAbstractButton*> made;
+    for (int i = 0; rowGrid_ && i < rowGrid_->count(); ++i)
+        if (auto* button = qobject_cast<QAbstractButton*>(rowGrid_->cell(i)))
+            made.append(button);
+    return made;
 }
 
 void SignalLabFinder::refreshBar()

@@ -20,6 +20,10 @@ class QVBoxLayout;
 
 namespace qv {
 
+namespace VitrelUI {
+class LazyRows;
+} // namespace VitrelUI
+
 class LabButton;
 class SignalLabState;
 
@@ -46,9 +50,10 @@ public:
     LabButton* doneButton() const { return done_; }
     QList<LabButton*> lensChips() const { return lenses_; }
     QList<LabButton*> familyTabs() const { return tabs_; }
-    // The rows shown, by label, in order.
-    QStringList rowLabels() const { return rowLabels_; }
-    QList<QAbstractButton*> rows() const { return rows_; }
+    // The rows of the list, by label, in order.
+    QStringList rowLabels() const;
+    // The rows made so far, in order; a row is made as it comes near the screen.
+    QList<QAbstractButton*> rows() const;
     QString countText() const;
     QString emptyText() const;
 
@@ -78,8 +83,9 @@ private:
     QList<LabButton*> lenses_;
     QList<LabButton*> tabs_;
     QStringList tabIds_;
-    QStringList rowLabels_;
-    QList<QAbstractButton*> rows_;
+    // The list's matches; the grid makes a row for one when it comes near the screen.
+    QList<SignalLabSearch::Match> shown_;
+    VitrelUI::LazyRows* rowGrid_ = nullptr;
 };
 
 } // namespace qv

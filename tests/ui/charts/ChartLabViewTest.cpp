@@ -11,7 +11,10 @@
 #include "ui/design/chart/LineMark.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -171,6 +174,49 @@ private Q_SLOTS:
         for (const auto& line : nothing.plot()->lines())
             QVERIFY(line.points.isEmpty());
         QCOMPARE(nothing.plot()->height(), ChartLabPlot::bandHeight);
+    }
+
+    // A timeline may name thousands of signals. The picker makes the rows near the screen, and a row
+    // made later, or made again after it was let go, shows the lines chosen meanwhile.
+    void pickerMakesRowsNearTheScreen()
+    {
+        ScratchSettings settings;
+        QMap<QString, double> many;
+        for (int i = 0; i < 2000; ++i)
+            many.insert(QStringLiteral("tracked_%1").arg(i, 4, 10, QLatin1Char('0')), (i % 10) / 10.0);
+        ChartLabView view(timeline({{10, 12, many, {}}, {8, 9, {}, {}}}), 900, [] {});
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(900, 700);
+        view.show();
+        QCoreApplication::processEvents();
+        // Five widgets a row: one row per name would be over 10,000.
+        QVERIFY2(view.findChildren<QWidget*>().size() < 1000,
+            qPrintable(QString::number(view.findChildren<QWidget*>().size())));
+
+        auto* area = view.findChild<QScrollArea*>();
+        QVERIFY(area);
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const Selection last {QStringLiteral("tracked_1999"), Side::them};
+        QTRY_VERIFY(view.sideToggle(last));
+        view.sideToggle(last)->click();
+        view.sideToggle({QStringLiteral("tracked_1998"), Side::you})->click();
+        QVERIFY(view.lab().isOn(last));
+        QVERIFY(view.showsLimitReached());
+
+        bar->setValue(0);
+        QTRY_VERIFY(view.sideToggle({QStringLiteral("tracked_0000"), Side::you}));
+        QVERIFY(!view.sideToggle({QStringLiteral("tracked_0000"), Side::you})->isEnabled());
+        bar->setValue(bar->maximum() / 2);
+        const Selection middle {QStringLiteral("tracked_1000"), Side::you};
+        QTRY_VERIFY(view.sideToggle(middle));
+        QVERIFY(!view.sideToggle(middle)->isEnabled());
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(view.sideToggle(last));
+        QVERIFY(view.sideToggle(last)->isChecked());
+        // Rows far from the screen are let go.
+        QVERIFY2(view.findChildren<QWidget*>().size() < 1000,
+            qPrintable(QString::number(view.findChildren<QWidget*>().size())));
     }
 
     void comingBackEmptyRestoresTheOpening()

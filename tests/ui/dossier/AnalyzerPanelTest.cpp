@@ -144,6 +144,30 @@ private Q_SLOTS:
         QCOMPARE(sheet.minimumHeight(), 460);
     }
 
+    // An analyzer may send thousands of warnings: the sheet makes those near its screen, and the last
+    // is made when it is scrolled to.
+    void sheetMakesManyWarningsNearTheScreen()
+    {
+        QByteArray warnings = "[";
+        for (int i = 0; i < 3000; ++i)
+            warnings += (i ? ",\"" : "\"") + QByteArray::number(i) + " thin windows\"";
+        warnings += "]";
+        const QList<AnalyzerResult> analyzers
+            = analyzersOf(R"({"reply_rate": {"warnings": )" + warnings + R"(, "data": {"score": 0.5}}})");
+        AnalyzerDetailSheet sheet(analyzers.first());
+        sheet.setAttribute(Qt::WA_DontShowOnScreen);
+        sheet.resize(600, 700);
+        sheet.show();
+        QCoreApplication::processEvents();
+        auto* plate = sheet.findChild<VitrelUI::Plate*>(QStringLiteral("warnings"));
+        QVERIFY(plate);
+        const auto made = [plate] { return test::texts(*plate).size(); };
+        QVERIFY2(made() < 300, qPrintable(QString::number(made())));
+        auto* area = sheet.findChild<QScrollArea*>();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_VERIFY(test::texts(*plate).contains(QStringLiteral("2999 thin windows")));
+    }
+
     void wholeMetricWithoutData()
     {
         const QList<AnalyzerResult> analyzers = analyzersOf(R"({"reply_rate": {"score": 0.4, "window": "30 days"}})");

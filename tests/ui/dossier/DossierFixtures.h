@@ -6,6 +6,7 @@
 
 #include "core/report/JobReport.h"
 #include "core/report/ReportAPI.h"
+#include "core/report/ReportPayload.h"
 #include "core/reveal/RevealModel.h"
 #include "core/reveal/RevealPresentation.h"
 
@@ -80,6 +81,28 @@ inline QJsonObject hugeTree(int megabytes)
     }
     return QJsonObject {{"messages", messages}, {"version", 3}, {"source", "export"},
         {"stats", QJsonObject {{"count", messages.size()}}}};
+}
+
+// The built-in sample whose first timeline bucket names `count` more signals for the user, each
+// with a value of its own: what a reply that tracks thousands of measurements sends.
+inline JobReport sampleWithSignalNames(int count)
+{
+    QJsonObject reply = QJsonDocument::fromJson(ReportPayload::readSample().value_or(QByteArray())).object();
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject timeline = results.value("timeline").toObject();
+    QJsonArray buckets = timeline.value("buckets").toArray();
+    QJsonObject first = buckets.at(0).toObject();
+    QJsonObject perSide = first.value("participant_signals").toObject();
+    QJsonObject sent = perSide.value("sent").toObject();
+    for (int i = 0; i < count; ++i)
+        sent.insert(QStringLiteral("tracked_signal_%1").arg(i, 5, 10, QLatin1Char('0')), (i % 100) / 100.0);
+    perSide.insert("sent", sent);
+    first.insert("participant_signals", perSide);
+    buckets.replace(0, first);
+    timeline.insert("buckets", buckets);
+    results.insert("timeline", timeline);
+    reply.insert("results", results);
+    return ReportAPI::parse(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
 
 // A model presenting `job`, as the reveal holds it once loaded.

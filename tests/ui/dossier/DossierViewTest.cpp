@@ -231,6 +231,29 @@ private Q_SLOTS:
         QCOMPARE(service->requests().size(), size_t(0));
     }
 
+    // A timeline that names thousands of signals opens the overview, whose signal traces hold the
+    // chart builder, with its picker made near the screen: a few rows, not one per name.
+    void overviewOverManySignalsMakesAScreenfulOfPicker()
+    {
+        const DossierSeams placeholders = DossierSeams::shared();
+        ReportViews::install();
+        const auto restore = qScopeGuard([&] { DossierSeams::shared() = placeholders; });
+        const auto widgetsOpened = [](const JobReport& job) {
+            std::unique_ptr<RevealModel> model(presentedModel(job, ReportAPI::sampleJobId));
+            DossierView view(*model, 1100);
+            view.setAttribute(Qt::WA_DontShowOnScreen);
+            view.resize(1100, 860);
+            view.show();
+            QCoreApplication::processEvents();
+            return view.findChildren<QWidget*>().size();
+        };
+        const qsizetype sample = widgetsOpened(ReportAPI::sample());
+        const qsizetype many = widgetsOpened(sampleWithSignalNames(2000));
+        // A screenful or two of picker rows at five widgets each; one row per name would be 10,000.
+        QVERIFY2(
+            many - sample < 500, qPrintable(QStringLiteral("%1 widgets, %2 for the sample").arg(many).arg(sample)));
+    }
+
     void modelsOutliveTabChanges()
     {
         std::unique_ptr<RevealModel> model(presentedModel(jobWithResults(sparseResults()), QStringLiteral("job-1")));

@@ -25,11 +25,14 @@
 #include "ui/signallab/SignalLabView.h"
 #include "ui/signallab/Sparkline.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QWheelEvent>
@@ -375,6 +378,47 @@ private Q_SLOTS:
         QVERIFY(!finder->addButton()->isEnabled());
         finder->submit();
         QCOMPARE(finder->query(), QStringLiteral("%s%n \u00ABnothing\u00BB"));
+    }
+
+    // A data set may hold thousands of signals. The finder makes the rows near its screen, and the
+    // row at the end of the list, made when it is scrolled to, adds its signal.
+    void finderMakesRowsNearItsScreen()
+    {
+        // A report's own signal names are letters and spaces: "Tracked aaa" … "Tracked dxx".
+        QMap<QString, LabCounts> counts;
+        for (int i = 0; i < 2000; ++i) {
+            QString letters;
+            for (const int place : {676, 26, 1})
+                letters += QChar(u'a' + i / place % 26);
+            counts.insert(QStringLiteral("Tracked ") + letters, {repeated(1 + i % 7, 10), repeated(2, 10)});
+        }
+        const SignalLabData data
+            = labData(consecutiveDays(QDate(2024, 1, 1), 10), repeated(10, 10), repeated(10, 10), counts);
+        QVERIFY(data.library().size() > 500);
+        SignalLabView view(data, finished());
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        sizeLab(view, 1180);
+        view.show();
+        QCoreApplication::processEvents();
+        SignalLabFinder* finder = view.finder();
+        QVERIFY(finder);
+        QCOMPARE(finder->rowLabels().size(), data.library().size());
+        QVERIFY2(finder->rows().size() < 100, qPrintable(QString::number(finder->rows().size())));
+        QVERIFY2(finder->findChildren<QAbstractButton*>().size() < 150,
+            qPrintable(QString::number(finder->findChildren<QAbstractButton*>().size())));
+
+        finder->clearButton()->click();
+        QAbstractScrollArea* area = nullptr;
+        for (QWidget* w = finder->rows().first(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QAbstractScrollArea*>(w);
+        QVERIFY(area);
+        // Held at the end, as a user does while the list made again is laid out.
+        QScrollBar* bar = area->verticalScrollBar();
+        const QString lastName = data.signal(finder->rowLabels().last())->name;
+        QTRY_VERIFY((bar->setValue(bar->maximum()), finder->rows().last()->accessibleName() == lastName));
+        finder->rows().last()->click();
+        QCOMPARE(view.state().selected(), QStringList {finder->rowLabels().last()});
+        QVERIFY2(finder->rows().size() < 150, qPrintable(QString::number(finder->rows().size())));
     }
 
     void narrowSheetOpensAndCloses()
