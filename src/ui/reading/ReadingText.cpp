@@ -116,9 +116,9 @@ int ReadingText::heightForWidth(int width) const
     if (shown != width)
         doc->setTextWidth(width);
     const int height = int(std::ceil(doc->size().height()));
-    // The text stays laid out at the width it is shown at; the shown width's own height, asked for
-    // next, is then known without a layout.
-    if (shown != width && shown >= 0) {
+    // Text on screen stays laid out at the width it is shown at; the shown width's own height, asked
+    // for next, is then known without a layout. Text not on screen is laid out again when shown.
+    if (shown != width && shown >= 0 && isVisible()) {
         doc->setTextWidth(shown);
         remember(int(shown), int(std::ceil(doc->size().height())));
         ++m_layoutsDone;
