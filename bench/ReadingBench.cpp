@@ -183,6 +183,10 @@ void chatAnswerShown(benchmark::State& state, const QByteArray& ask, const QByte
             benchmark::DoNotOptimize(screen.constBits());
         }
         state.counters["texts made"] = double(panel->findChildren<ReadingText*>().size());
+        state.counters["notices"]
+            = double(std::count_if(model.turns().cbegin(), model.turns().cend(), [](const ReportChatModel::Turn& turn) {
+                  return turn.body.kind == ReportChatModel::Turn::Body::Kind::notice;
+              }));
     }
 }
 
@@ -190,7 +194,7 @@ void BM_ChatAnswerShown(benchmark::State& state)
 {
     chatAnswerShown(state, {}, chatReply(state.range(0), 20'000));
 }
-BENCHMARK(BM_ChatAnswerShown)->Arg(16 * 1024)->Arg(256 * 1024)->Arg(12 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatAnswerShown)->Arg(16 * 1024)->Arg(256 * 1024)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_MeasuredAnswerShown(benchmark::State& state)
 {
