@@ -10,9 +10,11 @@
 #include "StandInService.h"
 
 #include "core/api/QuorvelAPI.h"
+#include "core/insights/DeepAnalysisModel.h"
 #include "core/insights/MemoryLaneModel.h"
 #include "core/insights/ReportChatModel.h"
 #include "ui/reading/AnalysisProse.h"
+#include "ui/reading/DeepAnalysisView.h"
 #include "ui/reading/InlineMarkdown.h"
 #include "ui/reading/MemoryLaneView.h"
 #include "ui/reading/MemoryQuoteGrid.h"
@@ -201,5 +203,35 @@ void BM_MeasuredAnswerShown(benchmark::State& state)
     chatAnswerShown(state, measuredReply(int(state.range(0))), {});
 }
 BENCHMARK(BM_MeasuredAnswerShown)->Arg(10)->Arg(1'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// A deep analysis of `bytes` without a line break streamed in 16 KB pieces into its tab on screen,
+// from the request to the finished text shown.
+void BM_DeepAnalysisOneLine(benchmark::State& state)
+{
+    const QByteArray piece = analysisText(16 * 1024).replace(u'\n', u' ').toUtf8().left(16 * 1024);
+    test::StandInService service;
+    service.on("GET", QStringLiteral("/csrf-token"), test::StandInReply::json(200, R"({"csrfToken":"t"})"));
+    service.on("POST", QStringLiteral("/quorvel/analyze-with-llm"),
+        test::StandInReply::stream(
+            QList<QByteArray>(qsizetype(state.range(0) / piece.size()), piece), {}, "text/plain; charset=utf-8"));
+    QuorvelAPI client(service.baseUrl());
+    for (auto _ : state) {
+        DeepAnalysisModel model(client);
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(700, 760);
+        scroll.setWidget(new DeepAnalysisView(model, QStringLiteral("bench"), 120, 0.5, 640));
+        scroll.show();
+        QApplication::processEvents();
+        model.start(QStringLiteral("bench"), 120, 0.5);
+        while (model.state().kind == DeepAnalysisModel::State::Kind::running)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents();
+        const QImage screen = scroll.grab().toImage();
+        benchmark::DoNotOptimize(screen.constBits());
+        state.counters["text kept"] = double(model.text().size());
+    }
+}
+BENCHMARK(BM_DeepAnalysisOneLine)->Arg(256 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
