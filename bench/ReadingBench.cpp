@@ -2,17 +2,24 @@
 // shown as the view shows it (the text set, the height worked out at the panel's width, the screenful
 // at the end of the text painted). The sizes show that the work grows with the text, not with its
 // square; the inline Markdown reader on its own is measured beside it. Then the memory lane opening
-// on a reply with hundreds of quotes, as far as its first screenful.
+// on a reply with hundreds of quotes, as far as its first screenful. Last, the chat with its largest
+// replies: an answer of megabytes with thousands of suggested questions, and a measured answer of
+// thousands of claims, each from its arrival to the panel shown and resized.
 
 #include "RunTask.h"
 #include "StandInService.h"
 
 #include "core/api/QuorvelAPI.h"
+#include "core/insights/DeepAnalysisModel.h"
 #include "core/insights/MemoryLaneModel.h"
+#include "core/insights/ReportChatModel.h"
 #include "ui/reading/AnalysisProse.h"
+#include "ui/reading/DeepAnalysisView.h"
 #include "ui/reading/InlineMarkdown.h"
 #include "ui/reading/MemoryLaneView.h"
 #include "ui/reading/MemoryQuoteGrid.h"
+#include "ui/reading/ReadingText.h"
+#include "ui/reading/ReportChatPanel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,5 +131,107 @@ void BM_MemoryLaneOpen(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MemoryLaneOpen)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// A report chat reply of about `bytes` of text in one paragraph, with `suggestions` suggested questions.
+QByteArray chatReply(qsizetype bytes, int suggestions)
+{
+    QJsonArray questions;
+    for (int i = 0; i < suggestions; ++i)
+        questions.append(QStringLiteral("Who replies faster on day %1?").arg(i));
+    return QJsonDocument(QJsonObject {{QStringLiteral("response"), analysisText(bytes).replace(u'\n', u' ')},
+                             {QStringLiteral("suggestedQuestions"), questions}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A measured answer of `claims` claims of a sentence, each with a citation.
+QByteArray measuredReply(int claims)
+{
+    QJsonArray list;
+    for (int i = 0; i < claims; ++i)
+        list.append(QJsonObject {{QStringLiteral("text"), QStringLiteral("You reply in %1 minutes on average.").arg(i)},
+            {QStringLiteral("citations"),
+                QJsonArray {QJsonObject {{QStringLiteral("id"), QStringLiteral("m%1").arg(i)},
+                    {QStringLiteral("summary"), QStringLiteral("Reply time")}}}}});
+    return QJsonDocument(
+        QJsonObject {{QStringLiteral("status"), QStringLiteral("answered")}, {QStringLiteral("claims"), list}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// From a question asked to its answer shown in the chat panel, then the panel narrowed and widened
+// again as a window resize does, each step laid out and painted.
+void chatAnswerShown(benchmark::State& state, const QByteArray& ask, const QByteArray& chat)
+{
+    test::StandInService service;
+    service.on("GET", QStringLiteral("/csrf-token"), test::StandInReply::json(200, R"({"csrfToken":"t"})"));
+    service.on("POST", QStringLiteral("/quorvel/job/bench/ask"),
+        ask.isEmpty() ? test::StandInReply::json(404, "{}") : test::StandInReply::json(200, ask));
+    if (!chat.isEmpty())
+        service.on("POST", QStringLiteral("/quorvel/report-chat"), test::StandInReply::json(200, chat));
+    QuorvelAPI client(service.baseUrl());
+    for (auto _ : state) {
+        ReportChatModel model {ReportInsightsAPI(client)};
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(700, 760);
+        auto* panel = new ReportChatPanel(model, QStringLiteral("bench"), 640);
+        scroll.setWidget(panel);
+        scroll.show();
+        QApplication::processEvents();
+        test::runTask(model.ask(QStringLiteral("How fast do we reply?"), QStringLiteral("bench")));
+        for (double width : {640.0, 480.0, 640.0}) {
+            panel->setPageWidth(width);
+            QApplication::processEvents();
+            const QImage screen = scroll.grab().toImage();
+            benchmark::DoNotOptimize(screen.constBits());
+        }
+        state.counters["texts made"] = double(panel->findChildren<ReadingText*>().size());
+        state.counters["notices"]
+            = double(std::count_if(model.turns().cbegin(), model.turns().cend(), [](const ReportChatModel::Turn& turn) {
+                  return turn.body.kind == ReportChatModel::Turn::Body::Kind::notice;
+              }));
+    }
+}
+
+void BM_ChatAnswerShown(benchmark::State& state)
+{
+    chatAnswerShown(state, {}, chatReply(state.range(0), 20'000));
+}
+BENCHMARK(BM_ChatAnswerShown)->Arg(16 * 1024)->Arg(256 * 1024)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_MeasuredAnswerShown(benchmark::State& state)
+{
+    chatAnswerShown(state, measuredReply(int(state.range(0))), {});
+}
+BENCHMARK(BM_MeasuredAnswerShown)->Arg(10)->Arg(1'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// A deep analysis of `bytes` without a line break streamed in 16 KB pieces into its tab on screen,
+// from the request to the finished text shown.
+void BM_DeepAnalysisOneLine(benchmark::State& state)
+{
+    const QByteArray piece = analysisText(16 * 1024).replace(u'\n', u' ').toUtf8().left(16 * 1024);
+    test::StandInService service;
+    service.on("GET", QStringLiteral("/csrf-token"), test::StandInReply::json(200, R"({"csrfToken":"t"})"));
+    service.on("POST", QStringLiteral("/quorvel/analyze-with-llm"),
+        test::StandInReply::stream(
+            QList<QByteArray>(qsizetype(state.range(0) / piece.size()), piece), {}, "text/plain; charset=utf-8"));
+    QuorvelAPI client(service.baseUrl());
+    for (auto _ : state) {
+        DeepAnalysisModel model(client);
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(700, 760);
+        scroll.setWidget(new DeepAnalysisView(model, QStringLiteral("bench"), 120, 0.5, 640));
+        scroll.show();
+        QApplication::processEvents();
+        model.start(QStringLiteral("bench"), 120, 0.5);
+        while (model.state().kind == DeepAnalysisModel::State::Kind::running)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents();
+        const QImage screen = scroll.grab().toImage();
+        benchmark::DoNotOptimize(screen.constBits());
+        state.counters["text kept"] = double(model.text().size());
+    }
+}
+BENCHMARK(BM_DeepAnalysisOneLine)->Arg(256 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "core/api/AskAnswer.h"
 
 #include "core/api/JsonRead.h"
+#include "core/api/ReplyTextBound.h"
+
+#include <algorithm>
 
 #include <QJsonArray>
 
@@ -10,23 +13,33 @@ namespace {
 
 using namespace JsonRead;
 
+std::optional<QString> note(std::optional<QString> text)
+{
+    if (text)
+        return ReplyTextBound::bounded(*text, AskAnswer::noteTextLimit);
+    return text;
+}
+
 // Each reader below is strict; its caller absorbs a failure one level up.
 QList<AskAnswer::Claim> readClaims(const QJsonValue& value)
 {
     if (!value.isArray())
         throw JsonDecodeError(QStringLiteral("\"claims\" is not a list."));
+    const QJsonArray elements = value.toArray();
     QList<AskAnswer::Claim> claims;
-    for (const QJsonValue& element : value.toArray()) {
+    for (qsizetype i = 0; i < std::min(elements.size(), AskAnswer::claimLimit); ++i) {
+        const QJsonValue element = elements.at(i);
         const QJsonObject claim = JsonRead::object(element, "A claim");
         const std::optional<QString> text = JsonRead::text(claim, "text");
         const QJsonValue citations = claim.value(QStringLiteral("citations"));
         if (!text || !citations.isArray())
             throw JsonDecodeError(QStringLiteral("A claim lacks its text or citations."));
-        AskAnswer::Claim read { *text, {} };
-        for (const QJsonValue& entry : citations.toArray()) {
-            const QJsonObject citation = JsonRead::object(entry, "A citation");
-            read.citations.append({ JsonRead::text(citation, "type"), JsonRead::text(citation, "id"),
-                JsonRead::text(citation, "summary") });
+        AskAnswer::Claim read {ReplyTextBound::bounded(*text, AskAnswer::claimTextLimit), {}};
+        const QJsonArray entries = citations.toArray();
+        for (qsizetype j = 0; j < std::min(entries.size(), AskAnswer::citationLimit); ++j) {
+            const QJsonObject citation = JsonRead::object(entries.at(j), "A citation");
+            read.citations.append({note(JsonRead::text(citation, "type")), note(JsonRead::text(citation, "id")),
+                note(JsonRead::text(citation, "summary"))});
         }
         claims.append(std::move(read));
     }
@@ -35,15 +48,16 @@ QList<AskAnswer::Claim> readClaims(const QJsonValue& value)
 
 AskAnswer::Verification readVerification(const QJsonObject& o)
 {
-    AskAnswer::Verification verification { text(o, "status"), integer(o, "checked"), std::nullopt, text(o, "reason"),
-        number(o, "latencyMs") };
+    AskAnswer::Verification verification {
+        note(text(o, "status")), integer(o, "checked"), std::nullopt, note(text(o, "reason")), number(o, "latencyMs")};
     const QJsonValue removed = o.value(QStringLiteral("removed"));
     if (!removed.isUndefined() && !removed.isNull()) {
         if (!removed.isArray())
             throw JsonDecodeError(QStringLiteral("\"removed\" is not a list."));
+        const QJsonArray entries = removed.toArray();
         QList<AskAnswer::Verification::Removal> removals;
-        for (const QJsonValue& entry : removed.toArray())
-            removals.append({ JsonRead::text(JsonRead::object(entry, "A removal"), "reason") });
+        for (qsizetype i = 0; i < std::min(entries.size(), AskAnswer::removalLimit); ++i)
+            removals.append({note(JsonRead::text(JsonRead::object(entries.at(i), "A removal"), "reason"))});
         verification.removed = std::move(removals);
     }
     return verification;
@@ -64,7 +78,7 @@ AskAnswer AskAnswer::fromJson(const QJsonValue& value)
         // No claim is kept from a partly unreadable list.
     }
     answer.rejected = wholeNumber(o.value(QStringLiteral("rejected")));
-    answer.message = textOrAbsent(o.value(QStringLiteral("message")));
+    answer.message = note(textOrAbsent(o.value(QStringLiteral("message"))));
     const QJsonValue verification = o.value(QStringLiteral("verification"));
     if (verification.isObject()) {
         try {

@@ -1,6 +1,9 @@
 #include "core/api/ReportChatReply.h"
 
 #include "core/api/JsonRead.h"
+#include "core/api/ReplyTextBound.h"
+
+#include <algorithm>
 
 #include <QJsonArray>
 
@@ -8,15 +11,18 @@ namespace qv {
 
 namespace {
 
-std::optional<QStringList> textListOrAbsent(const QJsonValue& value)
+// The first `limit` entries, each bounded; absent when one of them is not text.
+std::optional<QStringList> textListOrAbsent(const QJsonValue& value, qsizetype limit)
 {
     if (!value.isArray())
         return std::nullopt;
+    const QJsonArray elements = value.toArray();
     QStringList list;
-    for (const QJsonValue& element : value.toArray()) {
+    for (qsizetype i = 0; i < std::min(elements.size(), limit); ++i) {
+        const QJsonValue element = elements.at(i);
         if (!element.isString())
             return std::nullopt;
-        list.append(element.toString());
+        list.append(ReplyTextBound::bounded(element.toString(), ReportChatReply::entryTextLimit));
     }
     return list;
 }
@@ -35,9 +41,10 @@ ReportChatReply ReportChatReply::fromJson(const QJsonValue& value)
     if (!reply.conversationId)
         if (const std::optional<qint64> number = JsonRead::wholeNumber(conversation))
             reply.conversationId = QString::number(*number);
-    reply.response = JsonRead::textOrAbsent(o.value(QStringLiteral("response"))).value_or(QString());
-    reply.limitations = textListOrAbsent(o.value(QStringLiteral("limitations")));
-    reply.suggestedQuestions = textListOrAbsent(o.value(QStringLiteral("suggestedQuestions")));
+    reply.response = ReplyTextBound::bounded(
+        JsonRead::textOrAbsent(o.value(QStringLiteral("response"))).value_or(QString()), responseLimit);
+    reply.limitations = textListOrAbsent(o.value(QStringLiteral("limitations")), limitationLimit);
+    reply.suggestedQuestions = textListOrAbsent(o.value(QStringLiteral("suggestedQuestions")), suggestedQuestionLimit);
     return reply;
 }
 

@@ -1,8 +1,10 @@
 #include "core/insights/DeepAnalysisModel.h"
 
 #include "core/analysis/GoalText.h"
+#include "core/api/ReplyTextBound.h"
 #include "core/util/Detached.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonArray>
@@ -48,6 +50,7 @@ void DeepAnalysisModel::setState(State state)
 
 void DeepAnalysisModel::setText(QString text)
 {
+    m_full = false;
     if (text == m_text)
         return;
     m_text = std::move(text);
@@ -56,9 +59,16 @@ void DeepAnalysisModel::setText(QString text)
 
 void DeepAnalysisModel::appendText(const QString& more)
 {
-    if (more.isEmpty())
+    if (more.isEmpty() || m_full)
         return;
-    m_text += more;
+    if (m_text.size() + more.size() > textLimit) {
+        // Only as much is read as decides where the text is cut.
+        m_text += QStringView(more).first(std::min(more.size(), textLimit + 1 - m_text.size()));
+        m_text = ReplyTextBound::bounded(m_text, textLimit);
+        m_full = true;
+    } else {
+        m_text += more;
+    }
     Q_EMIT textChanged();
 }
 

@@ -62,6 +62,9 @@ public:
     static constexpr qsizetype heartbeatLength = 16;
     // The longest error message shown, in characters as the user sees them.
     static constexpr int errorMessageLimit = 400;
+    // The longest analysis kept, in UTF-16 units, "…" included: tens of pages, many times any analysis
+    // written, and still laid out at once. What streams in after it is read and dropped.
+    static constexpr qsizetype textLimit = 100'000;
 
     static constexpr const char* emptySentence = "The analysis came back empty. Try again in a minute.";
     static constexpr const char* failedPartWaySentence = "The analysis failed part-way through.";
@@ -80,7 +83,7 @@ public:
     ~DeepAnalysisModel() override;
 
     const State& state() const { return m_state; }
-    // The visible analysis received so far.
+    // The visible analysis received so far, up to `textLimit`.
     const QString& text() const { return m_text; }
 
     // Starts a run for the report of `jobId`, unless one is running. An absent count or score is
@@ -119,6 +122,8 @@ private:
     QuorvelAPI* m_api;
     State m_state;
     QString m_text;
+    // Whether the text reached its limit, after which nothing more is kept.
+    bool m_full = false;
     CancellationSource m_run;
     std::chrono::milliseconds m_requestTimeout {std::chrono::seconds(300)};
 };

@@ -64,10 +64,22 @@ void TextLine::textChanged()
     update();
 }
 
+QString TextLine::drawnText() const
+{
+    QString shown = shownText();
+    if (shown.size() <= drawnLimit)
+        return shown;
+    qsizetype kept = drawnLimit - 1;
+    if (shown.at(kept - 1).isHighSurrogate())
+        --kept;
+    shown.truncate(kept);
+    return shown + QChar(0x2026);
+}
+
 QSize TextLine::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
-    return QSize(int(std::ceil(metrics.horizontalAdvance(shownText()))) + 1, int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(drawnText()))) + 1, int(std::ceil(metrics.height())));
 }
 
 QSize TextLine::minimumSizeHint() const
@@ -79,7 +91,9 @@ QSize TextLine::minimumSizeHint() const
 
 bool TextLine::isCut() const
 {
-    const QString shown = shownText();
+    if (shownText().size() > drawnLimit)
+        return true;
+    const QString shown = drawnText();
     const double width = this->width();
     const QFont font = VitrelPaint::fitFont(font_, shown, width, fixed_ ? 1.0 : minimumScale_);
     return QFontMetricsF(font).horizontalAdvance(shown) > width + 0.5;
@@ -96,7 +110,7 @@ bool TextLine::event(QEvent* event)
     // A tooltip set by the owner wins; otherwise a cut line offers its whole text.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (isCut())
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shownText(), this);
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), drawnText(), this);
         else
             QToolTip::hideText();
         return true;
@@ -108,7 +122,7 @@ void TextLine::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    VitrelPaint::fittedText(p, QRectF(rect()), shownText(), font_, color_, fixed_ ? 1.0 : minimumScale_, alignment_);
+    VitrelPaint::fittedText(p, QRectF(rect()), drawnText(), font_, color_, fixed_ ? 1.0 : minimumScale_, alignment_);
 }
 
 } // namespace qv::VitrelUI

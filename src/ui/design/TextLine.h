@@ -3,7 +3,8 @@
 // One line of plain text drawn in a design font: the base of the eyebrow, mono text, system label,
 // figure and ticked label. When the line is too narrow the text first shrinks (down to the minimum
 // scale) and is then cut with an ellipsis, and the whole text shows as its tooltip; a fixed line always
-// claims its full natural width.
+// claims its full natural width. Only the start of a very long text is ever measured or drawn, so a
+// text of megabytes costs what a line does.
 
 #include <QColor>
 #include <QFont>
@@ -16,12 +17,18 @@ class TextLine : public QWidget
     Q_OBJECT
 
 public:
+    // The most units of the shown text measured and drawn, "…" after them: more than any screen
+    // shows on one line, even shrunk to the minimum scale.
+    static constexpr qsizetype drawnLimit = 2'000;
+
     explicit TextLine(const QString& text = {}, QWidget* parent = nullptr);
 
     // The text as given; shownText() is what is drawn (subclasses may transform it).
     QString text() const { return text_; }
     void setText(const QString& text);
     virtual QString shownText() const { return text_; }
+    // The shown text as it is measured and drawn: up to `drawnLimit` units of it.
+    QString drawnText() const;
 
     QFont textFont() const { return font_; }
     void setTextFont(const QFont& font);

@@ -42,8 +42,9 @@ ReadingText::ReadingText(const QFont& font, const QColor& color, double lineSpac
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        &ReadingText::documentGrew);
+    // Only a change of the text calls for new heights. Its size also changes whenever it is laid out
+    // at another width, and asking the layout again then would lay it out again: a loop at rest.
+    connect(document(), &QTextDocument::contentsChanged, this, &ReadingText::contentChanged);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const bool opened = InlineMarkdown::isOpenable(url) && m_opener && m_opener(url);
         Q_EMIT linkActivated(url, opened);
@@ -107,16 +108,24 @@ QTextBlockFormat ReadingText::blockFormat(double spaceAbove) const
 
 int ReadingText::heightForWidth(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cachedHeight;
-    // Laying out at the width asked is what a resize to that width would do anyway, so the width
-    // is kept rather than restored.
+    for (const auto& [known, height] : m_heights)
+        if (known == width)
+            return height;
     QTextDocument* doc = document();
-    if (doc->textWidth() != width)
+    const qreal shown = doc->textWidth();
+    if (shown != width)
         doc->setTextWidth(width);
-    m_cachedWidth = width;
-    m_cachedHeight = int(std::ceil(doc->size().height()));
-    return m_cachedHeight;
+    const int height = int(std::ceil(doc->size().height()));
+    // Text on screen stays laid out at the width it is shown at; the shown width's own height, asked
+    // for next, is then known without a layout. Text not on screen is laid out again when shown.
+    if (shown != width && shown >= 0 && isVisible()) {
+        doc->setTextWidth(shown);
+        remember(int(shown), int(std::ceil(doc->size().height())));
+        ++m_layoutsDone;
+    }
+    ++m_layoutsDone;
+    remember(width, height);
+    return height;
 }
 
 QSize ReadingText::sizeHint() const
@@ -147,9 +156,27 @@ void ReadingText::resizeEvent(QResizeEvent* event)
     verticalScrollBar()->setValue(0);
 }
 
-void ReadingText::documentGrew()
+void ReadingText::changeEvent(QEvent* event)
 {
-    m_cachedWidth = -1;
+    QTextBrowser::changeEvent(event);
+    // A new font reaches the document's default face, which may change its heights.
+    if (event->type() == QEvent::FontChange)
+        contentChanged();
+}
+
+void ReadingText::remember(int width, int height) const
+{
+    for (const auto& [known, _] : m_heights)
+        if (known == width)
+            return;
+    if (m_heights.size() >= 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+}
+
+void ReadingText::contentChanged()
+{
+    m_heights.clear();
     updateGeometry();
 }
 

@@ -38,7 +38,11 @@ public:
     QTextBlockFormat blockFormat(double spaceAbove) const;
 
     bool hasHeightForWidth() const override { return true; }
+    // The height of the text at `width`. The text is laid out once for each width until it changes;
+    // a width other than the one it is shown at is measured without moving the shown layout.
     int heightForWidth(int width) const override;
+    // How many times the whole text was laid out to learn a height.
+    int layoutsDone() const { return m_layoutsDone; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -51,16 +55,20 @@ Q_SIGNALS:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void documentGrew();
+    void contentChanged();
+    void remember(int width, int height) const;
 
     QFont m_font;
     QColor m_color;
     double m_lineSpacing;
     UrlOpener m_opener;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Heights found for the present text, by width: a layout asks for a few widths in turn. Only a
+    // change of the text clears them; the height a new width brings is asked for before it is given.
+    mutable QList<QPair<int, int>> m_heights;
+    mutable int m_layoutsDone = 0;
 };
 
 } // namespace qv

@@ -5,6 +5,10 @@
 #include "core/api/ReportChatReply.h"
 #include "core/api/ReportChatTurn.h"
 
+#include <algorithm>
+
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace qv;
@@ -127,9 +131,80 @@ private Q_SLOTS:
         QCOMPARE(read.suggestedQuestions.has_value(), hasSuggestions);
     }
 
+    // A reply within the caps can carry tens of thousands of claims, citations or suggestions, or one
+    // text of megabytes; each is kept only as far as the chat shows it.
+    void answersAreBoundedAtRead_data()
+    {
+        QTest::addColumn<int>("claims");
+        QTest::addColumn<int>("citations");
+        QTest::addColumn<int>("textLength");
+        QTest::newRow("a few short claims") << 3 << 2 << 20;
+        QTest::newRow("50,000 claims") << 50'000 << 1 << 20;
+        QTest::newRow("one claim of 3,000 citations") << 1 << 3'000 << 20;
+        QTest::newRow("a claim of a megabyte") << 2 << 1 << 1'000'000;
+    }
+
+    void answersAreBoundedAtRead()
+    {
+        QFETCH(int, claims);
+        QFETCH(int, citations);
+        QFETCH(int, textLength);
+        QJsonArray cited;
+        for (int i = 0; i < citations; ++i)
+            cited.append(QJsonObject {{"id", QString::number(i)}, {"summary", QString(textLength, 's')}});
+        QJsonArray list;
+        QJsonArray removed;
+        for (int i = 0; i < claims; ++i) {
+            list.append(QJsonObject {{"text", QString(textLength, 'c')}, {"citations", cited}});
+            removed.append(QJsonObject {{"reason", "off"}});
+        }
+        const AskAnswer read = AskAnswer::fromJson(QJsonObject {{"status", "answered"}, {"claims", list},
+            {"verification", QJsonObject {{"status", "verified"}, {"removed", removed}}}});
+        QCOMPARE(read.claims.size(), std::min<qsizetype>(claims, AskAnswer::claimLimit));
+        QCOMPARE(read.verification->removed->size(), std::min<qsizetype>(claims, AskAnswer::removalLimit));
+        for (const AskAnswer::Claim& claim : read.claims) {
+            QCOMPARE(claim.citations.size(), std::min<qsizetype>(citations, AskAnswer::citationLimit));
+            QVERIFY(claim.text.size() <= AskAnswer::claimTextLimit);
+            QCOMPARE(claim.text.endsWith(QChar(0x2026)), textLength > AskAnswer::claimTextLimit);
+            for (const AskAnswer::Claim::Citation& citation : claim.citations)
+                QVERIFY(citation.summary->size() <= AskAnswer::noteTextLimit);
+        }
+    }
+
+    void chatRepliesAreBoundedAtRead_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("textLength");
+        QTest::newRow("a short reply") << 3 << 200;
+        QTest::newRow("20,000 suggestions") << 20'000 << 20;
+        QTest::newRow("12 MB of reply text") << 1 << 6'000'000;
+        QTest::newRow("long suggestions") << 3 << 50'000;
+    }
+
+    void chatRepliesAreBoundedAtRead()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, textLength);
+        QJsonArray questions;
+        QJsonArray limitations;
+        for (int i = 0; i < entries; ++i) {
+            questions.append(QString(textLength, 'q'));
+            limitations.append(QString(textLength, 'l'));
+        }
+        const ReportChatReply read = ReportChatReply::fromJson(QJsonObject {
+            {"response", QString(textLength, 'r')}, {"suggestedQuestions", questions}, {"limitations", limitations}});
+        QCOMPARE(
+            read.suggestedQuestions->size(), std::min<qsizetype>(entries, ReportChatReply::suggestedQuestionLimit));
+        QCOMPARE(read.limitations->size(), std::min<qsizetype>(entries, ReportChatReply::limitationLimit));
+        QCOMPARE(read.response.size(), std::min<qsizetype>(textLength, ReportChatReply::responseLimit));
+        QCOMPARE(read.response.endsWith(QChar(0x2026)), textLength > ReportChatReply::responseLimit);
+        for (const QString& question : *read.suggestedQuestions)
+            QCOMPARE(question.size(), std::min<qsizetype>(textLength, ReportChatReply::entryTextLimit));
+    }
+
     void turnsWriteRoleAndContent()
     {
-        QCOMPARE(ReportChatTurn::user("Hi").toJson(), (QJsonObject { { "role", "user" }, { "content", "Hi" } }));
+        QCOMPARE(ReportChatTurn::user("Hi").toJson(), (QJsonObject {{"role", "user"}, {"content", "Hi"}}));
         QCOMPARE(ReportChatTurn::assistant("Yo").role, "assistant");
     }
 };

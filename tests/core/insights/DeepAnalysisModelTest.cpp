@@ -4,6 +4,7 @@
 
 #include "core/insights/DeepAnalysisModel.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <QJsonArray>
@@ -248,6 +249,30 @@ private Q_SLOTS:
         for (const QString& text : std::as_const(seen))
             QVERIFY2(!text.contains("[["), qPrintable(text));
         QVERIFY(seen.size() >= 2); // the text grew as it arrived
+    }
+
+    // An analysis streamed far past what the tab lays out is kept up to its bound, cut with "…"; the
+    // rest is read and dropped, and the run ends done.
+    void longAnalysisIsBoundedAsItStreams_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("without a line break") << QByteArray(16'000, 'x') << 40;
+        QTest::newRow("paragraphs") << QByteArray("A paragraph of the reading.\n").repeated(500) << 60;
+    }
+
+    void longAnalysisIsBoundedAsItStreams()
+    {
+        QFETCH(QByteArray, piece);
+        QFETCH(int, pieces);
+        qsizetype longest = 0;
+        connect(model.get(), &DeepAnalysisModel::textChanged, this,
+            [&] { longest = std::max(longest, model->text().size()); });
+        QCOMPARE(runWith(textStream(QList<QByteArray>(pieces, piece))), State::done());
+        QCOMPARE(model->text().size(), DeepAnalysisModel::textLimit);
+        QVERIFY(longest <= DeepAnalysisModel::textLimit);
+        QVERIFY(model->text().endsWith(QChar(0x2026)));
+        QVERIFY(QString::fromLatin1(piece.repeated(pieces)).startsWith(model->text().chopped(1)));
     }
 
     void markerCutAtTheChunkersThresholdIsRemoved()

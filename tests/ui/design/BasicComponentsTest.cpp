@@ -212,6 +212,29 @@ private Q_SLOTS:
         QToolTip::hideText();
     }
 
+    // A line shows a start of its text however long the text: past what any screen shows on one
+    // line, a longer text is measured and drawn as the same start.
+    void longLineIsMeasuredByItsStart_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("letters") << QStringLiteral("n");
+        QTest::newRow("pairs of units") << QString::fromUtf8("😀");
+    }
+    void longLineIsMeasuredByItsStart()
+    {
+        QFETCH(QString, unit);
+        TextLine longer(unit.repeated(1'000'000));
+        TextLine shorter(unit.repeated(TextLine::drawnLimit + 1));
+        for (TextLine* line : {&longer, &shorter})
+            line->setTextFont(Vitrel::Typography::body(13));
+        QCOMPARE(longer.sizeHint(), shorter.sizeHint());
+        QVERIFY(longer.drawnText().size() <= TextLine::drawnLimit);
+        longer.resize(400, longer.sizeHint().height());
+        QVERIFY(longer.isCut());
+        const QImage painted = longer.grab().toImage();
+        QCOMPARE(painted.size(), QSize(400, longer.sizeHint().height()) * painted.devicePixelRatio());
+    }
+
 private:
     test::ScratchSettings settings_;
 };

@@ -128,6 +128,24 @@ private Q_SLOTS:
         gate.reset();
     }
 
+    // A finished analysis on screen stands still: no text laid out again, no layout asked for.
+    void finishedAnalysisIsAtRest()
+    {
+        serve({"The thread opens warm.\n\nIt **turns** in the spring, and both sides repair it; the evenings "
+               "stay the warmest part of the day for months afterwards."});
+        open();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        button(*view, "Run the deep analysis")->click();
+        finish();
+        QCOMPARE(model->state().kind, Kind::done);
+        turnEventLoop(10);
+        const LayoutWatch watch(*view);
+        turnEventLoop(30);
+        QCOMPARE(watch.textLayouts(), 0);
+        QCOMPARE(watch.layoutRequests(), 0);
+    }
+
     void idle()
     {
         open();

@@ -7,7 +7,10 @@
 #include "ui/design/EmptyNote.h"
 #include "ui/reading/ReadingText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 
 namespace qv::test {
 
@@ -43,6 +46,45 @@ inline void settle(QWidget& widget, int width)
         if ((*it)->layout())
             (*it)->layout()->activate();
     layOut(widget, width);
+}
+
+// Counts, from its making on, the layout requests that reach `root` or a widget under it and the
+// times a selectable text under it is laid out to a new size.
+class LayoutWatch : public QObject
+{
+public:
+    explicit LayoutWatch(QWidget& root)
+        : m_root(&root)
+    {
+        qApp->installEventFilter(this);
+        for (ReadingText* text : root.findChildren<ReadingText*>())
+            connect(text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { ++m_textLayouts; });
+    }
+    ~LayoutWatch() override { qApp->removeEventFilter(this); }
+
+    int layoutRequests() const { return m_layoutRequests; }
+    int textLayouts() const { return m_textLayouts; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType() && m_root
+            && (watched == m_root || m_root->isAncestorOf(static_cast<QWidget*>(watched))))
+            ++m_layoutRequests;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_root;
+    int m_layoutRequests = 0;
+    int m_textLayouts = 0;
+};
+
+// Lets the event loop go round `turns` times, each time handling what was posted.
+inline void turnEventLoop(int turns)
+{
+    for (int i = 0; i < turns; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace qv::test

@@ -235,6 +235,40 @@ private Q_SLOTS:
         snapshot(*panel, QStringLiteral("chat-") + QTest::currentDataTag());
     }
 
+    // Once an answer is in and its fade has run, the panel stands still: no text is laid out again and
+    // no layout is asked for, turn after turn.
+    void answeredChatIsAtRest_data()
+    {
+        QTest::addColumn<QByteArray>("ask");
+        QTest::addColumn<QByteArray>("chat");
+        QTest::newRow("discussed") << QByteArray()
+                                   << QByteArray(R"({"response":"They reply within the hour on most evenings, and )"
+                                                 R"(sooner when the thread runs warm.","limitations":["Thin data."]})");
+        QTest::newRow("measured") << QByteArray(R"({"status":"answered","claims":[{"text":"You reply in 4 )"
+                                                R"(minutes, they in nine.","citations":[{"summary":"Reply time"}]}]})")
+                                  << QByteArray();
+    }
+
+    void answeredChatIsAtRest()
+    {
+        QFETCH(QByteArray, ask);
+        QFETCH(QByteArray, chat);
+        service->on("POST", askPath, ask.isEmpty() ? StandInReply::json(404, "{}") : StandInReply::json(200, ask));
+        if (!chat.isEmpty())
+            service->on("POST", chatPath, StandInReply::json(200, chat));
+        open(560);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        answer("How fast do we each reply to the other after a quiet day?");
+        for (auto* fadeIn : panel->findChildren<SpringAnimation*>("turnFadeIn"))
+            fadeIn->setCurrentTime(fadeIn->duration());
+        turnEventLoop(10);
+        const LayoutWatch watch(*panel);
+        turnEventLoop(30);
+        QCOMPARE(watch.textLayouts(), 0);
+        QCOMPARE(watch.layoutRequests(), 0);
+    }
+
     void noticeShowsBetweenBubbles()
     {
         service->on("POST", askPath, StandInReply::json(429, "{}"));
