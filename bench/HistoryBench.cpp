@@ -1,3 +1,4 @@
+#include "core/jobs/HistoryAPI.h"
 #include "core/library/HistoryRules.h"
 #include "ui/library/HistoryView.h"
 
@@ -85,5 +86,63 @@ void BM_CommandCenterUpdate50(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CommandCenterUpdate50)->Unit(benchmark::kMillisecond);
+
+// A "jobs" reply of `count` rows, each with a file name of `nameLength` characters.
+QByteArray jobsReply(int count, int nameLength)
+{
+    QByteArray body = R"({"jobs":[)";
+    const QByteArray padding(std::max(0, nameLength - 12), 'x');
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            body += ',';
+        body += R"({"jobId":"job-)" + QByteArray::number(i) + R"(","status":"completed","fileName":"Chat )" + padding
+            + QByteArray::number(i % 10'000).rightJustified(5, '0')
+            + R"(.zip","createdAt":"2026-03-14T09:00:00Z","messageCount":1234,"healthScore":0.5})";
+    }
+    return body + "]}";
+}
+
+// Command Center opened on a history reply of 100,002 reads (16 MB): the reply read as the history
+// reads it, then the page made, shown and painted.
+void BM_CommandCenterOpensOnAReplyOf100002Reads(benchmark::State& state)
+{
+    static const QByteArray body = jobsReply(100'002, 16);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const std::optional<QList<qv::JobSummary>> jobs = qv::HistoryAPI::readEnvelope(body);
+        qv::HistoryView view(qv::HistoryView::Content {*jobs, false, std::nullopt, now, now}, {});
+        view.resize(1000, 760);
+        view.show();
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        view.render(&painter);
+        rows = view.list()->model()->rowCount();
+    }
+    state.counters["reply_MB"] = double(body.size()) / 1e6;
+    state.counters["rows_shown"] = double(rows);
+}
+BENCHMARK(BM_CommandCenterOpensOnAReplyOf100002Reads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One wheel step of Command Center's list when ten reads have file names of 1.5 MB each: the
+// viewport painted after a 40-pixel step.
+void BM_CommandCenterScrollFrameTenLongNames(benchmark::State& state)
+{
+    const std::optional<QList<qv::JobSummary>> jobs = qv::HistoryAPI::readEnvelope(jobsReply(10, 1'500'000));
+    qv::HistoryView view(qv::HistoryView::Content {*jobs, false, std::nullopt, now, now}, {});
+    view.resize(1000, 500);
+    view.show();
+    QListView* list = view.list();
+    QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 40;
+    for (auto _ : state) {
+        QScrollBar* bar = list->verticalScrollBar();
+        if (bar->value() + step > bar->maximum() || bar->value() + step < 0)
+            step = -step;
+        bar->setValue(bar->value() + step);
+        QPainter painter(&image);
+        list->viewport()->render(&painter);
+    }
+}
+BENCHMARK(BM_CommandCenterScrollFrameTenLongNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "RunTask.h"
 #include "StandInService.h"
 
+#include "core/analysis/ParticipantSelection.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/jobs/ChunkedUploader.h"
+#include "core/jobs/JobSnapshot.h"
 #include "core/jobs/Sha256.h"
+#include "ui/analysis/ParticipantPicker.h"
 
 #include <algorithm>
 
@@ -11,13 +14,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -59,7 +66,7 @@ void BM_OpenSslDgstSha256(benchmark::State& state)
     const QString& path = hashFile();
     for (auto _ : state) {
         QProcess openssl;
-        openssl.start(QStringLiteral("openssl"), { QStringLiteral("dgst"), QStringLiteral("-sha256"), path });
+        openssl.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), path});
         if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0) {
             state.SkipWithError("openssl dgst did not run");
             break;
@@ -105,12 +112,10 @@ void BM_Upload64MiBOverLoopback(benchmark::State& state)
     }
 
     qv::test::StandInService service;
-    const QJsonObject plan { { "success", true }, { "jobId", "bench" }, { "status", "uploading_chunks" },
-        { "chunkSize", 1 << 20 },
-        { "files",
-            QJsonArray {
-                QJsonObject { { "index", 0 }, { "name", "export.txt" }, { "size", size }, { "chunks", 64 } } } },
-        { "contractVersion", 2 } };
+    const QJsonObject plan {{"success", true}, {"jobId", "bench"}, {"status", "uploading_chunks"},
+        {"chunkSize", 1 << 20},
+        {"files", QJsonArray {QJsonObject {{"index", 0}, {"name", "export.txt"}, {"size", size}, {"chunks", 64}}}},
+        {"contractVersion", 2}};
     service.on("POST", QStringLiteral("/quorvel/upload-chunks/init"),
         qv::test::StandInReply::json(200, QJsonDocument(plan).toJson(QJsonDocument::Compact)));
     service.onMatch("PUT", QRegularExpression(QStringLiteral("/quorvel/upload-chunks/bench/file/0/chunk/\\d+")),
@@ -121,7 +126,7 @@ void BM_Upload64MiBOverLoopback(benchmark::State& state)
     service.on("POST", QStringLiteral("/quorvel/upload-chunks/bench/complete"),
         qv::test::StandInReply::json(200, R"({"jobId":"bench","status":"pending"})"));
     service.on("GET", QStringLiteral("/quorvel/job/bench/stream"),
-        qv::test::StandInReply::stream({ "data: {\"status\":\"completed\"}\n\n" }));
+        qv::test::StandInReply::stream({"data: {\"status\":\"completed\"}\n\n"}));
     service.on("GET", QStringLiteral("/csrf-token"), qv::test::StandInReply::json(200, R"({"csrfToken":"t"})"));
 
     qv::QuorvelAPI api(service.baseUrl());
@@ -164,12 +169,60 @@ void BM_ClientPut1MiB(benchmark::State& state)
     qv::QuorvelAPI api(service.baseUrl());
     const QByteArray chunk(1 << 20, 'z');
     for (auto _ : state) {
-        qv::test::runTask(api.sendRaw(qv::Endpoint {
-            .path = QStringLiteral("put"), .method = "PUT", .body = qv::Endpoint::Body::binary(chunk) }));
+        qv::test::runTask(api.sendRaw(
+            qv::Endpoint {.path = QStringLiteral("put"), .method = "PUT", .body = qv::Endpoint::Body::binary(chunk)}));
         service.clearLog();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * chunk.size());
 }
 BENCHMARK(BM_ClientPut1MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// Who is who on a waiting job whose snapshot names `n` candidates (50,000 make 6 MB): the snapshot
+// read, the selection loaded, and the picker made, shown and painted once it has settled.
+void BM_WhoIsWhoOnCandidates(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QByteArray body = R"({"jobId":"j","status":"awaiting_participants","participantCandidates":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            body += ',';
+        body += R"({"name":"Sender )" + QByteArray::number(i) + R"(","messageCount":)" + QByteArray::number(count - i)
+            + R"(,"samples":["Did you see the message I sent about the weekend? We should leave early."]})";
+    }
+    body += "]}";
+    qint64 widgets = 0;
+    qint64 rssGrowth = 0;
+    for (auto _ : state) {
+        const qint64 rssBaseline = residentBytes();
+        const std::optional<qv::JobSnapshot> snapshot
+            = qv::JobSnapshot::fromJson(QJsonDocument::fromJson(body).object());
+        qv::ParticipantSelection selection;
+        selection.load(snapshot->participantCandidates.value_or(QList<qv::ParticipantCandidate>()), {});
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->addWidget(new qv::ParticipantPicker(selection));
+        host.resize(560, 600);
+        host.show();
+        QCoreApplication::processEvents();
+        QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        host.render(&painter);
+        widgets = host.findChildren<QWidget*>().size();
+        rssGrowth = std::max(rssGrowth, residentBytes() - rssBaseline);
+    }
+    state.counters["reply_MB"] = double(body.size()) / 1e6;
+    state.counters["widgets"] = double(widgets);
+    state.counters["rss_growth_MiB"] = double(rssGrowth) / double(1 << 20);
+}
+BENCHMARK(BM_WhoIsWhoOnCandidates)
+    ->Arg(2'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace

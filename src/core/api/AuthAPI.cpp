@@ -1,6 +1,7 @@
 #include "core/api/AuthAPI.h"
 
 #include "core/api/CredentialPolicy.h"
+#include "core/api/TextBound.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ QJsonObject requireObject(const QJsonValue& value)
 struct AuthEnvelope
 {
     std::optional<AuthAPI::User> user;
-    static AuthEnvelope fromJson(const QJsonValue& value) { return { readUser(requireObject(value)) }; }
+    static AuthEnvelope fromJson(const QJsonValue& value) { return {readUser(requireObject(value))}; }
 };
 
 struct SessionEnvelope
@@ -50,7 +51,7 @@ struct SessionEnvelope
         const QJsonValue authenticated = object.value(QStringLiteral("authenticated"));
         if (!authenticated.isUndefined() && !authenticated.isNull() && !authenticated.isBool())
             throw JsonDecodeError(QStringLiteral("\"authenticated\" is not a Boolean."));
-        return { { authenticated.toBool(false), readUser(object) } };
+        return {{authenticated.toBool(false), readUser(object)}};
     }
 };
 
@@ -69,46 +70,49 @@ AuthAPI::User AuthAPI::User::fromJson(const QJsonObject& object)
     }
     user.email = textOrAbsent(object.value(QStringLiteral("email")));
     user.username = textOrAbsent(object.value(QStringLiteral("username")));
+    // The service may send megabytes in any of them; the window shows them on one line.
+    user.id = TextBound::bounded(user.id, maximumTextLength);
+    user.email = TextBound::bounded(user.email, maximumTextLength);
+    user.username = TextBound::bounded(user.username, maximumTextLength);
     return user;
 }
 
 AuthAPI::AuthAPI(QuorvelAPI& api)
     : m_api(&api)
-{ }
+{
+}
 
 QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::registerAccount(QString email, QString password, QString username)
 {
     if (username.isEmpty())
         username = CredentialPolicy::usernameDerivedFrom(email);
-    const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("password"), password },
-        { QStringLiteral("username"), username } };
-    Endpoint endpoint { .path = QStringLiteral("register"),
-        .method = "POST",
-        .body = Endpoint::Body::json(body),
-        .timeout = kTimeout };
+    const QJsonObject body {{QStringLiteral("email"), email}, {QStringLiteral("password"), password},
+        {QStringLiteral("username"), username}};
+    Endpoint endpoint {
+        .path = QStringLiteral("register"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout};
     const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(std::move(endpoint));
     co_return envelope.user;
 }
 
 QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::login(QString email, QString password)
 {
-    const QJsonObject body { { QStringLiteral("email"), email }, { QStringLiteral("password"), password } };
+    const QJsonObject body {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     Endpoint endpoint {
-        .path = QStringLiteral("login"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout };
+        .path = QStringLiteral("login"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout};
     const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(std::move(endpoint));
     co_return envelope.user;
 }
 
 QCoro::Task<AuthAPI::Session> AuthAPI::session()
 {
-    Endpoint endpoint { .path = QStringLiteral("auth/session"), .timeout = kTimeout };
+    Endpoint endpoint {.path = QStringLiteral("auth/session"), .timeout = kTimeout};
     const SessionEnvelope envelope = co_await m_api->send<SessionEnvelope>(std::move(endpoint));
     co_return envelope.session;
 }
 
 QCoro::Task<void> AuthAPI::refresh()
 {
-    Endpoint endpoint { .path = QStringLiteral("auth/refresh"), .method = "POST", .timeout = kTimeout };
+    Endpoint endpoint {.path = QStringLiteral("auth/refresh"), .method = "POST", .timeout = kTimeout};
     co_await m_api->sendRaw(std::move(endpoint));
 }
 
@@ -117,7 +121,7 @@ QCoro::Task<void> AuthAPI::logout()
     // The request is made outside the try block: GCC 12 destroys a temporary argument of an
     // awaited call twice when the awaited task throws inside a try block.
     QCoro::Task<QByteArray> request
-        = m_api->sendRaw(Endpoint { .path = QStringLiteral("logout"), .method = "POST", .timeout = kTimeout });
+        = m_api->sendRaw(Endpoint {.path = QStringLiteral("logout"), .method = "POST", .timeout = kTimeout});
     try {
         co_await request;
     } catch (...) {

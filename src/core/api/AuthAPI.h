@@ -24,8 +24,12 @@ public:
         std::optional<QString> email;
         std::optional<QString> username;
 
+        // The longest id, e-mail or name kept: the longest e-mail address there can be (64 before
+        // the "@", 255 after it), which the sidebar and the account page lay out in one line.
+        static constexpr qsizetype maximumTextLength = 320;
+
         // Each field on its own: text, or for "id" also a whole number as its decimal text;
-        // anything else reads as absent. Never fails.
+        // anything else reads as absent. Each text is bounded (`maximumTextLength`). Never fails.
         static User fromJson(const QJsonObject& object);
 
         friend bool operator==(const User&, const User&) = default;

@@ -1,5 +1,6 @@
 #include "core/jobs/ConversationThread.h"
 
+#include "core/api/TextBound.h"
 #include "core/jobs/StrictJsonObject.h"
 
 namespace qv {
@@ -10,8 +11,8 @@ std::optional<ConversationThread> ConversationThread::fromJson(const QJsonValue&
     ConversationThread thread;
     thread.threadId = json.requiredText("threadId");
     thread.messageCount = json.requiredInteger("messageCount");
-    thread.title = json.text("title");
-    thread.counterpartName = json.text("counterpartName");
+    thread.title = TextBound::bounded(json.text("title"), maximumNameLength);
+    thread.counterpartName = TextBound::bounded(json.text("counterpartName"), maximumNameLength);
     thread.participantCount = json.integer("participantCount");
     thread.isGroup = json.boolean("isGroup");
     thread.offerable = json.boolean("offerable");

@@ -13,6 +13,9 @@ namespace qv {
 
 struct ConversationThread
 {
+    // The longest title or counterpart name kept: a row shows it on one line, cut to its width.
+    static constexpr qsizetype maximumNameLength = 1'000;
+
     QString threadId;
     qint64 messageCount = 0;
     std::optional<QString> title;

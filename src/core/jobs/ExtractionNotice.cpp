@@ -1,5 +1,7 @@
 #include "core/jobs/ExtractionNotice.h"
 
+#include "core/api/TextBound.h"
+
 #include "core/api/QuorvelAPIError.h"
 #include "core/jobs/StrictJsonObject.h"
 
@@ -19,8 +21,8 @@ std::optional<ExtractionNotice> ExtractionNotice::fromJson(const QJsonValue& val
     StrictJsonObject json(value);
     ExtractionNotice notice;
     notice.code = json.text("code");
-    notice.title = json.text("title");
-    notice.message = json.text("message");
+    notice.title = TextBound::bounded(json.text("title"), maximumTextLength);
+    notice.message = TextBound::bounded(json.text("message"), maximumTextLength);
     notice.usableMessages = json.integer("usableMessages");
     notice.blocking = json.boolean("blocking");
     notice.requiresAcknowledgement = json.boolean("requiresAcknowledgement");

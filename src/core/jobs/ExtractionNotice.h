@@ -13,6 +13,9 @@ namespace qv {
 
 struct ExtractionNotice
 {
+    // The longest title or message kept: the notice card wraps them in full, a few lines each.
+    static constexpr qsizetype maximumTextLength = 2'000;
+
     std::optional<QString> code;
     std::optional<QString> title;
     std::optional<QString> message;

@@ -12,28 +12,32 @@ namespace qv {
 
 namespace {
 
+int clampedLimit(int limit)
+{
+    return std::clamp(limit, 1, HistoryAPI::maximumLimit);
+}
+
 // Built outside the coroutines: GCC 12 mishandles QStringLiteral inside a coroutine.
 Endpoint jobsEndpoint(int limit)
 {
-    return Endpoint { .path = QStringLiteral("quorvel/jobs"),
-        .query = { { QStringLiteral("limit"), QString::number(std::clamp(limit, 1, 100)) } } };
+    return Endpoint {.path = QStringLiteral("quorvel/jobs"),
+        .query = {{QStringLiteral("limit"), QString::number(clampedLimit(limit))}}};
 }
 
 Endpoint activeJobsEndpoint()
 {
-    return Endpoint { .path = QStringLiteral("quorvel/active-jobs"), .timeout = 15 };
+    return Endpoint {.path = QStringLiteral("quorvel/active-jobs"), .timeout = 15};
 }
 
 Endpoint deleteEndpoint(const QString& jobId)
 {
     return Endpoint {
-        .path = QStringLiteral("quorvel/job/") + jobIdPathSegment(jobId), .method = "DELETE", .timeout = 60
-    };
+        .path = QStringLiteral("quorvel/job/") + jobIdPathSegment(jobId), .method = "DELETE", .timeout = 60};
 }
 
-QList<JobSummary> readJobs(const QByteArray& body)
+QList<JobSummary> readJobs(const QByteArray& body, int limit)
 {
-    const std::optional<QList<JobSummary>> rows = HistoryAPI::readEnvelope(body);
+    const std::optional<QList<JobSummary>> rows = HistoryAPI::readEnvelope(body, clampedLimit(limit));
     if (!rows)
         throw QuorvelAPIError::decoding(QStringLiteral("The job list is not one this version reads."));
     return *rows;
@@ -43,16 +47,25 @@ QList<JobSummary> readJobs(const QByteArray& body)
 
 HistoryAPI::HistoryAPI(QuorvelAPI* api)
     : m_api(api ? *api : QuorvelAPI::shared())
-{ }
+{
+}
 
-std::optional<QList<JobSummary>> HistoryAPI::readEnvelope(const QByteArray& body)
+std::optional<QList<JobSummary>> HistoryAPI::readEnvelope(const QByteArray& body, int maximum)
 {
     const QJsonValue value = QuorvelAPI::parseJson(body);
     const QJsonValue jobs = value.toObject().value(QStringLiteral("jobs"));
     if (!value.isObject() || !jobs.isArray())
         return std::nullopt;
+    // A list asked for with a limit keeps at most that many rows, however many the service sends.
+    const QJsonArray elements = jobs.toArray();
     QList<JobSummary> rows;
-    for (const QJsonValue& element : jobs.toArray()) {
+    rows.reserve(std::min(elements.size(), qsizetype(std::max(maximum, 0))));
+    for (const QJsonValue& element : elements) {
+        if (rows.size() >= maximum) {
+            if (!element.isObject())
+                return std::nullopt;
+            continue;
+        }
         std::optional<JobSummary> row = JobSummary::fromJson(element);
         if (!row)
             return std::nullopt;
@@ -64,7 +77,7 @@ std::optional<QList<JobSummary>> HistoryAPI::readEnvelope(const QByteArray& body
 QCoro::Task<QList<JobSummary>> HistoryAPI::jobs(int limit)
 {
     const QByteArray body = co_await m_api.sendRaw(jobsEndpoint(limit));
-    co_return readJobs(body);
+    co_return readJobs(body, limit);
 }
 
 QCoro::Task<QList<JobSummary>> HistoryAPI::activeJobs()

@@ -1,5 +1,7 @@
 #include "core/jobs/JobSummary.h"
 
+#include "core/api/TextBound.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -59,6 +61,12 @@ std::optional<QString> text(const QJsonObject& row, const char* key)
     return value.toString();
 }
 
+// A text the row shows, bounded.
+std::optional<QString> shownText(const QJsonObject& row, const char* key)
+{
+    return TextBound::bounded(text(row, key), JobSummary::maximumTextLength);
+}
+
 // An internet date and time, with or without a fraction of a second: 2026-03-14T09:30:00.250Z,
 // 2026-03-14T11:30:00+02:00. A date alone, a number of seconds or any other form gives none.
 std::optional<QDateTime> date(const QJsonObject& row, const char* key)
@@ -104,15 +112,15 @@ std::optional<JobSummary> JobSummary::fromJson(const QJsonValue& value)
     JobSummary summary;
     summary.jobId = text(row, "jobId").value_or(QString());
     summary.status = jobStatusInJobList(row.value(QStringLiteral("status")));
-    summary.stage = text(row, "stage");
+    summary.stage = shownText(row, "stage");
     summary.progressPercentage = number(row, "progressPercentage");
     if (!summary.progressPercentage)
         summary.progressPercentage = number(row, "progress");
-    summary.message = text(row, "message");
-    summary.fileName = text(row, "fileName");
+    summary.message = shownText(row, "message");
+    summary.fileName = shownText(row, "fileName");
     summary.createdAt = date(row, "createdAt");
     summary.completedAt = date(row, "completedAt");
-    summary.error = text(row, "error");
+    summary.error = shownText(row, "error");
     // A count that is not finite or does not fit a 64-bit integer counts as absent.
     if (const std::optional<double> count = number(row, "messageCount"); count && fitsInt64(std::trunc(*count)))
         summary.messageCount = qint64(std::trunc(*count));

@@ -16,6 +16,10 @@ namespace qv {
 
 struct JobSummary
 {
+    // The longest stage, message, file name or error kept: far beyond a file name (255 bytes) or the
+    // three lines of a row's note, and short enough for a row to fit it at every paint.
+    static constexpr qsizetype maximumTextLength = 1'000;
+
     QString jobId;
     JobStatus status = JobStatus::pending;
     std::optional<QString> stage;

@@ -1,5 +1,6 @@
 #include "core/jobs/ParticipantCandidate.h"
 
+#include "core/api/TextBound.h"
 #include "core/jobs/StrictJsonObject.h"
 
 #include <QJsonArray>
@@ -25,7 +26,7 @@ std::optional<ParticipantCandidate> ParticipantCandidate::fromJson(const QJsonVa
         bool allText = true;
         for (const QJsonValue& line : samples.toArray()) {
             allText = allText && line.isString();
-            lines.append(line.toString());
+            lines.append(TextBound::bounded(line.toString(), maximumSampleLength));
         }
         if (allText)
             candidate.samples = lines;

@@ -14,6 +14,10 @@ namespace qv {
 
 struct ParticipantCandidate
 {
+    // The longest sample line kept: the picker shows one in at most two lines. The name is kept whole,
+    // as the choice is sent back by it.
+    static constexpr qsizetype maximumSampleLength = 1'000;
+
     QString name;
     std::optional<qint64> messageCount;
     QStringList samples;

@@ -1,5 +1,6 @@
 #include "core/jobs/TimestampNotice.h"
 
+#include "core/api/TextBound.h"
 #include "core/jobs/StrictJsonObject.h"
 
 namespace qv {
@@ -9,12 +10,12 @@ namespace {
 QString titleForCode(const QString& code)
 {
     static const QList<QPair<QString, QString>> titles {
-        { QStringLiteral("reply_times"), QStringLiteral("reply speed") },
-        { QStringLiteral("silences"), QStringLiteral("silences and gaps") },
-        { QStringLiteral("timeline"), QStringLiteral("the timeline and Time River") },
-        { QStringLiteral("turning_points"), QStringLiteral("turning points") },
-        { QStringLiteral("phases"), QStringLiteral("relationship phases") },
-        { QStringLiteral("hourly"), QStringLiteral("time-of-day patterns") },
+        {QStringLiteral("reply_times"), QStringLiteral("reply speed")},
+        {QStringLiteral("silences"), QStringLiteral("silences and gaps")},
+        {QStringLiteral("timeline"), QStringLiteral("the timeline and Time River")},
+        {QStringLiteral("turning_points"), QStringLiteral("turning points")},
+        {QStringLiteral("phases"), QStringLiteral("relationship phases")},
+        {QStringLiteral("hourly"), QStringLiteral("time-of-day patterns")},
     };
     for (const auto& [known, title] : titles) {
         if (code == known)
@@ -47,6 +48,13 @@ std::optional<TimestampNotice> TimestampNotice::fromJson(const QJsonValue& value
     notice.total = json.integer("total");
     notice.coverage = json.number("coverage");
     notice.unavailable = json.textList("unavailable");
+    if (notice.unavailable) {
+        QStringList& codes = *notice.unavailable;
+        if (codes.size() > maximumUnavailable)
+            codes.resize(maximumUnavailable);
+        for (QString& code : codes)
+            code = TextBound::bounded(code, maximumCodeLength);
+    }
     notice.acknowledgedAt = json.text("acknowledgedAt");
     if (!json.ok())
         return std::nullopt;

@@ -13,6 +13,11 @@ namespace qv {
 
 struct TimestampNotice
 {
+    // The most codes of `unavailable` kept, and the longest: the card names them in one sentence,
+    // and the report has six such parts.
+    static constexpr qsizetype maximumUnavailable = 12;
+    static constexpr qsizetype maximumCodeLength = 100;
+
     std::optional<QString> code;
     std::optional<qint64> missing;
     std::optional<qint64> total;

@@ -4,6 +4,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CappedScrollArea.h"
 #include "ui/design/Figure.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
@@ -80,13 +81,10 @@ void ConversationPickerView::rebuild()
     if (!choice_)
         return;
     delete rows_;
-    auto* column = new QWidget;
-    auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(9);
-    for (const ConversationThread& thread : choice_->threads())
-        rows->addWidget(row(thread));
-    rows->addStretch(1);
+    // An export may hold thousands of conversations: a row is made when it comes near the screen.
+    const QList<ConversationThread> threads = choice_->threads();
+    auto* column = VitrelUI::LazyRows::alike(
+        size_t(threads.size()), 9, [this, threads](size_t i) { return row(threads.at(qsizetype(i))); });
     rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
     layout_->addWidget(rows_);
 }

@@ -1,9 +1,11 @@
 #include "ui/analysis/ParticipantPicker.h"
 
+#include "core/api/TextBound.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CappedScrollArea.h"
 #include "ui/analysis/RoleButton.h"
 #include "ui/design/Figure.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
@@ -128,13 +130,10 @@ void ParticipantPicker::rebuild()
     reason_ = reasonLine();
     layout_->insertWidget(1, reason_);
 
-    auto* column = new QWidget;
-    auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(9);
-    for (const ParticipantCandidate& candidate : selection_->candidates())
-        rows->addWidget(row(candidate));
-    rows->addStretch(1);
+    // The service may send thousands of candidates: a row is made when it comes near the screen.
+    const QList<ParticipantCandidate> candidates = selection_->candidates();
+    auto* column = VitrelUI::LazyRows::alike(
+        size_t(candidates.size()), 9, [this, candidates](size_t i) { return row(candidates.at(qsizetype(i))); });
     rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
     layout_->insertWidget(2, rows_);
 }
@@ -164,7 +163,8 @@ QWidget* ParticipantPicker::row(const ParticipantCandidate& candidate)
     lines->setSpacing(9);
 
     QList<OnBaseline> onLine;
-    const QString name = candidate.name.isEmpty() ? QStringLiteral("Unnamed") : candidate.name;
+    const QString name
+        = candidate.name.isEmpty() ? QStringLiteral("Unnamed") : TextBound::bounded(candidate.name, maximumNameLength);
     // A long name gives way to the figures and buttons: it shrinks, then is cut.
     auto* nameLine = AnalysisText::line(name, Typography::label(13, QFont::DemiBold), Palette::textShell);
     nameLine->setMinimumWidth(40);

@@ -24,6 +24,8 @@ class ParticipantPicker : public QWidget
 
 public:
     static constexpr int rowsCap = 236;
+    // The longest name a row shows; a longer one is cut (the selection keeps it whole).
+    static constexpr qsizetype maximumNameLength = 1'000;
     static inline const QString automaticTitle = QStringLiteral("Who is who");
     static inline const QString manualTitle = QStringLiteral("Which side is you?");
     static inline const QString prompt = QStringLiteral(

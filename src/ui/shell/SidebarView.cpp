@@ -135,7 +135,9 @@ void SidebarView::refresh()
 {
     const std::optional<QString> email = m_model.session().email();
     m_email->setVisible(email.has_value());
-    if (email) {
+    // Shortened once per address, not on every change of the tab or the counts.
+    if (email && *email != m_shownEmail) {
+        m_shownEmail = *email;
         m_email->setText(m_email->fontMetrics().elidedText(*email, Qt::ElideMiddle, 178));
         m_email->setToolTip(QStringLiteral("Signed in as ") + *email);
     }

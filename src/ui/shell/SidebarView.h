@@ -38,6 +38,7 @@ public Q_SLOTS:
 private:
     RootModel& m_model;
     QLabel* m_email;
+    QString m_shownEmail;
     QList<QPushButton*> m_rows;
     void paintBadgeText();
 

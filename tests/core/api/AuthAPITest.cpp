@@ -48,9 +48,9 @@ private Q_SLOTS:
         service->on("POST", "/register", StandInReply::json(201, R"({"user":{"id":7,"email":"a@b.co"}})"));
         AuthAPI auth(*client);
         const auto user = runTask(auth.registerAccount("a@b.co", "Secret1!", "ada"));
-        QCOMPARE(user, std::optional<User>(User { "7", "a@b.co", std::nullopt }));
+        QCOMPARE(user, std::optional<User>(User {"7", "a@b.co", std::nullopt}));
         QCOMPARE(sentBody("POST", "/register"),
-            (QJsonObject { { "email", "a@b.co" }, { "password", "Secret1!" }, { "username", "ada" } }));
+            (QJsonObject {{"email", "a@b.co"}, {"password", "Secret1!"}, {"username", "ada"}}));
         const auto request = service->requests("POST", "/register").at(0);
         QCOMPARE(request.header("X-CSRF-Token"), QByteArray("t1"));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
@@ -71,8 +71,8 @@ private Q_SLOTS:
     {
         service->on("POST", "/login", StandInReply::json(200, R"({"user":{"id":"u1","username":"ada"}})"));
         AuthAPI auth(*client);
-        QCOMPARE(runTask(auth.login("a@b.co", "pw")), std::optional<User>(User { "u1", std::nullopt, "ada" }));
-        QCOMPARE(sentBody("POST", "/login"), (QJsonObject { { "email", "a@b.co" }, { "password", "pw" } }));
+        QCOMPARE(runTask(auth.login("a@b.co", "pw")), std::optional<User>(User {"u1", std::nullopt, "ada"}));
+        QCOMPARE(sentBody("POST", "/login"), (QJsonObject {{"email", "a@b.co"}, {"password", "pw"}}));
     }
 
     void loginReplies_data()
@@ -86,11 +86,11 @@ private Q_SLOTS:
         QTest::newRow("user as array fails") << QByteArray(R"({"user":[]})") << false << std::optional<User>();
         QTest::newRow("fields of the wrong kind are absent")
             << QByteArray(R"({"user":{"id":1.5,"email":3,"username":"ada"}})") << true
-            << std::optional<User>(User { std::nullopt, std::nullopt, "ada" });
+            << std::optional<User>(User {std::nullopt, std::nullopt, "ada"});
         QTest::newRow("negative integer id") << QByteArray(R"({"user":{"id":-42}})") << true
-                                             << std::optional<User>(User { "-42", std::nullopt, std::nullopt });
+                                             << std::optional<User>(User {"-42", std::nullopt, std::nullopt});
         QTest::newRow("boolean id is absent") << QByteArray(R"({"user":{"id":true,"email":"e"}})") << true
-                                              << std::optional<User>(User { std::nullopt, "e", std::nullopt });
+                                              << std::optional<User>(User {std::nullopt, "e", std::nullopt});
         QTest::newRow("empty body fails") << QByteArray() << false << std::optional<User>();
     }
 
@@ -107,6 +107,30 @@ private Q_SLOTS:
             QCOMPARE(
                 runTaskExpecting<QuorvelAPIError>(auth.login("a@b.co", "pw")).kind(), QuorvelAPIError::Kind::decoding);
         }
+    }
+
+    void longAccountTextsAreBoundedAsTheyAreRead()
+    {
+        // The sign-in reply with an id, an e-mail and a name of a megabyte each.
+        const QString id = QStringLiteral("7").repeated(1'000'000);
+        const QString email = QStringLiteral("ada").repeated(350'000) + QStringLiteral("@example.com");
+        const QString name = QStringLiteral("Ada ").repeated(250'000);
+        const QJsonObject user {
+            {QStringLiteral("id"), id}, {QStringLiteral("email"), email}, {QStringLiteral("username"), name}};
+        service->on("POST", "/login",
+            StandInReply::json(200, QJsonDocument(QJsonObject {{QStringLiteral("user"), user}}).toJson()));
+        AuthAPI auth(*client);
+        const std::optional<User> read = runTask(auth.login("a@b.co", "pw"));
+        QVERIFY(read && read->id && read->email && read->username);
+        for (const auto& [text, whole] :
+            {std::pair(*read->id, id), std::pair(*read->email, email), std::pair(*read->username, name)}) {
+            QCOMPARE(text.size(), User::maximumTextLength);
+            QCOMPARE(text.chopped(1), whole.left(User::maximumTextLength - 1));
+            QCOMPARE(text.back(), QChar(0x2026));
+        }
+        // A text within the bound is kept as it is.
+        const QString fits = email.right(User::maximumTextLength);
+        QCOMPARE(User::fromJson(QJsonObject {{QStringLiteral("email"), fits}}).email, fits);
     }
 
     void sessionReplies_data()
@@ -166,15 +190,15 @@ private Q_SLOTS:
     void logoutForgetsTheCookiesWhateverTheServiceSays()
     {
         StandInReply signedIn = StandInReply::json(200, R"({"user":{"id":"1"}})");
-        signedIn.headers = { { "Set-Cookie", "sid=abc; Path=/; Max-Age=3600; HttpOnly" } };
+        signedIn.headers = {{"Set-Cookie", "sid=abc; Path=/; Max-Age=3600; HttpOnly"}};
         service->on("POST", "/login", signedIn);
         service->on("POST", "/logout", StandInReply::json(500, "{}"));
         service->on("GET", "/whoami", StandInReply::json(200, "{}"));
         AuthAPI auth(*client);
         runTask(auth.login("a@b.co", "pw"));
-        runTask(client->sendRaw(Endpoint { .path = "whoami" }));
+        runTask(client->sendRaw(Endpoint {.path = "whoami"}));
         runTask(auth.logout());
-        runTask(client->sendRaw(Endpoint { .path = "whoami" }));
+        runTask(client->sendRaw(Endpoint {.path = "whoami"}));
         QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie"), QByteArray("sid=abc"));
         QVERIFY(!service->requests("GET", "/whoami").at(1).hasHeader("Cookie"));
     }
@@ -183,7 +207,7 @@ private Q_SLOTS:
     {
         const QUrl gone = service->baseUrl();
         service.reset();
-        QuorvelAPI offline { gone };
+        QuorvelAPI offline {gone};
         AuthAPI auth(offline);
         runTask(auth.logout());
     }
@@ -193,9 +217,9 @@ private Q_SLOTS:
         service->on("POST", "/logout", StandInReply::json(500, "{}"));
         service->on("POST", "/x", StandInReply::json(200, "{}"));
         AuthAPI auth(*client);
-        runTask(client->sendRaw(Endpoint { .path = "x", .method = "POST" }));
+        runTask(client->sendRaw(Endpoint {.path = "x", .method = "POST"}));
         runTask(auth.logout());
-        runTask(client->sendRaw(Endpoint { .path = "x", .method = "POST" }));
+        runTask(client->sendRaw(Endpoint {.path = "x", .method = "POST"}));
         QCOMPARE(service->count("GET", "/csrf-token"), 2);
     }
 };

@@ -18,9 +18,21 @@ namespace {
 struct Rig
 {
     StandInService service;
-    QuorvelAPI api { service.baseUrl() };
-    HistoryAPI history { &api };
+    QuorvelAPI api {service.baseUrl()};
+    HistoryAPI history {&api};
 };
+
+// A "jobs" reply of `count` rows "job-0", "job-1", ...
+QByteArray jobList(int count)
+{
+    QByteArray body = R"({"jobs":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            body += ',';
+        body += R"({"jobId":"job-)" + QByteArray::number(i) + R"(","status":"completed"})";
+    }
+    return body + "]}";
+}
 
 } // namespace
 
@@ -109,6 +121,48 @@ private Q_SLOTS:
         rig.service.on("GET", "/quorvel/active-jobs", StandInReply::json(status, body));
         QCOMPARE(runTask(rig.history.activeJobs()).size(), rows);
         QVERIFY(!rig.service.requests().front().target.contains('?'));
+    }
+
+    void aListKeepsAtMostTheRowsAskedFor_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("fewer than asked") << 50 << 30 << 30;
+        QTest::newRow("as many as asked") << 50 << 50 << 50;
+        QTest::newRow("thousands for fifty") << 50 << 5'000 << 50;
+        QTest::newRow("thousands for twenty") << 20 << 5'000 << 20;
+        QTest::newRow("thousands for more than the most") << 250 << 5'000 << HistoryAPI::maximumLimit;
+    }
+
+    void aListKeepsAtMostTheRowsAskedFor()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, sent);
+        QFETCH(int, kept);
+        Rig rig;
+        rig.service.on("GET", "/quorvel/jobs", StandInReply::json(200, jobList(sent)));
+        const QList<JobSummary> rows = runTask(rig.history.jobs(limit));
+        QCOMPARE(rows.size(), kept);
+        // The first rows of the reply, in its order.
+        QCOMPARE(rows.front().jobId, QStringLiteral("job-0"));
+        QCOMPARE(rows.back().jobId, QStringLiteral("job-%1").arg(kept - 1));
+    }
+
+    void aRowPastTheLimitThatIsNoObjectStillFailsTheList()
+    {
+        Rig rig;
+        QByteArray body = jobList(60);
+        body.insert(body.lastIndexOf(']'), ",\"b\"");
+        rig.service.on("GET", "/quorvel/jobs", StandInReply::json(200, body));
+        QCOMPARE(runTaskExpecting<QuorvelAPIError>(rig.history.jobs()).kind(), QuorvelAPIError::Kind::decoding);
+    }
+
+    void runningJobsKeepAtMostTheMost()
+    {
+        Rig rig;
+        rig.service.on("GET", "/quorvel/active-jobs", StandInReply::json(200, jobList(5'000)));
+        QCOMPARE(runTask(rig.history.activeJobs()).size(), HistoryAPI::maximumLimit);
     }
 
     void activeJobsWithoutAConnection()

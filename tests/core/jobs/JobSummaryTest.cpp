@@ -51,6 +51,37 @@ private Q_SLOTS:
         QVERIFY(!JobSummary::fromJson(QJsonValue(QStringLiteral("j1"))));
     }
 
+    void longTextsAreBoundedAsTheyAreRead_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("file name") << "fileName";
+        QTest::newRow("message") << "message";
+        QTest::newRow("error") << "error";
+        QTest::newRow("stage") << "stage";
+    }
+
+    void longTextsAreBoundedAsTheyAreRead()
+    {
+        QFETCH(QString, key);
+        const auto field = [&](const QString& text) {
+            const JobSummary summary
+                = *JobSummary::fromJson(QJsonObject {{QStringLiteral("jobId"), QStringLiteral("j1")},
+                    {QStringLiteral("status"), QStringLiteral("failed")}, {key, text}});
+            const QMap<QString, std::optional<QString>> texts {{QStringLiteral("fileName"), summary.fileName},
+                {QStringLiteral("message"), summary.message}, {QStringLiteral("error"), summary.error},
+                {QStringLiteral("stage"), summary.stage}};
+            return texts.value(key).value_or(QString());
+        };
+        const QString longText = QStringLiteral("chat-with-sam ").repeated(100'000);
+        const QString read = field(longText);
+        QCOMPARE(read.size(), JobSummary::maximumTextLength);
+        QCOMPARE(read.chopped(1), longText.left(JobSummary::maximumTextLength - 1));
+        QCOMPARE(read.back(), QChar(0x2026));
+        // A text within the bound is kept as it is.
+        const QString fits = longText.left(JobSummary::maximumTextLength);
+        QCOMPARE(field(fits), fits);
+    }
+
     void progress_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -5,6 +5,7 @@
 #include "core/jobs/ParticipantCandidate.h"
 #include "core/jobs/ParticipantConfirmation.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -40,7 +41,7 @@ private Q_SLOTS:
                                                    << std::optional<qint64>(3) << QStringList();
         QTest::newRow("camel count wins") << QByteArray(R"({"name":"Ana","messageCount":5,"message_count":3,
             "samples":["hi","ok"]})") << QStringLiteral("Ana")
-                                          << std::optional<qint64>(5) << QStringList { "hi", "ok" };
+                                          << std::optional<qint64>(5) << QStringList {"hi", "ok"};
         QTest::newRow("fraction count and mixed samples")
             << QByteArray(R"({"name":"Bo","messageCount":2.5,"samples":["hi",3]})") << QStringLiteral("Bo")
             << std::optional<qint64>() << QStringList();
@@ -59,6 +60,21 @@ private Q_SLOTS:
         QCOMPARE(candidate->samples, samples);
     }
 
+    void longSamplesAreBoundedAndTheNameKeptWhole()
+    {
+        const QString name = QStringLiteral("Sam ").repeated(100'000);
+        const QString sample = QStringLiteral("see you at eight ").repeated(100'000);
+        const auto candidate = ParticipantCandidate::fromJson(QJsonObject {
+            {QStringLiteral("name"), name}, {QStringLiteral("samples"), QJsonArray {sample, QStringLiteral("ok")}}});
+        QVERIFY(candidate);
+        // The choice is sent back by the name, so it is kept as the service wrote it.
+        QCOMPARE(candidate->name, name);
+        QCOMPARE(candidate->samples.size(), 2);
+        QCOMPARE(candidate->samples.at(0).size(), ParticipantCandidate::maximumSampleLength);
+        QCOMPARE(candidate->samples.at(0).chopped(1), sample.left(ParticipantCandidate::maximumSampleLength - 1));
+        QCOMPARE(candidate->samples.at(1), QStringLiteral("ok"));
+    }
+
     void nonObjectFails() { QVERIFY(!ParticipantCandidate::fromJson(QJsonValue(QStringLiteral("Ana")))); }
 
     void confirmationBody()
@@ -67,11 +83,11 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument(plain).toJson(QJsonDocument::Compact),
             QByteArray(R"({"mapping":{"Ana":"YOU","Bo":"THEM"}})"));
         const QJsonObject acknowledged = ParticipantConfirmation::make("Ana", "Bo", std::nullopt, true).toJson();
-        QCOMPARE(acknowledged.value("resolverDecisions").toObject(),
-            (QJsonObject { { "acknowledge_extraction_yield", true } }));
+        QCOMPARE(
+            acknowledged.value("resolverDecisions").toObject(), (QJsonObject {{"acknowledge_extraction_yield", true}}));
         const QJsonObject named
-            = ParticipantConfirmation::make("Ana", "Bo", QMap<QString, QString> { { "Bo", "Bob" } }, false).toJson();
-        QCOMPARE(named.value("displayNames").toObject(), (QJsonObject { { "Bo", "Bob" } }));
+            = ParticipantConfirmation::make("Ana", "Bo", QMap<QString, QString> {{"Bo", "Bob"}}, false).toJson();
+        QCOMPARE(named.value("displayNames").toObject(), (QJsonObject {{"Bo", "Bob"}}));
     }
 
     void extractionNeedsAcknowledgement()
@@ -81,6 +97,26 @@ private Q_SLOTS:
                      ->needsAcknowledgement());
         QVERIFY(!ExtractionNotice::fromJson(json(R"({"blocking":1})")));
         QCOMPARE(ExtractionNotice::reviewRequiredCode, QStringLiteral("QUORVEL_EXTRACTION_REVIEW_REQUIRED"));
+    }
+
+    void noticeAndThreadTextsAreBounded()
+    {
+        const QString longText = QStringLiteral("fewer messages than expected ").repeated(100'000);
+        const auto notice = ExtractionNotice::fromJson(QJsonObject {{QStringLiteral("title"), longText},
+            {QStringLiteral("message"), longText}, {QStringLiteral("code"), QStringLiteral("low_yield")}});
+        QVERIFY(notice && notice->title && notice->message);
+        QCOMPARE(notice->title->size(), ExtractionNotice::maximumTextLength);
+        QCOMPARE(notice->message->size(), ExtractionNotice::maximumTextLength);
+        QCOMPARE(notice->message->chopped(1), longText.left(ExtractionNotice::maximumTextLength - 1));
+        QCOMPARE(notice->code, QStringLiteral("low_yield"));
+
+        const auto thread = ConversationThread::fromJson(
+            QJsonObject {{QStringLiteral("threadId"), QStringLiteral("t")}, {QStringLiteral("messageCount"), 3},
+                {QStringLiteral("title"), longText}, {QStringLiteral("counterpartName"), longText}});
+        QVERIFY(thread && thread->title && thread->counterpartName);
+        QCOMPARE(thread->title->size(), ConversationThread::maximumNameLength);
+        QCOMPARE(thread->counterpartName->size(), ConversationThread::maximumNameLength);
+        QCOMPARE(thread->threadId, QStringLiteral("t"));
     }
 
     void conversationThreadIsStrict_data()

@@ -3,6 +3,7 @@
 #include "core/jobs/ParseQualityReport.h"
 #include "core/jobs/TimestampNotice.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -28,10 +29,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("known codes in order") << QByteArray(R"({"unavailable":["timeline","hourly"]})")
-                                              << QStringList { "the timeline and Time River", "time-of-day patterns" };
+                                              << QStringList {"the timeline and Time River", "time-of-day patterns"};
         QTest::newRow("unknown code of three words")
             << QByteArray(R"({"unavailable":["late_night_bursts","reply_times"]})")
-            << QStringList { "late night bursts", "reply speed" };
+            << QStringList {"late night bursts", "reply speed"};
         QTest::newRow("absent list") << QByteArray("{}") << QStringList();
     }
 
@@ -40,6 +41,20 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QStringList, titles);
         QCOMPARE(TimestampNotice::fromJson(json(body))->unavailableTitles(), titles);
+    }
+
+    void unavailableCodesAreBounded()
+    {
+        QJsonArray codes;
+        codes.append(QStringLiteral("x").repeated(100'000));
+        for (int i = 0; i < 50'000; ++i)
+            codes.append(QStringLiteral("timeline"));
+        const auto notice = TimestampNotice::fromJson(QJsonObject {{QStringLiteral("unavailable"), codes}});
+        QVERIFY(notice && notice->unavailable);
+        QCOMPARE(notice->unavailable->size(), TimestampNotice::maximumUnavailable);
+        QCOMPARE(notice->unavailable->front().size(), TimestampNotice::maximumCodeLength);
+        QCOMPARE(notice->unavailable->back(), QStringLiteral("timeline"));
+        QCOMPARE(notice->unavailableTitles().size(), TimestampNotice::maximumUnavailable);
     }
 
     void acknowledgement()

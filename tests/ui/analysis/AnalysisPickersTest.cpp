@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "../design/DesignTestSupport.h"
+#include "StateTimeout.h"
 
 #include "core/analysis/ConversationChoice.h"
 #include "core/analysis/ParticipantSelection.h"
@@ -8,12 +9,15 @@
 #include "ui/analysis/ConversationPickerView.h"
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/RoleButton.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/TextLine.h"
 
 #include <cmath>
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -157,6 +161,91 @@ private slots:
         QVERIFY(area);
         QCOMPARE(area->height(), ParticipantPicker::rowsCap);
         QCOMPARE(selection.candidates().size(), 15);
+    }
+
+    void thousandsOfCandidatesMakeOnlyTheRowsNearTheScreen()
+    {
+        ParticipantSelection selection;
+        QList<ParticipantCandidate> many;
+        for (int i = 0; i < 2'000; ++i)
+            many.append(candidate(QStringLiteral("Sender %1").arg(i), 5'000 - i, {QStringLiteral("hi")}));
+        selection.load(many, {});
+        auto* picker = new ParticipantPicker(selection);
+        Backdrop backdrop(picker);
+        backdrop.grab(560, {});
+        backdrop.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop.host));
+        const auto settle = [picker] {
+            auto* grid = picker->findChild<VitrelUI::LazyGrid*>();
+            const QDeadlineTimer bound(test::stateTimeoutMs);
+            do
+                QCoreApplication::processEvents();
+            while (grid && grid->isMaking() && !bound.hasExpired());
+        };
+        settle();
+        // Two role buttons a row, for the few rows near the capped area, not four thousand.
+        const auto made = [picker] { return picker->findChildren<RoleButton*>().size(); };
+        QVERIFY2(made() < 200, qPrintable(QString::number(made())));
+        QCOMPARE(selection.candidates().size(), 2'000);
+
+        // Every candidate can be reached: the end of the list is made when scrolled to.
+        auto* area = picker->findChild<CappedScrollArea*>();
+        QVERIFY(area);
+        QScrollBar* bar = area->verticalScrollBar();
+        for (int i = 0; i < 4 && bar->value() < bar->maximum(); ++i) {
+            bar->setValue(bar->maximum());
+            settle();
+        }
+        const auto shows = [picker](const QString& text) {
+            for (VitrelUI::TextLine* line : picker->findChildren<VitrelUI::TextLine*>())
+                if (line->text() == text)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(shows(QStringLiteral("Sender 1999")));
+        QVERIFY2(made() < 400, qPrintable(QString::number(made())));
+
+        // A press there still assigns the role, and the rebuilt rows stay few.
+        QList<RoleButton*> you;
+        for (RoleButton* button : picker->findChildren<RoleButton*>())
+            if (button->text() == QLatin1String("You"))
+                you.append(button);
+        QTest::mouseClick(you.first(), Qt::LeftButton);
+        QVERIFY(selection.meName());
+        QCoreApplication::sendPostedEvents();
+        settle();
+        QVERIFY2(made() < 200, qPrintable(QString::number(made())));
+    }
+
+    void aLongNameIsCutForTheRow()
+    {
+        ParticipantSelection selection;
+        const QString name = QStringLiteral("Sam ").repeated(100'000);
+        selection.load({candidate(name, 3), candidate(QStringLiteral("Jo"), 2)}, {});
+        auto* picker = new ParticipantPicker(selection);
+        Backdrop backdrop(picker);
+        QCOMPARE(backdrop.grab(560, {}).width(), 560);
+        qsizetype longest = 0;
+        for (VitrelUI::TextLine* line : picker->findChildren<VitrelUI::TextLine*>())
+            longest = std::max(longest, line->text().size());
+        QCOMPARE(longest, ParticipantPicker::maximumNameLength);
+        // The selection keeps the name whole: it is what the choice is sent back by.
+        QTest::mouseClick(roleButton(*picker, "You", 0), Qt::LeftButton);
+        QCOMPARE(selection.meName(), name);
+    }
+
+    void thousandsOfConversationsMakeOnlyTheRowsNearTheScreen()
+    {
+        QList<ConversationThread> threads;
+        for (int i = 0; i < 2'000; ++i)
+            threads.append(listed(QString::number(i), QStringLiteral("Conversation %1").arg(i), 5'000 - i));
+        ConversationChoice choice(QStringLiteral("job"), threads);
+        auto* view = new ConversationPickerView(choice);
+        Backdrop backdrop(view);
+        backdrop.grab(560, {});
+        const qsizetype made = view->findChildren<QAbstractButton*>().size();
+        QVERIFY2(made < 100, qPrintable(QString::number(made)));
+        QCOMPARE(choice.threads().size(), 2'000);
     }
 
     void explanation_data()

@@ -1,0 +1,19 @@
+#pragma once
+
+// A text of a reply held to a length that the window shows at once. The reply caps let the service
+// send a single name, e-mail or note of megabytes, which a label or a painted row would measure whole
+// at every layout; such a text is cut once, as the reply is read, so no view ever meets it. Each
+// reader names its own bound, after what its views can show. Pure functions: safe on any thread.
+
+#include <optional>
+
+#include <QString>
+
+namespace qv::TextBound {
+
+// `text` when it is at most `maximum` long; otherwise its longest start that ends on a grapheme
+// boundary and leaves room for "…", followed by "…".
+QString bounded(const QString& text, qsizetype maximum);
+std::optional<QString> bounded(const std::optional<QString>& text, qsizetype maximum);
+
+} // namespace qv::TextBound
