@@ -8,8 +8,13 @@ AnalyzerPlateContent AnalyzerPlateContent::of(const AnalyzerResult& analyzer)
 {
     AnalyzerPlateContent content;
     content.title = analyzer.label;
-    if (!analyzer.warnings.isEmpty())
-        content.warningsTip = analyzer.warnings.join(QLatin1Char('\n'));
+    if (!analyzer.warnings.isEmpty()) {
+        const QStringList& warnings = analyzer.warnings;
+        const bool cut = warnings.size() > AnalyzerPlateContent::maxWarningsInTip;
+        content.warningsTip
+            = (cut ? warnings.first(AnalyzerPlateContent::maxWarningsInTip) : warnings).join(QLatin1Char('\n'))
+            + (cut ? QStringLiteral("\n…") : QString());
+    }
     // A failed analyzer shows its error in place of any measurement it still carries.
     if (analyzer.error) {
         content.value = Value::error;

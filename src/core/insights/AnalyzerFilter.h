@@ -18,7 +18,10 @@ struct AnalyzerPlateContent
     enum class Value { error, pair, figure, measured };
 
     QString title;
-    // Every warning, one a line; none without warnings.
+    // A tooltip taller than a screen shows nothing more, and the service may send thousands.
+    static constexpr qsizetype maxWarningsInTip = 40;
+
+    // Every warning, one a line, up to maxWarningsInTip and then "…"; none without warnings.
     std::optional<QString> warningsTip;
     Value value = Value::measured;
     // The error for `error`, the score for `figure`, "Measured" for `measured`.

@@ -2,6 +2,9 @@
 
 #include "core/insights/AnalyzerFilter.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTest>
 
@@ -120,6 +123,34 @@ private Q_SLOTS:
         QVERIFY(!bare.confidence);
         QVERIFY(!bare.warningsTip);
         QVERIFY(!bare.headline);
+    }
+
+    void warningsTipHoldsWhatAScreenShows_data()
+    {
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        const int most = int(AnalyzerPlateContent::maxWarningsInTip);
+        QTest::newRow("a few") << 3 << 3 << false;
+        QTest::newRow("as many as it holds") << most << most << false;
+        QTest::newRow("one more") << most + 1 << most + 1 << true;
+        QTest::newRow("thousands") << 3000 << most + 1 << true;
+    }
+    void warningsTipHoldsWhatAScreenShows()
+    {
+        QFETCH(int, warnings);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QJsonArray list;
+        for (int i = 0; i < warnings; ++i)
+            list.append(QStringLiteral("warning %1").arg(i));
+        const std::optional<AnalyzerResult> a = AnalyzerResult::build(QStringLiteral("tone"),
+            JSONValue::parse(QJsonDocument(QJsonObject {{QStringLiteral("warnings"), list}}).toJson()));
+        QVERIFY(a);
+        const QStringList tip = AnalyzerPlateContent::of(*a).warningsTip.value_or(QString()).split(QLatin1Char('\n'));
+        QCOMPARE(tip.size(), lines);
+        QCOMPARE(tip.first(), QStringLiteral("warning 0"));
+        QCOMPARE(tip.last() == QStringLiteral("…"), cut);
     }
 };
 
