@@ -181,26 +181,28 @@ private Q_SLOTS:
     void pickerMakesRowsNearTheScreen()
     {
         ScratchSettings settings;
+        // As many names as the picker offers; a timeline that names more is cut to that many.
+        const int count = ChartLab::maxPickerSignals;
         QMap<QString, double> many;
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < count; ++i)
             many.insert(QStringLiteral("tracked_%1").arg(i, 4, 10, QLatin1Char('0')), (i % 10) / 10.0);
         ChartLabView view(timeline({{10, 12, many, {}}, {8, 9, {}, {}}}), 900, [] {});
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.resize(900, 700);
         view.show();
         QCoreApplication::processEvents();
-        // Five widgets a row: one row per name would be over 10,000.
-        QVERIFY2(view.findChildren<QWidget*>().size() < 1000,
+        // Five widgets a row: one row per name would be over 600.
+        QVERIFY2(view.findChildren<QWidget*>().size() < 400,
             qPrintable(QString::number(view.findChildren<QWidget*>().size())));
 
         auto* area = view.findChild<QScrollArea*>();
         QVERIFY(area);
         QScrollBar* bar = area->verticalScrollBar();
         bar->setValue(bar->maximum());
-        const Selection last {QStringLiteral("tracked_1999"), Side::them};
+        const Selection last {QStringLiteral("tracked_%1").arg(count - 1, 4, 10, QLatin1Char('0')), Side::them};
         QTRY_VERIFY(view.sideToggle(last));
         view.sideToggle(last)->click();
-        view.sideToggle({QStringLiteral("tracked_1998"), Side::you})->click();
+        view.sideToggle({QStringLiteral("tracked_%1").arg(count - 2, 4, 10, QLatin1Char('0')), Side::you})->click();
         QVERIFY(view.lab().isOn(last));
         QVERIFY(view.showsLimitReached());
 
@@ -208,14 +210,14 @@ private Q_SLOTS:
         QTRY_VERIFY(view.sideToggle({QStringLiteral("tracked_0000"), Side::you}));
         QVERIFY(!view.sideToggle({QStringLiteral("tracked_0000"), Side::you})->isEnabled());
         bar->setValue(bar->maximum() / 2);
-        const Selection middle {QStringLiteral("tracked_1000"), Side::you};
+        const Selection middle {QStringLiteral("tracked_%1").arg(count / 2, 4, 10, QLatin1Char('0')), Side::you};
         QTRY_VERIFY(view.sideToggle(middle));
         QVERIFY(!view.sideToggle(middle)->isEnabled());
         bar->setValue(bar->maximum());
         QTRY_VERIFY(view.sideToggle(last));
         QVERIFY(view.sideToggle(last)->isChecked());
         // Rows far from the screen are let go.
-        QVERIFY2(view.findChildren<QWidget*>().size() < 1000,
+        QVERIFY2(view.findChildren<QWidget*>().size() < 400,
             qPrintable(QString::number(view.findChildren<QWidget*>().size())));
     }
 

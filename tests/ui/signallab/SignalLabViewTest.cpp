@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "core/signallab/SignalLabChartMath.h"
+#include "core/signallab/SignalLabVocabulary.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/chart/ChartView.h"
 #include "ui/signallab/DashSample.h"
@@ -392,9 +393,12 @@ private Q_SLOTS:
                 letters += QChar(u'a' + i / place % 26);
             counts.insert(QStringLiteral("Tracked ") + letters, {repeated(1 + i % 7, 10), repeated(2, 10)});
         }
+        // Every signal of the vocabulary too, as a data set keeps only so many of the report's own.
+        for (const SignalLabVocabulary::Entry& entry : SignalLabVocabulary::entries())
+            counts.insert(entry.label, {repeated(1, 10), repeated(1, 10)});
         const SignalLabData data
             = labData(consecutiveDays(QDate(2024, 1, 1), 10), repeated(10, 10), repeated(10, 10), counts);
-        QVERIFY(data.library().size() > 500);
+        QVERIFY(data.library().size() > 200);
         SignalLabView view(data, finished());
         view.setAttribute(Qt::WA_DontShowOnScreen);
         sizeLab(view, 1180);
