@@ -1,7 +1,7 @@
 #include "core/api/AskAnswer.h"
 
 #include "core/api/JsonRead.h"
-#include "core/api/ReplyTextBound.h"
+#include "core/util/TextBound.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ using namespace JsonRead;
 std::optional<QString> note(std::optional<QString> text)
 {
     if (text)
-        return ReplyTextBound::bounded(*text, AskAnswer::noteTextLimit);
+        return TextBound::bounded(*text, AskAnswer::noteTextLimit);
     return text;
 }
 
@@ -34,7 +34,7 @@ QList<AskAnswer::Claim> readClaims(const QJsonValue& value)
         const QJsonValue citations = claim.value(QStringLiteral("citations"));
         if (!text || !citations.isArray())
             throw JsonDecodeError(QStringLiteral("A claim lacks its text or citations."));
-        AskAnswer::Claim read {ReplyTextBound::bounded(*text, AskAnswer::claimTextLimit), {}};
+        AskAnswer::Claim read {TextBound::bounded(*text, AskAnswer::claimTextLimit), {}};
         const QJsonArray entries = citations.toArray();
         for (qsizetype j = 0; j < std::min(entries.size(), AskAnswer::citationLimit); ++j) {
             const QJsonObject citation = JsonRead::object(entries.at(j), "A citation");

@@ -1,7 +1,7 @@
 #include "core/api/AuthAPI.h"
 
 #include "core/api/CredentialPolicy.h"
-#include "core/api/TextBound.h"
+#include "core/util/TextBound.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "core/api/ReportChatReply.h"
 
 #include "core/api/JsonRead.h"
-#include "core/api/ReplyTextBound.h"
+#include "core/util/TextBound.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ std::optional<QStringList> textListOrAbsent(const QJsonValue& value, qsizetype l
         const QJsonValue element = elements.at(i);
         if (!element.isString())
             return std::nullopt;
-        list.append(ReplyTextBound::bounded(element.toString(), ReportChatReply::entryTextLimit));
+        list.append(TextBound::bounded(element.toString(), ReportChatReply::entryTextLimit));
     }
     return list;
 }
@@ -41,7 +41,7 @@ ReportChatReply ReportChatReply::fromJson(const QJsonValue& value)
     if (!reply.conversationId)
         if (const std::optional<qint64> number = JsonRead::wholeNumber(conversation))
             reply.conversationId = QString::number(*number);
-    reply.response = ReplyTextBound::bounded(
+    reply.response = TextBound::bounded(
         JsonRead::textOrAbsent(o.value(QStringLiteral("response"))).value_or(QString()), responseLimit);
     reply.limitations = textListOrAbsent(o.value(QStringLiteral("limitations")), limitationLimit);
     reply.suggestedQuestions = textListOrAbsent(o.value(QStringLiteral("suggestedQuestions")), suggestedQuestionLimit);

@@ -1,8 +1,8 @@
 #include "core/insights/DeepAnalysisModel.h"
 
 #include "core/analysis/GoalText.h"
-#include "core/api/ReplyTextBound.h"
 #include "core/util/Detached.h"
+#include "core/util/TextBound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +64,7 @@ void DeepAnalysisModel::appendText(const QString& more)
     if (m_text.size() + more.size() > textLimit) {
         // Only as much is read as decides where the text is cut.
         m_text += QStringView(more).first(std::min(more.size(), textLimit + 1 - m_text.size()));
-        m_text = ReplyTextBound::bounded(m_text, textLimit);
+        m_text = TextBound::bounded(m_text, textLimit);
         m_full = true;
     } else {
         m_text += more;

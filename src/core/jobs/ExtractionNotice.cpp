@@ -1,6 +1,6 @@
 #include "core/jobs/ExtractionNotice.h"
 
-#include "core/api/TextBound.h"
+#include "core/util/TextBound.h"
 
 #include "core/api/QuorvelAPIError.h"
 #include "core/jobs/StrictJsonObject.h"

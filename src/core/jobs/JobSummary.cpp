@@ -1,6 +1,6 @@
 #include "core/jobs/JobSummary.h"
 
-#include "core/api/TextBound.h"
+#include "core/util/TextBound.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/jobs/TimestampNotice.h"
 
-#include "core/api/TextBound.h"
 #include "core/jobs/StrictJsonObject.h"
+#include "core/util/TextBound.h"
 
 namespace qv {
 

@@ -1,5 +1,7 @@
 #include "core/report/ReportTextBound.h"
 
+#include "core/util/TextBound.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -7,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 namespace qv {
 
@@ -333,25 +334,7 @@ private:
 
 QString ReportTextBound::bounded(const QString& text)
 {
-    if (text.size() <= maximumLength)
-        return text;
-    // Whether a grapheme ends at a position depends on what comes before it and on the next code
-    // point only, so the finder reads just the start of a text that may run to millions: up to the
-    // cut and the whole code point after it (both halves of a pair, or a flag's second half reads
-    // as a lone surrogate and the cut splits the flag).
-    const qsizetype room = maximumLength - 1;
-    const QString head = text.left(room + 2);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
-    finder.setPosition(room);
-    qsizetype at = finder.isAtBoundary() ? room : finder.toPreviousBoundary();
-    // One grapheme longer than the whole bound (a base under thousands of marks) is cut between
-    // code points rather than dropped.
-    if (at <= 0) {
-        at = room;
-        if (head.at(at).isLowSurrogate() && head.at(at - 1).isHighSurrogate())
-            --at;
-    }
-    return head.left(at) + QChar(0x2026);
+    return TextBound::bounded(text, maximumLength);
 }
 
 QJsonValue ReportTextBound::bounded(const QJsonValue& value)

@@ -1,4 +1,4 @@
-#include "core/api/TextBound.h"
+#include "core/util/TextBound.h"
 
 #include <QTextBoundaryFinder>
 

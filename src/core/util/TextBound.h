@@ -1,9 +1,10 @@
 #pragma once
 
 // A text of a reply held to a length that the window shows at once. The reply caps let the service
-// send a single name, e-mail or note of megabytes, which a label or a painted row would measure whole
-// at every layout; such a text is cut once, as the reply is read, so no view ever meets it. Each
-// reader names its own bound, after what its views can show. Pure functions: safe on any thread.
+// send a single name, e-mail, answer or note of megabytes, which a label or a painted row would
+// measure whole at every layout; such a text is cut once, as the reply is read, so no view ever meets
+// it. Each reader names its own bound, after what its views can show. Pure functions: safe on any
+// thread.
 
 #include <optional>
 
@@ -11,8 +12,8 @@
 
 namespace qv::TextBound {
 
-// `text` when it is at most `maximum` long; otherwise its longest start that ends on a grapheme
-// boundary and leaves room for "…", followed by "…".
+// `text` when it is at most `maximum` UTF-16 units long; otherwise its longest start that ends on a
+// grapheme boundary and leaves room for "…", followed by "…". Reads only the start of `text`.
 QString bounded(const QString& text, qsizetype maximum);
 std::optional<QString> bounded(const std::optional<QString>& text, qsizetype maximum);
 

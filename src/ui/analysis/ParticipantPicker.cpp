@@ -1,6 +1,6 @@
 #include "ui/analysis/ParticipantPicker.h"
 
-#include "core/api/TextBound.h"
+#include "core/util/TextBound.h"
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CappedScrollArea.h"
 #include "ui/analysis/RoleButton.h"
