@@ -700,17 +700,13 @@ QByteArray withLoopsAndEpisodes(const QByteArray& sampleReply, int count)
     QJsonObject reply = sampleObject(sampleReply);
     QJsonObject results = reply.value("results").toObject();
     QJsonObject memory = results.value("patternMemory").toObject();
-    const QJsonArray sampleEpisodes = results.value("episodePatterns").toArray();
-    QJsonObject episode = sampleEpisodes.first().toObject();
-    const QString type = episode.value("recurrence_type").toString();
-    QJsonObject loop = memory.value("dominant_loops").toArray().first().toObject();
-    loop.insert("loop_type", type);
-    memory.insert("dominant_loops", repeated(count, [&loop](int) { return loop; }));
+    // Bare entries, as small as a reply can send them, all of the sample's first episode's type.
+    const QJsonValue type = results.value("episodePatterns").toArray().first().toObject().value("recurrence_type");
+    memory.insert("dominant_loops", repeated(count, [&type](int) { return QJsonObject {{"loop_type", type}}; }));
     memory.insert("episode_count", count);
     results.insert("patternMemory", memory);
-    results.insert("episodePatterns", repeated(count, [&episode](int i) -> QJsonValue {
-        episode.insert("episode_id", QStringLiteral("ep-%1").arg(i + 1));
-        return episode;
+    results.insert("episodePatterns", repeated(count, [&type](int) {
+        return QJsonObject {{"recurrence_type", type}};
     }));
     reply.insert("results", results);
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);

@@ -55,7 +55,7 @@ QByteArray withRepeatedLabels(const QByteArray& sampleReply, int count);
 QByteArray withOlderTaxonomy(const QByteArray& sampleReply, int buckets, int labels);
 
 // The sample reply whose pattern memory holds `count` dominant loops and whose episodes are `count`
-// long, every loop and every episode of one type.
+// long, every loop and every episode of one type and bare of anything else.
 QByteArray withLoopsAndEpisodes(const QByteArray& sampleReply, int count);
 
 // The sample reply whose positivity ratio cites `count` evidence ids, each of its own.
