@@ -110,6 +110,7 @@ private Q_SLOTS:
             QCOMPARE(distinct(loops, "loop_type"), 1);
             QCOMPARE(distinct(episodes, "recurrence_type"), 1);
             QCOMPARE(loops.first().toObject().value("loop_type"), episodes.first().toObject().value("recurrence_type"));
+            QCOMPARE(loops.last().toObject().value("count").toInt(), 2);
         } else if (shape == QLatin1String("evidence")) {
             const QJsonArray evidence
                 = member(reply, {"results", "metrics", "gottman_ratio", "data", "evidence"}).toArray();

@@ -700,9 +700,12 @@ QByteArray withLoopsAndEpisodes(const QByteArray& sampleReply, int count)
     QJsonObject reply = sampleObject(sampleReply);
     QJsonObject results = reply.value("results").toObject();
     QJsonObject memory = results.value("patternMemory").toObject();
-    // Bare entries, as small as a reply can send them, all of the sample's first episode's type.
+    // Bare entries, as small as a reply can send them (a loop counts from two episodes on), all of
+    // the sample's first episode's type.
     const QJsonValue type = results.value("episodePatterns").toArray().first().toObject().value("recurrence_type");
-    memory.insert("dominant_loops", repeated(count, [&type](int) { return QJsonObject {{"loop_type", type}}; }));
+    memory.insert("dominant_loops", repeated(count, [&type](int) {
+        return QJsonObject {{"loop_type", type}, {"count", 2}};
+    }));
     memory.insert("episode_count", count);
     results.insert("patternMemory", memory);
     results.insert("episodePatterns", repeated(count, [&type](int) {
