@@ -118,7 +118,7 @@ public:
     std::optional<QJsonValue> grow(const QJsonValue& root, int count, qsizetype room)
     {
         room_ = room;
-        switch (below(6)) {
+        switch (below(7)) {
         case 0:
             return repeatEntry(root, count);
         case 1:
@@ -129,6 +129,8 @@ public:
             return nameSignals(root, count);
         case 4:
             return repeatNames(root, count);
+        case 5:
+            return dropNewerShape(root);
         default:
             return repeatEntry(root, count);
         }
@@ -164,8 +166,25 @@ private:
     // One entry of a list repeated to `count` entries, at the end or in its place.
     std::optional<QJsonValue> repeatEntry(const QJsonValue& root, int count)
     {
+        // The lists a service sizes by the conversation, picked half the time: among the hundreds
+        // of short lists of a report they would seldom come up.
+        static const QStringList sized {QStringLiteral("labels"), QStringLiteral("top_labels"),
+            QStringLiteral("dominant_loops"), QStringLiteral("dominant_states"), QStringLiteral("episodePatterns"),
+            QStringLiteral("evidence"), QStringLiteral("buckets"), QStringLiteral("canonical_timeline"),
+            QStringLiteral("scenes"), QStringLiteral("messageExcerpts"), QStringLiteral("drivers"),
+            QStringLiteral("phases"), QStringLiteral("participants"), QStringLiteral("signals"),
+            QStringLiteral("items"), QStringLiteral("points"), QStringLiteral("changepoints"),
+            QStringLiteral("neon_flow_points"), QStringLiteral("exemplar_refs")};
         QList<Path> lists;
         places(root, QString(), &lists);
+        if (below(2) == 0) {
+            QList<Path> named;
+            for (const Path& path : std::as_const(lists))
+                if (sized.contains(path.last().key))
+                    named.append(path);
+            if (!named.isEmpty())
+                lists = std::move(named);
+        }
         if (lists.isEmpty())
             return std::nullopt;
         const Path& path = lists.at(below(int(lists.size())));
@@ -249,6 +268,24 @@ private:
             for (int i = 0; names.size() < target; ++i)
                 names.insert(QStringLiteral("signal_%1").arg(i), 0.25);
             return names;
+        });
+    }
+
+    // A member the service sends in its newer shape taken out, so that the readers fall back on the
+    // older one (the label progression's absence leaves the taxonomy's timeline and top labels).
+    std::optional<QJsonValue> dropNewerShape(const QJsonValue& root)
+    {
+        static const QStringList newer {QStringLiteral("label_progression_v1"), QStringLiteral("timeline"),
+            QStringLiteral("neon_flow_points"), QStringLiteral("cinematic")};
+        const QList<Path> found = places(root, newer.at(below(int(newer.size()))));
+        if (found.isEmpty())
+            return std::nullopt;
+        Path path = found.at(below(int(found.size())));
+        const QString key = path.takeLast().key;
+        return edited(root, path, 0, [&key](const QJsonValue& value) -> QJsonValue {
+            QJsonObject object = value.toObject();
+            object.remove(key);
+            return object;
         });
     }
 
