@@ -339,9 +339,17 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     if (error.error != QJsonParseError::NoError || document.isNull())
         return LLVMFuzzerMutate(data, size, maxSize);
     const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-    // A grown reply that does not fit is tried again smaller, down to a hundred entries.
+    // One to three places grown at once, since a costly reply often grows two lists together (the
+    // windows and the labels, the loops and the episodes), sharing the room left. A grown reply that
+    // does not fit is tried again smaller, down to a hundred entries.
+    const int places = 1 + grower.below(3);
+    const qsizetype room = (qsizetype(maxSize) - qsizetype(size)) / places;
     for (int count = grower.growth(); count >= 100; count /= 4) {
-        const std::optional<QJsonValue> grown = grower.grow(root, count, qsizetype(maxSize) - qsizetype(size));
+        std::optional<QJsonValue> grown;
+        for (int place = 0; place < places; ++place) {
+            if (std::optional<QJsonValue> next = grower.grow(grown.value_or(root), count, room))
+                grown = std::move(next);
+        }
         if (!grown)
             break;
         const QByteArray bytes = grown->isObject() ? QJsonDocument(grown->toObject()).toJson(QJsonDocument::Compact)
