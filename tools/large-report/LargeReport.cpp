@@ -650,4 +650,100 @@ QByteArray withLongDeltas(const QByteArray& sampleReply, int count)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+// The object at `path` below `root`, changed by `edit` and put back.
+void editAt(QJsonObject& root, const QStringList& path, const std::function<void(QJsonObject&)>& edit)
+{
+    if (path.isEmpty()) {
+        edit(root);
+        return;
+    }
+    QJsonObject inner = root.value(path.first()).toObject();
+    editAt(inner, path.mid(1), edit);
+    root.insert(path.first(), inner);
+}
+
+const QStringList taxonomyData {
+    QStringLiteral("results"), QStringLiteral("metrics"), QStringLiteral("taxonomy_142"), QStringLiteral("data")};
+
+} // namespace
+
+QByteArray withRepeatedLabels(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    editAt(reply, taxonomyData + QStringList {QStringLiteral("label_progression_v1")}, [count](QJsonObject& p) {
+        const QJsonArray sampleX = p.value("x").toArray();
+        const QDate first = QDate::fromString(sampleX.first().toString(), Qt::ISODate);
+        p.insert(
+            "x", repeated(count, [&first](int i) -> QJsonValue { return first.addDays(i).toString(Qt::ISODate); }));
+        const QJsonArray labels = p.value("labels").toArray();
+        p.insert("labels", repeated(count, [&labels](int i) { return labels.at(i % labels.size()); }));
+    });
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withOlderTaxonomy(const QByteArray& sampleReply, int buckets, int labels)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    editAt(reply, taxonomyData, [buckets, labels](QJsonObject& data) {
+        data.remove("label_progression_v1");
+        data.insert("canonical_timeline", repeated(buckets, [](int) { return QJsonObject(); }));
+        const QJsonValue first = data.value("top_labels").toArray().first();
+        data.insert("top_labels", repeated(labels, [&first](int) { return first; }));
+    });
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withLoopsAndEpisodes(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject memory = results.value("patternMemory").toObject();
+    // Bare entries, as small as a reply can send them (a loop counts from two episodes on), all of
+    // the sample's first episode's type.
+    const QJsonValue type = results.value("episodePatterns").toArray().first().toObject().value("recurrence_type");
+    memory.insert("dominant_loops", repeated(count, [&type](int) {
+        return QJsonObject {{"loop_type", type}, {"count", 2}};
+    }));
+    memory.insert("episode_count", count);
+    results.insert("patternMemory", memory);
+    results.insert("episodePatterns", repeated(count, [&type](int) {
+        return QJsonObject {{"recurrence_type", type}};
+    }));
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withLongEvidence(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    editAt(reply,
+        {QStringLiteral("results"), QStringLiteral("metrics"), QStringLiteral("gottman_ratio"), QStringLiteral("data")},
+        [count](QJsonObject& data) {
+            data.insert("evidence", repeated(count, [](int i) -> QJsonValue {
+                return QJsonObject {{"id", QStringLiteral("m-%1").arg(i)}};
+            }));
+        });
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withSignalNames(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject timeline = results.value("timeline").toObject();
+    QJsonArray buckets = timeline.value("buckets").toArray();
+    QJsonObject bucket = buckets.first().toObject();
+    editAt(bucket, {QStringLiteral("participant_signals"), QStringLiteral("sent")}, [count](QJsonObject& sent) {
+        for (int i = 0; sent.size() < count; ++i)
+            sent.insert(QStringLiteral("signal_%1").arg(i, 5, 10, QLatin1Char('0')), rounded(0.05 + (i % 90) / 100.0));
+    });
+    buckets.replace(0, bucket);
+    timeline.insert("buckets", buckets);
+    results.insert("timeline", timeline);
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
 } // namespace qv::largereport

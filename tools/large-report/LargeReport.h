@@ -45,4 +45,24 @@ QByteArray withLongActionPlan(const QByteArray& sampleReply, int count);
 // under a name of its own, as a service that compares every measure per side and week might send.
 QByteArray withLongDeltas(const QByteArray& sampleReply, int count);
 
+// The sample reply whose label progression has `count` windows in `x` (dates running on from the
+// sample's first day; the series stay as sent) and lists its labels over and over, `count` entries in
+// all, as a service that names a label once per window might send them.
+QByteArray withRepeatedLabels(const QByteArray& sampleReply, int count);
+
+// The sample reply in the older taxonomy shape: no label progression, a canonical timeline of
+// `buckets` empty buckets and top labels of one label named `labels` times.
+QByteArray withOlderTaxonomy(const QByteArray& sampleReply, int buckets, int labels);
+
+// The sample reply whose pattern memory holds `count` dominant loops and whose episodes are `count`
+// long, every loop and every episode of one type and bare of anything else.
+QByteArray withLoopsAndEpisodes(const QByteArray& sampleReply, int count);
+
+// The sample reply whose positivity ratio cites `count` evidence ids, each of its own.
+QByteArray withLongEvidence(const QByteArray& sampleReply, int count);
+
+// The sample reply whose timeline's first bucket carries the user's signals under `count` names (the
+// sample's own among them).
+QByteArray withSignalNames(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport

@@ -1,13 +1,20 @@
 // qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | --long-plan COUNT |
-//                           --long-lists COUNT | --scenes COUNT]
+//                           --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT |
+//                           --older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT |
+//                           --signal-names COUNT]
 // Writes the large report's job reply to OUT.json (about ten years of a relationship; see
 // LargeReport.h), or, with one of the options, the sample reply grown in one place: its first
 // headline that many characters long, its rerun timeline carrying that many deltas, its action plan
-// that many steps long, every list but the scenes that long, or that many scenes. Any of them can be
-// served by a stand-in or decoded by hand.
+// that many steps long, every list but the scenes that long, or that many scenes; its label
+// progression over that many windows with its labels repeated to as many entries; the older taxonomy
+// shape with that many empty buckets and one top label named a twelfth as many times; that many
+// loops and episodes of one type; the positivity ratio citing that many evidence ids; or the first
+// timeline bucket's signals under that many names. Any of them can be served by a stand-in or
+// decoded by hand.
 
 #include "LargeReport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -36,10 +43,21 @@ const Shape shapes[] = {
     {"--long-plan", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongActionPlan(s, int(n)); }},
     {"--long-lists", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongLists(s, int(n)); }},
     {"--scenes", [](const QByteArray& s, qint64 n) { return qv::largereport::withScenes(s, int(n)); }},
+    {"--repeated-labels", [](const QByteArray& s, qint64 n) { return qv::largereport::withRepeatedLabels(s, int(n)); }},
+    {"--older-taxonomy",
+        [](const QByteArray& s, qint64 n) {
+            return qv::largereport::withOlderTaxonomy(s, int(n), int(std::max<qint64>(1, n / 12)));
+        }},
+    {"--loops-and-episodes",
+        [](const QByteArray& s, qint64 n) { return qv::largereport::withLoopsAndEpisodes(s, int(n)); }},
+    {"--long-evidence", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongEvidence(s, int(n)); }},
+    {"--signal-names", [](const QByteArray& s, qint64 n) { return qv::largereport::withSignalNames(s, int(n)); }},
 };
 
 const char* usage = "usage: qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | "
-                    "--long-plan COUNT | --long-lists COUNT | --scenes COUNT]\n";
+                    "--long-plan COUNT | --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT | "
+                    "--older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT | "
+                    "--signal-names COUNT]\n";
 
 } // namespace
 

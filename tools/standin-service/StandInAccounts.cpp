@@ -1,5 +1,7 @@
 #include "StandInAccounts.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -17,6 +19,19 @@ const QByteArray sessionCookie = "qv_standin_session";
 StandInReply json(int status, const QJsonObject& object)
 {
     return StandInReply::json(status, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A grown reply goes out as it is, in pieces: the server would otherwise compress megabytes of it
+// first, which holds the reply back for many seconds.
+StandInReply grownJson(int status, const QJsonObject& object)
+{
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < body.size(); at += 1048576)
+        pieces.append(body.mid(at, 1048576));
+    StandInReply reply = StandInReply::stream(pieces, {}, "application/json");
+    reply.status = status;
+    return reply;
 }
 
 StandInReply failure(int status, const QString& message)
@@ -63,17 +78,72 @@ void StandInAccounts::install(test::StandInService& service)
     m_reads.install(service, [this](const StandInRequest& r) { return ownerOf(r); });
 }
 
-QJsonObject StandInAccounts::userJson(const Account& account)
+const QStringList& StandInAccounts::grownKinds()
 {
-    return {{QStringLiteral("id"), account.id}, {QStringLiteral("email"), account.email},
-        {QStringLiteral("username"), account.username}};
+    static const QStringList kinds {QStringLiteral("crowded-who-is-who"), QStringLiteral("claim-flood"),
+        QStringLiteral("long-chat-answer"), QStringLiteral("read-flood"), QStringLiteral("long-file-names"),
+        QStringLiteral("long-account"), QStringLiteral("unbroken-analysis")};
+    return kinds;
+}
+
+bool StandInAccounts::grow(const QString& kind)
+{
+    constexpr qsizetype mebibyte = 1024 * 1024;
+    StandInReads::Grown grown;
+    if (kind == QLatin1String("crowded-who-is-who")) {
+        grown.candidates = 50000;
+    } else if (kind == QLatin1String("claim-flood")) {
+        grown.claims = 50000;
+    } else if (kind == QLatin1String("long-chat-answer")) {
+        grown.chatCharacters = 12 * mebibyte;
+        grown.suggestions = 20000;
+    } else if (kind == QLatin1String("read-flood")) {
+        grown.listedReads = 100002;
+    } else if (kind == QLatin1String("long-file-names")) {
+        grown.listedReads = 10;
+        grown.fileNameCharacters = 3 * mebibyte / 2;
+    } else if (kind == QLatin1String("unbroken-analysis")) {
+        grown.analysisBytes = 15 * mebibyte;
+    } else if (kind == QLatin1String("long-account")) {
+        QMutexLocker lock(&m_lock);
+        m_grownAccount = 4 * mebibyte;
+        return true;
+    } else {
+        return false;
+    }
+    m_reads.grow(grown);
+    return true;
+}
+
+QJsonObject StandInAccounts::userJson(const Account& account) const
+{
+    if (m_grownAccount <= 0) {
+        return {{QStringLiteral("id"), account.id}, {QStringLiteral("email"), account.email},
+            {QStringLiteral("username"), account.username}};
+    }
+    // Each text run on to the grown length: the id with digits, the name with more of itself, the
+    // e-mail's own part with dotted words.
+    const auto grownTo = [this](const QString& start, const QString& more) {
+        QString text = start + more.repeated((m_grownAccount - start.size()) / std::max<qsizetype>(1, more.size()) + 1);
+        text.truncate(m_grownAccount);
+        return text;
+    };
+    const qsizetype at = std::max<qsizetype>(0, account.email.indexOf(QLatin1Char('@')));
+    const QString domain = account.email.mid(at);
+    const QString local = grownTo(account.email.left(at), QStringLiteral(".and.more"));
+    return {{QStringLiteral("id"), grownTo(account.id, QStringLiteral("0123456789"))},
+        {QStringLiteral("email"), local.left(m_grownAccount - domain.size()) + domain},
+        {QStringLiteral("username"),
+            grownTo(
+                account.username.isEmpty() ? QStringLiteral("Jordan") : account.username, QStringLiteral(" Jordan"))}};
 }
 
 StandInReply StandInAccounts::signedIn(Account& account, int status)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_sessions.insert(token, account.email.toLower());
-    StandInReply reply = json(status, {{QStringLiteral("user"), userJson(account)}});
+    const QJsonObject body {{QStringLiteral("user"), userJson(account)}};
+    StandInReply reply = m_grownAccount > 0 ? grownJson(status, body) : json(status, body);
     reply.headers.append({"Set-Cookie", sessionCookie + '=' + token.toLatin1() + "; Path=/; HttpOnly"});
     return reply;
 }
@@ -115,8 +185,10 @@ StandInReply StandInAccounts::login(const StandInRequest& request)
 StandInReply StandInAccounts::session(const StandInRequest& request)
 {
     QMutexLocker lock(&m_lock);
-    if (Account* account = accountOf(request))
-        return json(200, {{QStringLiteral("authenticated"), true}, {QStringLiteral("user"), userJson(*account)}});
+    if (Account* account = accountOf(request)) {
+        const QJsonObject body {{QStringLiteral("authenticated"), true}, {QStringLiteral("user"), userJson(*account)}};
+        return m_grownAccount > 0 ? grownJson(200, body) : json(200, body);
+    }
     return json(200, {{QStringLiteral("authenticated"), false}});
 }
 

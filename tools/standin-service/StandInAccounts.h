@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 namespace qv::standin {
 
@@ -25,6 +26,19 @@ public:
     // Installs every route on the service, the reads' routes among them, each read belonging to
     // the account signed in by the request's session cookie.
     void install(test::StandInService& service);
+
+    // The replies grown far past what a sound service sends that the runnable stand-in can answer
+    // with (`--misbehave <kind>`), each within the client's own cap on a reply:
+    //   crowded-who-is-who   who is who offers 50,000 people
+    //   claim-flood          a measured answer (the job's ask) makes 50,000 claims
+    //   long-chat-answer     a report chat answer of 12 MiB with 20,000 suggested questions
+    //   read-flood           the list of reads holds 100,002 whatever limit was asked for
+    //   long-file-names      the list of reads holds ten, each file name 1.5 MiB long
+    //   long-account         the signed-in account's e-mail, name and id are 4 MiB each
+    //   unbroken-analysis    the deep analysis is 15 MiB of text without a line break
+    static const QStringList& grownKinds();
+    // Grows the replies of `kind` from now on; false for a kind not among them.
+    bool grow(const QString& kind);
 
 private:
     struct Account
@@ -47,13 +61,15 @@ private:
     // The signed-in account of a request, by its session cookie; nullptr when there is none.
     Account* accountOf(const test::StandInRequest& request);
     test::StandInReply signedIn(Account& account, int status);
-    static QJsonObject userJson(const Account& account);
+    QJsonObject userJson(const Account& account) const;
 
     QMutex m_lock;
     StandInReads& m_reads;
     QHash<QString, Account> m_accounts; // by lower-cased e-mail
     QHash<QString, QString> m_sessions; // session token to lower-cased e-mail
     int m_nextId = 1;
+    // The length of the e-mail, name and id the account replies carry; 0 for their own.
+    qsizetype m_grownAccount = 0;
 };
 
 } // namespace qv::standin

@@ -29,6 +29,17 @@ StandInReply json(int status, const QJsonObject& object)
     return StandInReply::json(status, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// A grown reply goes out as it is, in pieces: the server would otherwise compress megabytes of it
+// first, which holds the reply back for many seconds.
+StandInReply grownJson(const QJsonObject& object)
+{
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < body.size(); at += 1048576)
+        pieces.append(body.mid(at, 1048576));
+    return StandInReply::stream(pieces, {}, "application/json");
+}
+
 StandInReply failure(int status, const QString& message, const QString& code = {})
 {
     QJsonObject body {{QStringLiteral("error"), message}, {QStringLiteral("message"), message}};
@@ -98,6 +109,24 @@ QByteArray seededConversation(const QDateTime& end)
             + "\n";
     }
     return lines;
+}
+
+// Ordinary words, `characters` of them, in paragraphs when `paragraphs` is set and else without a
+// line break anywhere.
+QString filler(qsizetype characters, bool paragraphs)
+{
+    const QString sentence = QStringLiteral("The thread keeps coming back to the same few things, and each time "
+                                            "it does, the replies come a little quicker than before. ");
+    const QString paragraph = sentence.repeated(5) + (paragraphs ? QStringLiteral("\n\n") : QString());
+    QString text = paragraph.repeated(characters / paragraph.size() + 1);
+    text.truncate(characters);
+    return text;
+}
+
+// A made-up person offered by who is who: "Member 00001" and on.
+QString memberName(qsizetype number)
+{
+    return QStringLiteral("Member %1").arg(number, 5, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -244,6 +273,40 @@ void StandInReads::failHeavyOnce()
 {
     QMutexLocker lock(&m_lock);
     m_failHeavy = true;
+}
+
+void StandInReads::grow(const Grown& grown)
+{
+    QMutexLocker lock(&m_lock);
+    m_grown = grown;
+}
+
+bool StandInReads::offers(const Job& job, const QString& name) const
+{
+    const auto& senders = job.transcript.senders;
+    if (std::any_of(senders.cbegin(), senders.cend(), [&](const Sender& sender) { return sender.name == name; }))
+        return true;
+    if (!name.startsWith(QLatin1String("Member ")))
+        return false;
+    bool number = false;
+    const qsizetype at = name.mid(7).toLongLong(&number);
+    return number && at >= 1 && at <= qsizetype(m_grown.candidates) - senders.size();
+}
+
+QJsonArray StandInReads::grownCandidates(const Job& job) const
+{
+    QJsonArray candidates;
+    for (const Sender& sender : job.transcript.senders) {
+        candidates.append(
+            QJsonObject {{QStringLiteral("name"), sender.name}, {QStringLiteral("messageCount"), sender.messages},
+                {QStringLiteral("samples"), QJsonArray::fromStringList(sender.samples)}});
+    }
+    for (qsizetype number = 1; candidates.size() < m_grown.candidates; ++number) {
+        candidates.append(QJsonObject {{QStringLiteral("name"), memberName(number)},
+            {QStringLiteral("messageCount"), 1 + number % 97},
+            {QStringLiteral("samples"), QJsonArray {QStringLiteral("Running late, save me a seat by the window")}}});
+    }
+    return candidates;
 }
 
 void StandInReads::holdAt(Stage stage)
@@ -651,7 +714,12 @@ StandInReply StandInReads::snapshot(const QString& owner, const StandInRequest& 
     }
     if (job->state == State::completed)
         return json(200, reportJson(*job));
-    return json(200, snapshotJson(*job));
+    QJsonObject reply = snapshotJson(*job);
+    if (m_grown.candidates > 0 && job->state == State::awaitingParticipants) {
+        reply.insert(QStringLiteral("participantCandidates"), grownCandidates(*job));
+        return grownJson(reply);
+    }
+    return json(200, reply);
 }
 
 QJsonObject StandInReads::reportJson(const Job& job) const
@@ -784,9 +852,7 @@ StandInReply StandInReads::participants(const QString& owner, const StandInReque
         return failure(409, QStringLiteral("This read is not waiting for an answer."), QStringLiteral("NOT_AWAITING"));
     QStringList roles;
     for (auto it = mapping.constBegin(); it != mapping.constEnd(); ++it) {
-        const bool known = std::any_of(job->transcript.senders.cbegin(), job->transcript.senders.cend(),
-            [&](const Sender& sender) { return sender.name == it.key(); });
-        if (!known)
+        if (!offers(*job, it.key()))
             return failure(400, QStringLiteral("%1 is not a sender in this conversation.").arg(it.key()),
                 QStringLiteral("UNKNOWN_PARTICIPANT"));
         roles.append(it.value().toString());
@@ -877,7 +943,38 @@ StandInReply StandInReads::preReport(const QString& owner, const StandInRequest&
 
 StandInReply StandInReads::list(const QString& owner, bool activeOnly)
 {
-    return json(200, {{QStringLiteral("jobs"), rows(owner, activeOnly)}});
+    QJsonArray jobs = rows(owner, activeOnly);
+    const Grown grown = [this] {
+        QMutexLocker lock(&m_lock);
+        return m_grown;
+    }();
+    if (activeOnly || (grown.listedReads <= 0 && grown.fileNameCharacters <= 0))
+        return json(200, {{QStringLiteral("jobs"), jobs}});
+    const QDateTime created = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = jobs.size(); i < grown.listedReads; ++i) {
+        jobs.append(QJsonObject {{QStringLiteral("jobId"), QStringLiteral("grown-%1").arg(i)},
+            {QStringLiteral("status"), QStringLiteral("completed")},
+            {QStringLiteral("fileName"), QStringLiteral("chat-%1.txt").arg(i)},
+            {QStringLiteral("createdAt"), created.addSecs(-3600 * i).toString(Qt::ISODate)},
+            {QStringLiteral("messageCount"), 100 + i % 900}});
+    }
+    if (grown.listedReads > 0) {
+        while (jobs.size() > grown.listedReads)
+            jobs.removeLast();
+    }
+    if (grown.fileNameCharacters > 0) {
+        for (qsizetype i = 0; i < jobs.size(); ++i) {
+            QJsonObject row = jobs.at(i).toObject();
+            const QString name = row.value(QStringLiteral("fileName")).toString();
+            const QString tail = QStringLiteral(".txt");
+            row.insert(QStringLiteral("fileName"),
+                name + QLatin1Char(' ')
+                    + filler(std::max<qsizetype>(0, grown.fileNameCharacters - name.size() - 1 - tail.size()), false)
+                    + tail);
+            jobs.replace(i, row);
+        }
+    }
+    return grownJson({{QStringLiteral("jobs"), jobs}});
 }
 
 QJsonArray StandInReads::rows(const QString& owner, bool activeOnly)
@@ -933,6 +1030,24 @@ StandInReply StandInReads::ask(const QString& owner, const StandInRequest& reque
     const Job* job = finishedJobOf(owner, jobIdOf(request), refusal);
     if (!job)
         return refusal;
+    if (m_grown.claims > 0) {
+        QJsonArray claims;
+        for (int i = 0; i < m_grown.claims; ++i) {
+            claims.append(QJsonObject {
+                {QStringLiteral("text"),
+                    QStringLiteral("Claim %1: you replied within the hour on most days of this week.").arg(i + 1)},
+                {QStringLiteral("citations"),
+                    QJsonArray {QJsonObject {{QStringLiteral("type"), QStringLiteral("metric")},
+                        {QStringLiteral("id"), QStringLiteral("reply_latency.you")},
+                        {QStringLiteral("summary"), QStringLiteral("Average reply time, you")}}}}});
+        }
+        return grownJson({{QStringLiteral("jobId"), job->id}, {QStringLiteral("status"), QStringLiteral("answered")},
+            {QStringLiteral("claims"), claims}, {QStringLiteral("rejected"), 0},
+            {QStringLiteral("verification"),
+                QJsonObject {{QStringLiteral("status"), QStringLiteral("verified")},
+                    {QStringLiteral("checked"), claims.size()}, {QStringLiteral("removed"), QJsonArray()},
+                    {QStringLiteral("latencyMs"), 12.5}}}});
+    }
     return json(200, StandInInsights(job->transcript, job->answer).measuredAnswer(job->id, question));
 }
 
@@ -953,7 +1068,19 @@ StandInReply StandInReads::reportChat(const QString& owner, const StandInRequest
     if (!known)
         conversation = m_nextConversation++;
     const int earlier = int(body.value(QStringLiteral("history")).toArray().size());
-    return json(200, StandInInsights(job->transcript, job->answer).chatReply(job->id, message, conversation, earlier));
+    QJsonObject reply
+        = StandInInsights(job->transcript, job->answer).chatReply(job->id, message, conversation, earlier);
+    if (m_grown.chatCharacters <= 0 && m_grown.suggestions <= 0)
+        return json(200, reply);
+    if (m_grown.chatCharacters > 0)
+        reply.insert(QStringLiteral("response"), filler(m_grown.chatCharacters, true));
+    if (m_grown.suggestions > 0) {
+        QJsonArray suggested;
+        for (int i = 0; i < m_grown.suggestions; ++i)
+            suggested.append(QStringLiteral("What changed in week %1 of the thread?").arg(i + 1));
+        reply.insert(QStringLiteral("suggestedQuestions"), suggested);
+    }
+    return grownJson(reply);
 }
 
 StandInReply StandInReads::analyze(const QString& owner, const StandInRequest& request)
@@ -969,6 +1096,13 @@ StandInReply StandInReads::analyze(const QString& owner, const StandInRequest& r
             : *status == 413                   ? QStringLiteral("This report is too large to analyse.")
                                                : QStringLiteral("The analysis is unavailable.");
         return failure(*status, message);
+    }
+    if (m_grown.analysisBytes > 0) {
+        const QByteArray text = filler(m_grown.analysisBytes, false).toUtf8();
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < text.size(); at += 65536)
+            pieces.append(text.mid(at, 65536));
+        return StandInReply::stream(pieces, m_timings.analysisPiece, "text/plain; charset=utf-8");
     }
     const bool breaks = std::exchange(m_breakAnalysis, false);
     const QList<QByteArray> pieces

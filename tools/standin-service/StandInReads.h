@@ -95,6 +95,27 @@ public:
     // The next deep analysis stops part-way with an error line in its text.
     void breakNextAnalysis();
 
+    // Replies grown far past what a sound service sends, to watch the application cope with them.
+    // Once set, every such reply is grown; a count or length of 0 leaves its reply as it was.
+    struct Grown
+    {
+        // Who is who (a job's snapshot) offers this many people: the senders, then made-up ones.
+        int candidates = 0;
+        // A measured answer makes this many claims.
+        int claims = 0;
+        // A report chat answer of this many characters, with this many suggested questions.
+        qsizetype chatCharacters = 0;
+        int suggestions = 0;
+        // The list of reads holds this many, whatever limit was asked for: the owner's, then
+        // made-up finished ones.
+        int listedReads = 0;
+        // Every file name in the list of reads is this many characters long.
+        qsizetype fileNameCharacters = 0;
+        // The deep analysis is this many bytes of text without a line break.
+        qsizetype analysisBytes = 0;
+    };
+    void grow(const Grown& grown);
+
     // Jobs stop moving on once they reach `stage`, until released.
     void holdAt(Stage stage);
     void release();
@@ -187,6 +208,9 @@ private:
     static QString statusOf(State state);
     static bool settles(State state);
     double progressOf(const Job& job) const;
+    // Under the lock: whether who is who offers `name` for the job, made-up people included.
+    bool offers(const Job& job, const QString& name) const;
+    QJsonArray grownCandidates(const Job& job) const;
 
     mutable QMutex m_lock;
     QByteArray m_sampleReport;
@@ -203,6 +227,7 @@ private:
     bool m_failHeavy = false;
     std::optional<int> m_refuseAnalysis;
     bool m_breakAnalysis = false;
+    Grown m_grown;
     qint64 m_nextConversation = 1;
 };
 

@@ -13,6 +13,17 @@
 //   error-without-end     signing in is refused with an error body that never ends
 //   stream-burst          a job's event stream brings 100,000 progress frames at once, then ends
 //   comment-flood         a job's event stream brings 2 MB of comment frames, then ends
+// or answers with replies grown far past what a sound service sends, each within the client's own
+// cap on a reply (16 MiB), to watch the application stay responsive:
+//   crowded-who-is-who    who is who (a job's snapshot while it waits for the answer) offers 50,000
+//                         people: the file's own senders, then "Member 00001" and on
+//   claim-flood           a measured answer (the job's ask) makes 50,000 claims (about 9 MB)
+//   long-chat-answer      a report chat answer is 12 MiB of text with 20,000 suggested questions
+//   read-flood            the list of reads holds 100,002 (about 13 MB), whatever limit was asked for
+//   long-file-names       the list of reads holds ten, each file name 1.5 MiB long
+//   long-account          signing in, signing up and the session answer with an e-mail, name and id
+//                         of 4 MiB each
+//   unbroken-analysis     the deep analysis streams 15 MiB of text without a line break
 
 #include "StandInAccounts.h"
 #include "StandInService.h"
@@ -104,9 +115,9 @@ int main(int argc, char* argv[])
     QString kind;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--misbehave")); at >= 0) {
         kind = arguments.value(at + 1);
-        if (!misbehaviours.contains(kind)) {
-            std::fprintf(
-                stderr, "--misbehave takes one of: %s\n", qPrintable(misbehaviours.join(QStringLiteral(", "))));
+        if (!misbehaviours.contains(kind) && !qv::standin::StandInAccounts::grownKinds().contains(kind)) {
+            std::fprintf(stderr, "--misbehave takes one of: %s\n",
+                qPrintable((misbehaviours + qv::standin::StandInAccounts::grownKinds()).join(QStringLiteral(", "))));
             return 2;
         }
     }
@@ -126,7 +137,9 @@ int main(int argc, char* argv[])
     StandInService service;
     accounts.install(service);
     std::unique_ptr<StandInService> elsewhere;
-    if (!kind.isEmpty()) {
+    if (accounts.grow(kind)) {
+        std::fprintf(stderr, "Replies grown: %s\n", qPrintable(kind));
+    } else if (!kind.isEmpty()) {
         elsewhere = std::make_unique<StandInService>(QStringLiteral("127.0.0.2"));
         misbehave(kind, service, *elsewhere);
     }
