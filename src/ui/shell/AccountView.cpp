@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 
 namespace qv {
@@ -50,6 +51,41 @@ QString sentenceFor(const std::exception& error, const char* fallback)
     }
     return QString::fromUtf8(fallback);
 }
+
+// The page's heading: the whole address where it fits, else its start and "…" with the whole address
+// as its tooltip, so a long address never runs past the column.
+class HeadingLabel : public QLabel
+{
+public:
+    HeadingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+        : QLabel(parent)
+        , m_whole(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        ShellStyle::setTextColor(this, color);
+        setText(text);
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(m_whole), QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideRight, width());
+        setToolTip(shown == m_whole ? QString() : m_whole);
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    QString m_whole;
+};
 
 std::optional<QString> askExportPath(QWidget* parent)
 {
@@ -161,8 +197,8 @@ void AccountView::rebuild()
     auto* header = new QVBoxLayout;
     header->setSpacing(12);
     header->addWidget(new VitrelUI::TickedLabel(QStringLiteral("Account"), P::textPrimary, m_column));
-    QLabel* who
-        = ShellStyle::plainLabel(email.value_or(QStringLiteral("Signed in")), T::display(30), P::textShell, m_column);
+    QLabel* who = new HeadingLabel(email.value_or(QStringLiteral("Signed in")), T::display(30), P::textShell, m_column);
+    who->setObjectName(QStringLiteral("heading"));
     who->setTextInteractionFlags(Qt::TextSelectableByMouse);
     header->addWidget(who);
     auto* lede = new VitrelUI::WrappedText(QStringLiteral("Same account on the web, on your phone and here."),

@@ -80,10 +80,7 @@ private Q_SLOTS:
         m_events = std::make_unique<test::UsageEventSink>();
     }
 
-    void cleanupTestCase()
-    {
-        m_events.reset();
-    }
+    void cleanupTestCase() { m_events.reset(); }
 
     void showsTheAccountAndItsReads()
     {
@@ -97,6 +94,22 @@ private Q_SLOTS:
         rig.view->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
         snapshot(*rig.view, QStringLiteral("account"));
+    }
+
+    void aLongAddressIsShortenedInTheHeading()
+    {
+        // The longest address an account may hold.
+        const QString address
+            = QStringLiteral("you") + QStringLiteral(".and.more").repeated(34) + QStringLiteral("@x.io");
+        Rig rig(R"({"authenticated":true,"user":{"email":")" + address.toUtf8() + R"("}})");
+        rig.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        auto* heading = rig.view->findChild<QLabel*>(QStringLiteral("heading"));
+        QVERIFY(heading);
+        QVERIFY(heading->text().endsWith(QChar(0x2026)));
+        QCOMPARE(heading->toolTip(), address);
+        QVERIFY(heading->mapTo(rig.view.get(), QPoint(heading->width(), 0)).x() <= rig.view->width());
+        QVERIFY(heading->fontMetrics().horizontalAdvance(heading->text()) <= heading->width());
     }
 
     void withoutAKnownUserTheHeaderSaysSignedIn()
