@@ -10,6 +10,8 @@
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,23 +21,29 @@ namespace {
 
 using namespace qv;
 
+// Makes the view at `size`, shows and paints it once; the widgets it made are reported.
+template <typename Make> void toFirstPaint(benchmark::State& state, QSize size, Make make)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    qsizetype widgets = 0;
+    for (auto _ : state) {
+        const auto view = make();
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(size);
+        view->show();
+        QCoreApplication::processEvents();
+        view->render(&image);
+        widgets = view->template findChildren<QWidget*>().size();
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["widgets"] = double(widgets);
+}
+
 void BM_ChartBuilderFirstPaintManySignals(benchmark::State& state)
 {
     test::ScratchSettings settings;
     const TimelineSeries timeline = test::sampleWithSignalNames(int(state.range(0))).timeline.value();
-    QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    qsizetype widgets = 0;
-    for (auto _ : state) {
-        ChartLabView view(timeline, 1600, [] {});
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.resize(1600, 1000);
-        view.show();
-        QCoreApplication::processEvents();
-        view.render(&image);
-        widgets = view.findChildren<QWidget*>().size();
-        benchmark::DoNotOptimize(image.bits());
-    }
-    state.counters["widgets"] = double(widgets);
+    toFirstPaint(state, QSize(1600, 1000), [&] { return std::make_unique<ChartLabView>(timeline, 1600, [] {}); });
 }
 BENCHMARK(BM_ChartBuilderFirstPaintManySignals)
     ->Arg(0)
@@ -50,19 +58,7 @@ void BM_DossierOpenManySignals(benchmark::State& state)
     ReportViews::install();
     const JobReport job = test::sampleWithSignalNames(int(state.range(0)));
     std::unique_ptr<RevealModel> model(test::presentedModel(job, ReportAPI::sampleJobId));
-    QImage image(1100, 860, QImage::Format_ARGB32_Premultiplied);
-    qsizetype widgets = 0;
-    for (auto _ : state) {
-        DossierView view(*model, 1100);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.resize(1100, 860);
-        view.show();
-        QCoreApplication::processEvents();
-        view.render(&image);
-        widgets = view.findChildren<QWidget*>().size();
-        benchmark::DoNotOptimize(image.bits());
-    }
-    state.counters["widgets"] = double(widgets);
+    toFirstPaint(state, QSize(1100, 860), [&] { return std::make_unique<DossierView>(*model, 1100); });
 }
 BENCHMARK(BM_DossierOpenManySignals)
     ->Arg(0)
