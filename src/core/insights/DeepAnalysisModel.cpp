@@ -51,6 +51,7 @@ void DeepAnalysisModel::setState(State state)
 void DeepAnalysisModel::setText(QString text)
 {
     m_full = false;
+    m_dropped = {};
     if (text == m_text)
         return;
     m_text = std::move(text);
@@ -59,17 +60,62 @@ void DeepAnalysisModel::setText(QString text)
 
 void DeepAnalysisModel::appendText(const QString& more)
 {
-    if (more.isEmpty() || m_full)
+    if (more.isEmpty())
         return;
+    if (m_full) {
+        watchDropped(more);
+        return;
+    }
     if (m_text.size() + more.size() > textLimit) {
         // Only as much is read as decides where the text is cut.
-        m_text += QStringView(more).first(std::min(more.size(), textLimit + 1 - m_text.size()));
+        const qsizetype taken = std::min(more.size(), textLimit + 1 - m_text.size());
+        m_text += QStringView(more).first(taken);
+        // The line the cut falls in may still turn out to be an error line.
+        const qsizetype lineStart = m_text.lastIndexOf(QLatin1Char('\n')) + 1;
+        m_dropped = {.line = m_text.size() - lineStart <= errorLineHead ? m_text.mid(lineStart) : QString(),
+            .skipping = m_text.size() - lineStart > errorLineHead,
+            .error = std::nullopt};
         m_text = TextBound::bounded(m_text, textLimit);
         m_full = true;
+        watchDropped(QStringView(more).mid(taken));
     } else {
         m_text += more;
     }
     Q_EMIT textChanged();
+}
+
+void DeepAnalysisModel::watchDropped(QStringView more)
+{
+    // Past the limit the text is dropped, yet an error line the service writes at its end must
+    // still fail the run: the start of each line is read for the error mark, and after a mark only
+    // as much as its message can show is kept.
+    const qsizetype errorTail = 4 * errorMessageLimit;
+    while (!more.isEmpty()) {
+        if (m_dropped.error) {
+            *m_dropped.error
+                += more.first(std::min(more.size(), std::max<qsizetype>(0, errorTail - m_dropped.error->size())));
+            return;
+        }
+        const qsizetype newline = more.indexOf(QLatin1Char('\n'));
+        const QStringView line = newline < 0 ? more : more.first(newline);
+        if (!m_dropped.skipping) {
+            const qsizetype appended = std::min(line.size(), errorLineHead + 1 - m_dropped.line.size());
+            m_dropped.line += line.first(appended);
+            const QRegularExpressionMatch match = errorMark().match(m_dropped.line);
+            if (match.hasMatch()) {
+                // The message runs on from the mark to the end of the analysis.
+                m_dropped.error = m_dropped.line.mid(match.capturedEnd());
+                more = more.mid(appended);
+                continue;
+            }
+            m_dropped.skipping = m_dropped.line.size() > errorLineHead;
+        }
+        if (newline < 0)
+            return;
+        m_dropped.line.clear();
+        m_dropped.skipping = false;
+        more = more.mid(newline + 1);
+    }
 }
 
 QJsonObject DeepAnalysisModel::body(
@@ -139,7 +185,13 @@ QCoro::Task<void> DeepAnalysisModel::run(Endpoint endpoint, CancellationToken to
         co_return;
     // What is held back holds no whole marker: the start of one that never came stays as text.
     appendText(pending);
-    if (const std::optional<QString> message = errorInside(m_text)) {
+    std::optional<QString> message = errorInside(m_text);
+    if (!message && m_dropped.error) {
+        const QString shown = m_dropped.error->trimmed();
+        message = shown.isEmpty() ? QString::fromLatin1(failedPartWaySentence)
+                                  : GoalText::clamped(shown, errorMessageLimit);
+    }
+    if (message) {
         setText(QString());
         setState(State::failed(*message));
     } else if (m_text.trimmed().isEmpty()) {
@@ -171,12 +223,17 @@ DeepAnalysisModel::Split DeepAnalysisModel::split(const QString& pending)
     return {clean, QString()};
 }
 
-std::optional<QString> DeepAnalysisModel::errorInside(const QString& text)
+const QRegularExpression& DeepAnalysisModel::errorMark()
 {
     static const QRegularExpression errorLine(QString::fromUtf8("(?m)^\\s*(?:\u26A0\uFE0F\\s*)?error[ \\t]*:[ \\t]*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return errorLine;
+}
+
+std::optional<QString> DeepAnalysisModel::errorInside(const QString& text)
+{
     const QString trimmed = text.trimmed();
-    const QRegularExpressionMatch match = errorLine.match(trimmed);
+    const QRegularExpressionMatch match = errorMark().match(trimmed);
     if (!match.hasMatch())
         return std::nullopt;
     const QString message = trimmed.mid(match.capturedEnd()).trimmed();

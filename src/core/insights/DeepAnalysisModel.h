@@ -23,6 +23,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+class QRegularExpression;
+
 namespace qv {
 
 class DeepAnalysisModel : public QObject
@@ -118,12 +120,25 @@ private:
     void setState(State state);
     void setText(QString text);
     void appendText(const QString& more);
+    void watchDropped(QStringView more);
+    static const QRegularExpression& errorMark();
 
     QuorvelAPI* m_api;
     State m_state;
     QString m_text;
     // Whether the text reached its limit, after which nothing more is kept.
     bool m_full = false;
+    // The most of a line's start read for the error mark once the text is full.
+    static constexpr qsizetype errorLineHead = 64;
+    // What is kept of the text dropped past the limit: the start of the line being read (unless it
+    // is already longer than any error mark) and, once an error line is found, its message so far.
+    struct Dropped
+    {
+        QString line;
+        bool skipping = false;
+        std::optional<QString> error;
+    };
+    Dropped m_dropped;
     CancellationSource m_run;
     std::chrono::milliseconds m_requestTimeout {std::chrono::seconds(300)};
 };

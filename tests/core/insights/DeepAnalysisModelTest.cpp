@@ -275,6 +275,31 @@ private Q_SLOTS:
         QVERIFY(QString::fromLatin1(piece.repeated(pieces)).startsWith(model->text().chopped(1)));
     }
 
+    void anErrorLinePastTheLimitStillFails_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("tail");
+        QTest::addColumn<State>("state");
+        QTest::newRow("an error line at the end")
+            << QList<QByteArray> {"\nERROR: The model stopped.\n"} << State::failed("The model stopped.");
+        QTest::newRow("the mark split across pieces")
+            << QList<QByteArray> {"\n  err", "or:", " Out of ", "time."} << State::failed("Out of time.");
+        QTest::newRow("a mark with nothing after it")
+            << QList<QByteArray> {"\nerror:\n"} << State::failed(DeepAnalysisModel::failedPartWaySentence);
+        QTest::newRow("the word inside a line") << QList<QByteArray> {" and no error: here\n"} << State::done();
+        QTest::newRow("a long line that only ends in the mark")
+            << QList<QByteArray> {"\n" + QByteArray(200, ' ') + "x error: no\n"} << State::done();
+    }
+    void anErrorLinePastTheLimitStillFails()
+    {
+        QFETCH(QList<QByteArray>, tail);
+        QFETCH(State, state);
+        QCOMPARE(runWith(textStream(QList<QByteArray>(10, QByteArray(16'000, 'x')) + tail)), state);
+        if (state == State::done())
+            QCOMPARE(model->text().size(), DeepAnalysisModel::textLimit);
+        else
+            QVERIFY(model->text().isEmpty());
+    }
+
     void markerCutAtTheChunkersThresholdIsRemoved()
     {
         // A long run without spaces is cut at 16384 bytes, which falls inside the marker here.
