@@ -48,12 +48,9 @@ void BM_HistoryOrder50(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryOrder50);
 
-// One frame of Command Center's list while it scrolls: the viewport painted after a 40-pixel step.
-void BM_CommandCenterScrollFrame50(benchmark::State& state)
+// Steps the list 40 pixels at a time, turning back at either end, and paints its viewport each time.
+void scrollFrames(benchmark::State& state, qv::HistoryView& view)
 {
-    qv::HistoryView view(qv::HistoryView::Content {fiftyReads(), false, std::nullopt, now, now}, {});
-    view.resize(1000, 760);
-    view.show();
     QListView* list = view.list();
     QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     int step = 40;
@@ -65,6 +62,15 @@ void BM_CommandCenterScrollFrame50(benchmark::State& state)
         QPainter painter(&image);
         list->viewport()->render(&painter);
     }
+}
+
+// One frame of Command Center's list while it scrolls: the viewport painted after a 40-pixel step.
+void BM_CommandCenterScrollFrame50(benchmark::State& state)
+{
+    qv::HistoryView view(qv::HistoryView::Content {fiftyReads(), false, std::nullopt, now, now}, {});
+    view.resize(1000, 760);
+    view.show();
+    scrollFrames(state, view);
 }
 BENCHMARK(BM_CommandCenterScrollFrame50)->Unit(benchmark::kMillisecond);
 
@@ -131,17 +137,7 @@ void BM_CommandCenterScrollFrameTenLongNames(benchmark::State& state)
     qv::HistoryView view(qv::HistoryView::Content {*jobs, false, std::nullopt, now, now}, {});
     view.resize(1000, 500);
     view.show();
-    QListView* list = view.list();
-    QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    int step = 40;
-    for (auto _ : state) {
-        QScrollBar* bar = list->verticalScrollBar();
-        if (bar->value() + step > bar->maximum() || bar->value() + step < 0)
-            step = -step;
-        bar->setValue(bar->value() + step);
-        QPainter painter(&image);
-        list->viewport()->render(&painter);
-    }
+    scrollFrames(state, view);
 }
 BENCHMARK(BM_CommandCenterScrollFrameTenLongNames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
