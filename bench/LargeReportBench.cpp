@@ -19,6 +19,7 @@
 #include "core/reveal/RevealModel.h"
 #include "core/util/Settings.h"
 #include "ui/design/ShownOpacity.h"
+#include "ui/design/VitrelPaint.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
 #include "ui/reveal/ActionPlan.h"
@@ -26,6 +27,7 @@
 #include "ui/reveal/ClosingRead.h"
 #include "ui/reveal/RevealTextButton.h"
 #include "ui/reveal/RevealView.h"
+#include "ui/reveal/SceneRail.h"
 #include "ui/shell/ReportWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +38,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -574,3 +577,37 @@ void BM_LongDeltasInsightsReadToTheEnd(benchmark::State& state)
 BENCHMARK(BM_LongDeltasInsightsReadToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
+
+// The reveal's scene rail painted over a report of 100,000 scenes at the window's width: the rail as
+// it paints now (runs of marks once they are narrower than a pixel, else only the marks the paint
+// reaches) against the way it painted before, a rounded mark for every scene on each paint.
+enum class RailPaint { everyMark, now };
+
+void BM_ManyScenesRailPaint(benchmark::State& state, RailPaint paint)
+{
+    test::ScratchSettings settings;
+    static const JobReport job = ReportAPI::parse(largereport::withScenes(sampleReply(), 100'000));
+    std::unique_ptr<RevealModel> model(test::presentedModel(job, QStringLiteral("rail")));
+    SceneRail rail(*model);
+    rail.resize(1000, 20);
+    QImage image(rail.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        if (paint == RailPaint::now) {
+            rail.render(&image);
+        } else {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const int count = int(model->scenes().size());
+            const double each = std::max(0.0, (rail.width() - SceneRail::markSpacing * (count - 1)) / count);
+            for (int i = 0; i < count; ++i) {
+                const QRectF mark(
+                    i * (each + SceneRail::markSpacing), SceneRail::markPadding, each, SceneRail::markHeight);
+                p.fillPath(VitrelPaint::roundedRect(mark, 999), SceneRail::markColor(i, model->index()));
+            }
+        }
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["scenes"] = double(model->scenes().size());
+}
+BENCHMARK_CAPTURE(BM_ManyScenesRailPaint, everyMark, RailPaint::everyMark)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ManyScenesRailPaint, now, RailPaint::now)->Unit(benchmark::kMillisecond);

@@ -5,10 +5,14 @@
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -60,7 +64,7 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect strip = SceneRail::markStrips(m_rail->width(), m_rail->markCount()).value(m_mark).toAlignedRect();
+        const QRect strip = SceneRail::markStrip(m_rail->width(), m_rail->markCount(), m_mark).toAlignedRect();
         return QRect(m_rail->mapToGlobal(strip.topLeft()), strip.size());
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -172,12 +176,28 @@ SceneRail::SceneRail(RevealModel& model, QWidget* parent)
 QList<QRectF> SceneRail::markStrips(double width, int count)
 {
     QList<QRectF> strips;
-    if (count <= 0)
-        return strips;
-    const double each = std::max(0.0, (width - markSpacing * (count - 1)) / count);
+    strips.reserve(std::max(0, count));
     for (int i = 0; i < count; ++i)
-        strips.append(QRectF(i * (each + markSpacing), 0, each, markHeight + 2 * markPadding));
+        strips.append(markStrip(width, count, i));
     return strips;
+}
+
+SceneRail::Pitch SceneRail::pitchOf(double width, int count)
+{
+    if (count <= 0)
+        return {};
+    const double each = (width - markSpacing * (count - 1)) / count;
+    // Marks that the spacing would squeeze below a pixel share the width without gaps instead, so
+    // that every scene keeps a place on the rail however many there are.
+    if (each < 1)
+        return {std::max(0.0, width / count), 0};
+    return {each + markSpacing, markSpacing};
+}
+
+QRectF SceneRail::markStrip(double width, int count, int mark)
+{
+    const Pitch pitch = pitchOf(width, count);
+    return QRectF(mark * pitch.step, 0, pitch.step - pitch.gap, markHeight + 2 * markPadding);
 }
 
 QColor SceneRail::markColor(int mark, int current)
@@ -225,15 +245,12 @@ int SceneRail::markAt(double x) const
 {
     if (!model_)
         return -1;
-    const QList<QRectF> strips = markStrips(width(), int(model_->scenes().size()));
-    for (int i = 0; i < strips.size(); ++i) {
-        // The gaps between marks belong to the nearer mark, so no click falls through.
-        const double left = i == 0 ? 0 : strips[i].left() - markSpacing / 2;
-        const double right = i == strips.size() - 1 ? width() : strips[i].right() + markSpacing / 2;
-        if (x >= left && x < right)
-            return i;
-    }
-    return -1;
+    const int count = int(model_->scenes().size());
+    const Pitch pitch = pitchOf(width(), count);
+    if (count <= 0 || pitch.step <= 0 || x < 0 || x >= width())
+        return -1;
+    // The gaps between marks belong to the nearer mark, so no click falls through.
+    return std::clamp(int(std::floor((x + pitch.gap / 2) / pitch.step)), 0, count - 1);
 }
 
 QSize SceneRail::sizeHint() const
@@ -246,16 +263,39 @@ QSize SceneRail::minimumSizeHint() const
     return QSize(40, int(markHeight + 2 * markPadding));
 }
 
-void SceneRail::paintEvent(QPaintEvent*)
+void SceneRail::paintEvent(QPaintEvent* event)
 {
     if (!model_)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QList<QRectF> strips = markStrips(width(), int(model_->scenes().size()));
-    for (int i = 0; i < strips.size(); ++i) {
-        const QRectF mark(strips[i].left(), markPadding, strips[i].width(), markHeight);
-        p.fillPath(VitrelPaint::roundedRect(mark, 999), markColor(i, model_->index()));
+    const int count = int(model_->scenes().size());
+    if (count <= 0)
+        return;
+    const int current = model_->index();
+    const Pitch pitch = pitchOf(width(), count);
+    if (pitch.gap <= 0) {
+        // Marks under a few pixels each: the scenes passed, the current one and those to come as
+        // three runs, the current at least a pixel wide.
+        const double at = std::clamp(current, 0, count) * pitch.step;
+        const double currentWidth = current >= 0 && current < count ? std::max(1.0, pitch.step) : 0;
+        const auto run = [&](double left, double right, const QColor& color) {
+            if (right > left)
+                p.fillRect(QRectF(left, markPadding, right - left, markHeight), color);
+        };
+        run(0, at, markColor(0, count));
+        run(at, at + currentWidth, markColor(0, 0));
+        run(at + currentWidth, width(), markColor(1, 0));
+        return;
+    }
+    // Only the marks the paint reaches.
+    const QRect dirty = event->rect();
+    const int first = std::clamp(int(dirty.left() / pitch.step), 0, count);
+    const int last = std::clamp(int(dirty.right() / pitch.step) + 1, 0, count - 1);
+    for (int i = first; i <= last && i < count; ++i) {
+        const QRectF strip = markStrip(width(), count, i);
+        const QRectF mark(strip.left(), markPadding, strip.width(), markHeight);
+        p.fillPath(VitrelPaint::roundedRect(mark, 999), markColor(i, current));
     }
 }
 

@@ -27,8 +27,9 @@ public:
 
     explicit SceneRail(RevealModel& model, QWidget* parent = nullptr);
 
-    // The clickable strip of each of `count` marks across `width`.
+    // The clickable strip of each of `count` marks across `width`, and of one of them.
     static QList<QRectF> markStrips(double width, int count);
+    static QRectF markStrip(double width, int count, int mark);
     static QColor markColor(int mark, int current);
     // "Insight 3: " and the scene's headline as display text.
     static QString helpText(int mark, const CinematicScene& scene);
@@ -52,6 +53,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Where marks start (`step` apart) and the gap between them; no gap once marks would be
+    // narrower than a pixel.
+    struct Pitch
+    {
+        double step = 0;
+        double gap = 0;
+    };
+    static Pitch pitchOf(double width, int count);
+
     QPointer<RevealModel> model_;
 };
 

@@ -35,6 +35,50 @@ private Q_SLOTS:
         QCOMPARE(strips.last().right(), 96.0);
     }
 
+    // More scenes than the rail has pixels: every scene keeps a place across the rail's width, and
+    // a click anywhere finds the scene under it.
+    void manyMarksShareTheWidthWithoutGaps_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few") << 5;
+        QTest::newRow("as many as fit") << 60;
+        QTest::newRow("past the spacing") << 100;
+        QTest::newRow("100,000") << 100000;
+    }
+
+    void manyMarksShareTheWidthWithoutGaps()
+    {
+        QFETCH(int, count);
+        const double width = 300;
+        const QRectF last = SceneRail::markStrip(width, count, count - 1);
+        QVERIFY(last.right() <= width + 1e-6);
+        QVERIFY(last.right() >= width - 1e-6);
+        QVERIFY(SceneRail::markStrip(width, count, 0).width() > 0);
+        QCOMPARE(SceneRail::markStrips(width, std::min(count, 100)).size(), std::min(count, 100));
+    }
+
+    void aClickFindsItsMarkAmongManyScenes()
+    {
+        QList<test::SceneShape> timings;
+        for (int i = 0; i < 2400; ++i)
+            timings.append({1, 3000, false});
+        test::StageModel read(test::preparedRead(timings));
+        SceneRail rail(*read.model);
+        rail.resize(300, 20);
+        QCOMPARE(rail.markAt(0), 0);
+        QCOMPARE(rail.markAt(299.9), 2399);
+        QCOMPARE(rail.markAt(150), 1200);
+        QTest::mouseClick(&rail, Qt::LeftButton, {}, QPoint(150, 10));
+        QCOMPARE(read.model->index(), 1200);
+        // Painted as three runs: the scenes passed, the current one and those to come.
+        QImage image(rail.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        rail.render(&image);
+        const int y = int(SceneRail::markPadding);
+        QCOMPARE(QColor(image.pixel(150, y)).rgb(), QColor(Vitrel::Palette::cool).rgb());
+        QVERIFY(image.pixel(20, y) != image.pixel(280, y));
+    }
+
     void aClickOnAMarkJumpsToItsBlackScreen()
     {
         test::StageModel read(test::preparedRead({{1, 3000, false}, {1, 3000, false}, {1, 3000, false}}));

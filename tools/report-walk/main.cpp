@@ -1,0 +1,421 @@
+// Opens the real report window offscreen on one reply file and walks it as a reader does: the report
+// fetched from a stand-in of the service and decoded, the whole reveal stepped key by key to the
+// closing read, the chart builder opened, the dossier opened and every tab selected and jumped to its
+// end, and the signal lab's chart hovered. Prints one line of what it cost:
+//
+//   qv_report_walk REPLY.json [--size WxH] [--steps N] [--json]
+//
+//   peakMB    the process's peak resident memory
+//   loadMs    from the window's creation to the first black screen
+//   busyMs    the longest single turn of the window's event loop while the report loaded
+//   walkMs    the whole walk of the reveal (every step, painted)
+//   steps     how many key presses the walk took (at most --steps, 3,000 unless given: a reveal of
+//             thousands of scenes is walked that far); scenes, the report's scenes
+//   stepMs    the slowest step, from the key press to the painted frame
+//   paintMs   the slowest paint of the window alone (a repaint of every step's screen, the hovers)
+//   labMs     the chart builder, from the click to its first paint
+//   dossierMs the dossier, from "Read the report" to its first paint
+//   tabMs     the slowest tab, from the click to its first paint; tab names it
+//   endMs     the slowest jump of a tab to its end (turns until nothing more is made)
+//   hoverMs   the slowest hover step over the signal lab's chart
+//
+// A row that could not open ends "failed" with why. Animation time only moves when the walk says,
+// so a step measures the step, not an animation it waits on.
+
+#include "HeldAnimationTime.h"
+#include "StandInService.h"
+
+#include "core/api/QuorvelAPI.h"
+#include "core/insights/DossierSection.h"
+#include "core/reveal/RevealModel.h"
+#include "core/util/Settings.h"
+#include "ui/dossier/DossierView.h"
+#include "ui/report/ReportViews.h"
+#include "ui/reveal/RevealView.h"
+#include "ui/shell/ReportWindow.h"
+#include "ui/signallab/SignalLabChart.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QThreadPool>
+
+namespace {
+
+using namespace qv;
+
+// Times are the window thread's own CPU time, so that a row run beside other work (the sweep runs
+// several at once) measures the window's work, not its wait for a core.
+class CpuTimer
+{
+public:
+    void start() { m_start = now(); }
+    double ms() const { return (now() - m_start) / 1e6; }
+
+private:
+    static double now()
+    {
+        timespec at {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+        return double(at.tv_sec) * 1e9 + double(at.tv_nsec);
+    }
+    double m_start = 0;
+};
+
+double msSince(const CpuTimer& timer)
+{
+    return timer.ms();
+}
+
+double peakMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+struct Row
+{
+    double peakMB = 0;
+    double loadMs = 0;
+    double busyMs = 0;
+    double walkMs = 0;
+    int steps = 0;
+    int scenes = 0;
+    double stepMs = 0;
+    double paintMs = 0;
+    double labMs = 0;
+    double dossierMs = 0;
+    double tabMs = 0;
+    QString tab;
+    double endMs = 0;
+    double hoverMs = 0;
+    QString failed;
+
+    QJsonObject json() const
+    {
+        QJsonObject out {{"peakMB", peakMB}, {"loadMs", loadMs}, {"busyMs", busyMs}, {"walkMs", walkMs},
+            {"steps", steps}, {"scenes", scenes}, {"stepMs", stepMs}, {"paintMs", paintMs}, {"labMs", labMs},
+            {"dossierMs", dossierMs}, {"tabMs", tabMs}, {"tab", tab}, {"endMs", endMs}, {"hoverMs", hoverMs}};
+        if (!failed.isEmpty())
+            out.insert(QStringLiteral("failed"), failed);
+        return out;
+    }
+
+    QString text() const
+    {
+        QString line = QStringLiteral("peakMB %1 loadMs %2 busyMs %3 walkMs %4 steps %5 scenes %6 stepMs %7 "
+                                      "paintMs %8 labMs %9 dossierMs %10 tabMs %11 (%12) endMs %13 hoverMs %14")
+                           .arg(peakMB, 0, 'f', 0)
+                           .arg(loadMs, 0, 'f', 0)
+                           .arg(busyMs, 0, 'f', 0)
+                           .arg(walkMs, 0, 'f', 0)
+                           .arg(steps)
+                           .arg(scenes)
+                           .arg(stepMs, 0, 'f', 1)
+                           .arg(paintMs, 0, 'f', 1)
+                           .arg(labMs, 0, 'f', 1)
+                           .arg(dossierMs, 0, 'f', 1)
+                           .arg(tabMs, 0, 'f', 1)
+                           .arg(tab)
+                           .arg(endMs, 0, 'f', 1)
+                           .arg(hoverMs, 0, 'f', 1);
+        if (!failed.isEmpty())
+            line += QStringLiteral(" failed ") + failed;
+        return line;
+    }
+};
+
+// The window's event loop turned until nothing is pending; keeps the longest turn in `longest`.
+void settle(double* longest = nullptr)
+{
+    for (int i = 0; i < 3; ++i) {
+        CpuTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (longest)
+            *longest = std::max(*longest, msSince(turn));
+    }
+}
+
+// The scroll bar of the dossier's page.
+QScrollBar* pageBar(DossierView& view)
+{
+    for (QScrollArea* area : view.findChildren<QScrollArea*>())
+        if (area->widget() && area->widget()->objectName() == QLatin1String("content"))
+            return area->verticalScrollBar();
+    return nullptr;
+}
+
+class Walk
+{
+public:
+    Walk(const QByteArray& reply, QSize size, int steps)
+        : m_size(size)
+        , m_steps(steps)
+    {
+        test::StandInReply answer;
+        for (qsizetype at = 0; at < reply.size(); at += 1 << 20)
+            answer.chunks.append(reply.mid(at, 1 << 20));
+        m_service.on("GET", QStringLiteral("/quorvel/job/walk"), answer);
+    }
+
+    Row run()
+    {
+        ReportViews::install();
+        ReportWindow::Services services;
+        services.api = &m_api;
+        services.settings = &m_settings;
+        services.reveal.intro.makePlayer = {};
+        services.reveal.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};
+
+        CpuTimer load;
+        load.start();
+        m_window = std::make_unique<ReportWindow>(QStringLiteral("walk"), services);
+        m_window->setAttribute(Qt::WA_DontShowOnScreen);
+        m_window->resize(m_size);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        if (!waitForPlayer()) {
+            m_row.failed = m_window->view()->screen() == RevealView::Screen::failure
+                ? QStringLiteral("the report failed to load")
+                : QStringLiteral("the report did not open within 120 s");
+            return finish();
+        }
+        m_row.loadMs = msSince(load);
+        // The exhibits and the signal lab's data built and handed back, so the steps measure steps.
+        QThreadPool::globalInstance()->waitForDone();
+        settle(&m_row.busyMs);
+        m_frame = QImage(m_window->size(), QImage::Format_ARGB32_Premultiplied);
+        m_row.scenes = int(m_window->model().scenes().size());
+
+        walkReveal();
+        openChartBuilder();
+        openDossier();
+        return finish();
+    }
+
+private:
+    bool waitForPlayer()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (m_window->view()->screen() != RevealView::Screen::player) {
+            if (m_window->view()->screen() == RevealView::Screen::failure || waited.elapsed() > 120'000)
+                return false;
+            CpuTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            m_row.busyMs = std::max(m_row.busyMs, msSince(turn));
+        }
+        return true;
+    }
+
+    void paint()
+    {
+        CpuTimer paint;
+        paint.start();
+        m_window->render(&m_frame);
+        m_row.paintMs = std::max(m_row.paintMs, msSince(paint));
+    }
+
+    void walkReveal()
+    {
+        RevealModel& model = m_window->model();
+        for (int guard = 0; guard < m_steps && model.phase().is(RevealModel::Phase::Kind::playing); ++guard) {
+            m_time.pass(2000);
+            const QString before = model.clockKey();
+            CpuTimer step;
+            step.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(m_window.get(), &press);
+            QCoreApplication::processEvents();
+            m_window->render(&m_frame);
+            const double ms = msSince(step);
+            m_row.walkMs += ms;
+            m_row.stepMs = std::max(m_row.stepMs, ms);
+            ++m_row.steps;
+            paint();
+            if (model.clockKey() == before && model.phase().is(RevealModel::Phase::Kind::playing)) {
+                m_row.failed = QStringLiteral("a key press did not step the reveal");
+                return;
+            }
+        }
+        m_time.pass(2000);
+        settle();
+    }
+
+    void openChartBuilder()
+    {
+        RevealView* view = m_window->view();
+        CpuTimer open;
+        open.start();
+        view->openLab();
+        QCoreApplication::processEvents();
+        m_window->render(&m_frame);
+        m_row.labMs = msSince(open);
+        paint();
+        view->closeLab();
+        m_time.pass(2000);
+        settle();
+    }
+
+    void openDossier()
+    {
+        RevealView* view = m_window->view();
+        CpuTimer open;
+        open.start();
+        view->openReader();
+        QCoreApplication::processEvents();
+        m_window->render(&m_frame);
+        m_row.dossierMs = msSince(open);
+        DossierView* dossier = view->dossier();
+        if (!dossier) {
+            m_row.failed = QStringLiteral("the dossier did not open");
+            return;
+        }
+        m_time.pass(2000);
+        settle();
+        for (DossierSection section : dossier->sections()) {
+            CpuTimer tab;
+            tab.start();
+            dossier->select(section);
+            QCoreApplication::processEvents();
+            m_window->render(&m_frame);
+            const double ms = msSince(tab);
+            if (ms > m_row.tabMs) {
+                m_row.tabMs = ms;
+                m_row.tab = DossierSections::rawValue(section);
+            }
+            m_time.pass(2000);
+            settle();
+            paint();
+            jumpToTheEnd(*dossier);
+            if (section == DossierSection::charts)
+                hoverLab(*dossier);
+        }
+    }
+
+    // Jumps the shown tab to its end as the End key does, turn by turn until a turn changes nothing.
+    void jumpToTheEnd(DossierView& dossier)
+    {
+        QScrollBar* bar = pageBar(dossier);
+        if (!bar)
+            return;
+        for (int quiet = 0, turns = 0; quiet < 3 && turns < 1000; ++turns) {
+            CpuTimer turn;
+            turn.start();
+            const int before = bar->maximum();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            m_window->render(&m_frame);
+            m_row.endMs = std::max(m_row.endMs, msSince(turn));
+            quiet = bar->maximum() == before ? quiet + 1 : 0;
+        }
+        bar->setValue(0);
+        settle();
+    }
+
+    // The pointer moved across the signal lab's chart in twenty steps, each painted.
+    void hoverLab(DossierView& dossier)
+    {
+        const QList<SignalLabChart*> charts = dossier.findChildren<SignalLabChart*>();
+        for (SignalLabChart* chart : charts) {
+            if (!chart->isVisible() || chart->width() < 2)
+                continue;
+            QScrollBar* bar = pageBar(dossier);
+            if (bar)
+                bar->setValue(std::clamp(chart->mapTo(&dossier, QPoint()).y(), bar->minimum(), bar->maximum()));
+            settle();
+            for (int i = 0; i <= 20; ++i) {
+                const QPointF at(chart->width() * i / 20.0, chart->height() / 2.0);
+                CpuTimer hover;
+                hover.start();
+                QMouseEvent move(
+                    QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(chart, &move);
+                QCoreApplication::processEvents();
+                m_window->render(&m_frame);
+                m_row.hoverMs = std::max(m_row.hoverMs, msSince(hover));
+            }
+            break;
+        }
+    }
+
+    Row finish()
+    {
+        m_row.peakMB = peakMB();
+        QThreadPool::globalInstance()->waitForDone();
+        m_window.reset();
+        settle();
+        return m_row;
+    }
+
+    QSize m_size;
+    int m_steps;
+    QTemporaryDir m_dir;
+    Settings m_settings {m_dir.filePath(QStringLiteral("settings.ini"))};
+    test::StandInService m_service;
+    QuorvelAPI m_api {m_service.baseUrl()};
+    test::HeldAnimationTime m_time;
+    std::unique_ptr<ReportWindow> m_window;
+    QImage m_frame;
+    Row m_row;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--"))) {
+        std::fprintf(stderr, "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--json]\n");
+        return 2;
+    }
+    QSize size = ReportWindow::kDefaultSize;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--size")); at > 0 && at + 1 < arguments.size()) {
+        const QStringList parts = arguments.at(at + 1).split(QLatin1Char('x'));
+        if (parts.size() == 2)
+            size = QSize(parts.at(0).toInt(), parts.at(1).toInt());
+    }
+    int steps = 3000;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--steps")); at > 0 && at + 1 < arguments.size())
+        steps = std::max(1, arguments.at(at + 1).toInt());
+    QFile file(arguments.at(1));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(1)));
+        return 2;
+    }
+    const QByteArray reply = file.readAll();
+    file.close();
+
+    Walk walk(reply, size, steps);
+    const Row row = walk.run();
+    if (arguments.contains(QStringLiteral("--json")))
+        std::printf("%s\n", QJsonDocument(row.json()).toJson(QJsonDocument::Compact).constData());
+    else
+        std::printf("%s\n", qPrintable(row.text()));
+    return row.failed.isEmpty() ? 0 : 1;
+}
