@@ -1,6 +1,7 @@
 #include "core/analysis/ConversationChoice.h"
 
 #include "core/api/JobIdPath.h"
+#include "core/api/JsonBounds.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/QuorvelAPIError.h"
 
@@ -17,7 +18,7 @@ namespace {
 QString jobToFollow(const QByteArray& body, const QString& ownJobId)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = JsonBounds::parse(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return ownJobId;
     const QJsonValue jobId = document.object().value(QStringLiteral("jobId"));
@@ -82,8 +83,9 @@ QCoro::Task<QString> ConversationChoice::submit(QuorvelAPI& api)
         .timeout = 30,
     };
     QCoro::Task<QByteArray> request = api.sendRaw(std::move(endpoint));
-    const QByteArray reply = co_await request;
-    co_return jobToFollow(reply, jobId);
+    QByteArray reply = co_await request;
+    auto reading = [reply = std::move(reply), jobId] { return jobToFollow(reply, jobId); };
+    co_return co_await QuorvelAPI::offThread<QString>(std::move(reading));
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "core/api/PreReport.h"
 
 #include "core/api/JsonRead.h"
+#include "core/util/TextBound.h"
 
 namespace qv {
 
@@ -19,8 +20,8 @@ std::optional<Record> nested(const QJsonObject& parent, const QString& key, Read
 
 PreReport::Participant readParticipant(const QJsonObject& o)
 {
-    return { integer(o, "messages"), number(o, "shareOfMessages"), integer(o, "initiations"),
-        number(o, "medianReplyMinutes"), integer(o, "questions"), number(o, "questionRate") };
+    return {integer(o, "messages"), number(o, "shareOfMessages"), integer(o, "initiations"),
+        number(o, "medianReplyMinutes"), integer(o, "questions"), number(o, "questionRate")};
 }
 
 } // namespace
@@ -31,18 +32,21 @@ PreReport PreReport::fromJson(const QJsonValue& value)
     PreReport report;
     report.messageCount = integer(o, "messageCount");
     report.dateRange = nested<DateRange>(o, "dateRange", [](const QJsonObject& r) {
-        return DateRange { number(r, "firstTs"), number(r, "lastTs"), integer(r, "days") };
+        return DateRange {number(r, "firstTs"), number(r, "lastTs"), integer(r, "days")};
     });
     report.participants = nested<QMap<QString, Participant>>(o, "participants", [](const QJsonObject& map) {
         QMap<QString, Participant> participants;
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            participants.insert(it.key(), readParticipant(JsonRead::object(it.value(), "A participant")));
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            const Participant participant = readParticipant(JsonRead::object(it.value(), "A participant"));
+            if (it.key() == QLatin1String(ownerKey) || it.key() == QLatin1String(counterpartyKey))
+                participants.insert(it.key(), participant);
+        }
         return participants;
     });
     report.longestSilence = nested<Silence>(o, "longestSilence", [](const QJsonObject& s) {
-        return Silence { number(s, "hours"), number(s, "startTs"), number(s, "endTs") };
+        return Silence {number(s, "hours"), number(s, "startTs"), number(s, "endTs")};
     });
-    report.note = text(o, "note");
+    report.note = TextBound::bounded(text(o, "note"), noteLimit);
     return report;
 }
 

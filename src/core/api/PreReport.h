@@ -42,9 +42,13 @@ struct PreReport
 
     static constexpr const char* ownerKey = "OWNER";
     static constexpr const char* counterpartyKey = "COUNTERPARTY";
+    // The longest note kept, "…" included: a few sentences under the figures, never a page.
+    static constexpr qsizetype noteLimit = 2'000;
 
     std::optional<qint64> messageCount;
     std::optional<DateRange> dateRange;
+    // The owner and the counterparty, the only two the card shows; every other participant is still
+    // read (one of the wrong type fails the pre-report) but not kept.
     std::optional<QMap<QString, Participant>> participants;
     std::optional<Silence> longestSilence;
     std::optional<QString> note;

@@ -1,5 +1,6 @@
 #include "core/api/QuorvelAPI.h"
 
+#include "core/api/JsonBounds.h"
 #include "core/api/QuorvelConfig.h"
 #include "core/api/ReplyWait.h"
 #include "core/api/SessionCookieJar.h"
@@ -144,6 +145,17 @@ void throwIfBroken(const ReplyGuard& reply)
         throw QuorvelAPIError::network({error, reply->errorString()});
 }
 
+// The token of the token fetch's reply; none when the reply does not carry one.
+std::optional<QString> readToken(const QByteArray& body)
+{
+    const QJsonDocument document = JsonBounds::parse(body);
+    const QJsonValue value = document.isObject() ? document.object().value(QStringLiteral("csrfToken")) : QJsonValue();
+    const bool decodes = document.isObject() && (value.isString() || value.isNull() || value.isUndefined());
+    if (!decodes || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
 } // namespace
 
 QuorvelAPI& QuorvelAPI::shared()
@@ -181,7 +193,7 @@ QuorvelAPI::~QuorvelAPI() = default;
 QJsonValue QuorvelAPI::parseJson(const QByteArray& body)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = JsonBounds::parse(body, &error);
     if (error.error == QJsonParseError::NoError) {
         if (document.isObject())
             return document.object();
@@ -189,10 +201,16 @@ QJsonValue QuorvelAPI::parseJson(const QByteArray& body)
             return document.array();
     }
     // A scalar or null at the top level: read it as the one element of an array.
-    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &error);
+    const QJsonDocument wrapped = JsonBounds::parse("[" + body + "]", &error);
     if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
         throw QuorvelAPIError::decoding(QStringLiteral("The reply is not JSON."));
     return wrapped.array().first();
+}
+
+void QuorvelAPI::throwIfCancelled(const CancellationToken& cancel)
+{
+    if (cancel.isCancelled())
+        throw QuorvelAPIError::network({QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled")});
 }
 
 void QuorvelAPI::clearCSRFCache()
@@ -283,13 +301,8 @@ QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const 
     if (answer.status != 200)
         co_return TokenResult {}; // the cache stays as it was
 
-    const QJsonDocument document = QJsonDocument::fromJson(answer.body);
-    const QJsonValue value = document.isObject() ? document.object().value(QStringLiteral("csrfToken")) : QJsonValue();
-    const bool decodes = document.isObject() && (value.isString() || value.isNull() || value.isUndefined());
-    if (!decodes || value.toString().isEmpty())
-        m_csrfToken.reset();
-    else
-        m_csrfToken = value.toString();
+    auto reading = [body = std::move(answer.body)] { return readToken(body); };
+    m_csrfToken = co_await offThread<std::optional<QString>>(std::move(reading));
     co_return TokenResult {std::optional<QString>(m_csrfToken), std::nullopt};
 }
 

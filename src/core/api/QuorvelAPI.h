@@ -16,8 +16,9 @@
 //
 // `send<T>` parses the 2xx body as JSON (any top-level value, null included) and hands it to
 // `static T T::fromJson(const QJsonValue&)`, which throws JsonDecodeError when the value does not
-// fit; that, or a body that is not JSON, becomes QuorvelAPIError::decoding. `send<Empty>` never
-// looks at the body.
+// fit; that, or a body that is not JSON, becomes QuorvelAPIError::decoding. Both run on a pool
+// thread (so a reader is a pure function of its value), on a body held to JsonBounds first, and the
+// document is gone once the reader returns. `send<Empty>` never looks at the body.
 //
 // Never write a braced Endpoint{...} inside the co_await expression itself: when the awaited call
 // throws, GCC 12 destroys such an aggregate temporary twice and corrupts the heap. Name the
@@ -36,6 +37,7 @@
 #include "core/api/ReplyLimits.h"
 #include "core/api/TextChunker.h"
 #include "core/util/Cancellation.h"
+#include "core/util/Offloaded.h"
 
 #include <memory>
 #include <optional>
@@ -47,7 +49,9 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcoroasyncgenerator.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -103,11 +107,13 @@ public:
 
     template <typename T> QCoro::Task<T> send(Endpoint endpoint, CancellationToken cancel = {})
     {
-        const QByteArray body = co_await sendRaw(std::move(endpoint), std::move(cancel));
-        if constexpr (std::is_same_v<T, Empty>)
+        QByteArray body = co_await sendRaw(std::move(endpoint), cancel);
+        if constexpr (std::is_same_v<T, Empty>) {
             co_return Empty {};
-        else
-            co_return decode<T>(body);
+        } else {
+            auto reading = [body = std::move(body)] { return decode<T>(body); };
+            co_return co_await offThread<T>(std::move(reading), std::move(cancel));
+        }
     }
 
     // The reply body as UTF-8 text chunks while it arrives (see TextChunker for where chunks end),
@@ -136,6 +142,20 @@ public:
             throw QuorvelAPIError::decoding(QString::fromUtf8(error.what()));
         }
     }
+
+    // Runs `work` (which returns a T) on a pool thread and hands its value or its exception back to
+    // the awaiting coroutine, so that parsing and reading a reply of megabytes never holds the GUI
+    // thread. When `cancel` fires meanwhile, the value is dropped and the call ends as a cancelled
+    // request does. `work` must touch no GUI object and no shared mutable state.
+    template <typename T, typename Work> static QCoro::Task<T> offThread(Work work, CancellationToken cancel = {})
+    {
+        QFuture<Offloaded<std::optional<T>>> running = QtConcurrent::run(
+            [work = std::move(work)] { return offload<std::optional<T>>([&] { return std::optional<T>(work()); }); });
+        Offloaded<std::optional<T>> done = co_await running;
+        throwIfCancelled(cancel);
+        co_return std::move(*done.take());
+    }
+
     // Any top-level JSON value; throws QuorvelAPIError::decoding when the body is not JSON.
     static QJsonValue parseJson(const QByteArray& body);
 
@@ -149,6 +169,8 @@ public:
     QUrl url(const Endpoint& endpoint) const;
 
 private:
+    // Throws what a cancelled request ends with.
+    static void throwIfCancelled(const CancellationToken& cancel);
     QCoro::Task<QByteArray> attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel);
     struct TokenResult
     {

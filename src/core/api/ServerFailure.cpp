@@ -1,5 +1,7 @@
 #include "core/api/ServerFailure.h"
 
+#include "core/api/JsonBounds.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,7 +59,7 @@ std::optional<UploadGuidance> UploadGuidance::fromJson(const QJsonValue& value)
 ServerFailure ServerFailure::fromBody(const QByteArray& body)
 {
     ServerFailure failure;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonDocument document = JsonBounds::parse(body);
     if (!document.isObject())
         return failure;
 
@@ -92,7 +94,7 @@ ServerFailure ServerFailure::fromBody(const QByteArray& body)
                 const QJsonValue field = object.value(QStringLiteral("field"));
                 const QJsonValue message = object.value(QStringLiteral("message"));
                 if (field.isString() && message.isString())
-                    failure.details.append({ field.toString(), message.toString() });
+                    failure.details.append({field.toString(), message.toString()});
             }
         }
     }

@@ -2,7 +2,9 @@
 
 #include "core/analysis/GoalText.h"
 #include "core/api/JsonRead.h"
+#include "core/util/TextBound.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonArray>
@@ -87,27 +89,29 @@ std::optional<QDateTime> momentOf(const QJsonValue& value)
 MemoryLanePacket::Memory memoryOf(const QJsonObject& o)
 {
     MemoryLanePacket::Memory memory;
-    memory.text = text(o, "excerpt").value_or(QString());
+    memory.text = TextBound::bounded(text(o, "excerpt").value_or(QString()), MemoryLanePacket::excerptLimit);
     if (const std::optional<QString> role = text(o, "sender_role"))
         memory.isYou = role->toLower() == QLatin1String("user");
     memory.at = momentOf(o.value(QStringLiteral("ts_ms")));
-    memory.state = text(o, "state");
-    memory.reference = text(o, "message_id");
+    memory.state = TextBound::bounded(text(o, "state"), MemoryLanePacket::noteLimit);
+    memory.reference = TextBound::bounded(text(o, "message_id"), MemoryLanePacket::noteLimit);
     return memory;
 }
 
-// The list is read as a whole: one element that is not an object empties it.
+// The list is read as a whole: one element that is not an object empties it. Past the first
+// `memoryLimit` the elements are only checked to be objects.
 QList<MemoryLanePacket::Memory> memoriesOf(const QJsonValue& value)
 {
     if (!value.isArray())
         return {};
     const QJsonArray array = value.toArray();
     QList<MemoryLanePacket::Memory> memories;
-    memories.reserve(array.size());
+    memories.reserve(std::min(array.size(), MemoryLanePacket::memoryLimit));
     for (const QJsonValue& element : array) {
         if (!element.isObject())
             return {};
-        memories.append(memoryOf(element.toObject()));
+        if (memories.size() < MemoryLanePacket::memoryLimit)
+            memories.append(memoryOf(element.toObject()));
     }
     return memories;
 }

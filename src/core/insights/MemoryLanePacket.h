@@ -18,6 +18,14 @@ namespace qv {
 
 struct MemoryLanePacket
 {
+    // The most memories kept, in the order sent: the service picks a handful, and the lane lays out
+    // a screenful at a time, so a thousand is far more than anyone scrolls through.
+    static constexpr qsizetype memoryLimit = 1'000;
+    // The longest excerpt kept, "…" included; the service sends at most a few hundred characters.
+    static constexpr qsizetype excerptLimit = 2'000;
+    // The longest state or message reference kept.
+    static constexpr qsizetype noteLimit = 1'000;
+
     struct Summary
     {
         // One stat row, numbered among the rows kept ("01", "02", ...).
@@ -81,7 +89,7 @@ struct MemoryLanePacket
     };
 
     std::optional<Summary> summary;
-    QList<Memory> memories; // in the order of the reply
+    QList<Memory> memories; // in the order of the reply, the first `memoryLimit`
     std::optional<Range> range;
 
     // Throws JsonDecodeError only when the value is not a JSON object.

@@ -1,5 +1,7 @@
 #include "core/jobs/EventStreamFrameReader.h"
 
+#include "core/api/JsonBounds.h"
+
 #include <algorithm>
 
 #include <QJsonDocument>
@@ -70,7 +72,7 @@ std::optional<JobSnapshot> EventStreamFrameReader::decodeFrame(QStringView frame
     if (event == QLatin1String("ping") || event == QLatin1String("error") || data.isEmpty())
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &error);
+    const QJsonDocument document = JsonBounds::parse(data.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return JobSnapshot::fromJson(document.object());

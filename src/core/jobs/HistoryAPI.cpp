@@ -76,15 +76,17 @@ std::optional<QList<JobSummary>> HistoryAPI::readEnvelope(const QByteArray& body
 
 QCoro::Task<QList<JobSummary>> HistoryAPI::jobs(int limit)
 {
-    const QByteArray body = co_await m_api.sendRaw(jobsEndpoint(limit));
-    co_return readJobs(body, limit);
+    QByteArray body = co_await m_api.sendRaw(jobsEndpoint(limit));
+    auto reading = [body = std::move(body), limit] { return readJobs(body, limit); };
+    co_return co_await QuorvelAPI::offThread<QList<JobSummary>>(std::move(reading));
 }
 
 QCoro::Task<QList<JobSummary>> HistoryAPI::activeJobs()
 {
     try {
-        const QByteArray body = co_await m_api.sendRaw(activeJobsEndpoint());
-        co_return readEnvelope(body).value_or(QList<JobSummary>());
+        QByteArray body = co_await m_api.sendRaw(activeJobsEndpoint());
+        auto reading = [body = std::move(body)] { return readEnvelope(body).value_or(QList<JobSummary>()); };
+        co_return co_await QuorvelAPI::offThread<QList<JobSummary>>(std::move(reading));
     } catch (const std::exception&) {
         // The running jobs are a hint for the history; a failure only leaves them out.
         co_return QList<JobSummary>();

@@ -1,6 +1,7 @@
 #include "core/jobs/JobSnapshot.h"
 
 #include "core/jobs/StrictJsonObject.h"
+#include "core/util/TextBound.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -60,26 +61,27 @@ std::optional<JobSnapshot> JobSnapshot::fromJson(const QJsonValue& value)
     StrictJsonObject fields(value);
 
     JobSnapshot snapshot;
-    snapshot.jobId = firstOf<QString>(object, { "jobId" }, readText);
+    snapshot.jobId = firstOf<QString>(object, {"jobId"}, readText);
     snapshot.status = jobStatusInSnapshot(object.value(QStringLiteral("status")));
-    snapshot.stage = firstOf<QString>(object, { "stage" }, readText);
+    snapshot.stage = TextBound::bounded(firstOf<QString>(object, {"stage"}, readText), maximumTextLength);
     snapshot.progressPercentage
-        = firstOf<double>(object, { "progressPercentage", "progress_percentage", "progress" }, readNumber);
-    snapshot.progressMessage = firstOf<QString>(object, { "progressMessage", "progress_message", "message" }, readText);
-    snapshot.messageCount = firstOf<qint64>(object, { "messageCount" }, &StrictJsonObject::wholeNumber);
-    snapshot.totalMessages = firstOf<qint64>(object, { "totalMessages" }, &StrictJsonObject::wholeNumber);
-    snapshot.error = firstOf<QString>(object, { "error" }, readText);
+        = firstOf<double>(object, {"progressPercentage", "progress_percentage", "progress"}, readNumber);
+    snapshot.progressMessage = TextBound::bounded(
+        firstOf<QString>(object, {"progressMessage", "progress_message", "message"}, readText), maximumTextLength);
+    snapshot.messageCount = firstOf<qint64>(object, {"messageCount"}, &StrictJsonObject::wholeNumber);
+    snapshot.totalMessages = firstOf<qint64>(object, {"totalMessages"}, &StrictJsonObject::wholeNumber);
+    snapshot.error = TextBound::bounded(firstOf<QString>(object, {"error"}, readText), maximumTextLength);
     snapshot.participantCandidates
         = fields.list<ParticipantCandidate>("participantCandidates", &ParticipantCandidate::fromJson);
     snapshot.participantDisplayNames = fields.textMap("participantDisplayNames");
-    snapshot.resultsInline = firstOf<bool>(object, { "resultsInline" }, readBoolean);
-    snapshot.resultsAvailable = firstOf<bool>(object, { "resultsAvailable" }, readBoolean);
+    snapshot.resultsInline = firstOf<bool>(object, {"resultsInline"}, readBoolean);
+    snapshot.resultsAvailable = firstOf<bool>(object, {"resultsAvailable"}, readBoolean);
     snapshot.timestampNotice = nested<TimestampNotice>(object, "timestampNotice");
     snapshot.qualityReport = nested<ParseQualityReport>(object, "qualityReport");
     snapshot.extractionNotice = nested<ExtractionNotice>(object, "extractionNotice");
     snapshot.conversationThreads
         = fields.list<ConversationThread>("conversationThreads", &ConversationThread::fromJson);
-    snapshot.awaitingAction = firstOf<QString>(object, { "awaitingAction" }, readText);
+    snapshot.awaitingAction = firstOf<QString>(object, {"awaitingAction"}, readText);
     return snapshot;
 }
 
@@ -116,8 +118,8 @@ std::optional<TimestampNotice> JobSnapshot::pendingTimestampNotice() const
     derived.missing = missing;
     derived.total = parsed;
     derived.coverage = std::clamp((double(parsed) - double(missing)) / double(parsed), 0.0, 1.0);
-    derived.unavailable = QStringList { QStringLiteral("reply_times"), QStringLiteral("silences"),
-        QStringLiteral("timeline"), QStringLiteral("turning_points") };
+    derived.unavailable = QStringList {QStringLiteral("reply_times"), QStringLiteral("silences"),
+        QStringLiteral("timeline"), QStringLiteral("turning_points")};
     return derived;
 }
 

@@ -23,6 +23,10 @@ namespace qv {
 
 struct JobSnapshot
 {
+    // The longest stage, progress message or error kept, "…" included: each is shown on a line or
+    // two of the upload sheet. The id is kept whole, for it names the job in later requests.
+    static constexpr qsizetype maximumTextLength = 1'000;
+
     std::optional<QString> jobId;
     JobStatus status = JobStatus::processing;
     std::optional<QString> stage;

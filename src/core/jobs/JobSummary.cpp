@@ -71,7 +71,8 @@ std::optional<QString> shownText(const QJsonObject& row, const char* key)
 // 2026-03-14T11:30:00+02:00. A date alone, a number of seconds or any other form gives none.
 std::optional<QDateTime> date(const QJsonObject& row, const char* key)
 {
-    static const QRegularExpression pattern(QStringLiteral(
+    // One per thread: lists of reads are read on pool threads, several at once.
+    static thread_local const QRegularExpression pattern(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
     const std::optional<QString> value = text(row, key);
     if (!value || value->isEmpty())

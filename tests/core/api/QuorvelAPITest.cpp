@@ -7,9 +7,15 @@
 #include "core/api/QuorvelConfig.h"
 #include "core/util/Broadcasts.h"
 
+#include <atomic>
+#include <functional>
+
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace qv;
@@ -30,6 +36,55 @@ struct Named
         if (!value.isObject() || !value.toObject().value("name").isString())
             throw JsonDecodeError("no name");
         return {value.toObject().value("name").toString()};
+    }
+};
+
+// A reader that runs only while the GUI thread keeps turning: it says when it has started and waits
+// for the GUI thread's go-ahead. Held on the GUI thread itself it would never get one, and gives up.
+struct Gate
+{
+    QSemaphore started;
+    QSemaphore proceed;
+    std::atomic<bool> ranOnGuiThread {false};
+};
+Gate* gate = nullptr;
+
+struct Gated
+{
+    QString name;
+    static Gated fromJson(const QJsonValue& value)
+    {
+        gate->ranOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        gate->started.release();
+        if (!gate->proceed.tryAcquire(1, stateTimeoutMs / 4))
+            throw JsonDecodeError("The GUI thread never turned while the reply was read.");
+        if (!value.toObject().value("name").isString())
+            throw JsonDecodeError("The reply names no one.");
+        return {value.toObject().value("name").toString()};
+    }
+};
+
+// Ticks on the GUI thread; each tick that finds the reader started lets it go on, once.
+struct Ticker
+{
+    QTimer timer;
+    int ticks = 0;
+    int ticksWhileReading = 0;
+    std::function<void()> onStarted;
+
+    Ticker()
+    {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            ++ticks;
+            if (gate->started.tryAcquire()) {
+                ++ticksWhileReading;
+                if (onStarted)
+                    onStarted();
+                gate->proceed.release();
+            }
+        });
+        timer.start();
     }
 };
 
@@ -299,6 +354,64 @@ private Q_SLOTS:
             QuorvelAPIError::Kind::decoding);
         QCOMPARE(runTaskExpecting<QuorvelAPIError>(api->send<Named>(Endpoint {.path = "nameless"})).kind(),
             QuorvelAPIError::Kind::decoding);
+    }
+
+    // The reply is parsed and read on a pool thread while the GUI thread keeps turning.
+    void theGuiThreadTurnsWhileAReplyIsRead()
+    {
+        service->on("GET", "/named", StandInReply::json(200, R"({"name":"Ada"})"));
+        Gate held;
+        gate = &held;
+        Ticker ticker;
+        const Gated read = runTask(api->send<Gated>(Endpoint {.path = "named"}));
+        gate = nullptr;
+        QCOMPARE(read.name, "Ada");
+        QVERIFY(!held.ranOnGuiThread);
+        QCOMPARE(ticker.ticksWhileReading, 1);
+    }
+
+    void aReaderFailingOnThePoolIsADecodingFailure_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("the reader refuses") << QByteArray(R"({"name":3})") << "The reply names no one.";
+        QTest::newRow("not JSON") << QByteArray("{\"name\"") << "The reply is not JSON.";
+        QTest::newRow("brackets that do not match, deep down")
+            << QByteArray(R"({"name":"Ada","x":)" + QByteArray(40, '[') + "}" + QByteArray(39, ']') + "}")
+            << "The reply is not JSON.";
+    }
+
+    void aReaderFailingOnThePoolIsADecodingFailure()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, sentence);
+        service->on("GET", "/odd", StandInReply::json(200, body));
+        Gate held;
+        gate = &held;
+        Ticker ticker;
+        const QuorvelAPIError error = runTaskExpecting<QuorvelAPIError>(api->send<Gated>(Endpoint {.path = "odd"}));
+        gate = nullptr;
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::decoding);
+        QCOMPARE(error.decodingFailure(), sentence);
+        QVERIFY(!held.ranOnGuiThread);
+    }
+
+    // A call cancelled while its reply is being read ends as a cancelled request: the value read
+    // afterwards is never delivered.
+    void cancellationDropsALateRead()
+    {
+        service->on("GET", "/named", StandInReply::json(200, R"({"name":"Ada"})"));
+        Gate held;
+        gate = &held;
+        CancellationSource source;
+        Ticker ticker;
+        ticker.onStarted = [&] { source.cancel(); };
+        const QuorvelAPIError error
+            = runTaskExpecting<QuorvelAPIError>(api->send<Gated>(Endpoint {.path = "named"}, source.token()));
+        gate = nullptr;
+        QCOMPARE(ticker.ticksWhileReading, 1);
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::network);
+        QCOMPARE(error.transport().error, QNetworkReply::OperationCanceledError);
     }
 
     void topLevelScalarsParse()

@@ -185,6 +185,23 @@ private Q_SLOTS:
         QVERIFY(read(R"({"positive_memories": {"excerpt": "a"}})").memories.isEmpty());
     }
 
+    // A flood of memories keeps the first thousand, each excerpt held to what the lane shows; one
+    // that is no object past them still empties the list.
+    void aFloodOfMemoriesKeepsWhatTheLaneShows()
+    {
+        QByteArray list
+            = "{\"positive_memories\":[{\"excerpt\":\"" + QByteArray(MemoryLanePacket::excerptLimit * 3, 'x') + "\"}";
+        for (qsizetype i = 1; i < MemoryLanePacket::memoryLimit + 500; ++i)
+            list += ",{\"excerpt\":\"a\",\"message_id\":\"m" + QByteArray::number(i) + "\"}";
+        const MemoryLanePacket packet = read(list + "]}");
+        QCOMPARE(packet.memories.size(), MemoryLanePacket::memoryLimit);
+        QCOMPARE(packet.memories.last().reference,
+            std::optional<QString>(QString("m%1").arg(MemoryLanePacket::memoryLimit - 1)));
+        QCOMPARE(packet.memories.first().text.size(), MemoryLanePacket::excerptLimit);
+        QVERIFY(packet.memories.first().text.endsWith(QChar(0x2026)));
+        QVERIFY(read(list + ",3]}").memories.isEmpty());
+    }
+
     void metaLine()
     {
         // 11:00 UTC is Mar 4 in every time zone from UTC-11 to UTC+12.

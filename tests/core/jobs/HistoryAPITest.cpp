@@ -2,6 +2,7 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
 
+#include "core/api/JsonBounds.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/QuorvelAPIError.h"
 #include "core/jobs/HistoryAPI.h"
@@ -156,6 +157,32 @@ private Q_SLOTS:
         body.insert(body.lastIndexOf(']'), ",\"b\"");
         rig.service.on("GET", "/quorvel/jobs", StandInReply::json(200, body));
         QCOMPARE(runTaskExpecting<QuorvelAPIError>(rig.history.jobs()).kind(), QuorvelAPIError::Kind::decoding);
+    }
+
+    // A list of reads carrying, in a member no reader knows, eight thousand arrays nested a thousand
+    // deep (16 MB): Qt alone builds eight million nodes of it. Held to its bounds, what is parsed
+    // is a thirtieth of the bytes and the reads read as they are.
+    void deepNestingInAnUnknownMemberLeavesTheReads()
+    {
+        const QByteArray chain = QByteArray(1000, '[') + QByteArray(1000, ']');
+        QByteArray body = R"({"nested":[)";
+        for (int i = 0; i < 8000; ++i)
+            body += (i > 0 ? "," : "") + chain;
+        body += "]," + jobList(3).mid(1);
+        QVERIFY(body.size() > 16'000'000);
+        const JsonBounds::Pruned pruned = JsonBounds::prune(body);
+        QVERIFY(pruned.containers <= JsonBounds::maximumContainers);
+        QVERIFY(pruned.bytes.size() < body.size() / 25);
+
+        // Streamed, as a body that compresses this well is refused by the network layer as a bomb.
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < body.size(); at += 1 << 20)
+            pieces.append(body.mid(at, 1 << 20));
+        Rig rig;
+        rig.service.on("GET", "/quorvel/jobs", StandInReply::stream(pieces, {}, "application/json"));
+        const QList<JobSummary> rows = runTask(rig.history.jobs());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(2).jobId, "job-2");
     }
 
     void runningJobsKeepAtMostTheMost()

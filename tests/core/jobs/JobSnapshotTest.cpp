@@ -104,6 +104,21 @@ private Q_SLOTS:
         QCOMPARE(read.error, QStringLiteral("x"));
     }
 
+    // A stage, progress message or error of a megabyte is held to the upload sheet's lines; the id,
+    // which names the job in later requests, is kept whole.
+    void longTextsAreHeldToWhatTheSheetShows()
+    {
+        const QByteArray mega(1 << 20, 'w');
+        const JobSnapshot read = snapshot(R"({"jobId":")" + mega + R"(","stage":")" + mega + R"(","progressMessage":")"
+            + mega + R"(","error":")" + mega + R"("})");
+        QCOMPARE(read.jobId->size(), mega.size());
+        for (const std::optional<QString>& text : {read.stage, read.progressMessage, read.error}) {
+            QCOMPARE(text->size(), JobSnapshot::maximumTextLength);
+            QVERIFY(text->endsWith(QChar(0x2026)));
+        }
+        QCOMPARE(snapshot(R"({"error":"Short."})").error, std::optional<QString>("Short."));
+    }
+
     void pendingConversationThreads_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -163,7 +178,7 @@ private Q_SLOTS:
             QCOMPARE(notice->code, QStringLiteral("timestamps_missing"));
             QCOMPARE(notice->coverage, coverage);
             QCOMPARE(notice->total, 10);
-            QCOMPARE(notice->unavailable, (QStringList { "reply_times", "silences", "timeline", "turning_points" }));
+            QCOMPARE(notice->unavailable, (QStringList {"reply_times", "silences", "timeline", "turning_points"}));
             QCOMPARE(notice->acknowledgedAt, std::nullopt);
         }
     }
