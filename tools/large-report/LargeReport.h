@@ -65,4 +65,13 @@ QByteArray withLongEvidence(const QByteArray& sampleReply, int count);
 // sample's own among them).
 QByteArray withSignalNames(const QByteArray& sampleReply, int count);
 
+// The sample reply narrating `count` scenes of one line each: an id and a short headline, nothing
+// else, as a service that names every week might send them.
+QByteArray withOneLineScenes(const QByteArray& sampleReply, int count);
+
+// The sample reply whose dossier lists carry fifteen texts `characters` long: three named signals'
+// summaries, three evidence items, three uncertainty notes, three story beats and three quoted
+// excerpts; ordinary words when `spaces`, else one unbroken run of letters.
+QByteArray withLongListTexts(const QByteArray& sampleReply, qsizetype characters, bool spaces);
+
 } // namespace qv::largereport
