@@ -59,7 +59,8 @@ void blink(benchmark::State& state, QLineEdit& field)
         drawTransparent(field);
     field.window()->show();
     QApplication::processEvents();
-    const QRect caret = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    // Cut to the field, as the field's own update of its caret is.
+    const QRect caret = field.inputMethodQuery(Qt::ImCursorRectangle).toRect() & field.rect();
     PaintCount paints;
     for (auto _ : state)
         field.repaint(caret);

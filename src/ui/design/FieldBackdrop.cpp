@@ -38,10 +38,23 @@ FieldBackdrop* FieldBackdrop::of(const QWidget* surface)
 
 bool FieldBackdrop::eventFilter(QObject* watched, QEvent* event)
 {
-    // Runs inside the field's paint event, before the field draws its text and caret over it.
-    if (event->type() == QEvent::Paint && watched == parent()) {
-        QPainter p(static_cast<QWidget*>(watched));
+    if (watched != parent())
+        return QObject::eventFilter(watched, event);
+    auto* surface = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::StyleChange:
+        // A style sheet's polish clears the mark, before the first show and at each change of style.
+        surface->setAttribute(Qt::WA_OpaquePaintEvent);
+        break;
+    case QEvent::Paint: {
+        // Inside the field's paint event, before the field draws its text and caret over it.
+        QPainter p(surface);
         p.fillRect(static_cast<QPaintEvent*>(event)->rect(), colour_);
+        break;
+    }
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

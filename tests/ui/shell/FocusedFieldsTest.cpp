@@ -153,10 +153,11 @@ private Q_SLOTS:
         QVERIFY(screen.field);
         screen.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
-        // The field on its own backdrop looks exactly as it did over its card.
-        QCOMPARE(pixelsChangedByBackdrop(*screen.field), 0);
+        // Checked as it was built: a style's polish on the way to the screen must leave it opaque.
         const QStringList faults = caretRepaintFaults(*screen.field);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The field on its own backdrop looks exactly as it did over its card.
+        QCOMPARE(pixelsChangedByBackdrop(*screen.field), 0);
     }
 };
 
