@@ -70,9 +70,10 @@ AuthAPI::User AuthAPI::User::fromJson(const QJsonObject& object)
     }
     user.email = textOrAbsent(object.value(QStringLiteral("email")));
     user.username = textOrAbsent(object.value(QStringLiteral("username")));
-    // The service may send megabytes in any of them; the window shows them on one line.
+    // The service may send megabytes in any of them; the window shows them on one line. An address
+    // keeps its end too, since its domain is what tells it from another.
     user.id = TextBound::bounded(user.id, maximumTextLength);
-    user.email = TextBound::bounded(user.email, maximumTextLength);
+    user.email = TextBound::boundedInMiddle(user.email, maximumTextLength);
     user.username = TextBound::bounded(user.username, maximumTextLength);
     return user;
 }

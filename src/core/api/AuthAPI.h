@@ -29,7 +29,8 @@ public:
         static constexpr qsizetype maximumTextLength = 320;
 
         // Each field on its own: text, or for "id" also a whole number as its decimal text;
-        // anything else reads as absent. Each text is bounded (`maximumTextLength`). Never fails.
+        // anything else reads as absent. Each text is bounded (`maximumTextLength`): the id and the
+        // name keep their start, the e-mail its start and its end with "…" between. Never fails.
         static User fromJson(const QJsonObject& object);
 
         friend bool operator==(const User&, const User&) = default;

@@ -17,4 +17,10 @@ namespace qv::TextBound {
 QString bounded(const QString& text, qsizetype maximum);
 std::optional<QString> bounded(const std::optional<QString>& text, qsizetype maximum);
 
+// `text` when it is at most `maximum` UTF-16 units long; otherwise its longest start and longest end
+// that fit with "…" between them, each cut on a grapheme boundary, the end given half the room. For a
+// text whose end tells it apart, as an e-mail address's domain does. Reads only both ends of `text`.
+QString boundedInMiddle(const QString& text, qsizetype maximum);
+std::optional<QString> boundedInMiddle(const std::optional<QString>& text, qsizetype maximum);
+
 } // namespace qv::TextBound

@@ -4,6 +4,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/RelationshipFormControls.h"
 #include "ui/design/ChipFlowLayout.h"
+#include "ui/design/FieldBackdrop.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 
@@ -58,6 +59,8 @@ RelationshipSetupView::RelationshipSetupView(RelationshipContext& context, QWidg
         QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
                        "border-radius: 12px; padding: 4px 6px; }")
             .arg(Palette::surface.name(), Palette::textShell.name(), Palette::stroke.name(QColor::HexArgb)));
+    // The caret blinks in the viewport, which lies in the box's flat fill.
+    VitrelUI::FieldBackdrop::install(goal_->viewport(), Palette::surface);
     connect(goal_, &QPlainTextEdit::textChanged, this, &RelationshipSetupView::goalEdited);
     column->addWidget(goal_);
 

@@ -1,5 +1,6 @@
 #include "ui/design/FieldChrome.h"
 
+#include "ui/design/FieldBackdrop.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -23,6 +24,13 @@ FieldChrome::FieldChrome(QWidget* field, QWidget* parent)
         palette.setColor(QPalette::Base, Qt::transparent);
         edit->setPalette(palette);
     }
+    // Every edit in the chrome (the field, or the field of a search row) stands on the chrome's
+    // surface, painted by the edit itself so that its caret repaints nothing else.
+    QList<QLineEdit*> edits = field_->findChildren<QLineEdit*>();
+    if (auto* edit = qobject_cast<QLineEdit*>(field_))
+        edits.prepend(edit);
+    for (QLineEdit* edit : edits)
+        FieldBackdrop::install(edit, Vitrel::Palette::surface);
     field_->installEventFilter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

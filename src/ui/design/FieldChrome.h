@@ -4,7 +4,8 @@
 // surface in 4-point corners, edged with the cool accent at half strength while the field has focus
 // (followed from the field itself, or set by the caller). An idle field is edged with the rim colour
 // held well below that: at full strength the pale rim outshines the focus edge, and every field of a
-// form looks as if it had the keyboard.
+// form looks as if it had the keyboard. The chrome's edits paint its surface under themselves
+// (FieldBackdrop), so a caret's blink repaints the caret alone.
 
 #include <QWidget>
 

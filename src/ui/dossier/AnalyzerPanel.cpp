@@ -2,6 +2,7 @@
 
 #include "core/insights/AnalyzerFilter.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/FieldBackdrop.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Section.h"
 #include "ui/design/SheetHost.h"
@@ -98,6 +99,7 @@ AnalyzerPanel::AnalyzerPanel(const QList<AnalyzerResult>& analyzers, double, QWi
     m_search->setFont(Typography::body(Typography::proseSm));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     VitrelUI::setTextColor(m_search, Palette::textPrimary);
+    VitrelUI::FieldBackdrop::install(m_search, Palette::surface);
     field->addWidget(m_search, 1);
     box->setMaximumWidth(260);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

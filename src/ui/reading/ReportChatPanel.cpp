@@ -5,6 +5,7 @@
 #include "core/util/Settings.h"
 #include "ui/design/ChipFlowLayout.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/FieldBackdrop.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
@@ -83,12 +84,14 @@ private:
     double m_natural;
 };
 
-// The composer's field card: the surface-high card of the design with the field inset in it.
+// The composer's field card: the surface-high card of the design with the field inset in it, the
+// field painting the card's colour under itself so that its caret repaints nothing else.
 class FieldCard : public QWidget
 {
 public:
     explicit FieldCard(QLineEdit* field)
     {
+        VitrelUI::FieldBackdrop::install(field, Palette::surfaceHigh);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         layout->addWidget(field, 0, Qt::AlignVCenter);

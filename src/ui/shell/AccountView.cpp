@@ -52,8 +52,8 @@ QString sentenceFor(const std::exception& error, const char* fallback)
     return QString::fromUtf8(fallback);
 }
 
-// The page's heading: the whole address where it fits, else its start and "…" with the whole address
-// as its tooltip, so a long address never runs past the column.
+// The page's heading: the whole address where it fits, else its start and its end around "…" with the
+// whole address as its tooltip, so a long address never runs past the column and still shows its domain.
 class HeadingLabel : public QLabel
 {
 public:
@@ -77,7 +77,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
-        const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideRight, width());
+        const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideMiddle, width());
         setToolTip(shown == m_whole ? QString() : m_whole);
         if (shown != text())
             setText(shown);

@@ -1,6 +1,7 @@
 #include "ui/signallab/SignalLabFinder.h"
 
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/FieldBackdrop.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/SidewaysScroll.h"
@@ -165,6 +166,7 @@ SignalLabFinder::SignalLabFinder(SignalLabState& state, int maxVisible, std::fun
     field_->setPalette(palette);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    VitrelUI::FieldBackdrop::install(field_, Lab::sunk);
     field_->setPlaceholderText(QStringLiteral("Search ") + QString::number(signalCount)
         + QStringLiteral(" signals \u2014 affection, repair, silence\u2026"));
     searchRow->addWidget(field_, 1);

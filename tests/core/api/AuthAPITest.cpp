@@ -111,9 +111,10 @@ private Q_SLOTS:
 
     void longAccountTextsAreBoundedAsTheyAreRead()
     {
-        // The sign-in reply with an id, an e-mail and a name of a megabyte each.
+        // The sign-in reply with an id and a name of a megabyte each, and an e-mail of 4 MiB.
         const QString id = QStringLiteral("7").repeated(1'000'000);
-        const QString email = QStringLiteral("ada").repeated(350'000) + QStringLiteral("@example.com");
+        const QString domain = QStringLiteral("@example.com");
+        const QString email = QStringLiteral("a").repeated(4 * 1024 * 1024 - domain.size()) + domain;
         const QString name = QStringLiteral("Ada ").repeated(250'000);
         const QJsonObject user {
             {QStringLiteral("id"), id}, {QStringLiteral("email"), email}, {QStringLiteral("username"), name}};
@@ -122,12 +123,19 @@ private Q_SLOTS:
         AuthAPI auth(*client);
         const std::optional<User> read = runTask(auth.login("a@b.co", "pw"));
         QVERIFY(read && read->id && read->email && read->username);
-        for (const auto& [text, whole] :
-            {std::pair(*read->id, id), std::pair(*read->email, email), std::pair(*read->username, name)}) {
+        for (const auto& [text, whole] : {std::pair(*read->id, id), std::pair(*read->username, name)}) {
             QCOMPARE(text.size(), User::maximumTextLength);
             QCOMPARE(text.chopped(1), whole.left(User::maximumTextLength - 1));
             QCOMPARE(text.back(), QChar(0x2026));
         }
+        // The address keeps its start and its end, domain and all, with "…" between.
+        const QString& address = *read->email;
+        QCOMPARE(address.size(), User::maximumTextLength);
+        QVERIFY(address.endsWith(domain));
+        const qsizetype mark = address.indexOf(QChar(0x2026));
+        QVERIFY(mark > 0);
+        QCOMPARE(address.left(mark), email.left(mark));
+        QCOMPARE(address.mid(mark + 1), email.right(address.size() - mark - 1));
         // A text within the bound is kept as it is.
         const QString fits = email.right(User::maximumTextLength);
         QCOMPARE(User::fromJson(QJsonObject {{QStringLiteral("email"), fits}}).email, fits);

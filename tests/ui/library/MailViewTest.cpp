@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "FocusedField.h"
 #include "ScratchHome.h"
 #include "Snapshot.h"
 #include "SourceFixtures.h"
@@ -325,6 +326,20 @@ private Q_SLOTS:
         view.setCurrent(ids.at(2));
         show(view, QStringLiteral("selected"));
         QVERIFY(view.listView()->selectionModel()->isRowSelected(2, {}));
+    }
+
+    // At rest with the search focused, a blink of its caret repaints the caret alone: not the search
+    // row, its chrome or the view beneath.
+    void aBlinkInTheSearchRepaintsTheCaretAlone()
+    {
+        people(names(11));
+        MailModel model;
+        MailView view(model, {}, {});
+        load(model);
+        show(view);
+        QVERIFY(view.isSearchShown());
+        const QStringList faults = caretRepaintFaults(*view.searchField());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void findAConversationFocusesTheSearch()

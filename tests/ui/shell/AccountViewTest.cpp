@@ -96,20 +96,40 @@ private Q_SLOTS:
         snapshot(*rig.view, QStringLiteral("account"));
     }
 
+    // Whatever its length, the address shows its domain: the heading shortens it in the middle to its
+    // column, and an address past the longest an account may hold is kept by its start and its end.
+    void aLongAddressIsShortenedInTheHeading_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short") << QStringLiteral("sam@example.com") << false;
+        QTest::newRow("longest an account may hold")
+            << QStringLiteral("you") + QStringLiteral(".and.more").repeated(34) + QStringLiteral("@x.io") << true;
+        QTest::newRow("far past it") << QStringLiteral("you.and.more").repeated(100'000) + QStringLiteral("@x.io")
+                                     << true;
+    }
+
     void aLongAddressIsShortenedInTheHeading()
     {
-        // The longest address an account may hold.
-        const QString address
-            = QStringLiteral("you") + QStringLiteral(".and.more").repeated(34) + QStringLiteral("@x.io");
+        QFETCH(QString, address);
+        QFETCH(bool, shortened);
         Rig rig(R"({"authenticated":true,"user":{"email":")" + address.toUtf8() + R"("}})");
         rig.view->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
         auto* heading = rig.view->findChild<QLabel*>(QStringLiteral("heading"));
         QVERIFY(heading);
-        QVERIFY(heading->text().endsWith(QChar(0x2026)));
-        QCOMPARE(heading->toolTip(), address);
+        const std::optional<QString> kept = rig.session.email();
+        QVERIFY(kept);
+        QVERIFY(kept->endsWith(QStringLiteral("@x.io")) || kept->endsWith(QStringLiteral("@example.com")));
+        QVERIFY(address.startsWith(kept->section(QChar(0x2026), 0, 0)));
+        QVERIFY(address.endsWith(kept->section(QChar(0x2026), -1)));
+        QCOMPARE(heading->text().contains(QChar(0x2026)), shortened);
+        QVERIFY(heading->text().endsWith(address.right(5)));
+        QCOMPARE(heading->toolTip(), shortened ? *kept : QString());
         QVERIFY(heading->mapTo(rig.view.get(), QPoint(heading->width(), 0)).x() <= rig.view->width());
         QVERIFY(heading->fontMetrics().horizontalAdvance(heading->text()) <= heading->width());
+        QVERIFY(rig.view->texts().contains(*kept));
+        snapshot(*rig.view, QStringLiteral("account-address-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void withoutAKnownUserTheHeaderSaysSignedIn()

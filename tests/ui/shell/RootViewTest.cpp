@@ -221,6 +221,33 @@ private Q_SLOTS:
             *rig.window, QStringLiteral("main-tab-") + title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
+    // The sidebar shortens a long address in the middle, so its end shows, however long the service
+    // sent it.
+    void theSidebarShowsTheEndOfALongAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("shortened");
+        const QString domain = QStringLiteral("@example.com");
+        QTest::newRow("short") << QStringLiteral("sam.rivera") + domain << false;
+        QTest::newRow("longest an account may hold")
+            << QStringLiteral("s").repeated(320 - domain.size()) + domain << true;
+        QTest::newRow("4 MiB") << QStringLiteral("s").repeated(4 * 1024 * 1024 - domain.size()) + domain << true;
+    }
+
+    void theSidebarShowsTheEndOfALongAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, shortened);
+        Rig rig(R"({"authenticated":true,"user":{"email":")" + address.toUtf8() + R"("}})");
+        QTRY_VERIFY(rig.root().currentScreen() != rig.root().signInView() && rig.root().sidebar());
+        QTRY_VERIFY(!rig.root().sidebar()->emailText().isEmpty());
+        const QString shown = rig.root().sidebar()->emailText();
+        QVERIFY(shown.endsWith(QStringLiteral("@example.com")));
+        QCOMPARE(shown.contains(QChar(0x2026)), shortened);
+        QVERIFY(shown.startsWith(QStringLiteral("s")));
+        snapshot(*rig.window, QStringLiteral("main-sidebar-address-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     void waitingReadsOutrankRunningOnes()
     {
         Rig rig(signedIn,

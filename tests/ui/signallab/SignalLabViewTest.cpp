@@ -1,4 +1,5 @@
 #include "../../core/signallab/LabFixtures.h"
+#include "FocusedField.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 #include "TestRegistry.h"
@@ -354,6 +355,17 @@ private Q_SLOTS:
         QCOMPARE(view.header()->replayButton()->text(), QStringLiteral("Restart"));
         view.state().finishReveal();
         QCOMPARE(view.header()->replayButton()->text(), QStringLiteral("Replay"));
+    }
+
+    // At rest with the finder's field focused, a blink of its caret repaints the caret alone: not the
+    // search panel, the finder or the lab beneath.
+    void aBlinkInTheFinderRepaintsTheCaretAlone()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 1180);
+        QVERIFY(view.finder());
+        const QStringList faults = caretRepaintFaults(*view.finder()->searchField());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void finderAddsAndRanks()
