@@ -65,4 +65,8 @@ QByteArray withLongEvidence(const QByteArray& sampleReply, int count);
 // sample's own among them).
 QByteArray withSignalNames(const QByteArray& sampleReply, int count);
 
+// The sample reply whose timeline holds `count` empty buckets in place of its own, as a service that
+// sends a bucket for every minute of a long history, stripped of all it knows, might send them.
+QByteArray withTimelineBuckets(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport

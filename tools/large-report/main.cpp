@@ -1,7 +1,7 @@
 // qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | --long-plan COUNT |
 //                           --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT |
 //                           --older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT |
-//                           --signal-names COUNT]
+//                           --signal-names COUNT | --timeline-buckets COUNT] ...
 // Writes the large report's job reply to OUT.json (about ten years of a relationship; see
 // LargeReport.h), or, with one of the options, the sample reply grown in one place: its first
 // headline that many characters long, its rerun timeline carrying that many deltas, its action plan
@@ -9,8 +9,9 @@
 // progression over that many windows with its labels repeated to as many entries; the older taxonomy
 // shape with that many empty buckets and one top label named a twelfth as many times; that many
 // loops and episodes of one type; the positivity ratio citing that many evidence ids; or the first
-// timeline bucket's signals under that many names. Any of them can be served by a stand-in or
-// decoded by hand.
+// timeline bucket's signals under that many names, or that many empty timeline buckets. Several
+// options grow the reply in each of their places (`--scenes 200 --timeline-buckets 300000`). Any of
+// them can be served by a stand-in or decoded by hand.
 
 #include "LargeReport.h"
 
@@ -18,6 +19,8 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,12 +55,14 @@ const Shape shapes[] = {
         [](const QByteArray& s, qint64 n) { return qv::largereport::withLoopsAndEpisodes(s, int(n)); }},
     {"--long-evidence", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongEvidence(s, int(n)); }},
     {"--signal-names", [](const QByteArray& s, qint64 n) { return qv::largereport::withSignalNames(s, int(n)); }},
+    {"--timeline-buckets",
+        [](const QByteArray& s, qint64 n) { return qv::largereport::withTimelineBuckets(s, int(n)); }},
 };
 
 const char* usage = "usage: qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | "
                     "--long-plan COUNT | --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT | "
                     "--older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT | "
-                    "--signal-names COUNT]\n";
+                    "--signal-names COUNT | --timeline-buckets COUNT] ...\n";
 
 } // namespace
 
@@ -66,8 +71,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString out;
-    const Shape* shape = nullptr;
-    qint64 size = 0;
+    std::vector<std::pair<const Shape*, qint64>> grown;
     bool understood = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const Shape* named = nullptr;
@@ -75,11 +79,13 @@ int main(int argc, char** argv)
             if (args[i] == QLatin1String(candidate.option))
                 named = &candidate;
         }
-        if (named && i + 1 < args.size() && !shape) {
+        const bool repeated
+            = std::any_of(grown.begin(), grown.end(), [named](const auto& g) { return g.first == named; });
+        if (named && i + 1 < args.size() && !repeated) {
             bool number = false;
-            size = args[++i].toLongLong(&number);
+            const qint64 size = args[++i].toLongLong(&number);
             understood = understood && number && size >= 0 && size <= named->limit;
-            shape = named;
+            grown.emplace_back(named, size);
         } else if (!args[i].startsWith(QLatin1String("--")) && out.isEmpty()) {
             out = args[i];
         } else {
@@ -96,7 +102,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray sampleReply = sample.readAll();
-    const QByteArray bytes = shape ? shape->grow(sampleReply, size) : qv::largereport::reply(sampleReply);
+    QByteArray bytes = grown.empty() ? qv::largereport::reply(sampleReply) : sampleReply;
+    for (const auto& [shape, size] : grown)
+        bytes = shape->grow(bytes, size);
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         std::fprintf(stderr, "%s could not be written: %s\n", qPrintable(out), qPrintable(file.errorString()));
