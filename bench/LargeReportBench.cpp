@@ -15,13 +15,18 @@
 #include "StandInService.h"
 
 #include "core/api/QuorvelAPI.h"
+#include "core/design/SeriesReducer.h"
 #include "core/report/ReportPayload.h"
+#include "core/report/TimelineSeries.h"
 #include "core/reveal/RevealModel.h"
 #include "core/util/Settings.h"
+#include "ui/charts/SceneChartForm.h"
 #include "ui/design/LazyGrid.h"
 #include "ui/design/ShownOpacity.h"
+#include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/design/WrappedText.h"
+#include "ui/design/chart/ChartScene.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
 #include "ui/reveal/ActionPlan.h"
@@ -41,6 +46,8 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -306,6 +313,198 @@ void BM_ManyScenesDossierOpen(benchmark::State& state)
     openToFirstPaint(state, dossier);
 }
 BENCHMARK(BM_ManyScenesDossierOpen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Long timelines: the sample's reply with its timeline grown to that many empty buckets (0: the
+// sample's own), and with as many scenes narrated over it; the dossier opening on its overview and
+// the charts tab from its click to its first paint, the sample's row in the same run.
+JobReport timelineJob(int buckets, int scenes)
+{
+    QByteArray reply = sampleReply();
+    if (scenes > 0)
+        reply = largereport::withScenes(reply, scenes);
+    if (buckets > 0)
+        reply = largereport::withTimelineBuckets(reply, buckets);
+    return ReportAPI::parse(reply);
+}
+
+void BM_LongTimelineDossierOpen(benchmark::State& state)
+{
+    LargeDossier dossier(timelineJob(int(state.range(0)), int(state.range(1))), QStringLiteral("timeline"));
+    openToFirstPaint(state, dossier);
+}
+BENCHMARK(BM_LongTimelineDossierOpen)
+    ->Args({0, 0})
+    ->Args({330'000, 0})
+    ->Args({1'200'000, 0})
+    ->Args({150'000, 60})
+    ->Args({300'000, 200})
+    ->ArgNames({"buckets", "scenes"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_LongTimelineChartsTab(benchmark::State& state)
+{
+    LargeDossier dossier(timelineJob(int(state.range(0)), 0), QStringLiteral("timeline"));
+    tabToFirstPaint(state, dossier, DossierSection::charts);
+}
+BENCHMARK(BM_LongTimelineChartsTab)
+    ->Arg(0)
+    ->Arg(330'000)
+    ->Arg(1'200'000)
+    ->ArgName("buckets")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Reading the report's timeline of that many empty buckets: every bucket, as the reader did before
+// its bound (a local copy of that loop), against the reader now.
+void BM_DecodeLongTimeline(benchmark::State& state)
+{
+    const bool bounded = state.range(1) != 0;
+    QJsonArray buckets;
+    for (int i = 0; i < state.range(0); ++i)
+        buckets.append(QJsonObject());
+    const QJsonObject timeline {{QStringLiteral("buckets"), buckets}};
+    PeakMemory peak;
+    for (auto _ : state) {
+        if (bounded) {
+            const std::optional<TimelineSeries> read = TimelineSeries::decode(timeline);
+            benchmark::DoNotOptimize(read->buckets.size());
+        } else {
+            QList<TimelineBucket> all;
+            const QJsonArray array = timeline.value(QStringLiteral("buckets")).toArray();
+            all.reserve(array.size());
+            for (const QJsonValue& element : array)
+                all.append(*TimelineBucket::decode(element));
+            benchmark::DoNotOptimize(all.size());
+        }
+    }
+    peak.report(state);
+}
+BENCHMARK(BM_DecodeLongTimeline)
+    ->ArgsProduct({{330'000, 1'200'000}, {0, 1}})
+    ->ArgNames({"buckets", "bounded"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// A timeline of that many hourly buckets with counts on both sides and a few peaks, its charts'
+// series worked out once as the report's reader does (past the reader's bound, to show the charts alone).
+TimelineSeries hourlyTimeline(int buckets)
+{
+    QList<TimelineBucket> list;
+    list.reserve(buckets);
+    const QDateTime first(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < buckets; ++i) {
+        TimelineBucket bucket;
+        bucket.index = i;
+        bucket.start = first.addSecs(qint64(i) * 3600);
+        bucket.end = first.addSecs(qint64(i + 1) * 3600);
+        bucket.sent = (i * 13) % 50 + (i % 9973 == 0 ? 400 : 0);
+        bucket.received = (i * 29) % 60;
+        list.append(bucket);
+    }
+    return TimelineSeries::indexed(std::move(list));
+}
+
+// A local copy of the volume chart as a scene card built it before its series were shared and cut
+// to the plot's columns: a copy of every bucket with its rates, two series of every bucket, each of
+// the four marks holding its own, and each mark mapping every point before cutting them per column
+// (the lines kept their mapped points).
+struct CopyingVolumeCard
+{
+    QList<TimelineSeries::RateRow> rates;
+    ChartScene scene;
+    std::vector<std::vector<QPointF>> mapped;
+
+    CopyingVolumeCard(const TimelineSeries& timeline, QSizeF size)
+    {
+        rates = timeline.rateSeries();
+        // The rates were judged on a second copy.
+        bool usable = false;
+        {
+            std::optional<double> lo, hi;
+            for (const TimelineSeries::RateRow& row : timeline.rateSeries()) {
+                for (const std::optional<double>& rate : {row.you, row.them}) {
+                    if (!rate)
+                        continue;
+                    lo = std::min(lo.value_or(*rate), *rate);
+                    hi = std::max(hi.value_or(*rate), *rate);
+                }
+            }
+            usable = lo && *lo > 0 && *hi / *lo > 1.5;
+        }
+        ChartSeries you, them;
+        for (int k = 0; k < int(rates.size()); ++k) {
+            const TimelineSeries::RateRow& row = rates[k];
+            you.append(k, usable ? row.you.value_or(ChartSeries::missing) : double(row.bucket.sent));
+            them.append(k, usable ? row.them.value_or(ChartSeries::missing) : double(row.bucket.received));
+        }
+        AreaMark::Style area;
+        area.smoothed = area.centripetal = true;
+        area.color = Vitrel::Palette::accent;
+        scene.addArea(you, area);
+        scene.addArea(them, area);
+        LineMark::Style line;
+        line.smoothed = line.centripetal = true;
+        line.color = Vitrel::Palette::accent;
+        scene.addLine(you, line);
+        scene.addLine(them, line);
+        scene.setSize(size);
+        const double column = 1.0;
+        for (int m = 0; m < 4; ++m) {
+            const ChartSeries& series = m % 2 ? them : you;
+            std::vector<QPointF> points(size_t(series.size()));
+            for (int i = 0; i < series.size(); ++i)
+                points[size_t(i)] = QPointF(scene.xScale().map(series.x[size_t(i)]),
+                    std::isfinite(series.y[size_t(i)]) ? scene.yScale().map(series.y[size_t(i)]) : qQNaN());
+            Polylines reduced;
+            SeriesReducer::reduce(points.data(), int(points.size()), column, reduced);
+            if (m >= 2)
+                mapped.push_back(std::move(points));
+        }
+    }
+};
+
+// Cards of the volume chart over a long timeline (as a report page of many scenes holds them), each
+// built, laid out at a card's size and painted: the copying cards against the cards now.
+void BM_SceneCardsOverLongTimeline(benchmark::State& state)
+{
+    const bool shared = state.range(1) != 0;
+    const int cards = 20;
+    const TimelineSeries timeline = hourlyTimeline(int(state.range(0)));
+    const MetricsBag metrics;
+    QImage image(600, 132, QImage::Format_ARGB32_Premultiplied);
+    PeakMemory peak;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CopyingVolumeCard>> copying;
+        std::vector<std::unique_ptr<SceneChartForm>> forms;
+        for (int c = 0; c < cards; ++c) {
+            image.fill(Vitrel::Palette::background);
+            if (shared) {
+                forms.emplace_back(SceneChartForm::make(SceneVisual::volume(), timeline, metrics, 132));
+                forms.back()->setAttribute(Qt::WA_DontShowOnScreen);
+                forms.back()->resize(image.size());
+                forms.back()->show();
+                forms.back()->render(&image);
+            } else {
+                copying.push_back(std::make_unique<CopyingVolumeCard>(timeline, QSizeF(image.size())));
+                QPainter painter(&image);
+                copying.back()->scene.paint(painter);
+            }
+            benchmark::DoNotOptimize(image.constBits());
+        }
+    }
+    peak.report(state);
+    state.counters["cards"] = cards;
+}
+BENCHMARK(BM_SceneCardsOverLongTimeline)
+    ->ArgsProduct({{100'000, 300'000}, {0, 1}})
+    ->ArgNames({"buckets", "shared"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 struct Window
 {

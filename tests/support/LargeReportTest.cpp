@@ -53,8 +53,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<int>("count");
-        for (const char* shape :
-            {"repeated labels", "older taxonomy", "loops and episodes", "evidence", "signal names"}) {
+        for (const char* shape : {"repeated labels", "older taxonomy", "loops and episodes", "evidence", "signal names",
+                 "timeline buckets"}) {
             QTest::addRow("%s 1", shape) << shape << 1;
             QTest::addRow("%s 300", shape) << shape << 300;
         }
@@ -75,8 +75,10 @@ private Q_SLOTS:
             bytes = largereport::withLoopsAndEpisodes(original, count);
         else if (shape == QLatin1String("evidence"))
             bytes = largereport::withLongEvidence(original, count);
-        else
+        else if (shape == QLatin1String("signal names"))
             bytes = largereport::withSignalNames(original, count);
+        else
+            bytes = largereport::withTimelineBuckets(original, count);
         QVERIFY(ReportPayload::parse(bytes).has_value());
         const QJsonValue reply = QJsonDocument::fromJson(bytes).object();
         // The narrated report stays the sample's.
@@ -117,6 +119,14 @@ private Q_SLOTS:
                 = member(reply, {"results", "metrics", "gottman_ratio", "data", "evidence"}).toArray();
             QCOMPARE(evidence.size(), count);
             QCOMPARE(distinct(evidence, "id"), count);
+        } else if (shape == QLatin1String("timeline buckets")) {
+            const QJsonArray buckets = member(reply, {"results", "timeline", "buckets"}).toArray();
+            QCOMPARE(buckets.size(), count);
+            QCOMPARE(buckets.first(), QJsonValue(QJsonObject()));
+            QCOMPARE(buckets.last(), QJsonValue(QJsonObject()));
+            // The taxonomy's own timeline stays the sample's.
+            QCOMPARE(member(reply, taxonomy + QStringList {"canonical_timeline"}),
+                member(before, taxonomy + QStringList {"canonical_timeline"}));
         } else {
             const QJsonArray buckets = member(reply, {"results", "timeline", "buckets"}).toArray();
             const QJsonObject sent = member(buckets.first(), {"participant_signals", "sent"}).toObject();

@@ -808,4 +808,13 @@ QByteArray withSignalNames(const QByteArray& sampleReply, int count)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
+QByteArray withTimelineBuckets(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    editAt(reply, {QStringLiteral("results"), QStringLiteral("timeline")}, [count](QJsonObject& timeline) {
+        timeline.insert("buckets", repeated(count, [](int) { return QJsonObject(); }));
+    });
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
 } // namespace qv::largereport

@@ -74,4 +74,8 @@ QByteArray withOneLineScenes(const QByteArray& sampleReply, int count);
 // excerpts; ordinary words when `spaces`, else one unbroken run of letters.
 QByteArray withLongListTexts(const QByteArray& sampleReply, qsizetype characters, bool spaces);
 
+// The sample reply whose timeline holds `count` empty buckets in place of its own, as a service that
+// sends a bucket for every minute of a long history, stripped of all it knows, might send them.
+QByteArray withTimelineBuckets(const QByteArray& sampleReply, int count);
+
 } // namespace qv::largereport

@@ -2,7 +2,8 @@
 //                           --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT |
 //                           --older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT |
 //                           --signal-names COUNT | --one-line-scenes COUNT |
-//                           --long-list-texts CHARACTERS | --unbroken-list-texts CHARACTERS]
+//                           --long-list-texts CHARACTERS | --unbroken-list-texts CHARACTERS |
+//                           --timeline-buckets COUNT] ...
 // Writes the large report's job reply to OUT.json (about ten years of a relationship; see
 // LargeReport.h), or, with one of the options, the sample reply grown in one place: its first
 // headline that many characters long, its rerun timeline carrying that many deltas, its action plan
@@ -10,9 +11,10 @@
 // progression over that many windows with its labels repeated to as many entries; the older taxonomy
 // shape with that many empty buckets and one top label named a twelfth as many times; that many
 // loops and episodes of one type; the positivity ratio citing that many evidence ids; or the first
-// timeline bucket's signals under that many names; that many scenes of one line each; or fifteen
-// texts of the dossier's lists that many characters long, in words or unbroken. Any of them can be served by a stand-in
-// or decoded by hand.
+// timeline bucket's signals under that many names; that many scenes of one line each; fifteen
+// texts of the dossier's lists that many characters long, in words or unbroken; or that many empty
+// timeline buckets. Several options grow the reply in each of their places
+// (`--scenes 200 --timeline-buckets 300000`). Any of them can be served by a stand-in or decoded by hand.
 
 #include "LargeReport.h"
 
@@ -20,6 +22,8 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,13 +65,15 @@ const Shape shapes[] = {
     {"--unbroken-list-texts",
         [](const QByteArray& s, qint64 n) { return qv::largereport::withLongListTexts(s, qsizetype(n), false); },
         qint64(1) << 28},
+    {"--timeline-buckets",
+        [](const QByteArray& s, qint64 n) { return qv::largereport::withTimelineBuckets(s, int(n)); }},
 };
 
 const char* usage = "usage: qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | "
                     "--long-plan COUNT | --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT | "
                     "--older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT | "
                     "--signal-names COUNT | --one-line-scenes COUNT | --long-list-texts CHARACTERS | "
-                    "--unbroken-list-texts CHARACTERS]\n";
+                    "--unbroken-list-texts CHARACTERS | --timeline-buckets COUNT] ...\n";
 
 } // namespace
 
@@ -76,8 +82,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString out;
-    const Shape* shape = nullptr;
-    qint64 size = 0;
+    std::vector<std::pair<const Shape*, qint64>> grown;
     bool understood = true;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const Shape* named = nullptr;
@@ -85,11 +90,13 @@ int main(int argc, char** argv)
             if (args[i] == QLatin1String(candidate.option))
                 named = &candidate;
         }
-        if (named && i + 1 < args.size() && !shape) {
+        const bool repeated
+            = std::any_of(grown.begin(), grown.end(), [named](const auto& g) { return g.first == named; });
+        if (named && i + 1 < args.size() && !repeated) {
             bool number = false;
-            size = args[++i].toLongLong(&number);
+            const qint64 size = args[++i].toLongLong(&number);
             understood = understood && number && size >= 0 && size <= named->limit;
-            shape = named;
+            grown.emplace_back(named, size);
         } else if (!args[i].startsWith(QLatin1String("--")) && out.isEmpty()) {
             out = args[i];
         } else {
@@ -106,7 +113,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray sampleReply = sample.readAll();
-    const QByteArray bytes = shape ? shape->grow(sampleReply, size) : qv::largereport::reply(sampleReply);
+    QByteArray bytes = grown.empty() ? qv::largereport::reply(sampleReply) : sampleReply;
+    for (const auto& [shape, size] : grown)
+        bytes = shape->grow(bytes, size);
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         std::fprintf(stderr, "%s could not be written: %s\n", qPrintable(out), qPrintable(file.errorString()));

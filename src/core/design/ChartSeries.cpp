@@ -4,9 +4,9 @@
 
 namespace qv {
 
-std::optional<int> ChartSeries::nearestWithValue(double at) const
+std::optional<int> ChartSeries::nearestWithValue(double at, int count) const
 {
-    const int n = size();
+    const int n = count < 0 ? size() : std::min(count, size());
     if (n == 0 || !std::isfinite(at))
         return std::nullopt;
     const auto begin = x.begin();

@@ -25,8 +25,9 @@ struct ChartSeries
         y.push_back(yValue);
     }
 
-    // The index of the point with a value nearest to `at` along x (the earlier one on a tie), if any.
-    std::optional<int> nearestWithValue(double at) const;
+    // The index of the point with a value nearest to `at` along x (the earlier one on a tie), if any,
+    // among the first `count` points (all of them when negative).
+    std::optional<int> nearestWithValue(double at, int count = -1) const;
     // The largest finite y value, if any.
     std::optional<double> maxValue() const;
     std::optional<double> minValue() const;

@@ -1,5 +1,6 @@
 #include "core/design/SeriesReducer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv::SeriesReducer {
@@ -14,7 +15,7 @@ struct Column
 
 void flush(const QPointF* points, const Column& c, std::vector<QPointF>& out)
 {
-    int order[4] = { c.first, c.low, c.high, c.last };
+    int order[4] = {c.first, c.low, c.high, c.last};
     // Sort the (at most four) indexes; tiny fixed network.
     for (int i = 1; i < 4; ++i)
         for (int j = i; j > 0 && order[j - 1] > order[j]; --j)
@@ -60,12 +61,62 @@ void reduce(const QPointF* points, int count, double columnWidth, Polylines& out
         }
         if (haveColumn)
             flush(points, column, out.points);
-        column = Column { i, i, i, i };
+        column = Column {i, i, i, i};
         columnKey = key;
         haveColumn = true;
     }
     if (haveColumn)
         flush(points, column, out.points);
+}
+
+void reduceSeries(const ChartSeries& series, int count, const ChartScale& x, double ratio, ChartSeries& out)
+{
+    count = std::min(count, series.size());
+    const double scale = std::max(1.0, ratio);
+    const double lowest = std::floor(std::min(x.rangeMin, x.rangeMax) * scale) - 1;
+    const double highest = std::floor(std::max(x.rangeMin, x.rangeMax) * scale) + 1;
+    const double* xs = series.x.data();
+    const double* ys = series.y.data();
+    auto keep = [&](const Column& c) {
+        int order[4] = {c.first, c.low, c.high, c.last};
+        std::sort(std::begin(order), std::end(order));
+        int previous = -1;
+        for (const int index : order) {
+            if (index != previous)
+                out.append(xs[index], ys[index]);
+            previous = index;
+        }
+    };
+    bool haveColumn = false;
+    Column column;
+    double columnKey = 0;
+    for (int i = 0; i < count; ++i) {
+        const double px = x.map(xs[i]);
+        if (!std::isfinite(ys[i]) || !std::isfinite(px)) {
+            if (haveColumn)
+                keep(column);
+            haveColumn = false;
+            if (!out.y.empty() && std::isfinite(out.y.back()))
+                out.append(xs[i], ChartSeries::missing);
+            continue;
+        }
+        const double key = std::clamp(std::floor(px * scale), lowest, highest);
+        if (haveColumn && key == columnKey) {
+            if (ys[i] < ys[column.low])
+                column.low = i;
+            if (ys[i] > ys[column.high])
+                column.high = i;
+            column.last = i;
+            continue;
+        }
+        if (haveColumn)
+            keep(column);
+        column = Column {i, i, i, i};
+        columnKey = key;
+        haveColumn = true;
+    }
+    if (haveColumn)
+        keep(column);
 }
 
 } // namespace qv::SeriesReducer

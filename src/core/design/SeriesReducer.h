@@ -5,6 +5,9 @@
 // envelope while a frame never strokes more than a few points per column. A point without a value (NaN)
 // breaks the line: nothing is drawn across a gap.
 
+#include "core/design/ChartScale.h"
+#include "core/design/ChartSeries.h"
+
 #include <vector>
 
 #include <QPointF>
@@ -36,6 +39,14 @@ namespace SeriesReducer {
 // Appends the reduced polylines of one series, already mapped to pixels (x ascending; y NaN for a gap),
 // to `out`. `columnWidth` is the width of one column in the same units (1 device pixel).
 void reduce(const QPointF* points, int count, double columnWidth, Polylines& out);
+
+// The same cut made before the points are mapped: of points [0, count) of `series`, per device column
+// of `x` (its pixels times `ratio`) the first, lowest, highest and last, in order, appended to `out`,
+// so that reduce() of them mapped keeps what it would keep of them all. A run of missing values (or of
+// points off the axis) is kept as one missing value, so the line still breaks there; the columns left
+// and right of the axis's range count as one each, so points far off the plot cost no more than one
+// column's worth.
+void reduceSeries(const ChartSeries& series, int count, const ChartScale& x, double ratio, ChartSeries& out);
 
 } // namespace SeriesReducer
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 #include <QHash>
 #include <QJsonArray>
@@ -22,6 +23,10 @@ struct TimelineSeries::SignalIndex
     QList<SignalAverage> averages;
     // Each signal's lowest and highest value on either side, a bucket without it reading 0.
     QHash<QString, std::pair<double, double>> extremes;
+    Volume volume;
+    // The signal lines asked for so far; views on several threads may ask at once.
+    mutable std::mutex linesMutex;
+    mutable QHash<QString, SignalLines> lines;
 };
 
 namespace {
@@ -140,24 +145,110 @@ std::optional<TimelineSeries::Range> TimelineSeries::range(const QString& signal
     return Range {lo - pad, hi + pad};
 }
 
+namespace {
+
+// A bucket's rates of you and them (rateSeries()); none for a span that ends before it starts.
+std::optional<std::pair<double, double>> ratesOf(const TimelineBucket& bucket)
+{
+    if (!bucket.start || !bucket.end)
+        return std::pair {double(bucket.sent), double(bucket.received)};
+    const qint64 spanMs = bucket.start->msecsTo(*bucket.end);
+    if (spanMs < 0)
+        return std::nullopt;
+    const double days = std::max(double(spanMs) / 1000.0 / 86400.0, 0.0001);
+    return std::pair {double(bucket.sent) / days, double(bucket.received) / days};
+}
+
+bool usableRates(const QList<TimelineBucket>& buckets)
+{
+    std::optional<double> lo;
+    std::optional<double> hi;
+    for (const TimelineBucket& bucket : buckets) {
+        const auto rates = ratesOf(bucket);
+        if (!rates)
+            continue;
+        for (const double rate : {rates->first, rates->second}) {
+            lo = std::min(lo.value_or(rate), rate);
+            hi = std::max(hi.value_or(rate), rate);
+        }
+    }
+    return lo && *lo > 0 && *hi / *lo > 1.5;
+}
+
+TimelineSeries::Volume volumeOf(const QList<TimelineBucket>& buckets)
+{
+    TimelineSeries::Volume volume;
+    volume.rates = usableRates(buckets);
+    ChartSeries you, them;
+    const size_t n = size_t(buckets.size());
+    for (ChartSeries* side : {&you, &them}) {
+        side->x.reserve(n);
+        side->y.reserve(n);
+    }
+    for (qsizetype k = 0; k < buckets.size(); ++k) {
+        const TimelineBucket& bucket = buckets[k];
+        if (volume.rates) {
+            const auto rates = ratesOf(bucket);
+            you.append(double(k), rates ? rates->first : ChartSeries::missing);
+            them.append(double(k), rates ? rates->second : ChartSeries::missing);
+        } else {
+            you.append(double(k), double(bucket.sent));
+            them.append(double(k), double(bucket.received));
+        }
+    }
+    volume.you = std::make_shared<const ChartSeries>(std::move(you));
+    volume.them = std::make_shared<const ChartSeries>(std::move(them));
+    return volume;
+}
+
+TimelineSeries::SignalLines signalLinesOf(const QList<TimelineBucket>& buckets, const QString& signal)
+{
+    ChartSeries you, them;
+    const size_t n = size_t(buckets.size());
+    for (ChartSeries* side : {&you, &them}) {
+        side->x.reserve(n);
+        side->y.reserve(n);
+    }
+    for (qsizetype k = 0; k < buckets.size(); ++k) {
+        you.append(double(k), buckets[k].sentSignals.value(signal, 0.0));
+        them.append(double(k), buckets[k].receivedSignals.value(signal, 0.0));
+    }
+    return {std::make_shared<const ChartSeries>(std::move(you)), std::make_shared<const ChartSeries>(std::move(them))};
+}
+
+} // namespace
+
 QList<TimelineSeries::RateRow> TimelineSeries::rateSeries() const
 {
     QList<RateRow> rows;
     rows.reserve(buckets.size());
     for (const TimelineBucket& bucket : buckets) {
-        if (!bucket.start || !bucket.end) {
-            rows.append({bucket, double(bucket.sent), double(bucket.received)});
-            continue;
-        }
-        const qint64 spanMs = bucket.start->msecsTo(*bucket.end);
-        if (spanMs < 0) {
+        const auto rates = ratesOf(bucket);
+        if (rates)
+            rows.append({bucket, rates->first, rates->second});
+        else
             rows.append({bucket, std::nullopt, std::nullopt});
-            continue;
-        }
-        const double days = std::max(double(spanMs) / 1000.0 / 86400.0, 0.0001);
-        rows.append({bucket, double(bucket.sent) / days, double(bucket.received) / days});
     }
     return rows;
+}
+
+TimelineSeries::Volume TimelineSeries::volume() const
+{
+    if (const SignalIndex* index = signalIndex())
+        return index->volume;
+    return volumeOf(buckets);
+}
+
+TimelineSeries::SignalLines TimelineSeries::signalLines(const QString& signal) const
+{
+    const SignalIndex* index = signalIndex();
+    if (!index)
+        return signalLinesOf(buckets, signal);
+    const std::lock_guard lock(index->linesMutex);
+    auto it = index->lines.find(signal);
+    if (it == index->lines.end())
+        it = index->lines.insert(signal, signalLinesOf(buckets, signal));
+    return *it;
 }
 
 bool TimelineSeries::hasTimestamps() const
@@ -167,17 +258,9 @@ bool TimelineSeries::hasTimestamps() const
 
 bool TimelineSeries::hasUsableRates() const
 {
-    std::optional<double> lo;
-    std::optional<double> hi;
-    for (const RateRow& row : rateSeries()) {
-        for (const std::optional<double>& rate : {row.you, row.them}) {
-            if (!rate)
-                continue;
-            lo = std::min(lo.value_or(*rate), *rate);
-            hi = std::max(hi.value_or(*rate), *rate);
-        }
-    }
-    return lo && *lo > 0 && *hi / *lo > 1.5;
+    if (const SignalIndex* index = signalIndex())
+        return index->volume.rates;
+    return usableRates(buckets);
 }
 
 QStringList TimelineSeries::signalsByVariability() const
@@ -243,6 +326,7 @@ std::shared_ptr<const TimelineSeries::SignalIndex> TimelineSeries::indexSignals(
 
     auto index = std::make_shared<SignalIndex>();
     index->buckets = buckets;
+    index->volume = volumeOf(buckets);
     const qsizetype n = buckets.size();
     QList<std::pair<double, QString>> ranked;
     ranked.reserve(qsizetype(ordered.size()));
@@ -302,14 +386,23 @@ std::optional<TimelineSeries> TimelineSeries::decode(const QJsonValue& value)
     if (!buckets.isArray())
         return series;
     const QJsonArray array = buckets.toArray();
-    series.buckets.reserve(array.size());
+    const qsizetype kept = std::min(array.size(), maxBuckets);
+    series.buckets.reserve(kept);
     NamePool names;
-    for (const QJsonValue& element : array) {
-        std::optional<TimelineBucket> bucket = decodeBucket(element, &names);
+    for (qsizetype i = 0; i < kept; ++i) {
+        std::optional<TimelineBucket> bucket = decodeBucket(array.at(i), &names);
         if (!bucket)
             return TimelineSeries();
         series.buckets.append(std::move(*bucket));
     }
+    series.m_index = indexSignals(series.buckets);
+    return series;
+}
+
+TimelineSeries TimelineSeries::indexed(QList<TimelineBucket> buckets)
+{
+    TimelineSeries series;
+    series.buckets = std::move(buckets);
     series.m_index = indexSignals(series.buckets);
     return series;
 }

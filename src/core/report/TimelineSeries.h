@@ -4,6 +4,8 @@
 // messages fell into it, how many each side sent, and per-signal values for each side. "Sent" is
 // the user (the owner of the uploaded conversation), "received" the other person.
 
+#include "core/design/ChartSeries.h"
+
 #include <memory>
 #include <optional>
 
@@ -94,10 +96,36 @@ struct TimelineSeries
     // Whether either side of any bucket names the signal.
     bool hasSignal(const QString& signal) const;
 
-    // Reads the buckets and works out their signal names, spreads and averages once, where the
-    // report is read (off the GUI thread), so views that ask for them for every scene do not walk
-    // every bucket's every signal again.
+    // The volume chart's two series by bucket position (x 0 … n − 1): each side's messages per day
+    // (rateSeries(), a bucket without a rate left as a gap) when the rates are usable, else each side's
+    // counts. Worked out once where the report is read and shared by every chart that draws it, so a
+    // chart per scene holds no copy of a long timeline.
+    struct Volume
+    {
+        std::shared_ptr<const ChartSeries> you;
+        std::shared_ptr<const ChartSeries> them;
+        bool rates = false;
+    };
+    Volume volume() const;
+    // One signal's values by bucket position for each side (series()), shared the same way: worked
+    // out on the first asking and kept with the timeline for every later chart of that signal.
+    struct SignalLines
+    {
+        std::shared_ptr<const ChartSeries> you;
+        std::shared_ptr<const ChartSeries> them;
+    };
+    SignalLines signalLines(const QString& signal) const;
+
+    // A sound report cuts a conversation into at most a few thousand buckets; reading stops past this
+    // many, so a timeline of millions of buckets costs no more to read, hold and chart than this.
+    static constexpr qsizetype maxBuckets = 100'000;
+
+    // Reads the buckets (the first maxBuckets of them) and works out their signal names, spreads,
+    // averages and volume once, where the report is read (off the GUI thread), so views that ask for
+    // them for every scene do not walk every bucket's every signal again.
     static std::optional<TimelineSeries> decode(const QJsonValue& value);
+    // Buckets made by hand with the same work done once as decode does (no bound applied).
+    static TimelineSeries indexed(QList<TimelineBucket> buckets);
 
     // Whether the names, spreads, ranges and averages above are read from what decode worked out;
     // changing the buckets afterwards drops that, and they are worked out again on each call.

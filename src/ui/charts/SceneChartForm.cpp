@@ -205,19 +205,11 @@ void SceneChartForm::buildSignalLines()
 {
     ChartScene& scene = m_chart->scene();
     const int n = int(m_timeline->buckets.size());
-    if (m_signalRows.isEmpty()) {
-        // Read once: the frames of a draw-in only cut them shorter.
+    if (m_signalLines.isEmpty()) {
+        // Read once and shared with the timeline: the frames of a draw-in only show fewer of them.
         m_signalDomain = signalDomain(*m_timeline, m_visual.signalKeys());
-        for (const QString& key : m_visual.signalKeys()) {
-            QList<double> you, them;
-            you.reserve(n);
-            them.reserve(n);
-            for (const TimelineBucket& bucket : m_timeline->buckets) {
-                you.append(bucket.sentSignals.value(key, 0.0));
-                them.append(bucket.receivedSignals.value(key, 0.0));
-            }
-            m_signalRows.append({std::move(you), std::move(them)});
-        }
+        for (const QString& key : m_visual.signalKeys())
+            m_signalLines.append(m_timeline->signalLines(key));
     }
     const auto [lo, hi] = m_signalDomain;
     scene.yAxis().min = lo;
@@ -228,12 +220,8 @@ void SceneChartForm::buildSignalLines()
     const QStringList keys = m_visual.signalKeys();
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QString& key = keys[i];
-        const auto& [youValues, themValues] = m_signalRows[i];
-        ChartSeries you, them;
-        for (int k = 0; k < std::min<int>(m_shown, int(youValues.size())); ++k) {
-            you.append(k, youValues[k]);
-            them.append(k, themValues[k]);
-        }
+        SeriesSource you(m_signalLines[i].you, m_shown);
+        SeriesSource them(m_signalLines[i].them, m_shown);
         LineMark::Style style;
         style.width = 2;
         style.cap = Qt::RoundCap;
@@ -241,8 +229,8 @@ void SceneChartForm::buildSignalLines()
         style.centripetal = true;
         style.color = Vitrel::Palette::accent;
         if (m_heads && you.size() > 0) {
-            youHeads.emplace_back(you.x.back(), you.y.back());
-            themHeads.emplace_back(them.x.back(), them.y.back());
+            youHeads.emplace_back(you.x(you.size() - 1), you.y(you.size() - 1));
+            themHeads.emplace_back(them.x(them.size() - 1), them.y(them.size() - 1));
         }
         scene.addLine(std::move(you), style, key + QStringLiteral("-you"));
         style.color = Vitrel::Palette::cool;
@@ -265,30 +253,16 @@ void SceneChartForm::buildVolume()
     scene.yAxis().max.reset();
     scene.xAxis().min.reset();
     scene.xAxis().max.reset();
-    if (!m_rates) {
-        // Read once (each reading converts every bucket's dates); the frames only cut them shorter.
-        m_rates = m_timeline->rateSeries();
-        m_usableRates = m_timeline->hasUsableRates();
-    }
-    const bool rates = m_usableRates;
-    const QList<TimelineSeries::RateRow>& rows = *m_rates;
-    ChartSeries you, them;
-    for (int k = 0; k < std::min<int>(m_shown, int(rows.size())); ++k) {
-        const TimelineSeries::RateRow& row = rows[k];
-        if (rates) {
-            you.append(k, row.you.value_or(ChartSeries::missing));
-            them.append(k, row.them.value_or(ChartSeries::missing));
-        } else {
-            you.append(k, double(row.bucket.sent));
-            them.append(k, double(row.bucket.received));
-        }
-    }
+    // Shared with the timeline, which works it out once for every chart; the frames only show fewer.
+    const TimelineSeries::Volume volume = m_timeline->volume();
+    const SeriesSource you(volume.you, m_shown);
+    const SeriesSource them(volume.them, m_shown);
     if (scene.markCount() == 4) {
         // A frame of the draw-in: the same four marks over more buckets.
-        static_cast<AreaMark&>(scene.mark(0)).setSeries(you);
-        static_cast<AreaMark&>(scene.mark(1)).setSeries(them);
-        static_cast<LineMark&>(scene.mark(2)).setSeries(std::move(you));
-        static_cast<LineMark&>(scene.mark(3)).setSeries(std::move(them));
+        static_cast<AreaMark&>(scene.mark(0)).setSource(you);
+        static_cast<AreaMark&>(scene.mark(1)).setSource(them);
+        static_cast<LineMark&>(scene.mark(2)).setSource(you);
+        static_cast<LineMark&>(scene.mark(3)).setSource(them);
         return;
     }
     scene.clear();
@@ -308,9 +282,9 @@ void SceneChartForm::buildVolume()
     line.smoothed = true;
     line.centripetal = true;
     line.color = Vitrel::Palette::accent;
-    scene.addLine(std::move(you), line, QStringLiteral("You line"));
+    scene.addLine(you, line, QStringLiteral("You line"));
     line.color = Vitrel::Palette::cool;
-    scene.addLine(std::move(them), line, QStringLiteral("Them line"));
+    scene.addLine(them, line, QStringLiteral("Them line"));
 }
 
 int SceneChartForm::drawnHeight() const

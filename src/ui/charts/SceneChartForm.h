@@ -82,13 +82,9 @@ private:
     std::pair<double, double> m_pair {0, 0};
     double m_score = 0;
     QList<TimelineSeries::SignalAverage> m_averages;
-    // The line charts' rows, read on first use.
-    // Each signal key's values per bucket, you then them; only the values, since copying every
-    // bucket with its signals per key is what made a chart over a long timeline slow to build.
-    QList<std::pair<QList<double>, QList<double>>> m_signalRows;
+    // Each signal key's lines, shared with the timeline; read on first use.
+    QList<TimelineSeries::SignalLines> m_signalLines;
     std::pair<double, double> m_signalDomain {0, 1};
-    std::optional<QList<TimelineSeries::RateRow>> m_rates;
-    bool m_usableRates = false;
 };
 
 } // namespace qv

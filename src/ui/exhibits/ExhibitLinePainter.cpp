@@ -208,7 +208,8 @@ void ExhibitLinePainter::layout(const QSizeF& size, double devicePixelRatio)
     chart.devicePixelRatio = devicePixelRatio;
     chart.background = Vitrel::Palette::background;
     for (const ExhibitLine& line : lines_) {
-        ChartSeries series = chartSeries(line.values, n_, top_);
+        // One series for the ghost and the revealed line.
+        const SeriesSource series(chartSeries(line.values, n_, top_));
         LineMark::Style style;
         style.color = line.color;
         style.width = line.width;
@@ -221,7 +222,7 @@ void ExhibitLinePainter::layout(const QSizeF& size, double devicePixelRatio)
         auto ghost = std::make_unique<LineMark>(series, style);
         style.color = mixedOverBackground(line.color, line.opacity);
         style.interpolateReveal = true;
-        auto revealed = std::make_unique<LineMark>(std::move(series), style);
+        auto revealed = std::make_unique<LineMark>(series, style);
         ghost->layout(chart);
         revealed->layout(chart);
         ghosts_.push_back(std::move(ghost));

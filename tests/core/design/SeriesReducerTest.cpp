@@ -1,9 +1,11 @@
 #include "TestRegistry.h"
 
 #include "core/design/SeriesReducer.h"
+#include "core/design/SeriesSource.h"
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <QTest>
 
@@ -11,7 +13,35 @@ using namespace qv;
 
 namespace {
 constexpr double gap = std::numeric_limits<double>::quiet_NaN();
+
+// Each point's pixel as a layout maps it, a missing value as a gap.
+std::vector<QPointF> mapped(const double* xs, const double* ys, int count, const ChartScale& x, const ChartScale& y)
+{
+    std::vector<QPointF> out;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(x.map(xs[i]), std::isfinite(ys[i]) ? y.map(ys[i]) : gap);
+    return out;
 }
+
+// A long spiky series with runs of gaps and a lone peak and trough.
+ChartSeries spiky(int n)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(0, 10);
+    ChartSeries s;
+    for (int i = 0; i < n; ++i) {
+        double v = noise(random);
+        if (i % 9973 < 40)
+            v = gap;
+        if (i == n / 3)
+            v = 1000;
+        if (i == 2 * n / 3)
+            v = -1000;
+        s.append(i, v);
+    }
+    return s;
+}
+} // namespace
 
 class SeriesReducerTest : public QObject
 {
@@ -20,7 +50,7 @@ class SeriesReducerTest : public QObject
 private Q_SLOTS:
     void gapsBreakTheLine()
     {
-        const std::vector<QPointF> points { { 0, 1 }, { 1, 2 }, { 2, gap }, { 3, 4 }, { 4, 5 } };
+        const std::vector<QPointF> points {{0, 1}, {1, 2}, {2, gap}, {3, 4}, {4, 5}};
         Polylines out;
         SeriesReducer::reduce(points.data(), int(points.size()), 1, out);
         QCOMPARE(out.segmentCount(), 2);
@@ -31,8 +61,7 @@ private Q_SLOTS:
 
     void runsOfGapsMakeOneBreakAndEdgesNone()
     {
-        const std::vector<QPointF> points { { 0, gap }, { 1, 2 }, { 2, gap }, { 3, gap }, { 4, gap }, { 5, 3 },
-            { 6, gap } };
+        const std::vector<QPointF> points {{0, gap}, {1, 2}, {2, gap}, {3, gap}, {4, gap}, {5, 3}, {6, gap}};
         Polylines out;
         SeriesReducer::reduce(points.data(), int(points.size()), 1, out);
         QCOMPARE(out.segmentCount(), 2);
@@ -42,7 +71,7 @@ private Q_SLOTS:
 
     void allMissingDrawsNothing()
     {
-        const std::vector<QPointF> points { { 0, gap }, { 1, gap } };
+        const std::vector<QPointF> points {{0, gap}, {1, gap}};
         Polylines out;
         SeriesReducer::reduce(points.data(), int(points.size()), 1, out);
         QCOMPARE(out.segmentCount(), 0);
@@ -83,6 +112,76 @@ private Q_SLOTS:
         SeriesReducer::reduce(points.data(), int(points.size()), 0.5, highDensity);
         QVERIFY(lowDensity.points.size() <= 100 * 4);
         QVERIFY(highDensity.points.size() > lowDensity.points.size());
+    }
+
+    // Cut before mapping, a long series lays out exactly the polylines the cut of all its mapped points
+    // gives, at one and at two device pixels per point, inside the plot and reaching past it.
+    void cutBeforeMappingKeepsWhatTheCutAfterKeeps_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("domainMax");
+        QTest::newRow("1x") << 1.0 << 59'999.0;
+        QTest::newRow("2x") << 2.0 << 59'999.0;
+        QTest::newRow("zoomed in, most points off the plot") << 1.0 << 4'000.0;
+    }
+
+    void cutBeforeMappingKeepsWhatTheCutAfterKeeps()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, domainMax);
+        const ChartSeries s = spiky(60'000);
+        const ChartScale x {0, domainMax, 44, 444};
+        const ChartScale y {-1000, 1000, 200, 8};
+        ChartSeries cut;
+        SeriesReducer::reduceSeries(s, s.size(), x, ratio, cut);
+        QVERIFY(cut.size() <= SeriesSource::reductionFactor * int(400 * ratio + 3) + 5 * 31);
+
+        const std::vector<QPointF> all = mapped(s.x.data(), s.y.data(), s.size(), x, y);
+        const std::vector<QPointF> fewer = mapped(cut.x.data(), cut.y.data(), cut.size(), x, y);
+        Polylines before, after;
+        SeriesReducer::reduce(all.data(), int(all.size()), 1 / ratio, before);
+        SeriesReducer::reduce(fewer.data(), int(fewer.size()), 1 / ratio, after);
+        if (domainMax > 50'000) {
+            QCOMPARE(after.starts, before.starts);
+            QCOMPARE(after.points, before.points);
+        } else {
+            // Off the plot a line keeps only where it leaves and comes back; on it, every point stays.
+            const auto onPlot = [](const Polylines& lines) {
+                std::vector<QPointF> kept;
+                for (const QPointF& p : lines.points)
+                    if (p.x() >= 44 && p.x() < 444)
+                        kept.push_back(p);
+                return kept;
+            };
+            QCOMPARE(onPlot(after), onPlot(before));
+        }
+    }
+
+    // The source of a mark lays out a long series as a few points per column, keeping its peak and
+    // trough, and a short one as it is, in the same storage.
+    void sourcesCutOnlyWhatTheColumnsCannotShow()
+    {
+        const auto whole = std::make_shared<const ChartSeries>(spiky(60'000));
+        const SeriesSource source(whole);
+        QCOMPARE(source.shared().get(), whole.get());
+        QCOMPARE(*source.extent().yMax, 1000.0);
+        QCOMPARE(*source.extent().yMin, -1000.0);
+        ChartSeries scratch;
+        const SeriesSource::Points points = source.forLayout(ChartScale {0, 59'999, 0, 400}, 1, scratch);
+        QVERIFY(points.count <= 4 * 402 + 5 * 31);
+        bool peak = false, trough = false;
+        for (int i = 0; i < points.count; ++i) {
+            peak = peak || points.y[i] == 1000;
+            trough = trough || points.y[i] == -1000;
+        }
+        QVERIFY(peak);
+        QVERIFY(trough);
+
+        const SeriesSource shown(whole, 1000);
+        QCOMPARE(shown.size(), 1000);
+        const SeriesSource::Points all = shown.forLayout(ChartScale {0, 999, 0, 400}, 1, scratch);
+        QCOMPARE(all.count, 1000);
+        QCOMPARE(all.y, whole->y.data());
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "core/report/TimelineSeries.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace qv;
@@ -194,6 +196,69 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < you.size(); ++i)
             QVERIFY2(qAbs(actual[i] - you[i]) < 1e-6, qPrintable(QString::number(actual[i])));
         QCOMPARE(s.hasUsableRates(), usable);
+
+        // The volume chart draws the rates when they are usable, else the counts, by bucket position.
+        TimelineSeries byHand;
+        byHand.buckets = s.buckets;
+        byHand.buckets.detach();
+        for (const TimelineSeries* t : {&s, &std::as_const(byHand)}) {
+            const TimelineSeries::Volume volume = t->volume();
+            QCOMPARE(volume.rates, usable);
+            QCOMPARE(volume.you->size(), int(you.size()));
+            for (int i = 0; i < volume.you->size(); ++i) {
+                const TimelineBucket& b = s.buckets[i];
+                QCOMPARE(volume.you->x[size_t(i)], double(i));
+                const double expected = usable ? you[i] : double(b.sent);
+                QVERIFY(qAbs(volume.you->y[size_t(i)] - expected) < 1e-6);
+                const double them = usable ? *s.rateSeries()[i].them : double(b.received);
+                QVERIFY(qAbs(volume.them->y[size_t(i)] - them) < 1e-6);
+            }
+        }
+    }
+
+    // Every chart of the timeline reads the same series, worked out once: copies of the timeline and
+    // later askings share their storage.
+    void chartSeriesAreSharedNotCopied()
+    {
+        const TimelineSeries read = series(R"([
+            {"participant_signals": {"sent": {"a": 3}, "received": {"a": 1}},
+             "participant_message_count": {"sent": 6, "received": 3}},
+            {"participant_signals": {"sent": {"b": 2}, "received": {"a": 2}},
+             "participant_message_count": {"sent": 12, "received": 4}}])");
+        const TimelineSeries copy = read;
+        QCOMPARE(copy.volume().you.get(), read.volume().you.get());
+        QCOMPARE(copy.volume().them.get(), read.volume().them.get());
+        const TimelineSeries::SignalLines a = read.signalLines("a");
+        QCOMPARE(copy.signalLines("a").you.get(), a.you.get());
+        QCOMPARE(copy.signalLines("a").them.get(), a.them.get());
+        QCOMPARE(a.you->y, (std::vector<double> {3, 0}));
+        QCOMPARE(a.them->y, (std::vector<double> {1, 2}));
+        QCOMPARE(a.you->x, (std::vector<double> {0, 1}));
+        QCOMPARE(read.signalLines("missing").you->y, (std::vector<double> {0, 0}));
+    }
+
+    // A timeline far longer than any conversation cuts it into is read up to its bound, in order.
+    void longTimelinesAreReadUpToTheBound_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("kept");
+        const int bound = int(TimelineSeries::maxBuckets);
+        QTest::newRow("one past") << bound + 1 << bound;
+    }
+
+    void longTimelinesAreReadUpToTheBound()
+    {
+        QFETCH(int, count);
+        QFETCH(int, kept);
+        // Bare buckets, but for the last that can be kept and the one after it.
+        QJsonArray buckets;
+        for (int i = 0; i < count; ++i)
+            buckets.append(i >= kept - 1 ? QJsonValue(QJsonObject {{"index", i}}) : QJsonValue(QJsonObject()));
+        const std::optional<TimelineSeries> s = TimelineSeries::decode(QJsonObject {{"buckets", buckets}});
+        QVERIFY(s);
+        QCOMPARE(s->buckets.size(), kept);
+        QCOMPARE(s->buckets.last().index, kept - 1);
+        QCOMPARE(s->volume().you->size(), kept);
     }
 
     void backwardSpanHasNoRate()

@@ -10,7 +10,9 @@
 #include "ui/charts/SceneChartView.h"
 #include "ui/design/chart/ChartView.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTest>
 
@@ -230,6 +232,47 @@ private Q_SLOTS:
         // The value domain spans both sides' range widened by 15%: 0.1 … 0.9 gives 0.02 … 0.98.
         QCOMPARE(scene.yScale().domainMin, 0.1 - 0.8 * 0.15);
         QCOMPARE(scene.yScale().domainMax, 0.9 + 0.8 * 0.15);
+    }
+
+    // Every scene's chart draws the series the timeline worked out once, not a copy of its own, at
+    // every frame of its draw-in.
+    void chartsShareTheTimelinesSeries()
+    {
+        QJsonArray buckets;
+        for (int i = 0; i < 5000; ++i) {
+            buckets.append(
+                QJsonObject {{"participant_message_count", QJsonObject {{"sent", i % 7}, {"received", i % 5}}},
+                    {"participant_signals",
+                        QJsonObject {{"sent", QJsonObject {{"warmth", (i % 10) / 10.0}}},
+                            {"received", QJsonObject {{"warmth", (i % 3) / 3.0}}}}}});
+        }
+        const std::optional<TimelineSeries> read = TimelineSeries::decode(QJsonObject {{"buckets", buckets}});
+        QVERIFY(read);
+        const TimelineSeries::Volume volume = read->volume();
+        const TimelineSeries::SignalLines warmth = read->signalLines("warmth");
+        std::vector<std::unique_ptr<SceneChartForm>> forms;
+        for (int card = 0; card < 3; ++card) {
+            forms.emplace_back(SceneChartForm::make(SceneVisual::volume(), read, metricsBag(), 132));
+            forms.emplace_back(SceneChartForm::make(SceneVisual::signalLines({"warmth"}), read, metricsBag(), 132));
+        }
+        for (const auto& form : forms) {
+            QVERIFY(form);
+            for (const double drawn : {0.5, 1.0}) {
+                form->setDrawn(drawn);
+                ChartScene& scene = form->chart()->scene();
+                if (form->kind() == SceneVisual::Case::volume) {
+                    QCOMPARE(scene.markCount(), 4);
+                    QCOMPARE(static_cast<AreaMark&>(scene.mark(0)).source().shared().get(), volume.you.get());
+                    QCOMPARE(static_cast<AreaMark&>(scene.mark(1)).source().shared().get(), volume.them.get());
+                    QCOMPARE(static_cast<LineMark&>(scene.mark(2)).source().shared().get(), volume.you.get());
+                    QCOMPARE(static_cast<LineMark&>(scene.mark(3)).source().shared().get(), volume.them.get());
+                    QCOMPARE(static_cast<LineMark&>(scene.mark(2)).source().size(), int(5000 * drawn));
+                } else {
+                    QCOMPARE(static_cast<LineMark&>(scene.mark(0)).source().shared().get(), warmth.you.get());
+                    QCOMPARE(static_cast<LineMark&>(scene.mark(1)).source().shared().get(), warmth.them.get());
+                }
+            }
+        }
     }
 
     void signalDomainFallsBackToUnit()

@@ -256,6 +256,81 @@ private Q_SLOTS:
         QVERIFY(line.polylines().points.size() <= size_t(4 * 1001));
     }
 
+    // A line or an area over far more points than the plot has columns maps only a few per column,
+    // keeping the peak and the trough, and still answers a hover with the point of the whole series.
+    void marksLayOutAFewPointsPerColumn_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<double>("ratio");
+        for (const char* mark : {"straight line", "smoothed line", "area"}) {
+            QTest::addRow("%s 1x", mark) << QString::fromLatin1(mark) << 1.0;
+            QTest::addRow("%s 2x", mark) << QString::fromLatin1(mark) << 2.0;
+        }
+    }
+
+    void marksLayOutAFewPointsPerColumn()
+    {
+        QFETCH(QString, mark);
+        QFETCH(double, ratio);
+        const int n = 300'000;
+        auto whole = std::make_shared<ChartSeries>();
+        for (int i = 0; i < n; ++i)
+            whole->append(i, (i * 7919) % 101 + (i == 123'457 ? 400 : 0) - (i == 234'567 ? 300 : 0));
+        ChartScene scene;
+        scene.setInsets({0, 0, 0, 0});
+        const SeriesSource source {std::shared_ptr<const ChartSeries>(whole)};
+        int laidOut = 0;
+        const Polylines* lines = nullptr;
+        if (mark == QLatin1String("area")) {
+            AreaMark::Style s;
+            s.color = Vitrel::Palette::you;
+            s.smoothed = true;
+            s.centripetal = true;
+            auto& area = scene.addArea(source, s);
+            scene.setSize(QSizeF(400, 200), ratio);
+            laidOut = area.laidOutPoints();
+            QCOMPARE(area.source().shared().get(), whole.get());
+        } else {
+            LineMark::Style s = style();
+            s.smoothed = mark == QLatin1String("smoothed line");
+            s.centripetal = s.smoothed;
+            auto& line = scene.addLine(source, s);
+            scene.setSize(QSizeF(400, 200), ratio);
+            laidOut = line.laidOutPoints();
+            lines = &line.polylines();
+            QCOMPARE(line.source().shared().get(), whole.get());
+            const std::vector<ChartHit> hits = scene.hitsAt(200'000, 0.5);
+            QCOMPARE(int(hits.size()), 1);
+            QCOMPARE(hits[0].point, 200'000);
+        }
+        QVERIFY2(laidOut <= SeriesSource::reductionFactor * int(400 * ratio + 2), qPrintable(QString::number(laidOut)));
+        const double peak = 400 + (123'457 * 7919) % 101, trough = -300 + (234'567 * 7919) % 101;
+        QVERIFY(scene.yScale().domainMax >= peak);
+        QCOMPARE(scene.yScale().domainMin, trough);
+        if (lines && mark == QLatin1String("straight line")) {
+            double top = 1e9, bottom = -1e9;
+            for (const QPointF& p : lines->points) {
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+            }
+            QCOMPARE(top, scene.yScale().map(peak));
+            QCOMPARE(bottom, scene.yScale().map(trough));
+        }
+    }
+
+    // A series no longer than the plot is wide is laid out point for point.
+    void shortSeriesAreLaidOutWhole()
+    {
+        ChartSeries s;
+        for (int i = 0; i < 1000; ++i)
+            s.append(i, i % 7);
+        ChartScene scene;
+        auto& line = scene.addLine(s, style());
+        scene.setSize(QSizeF(400, 200));
+        QCOMPARE(line.laidOutPoints(), 1000);
+        QCOMPARE(line.series().y, s.y);
+    }
+
     void stripsPaintWhatTheLinesPaintAlone_data()
     {
         QTest::addColumn<double>("ratio");

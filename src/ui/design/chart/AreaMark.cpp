@@ -15,7 +15,12 @@
 namespace qv {
 
 AreaMark::AreaMark(ChartSeries series, Style style)
-    : series_(std::move(series))
+    : AreaMark(SeriesSource(std::move(series)), std::move(style))
+{
+}
+
+AreaMark::AreaMark(SeriesSource source, Style style)
+    : source_(std::move(source))
     , style_(std::move(style))
 {
 }
@@ -28,11 +33,14 @@ AreaMark::~AreaMark()
 void AreaMark::layout(const ChartLayout& layout)
 {
     layout_ = layout;
-    std::vector<QPointF> mapped(size_t(series_.size()));
-    for (int i = 0; i < series_.size(); ++i) {
-        const double y = series_.y[size_t(i)];
-        mapped[size_t(i)] = QPointF(layout.x.map(series_.x[size_t(i)]),
-            std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
+    ChartSeries reduced;
+    const SeriesSource::Points points = source_.forLayout(layout.x, layout.devicePixelRatio, reduced);
+    laidOut_ = points.count;
+    std::vector<QPointF> mapped(size_t(points.count));
+    for (int i = 0; i < points.count; ++i) {
+        const double y = points.y[i];
+        mapped[size_t(i)] = QPointF(
+            layout.x.map(points.x[i]), std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
     }
     Polylines lines;
     SeriesReducer::reduce(mapped.data(), int(mapped.size()), 1.0 / std::max(1.0, layout.devicePixelRatio), lines);

@@ -5,6 +5,7 @@
 // area; each run of values is filled on its own.
 
 #include "core/design/ChartSeries.h"
+#include "core/design/SeriesSource.h"
 #include "ui/design/chart/AreaRaster.h"
 #include "ui/design/chart/ChartMark.h"
 
@@ -33,10 +34,16 @@ public:
     };
 
     AreaMark(ChartSeries series, Style style);
+    AreaMark(SeriesSource source, Style style);
     ~AreaMark() override;
 
-    const ChartSeries& series() const { return series_; }
-    void setSeries(ChartSeries series) { series_ = std::move(series); }
+    const SeriesSource& source() const { return source_; }
+    // The shown points (a copy).
+    ChartSeries series() const { return source_.shownSeries(); }
+    void setSeries(ChartSeries series) { source_ = SeriesSource(std::move(series)); }
+    void setSource(SeriesSource source) { source_ = std::move(source); }
+    // How many points the last layout mapped: the shown ones, or their reduction to the plot's columns.
+    int laidOutPoints() const { return laidOut_; }
     Style& style() { return style_; }
 
     void layout(const ChartLayout& layout) override;
@@ -55,8 +62,9 @@ private:
     QLinearGradient gradient() const;
     void fillInto(AreaRaster& raster, const QLinearGradient& gradient) const;
 
-    ChartSeries series_;
+    SeriesSource source_;
     Style style_;
+    int laidOut_ = 0;
     ChartLayout layout_;
     mutable std::vector<QPainterPath> areas_;
     mutable bool areasReady_ = false;

@@ -109,6 +109,17 @@ AreaMark& ChartScene::addArea(ChartSeries series, AreaMark::Style style)
     return static_cast<AreaMark&>(addMark(std::make_unique<AreaMark>(std::move(series), std::move(style))));
 }
 
+LineMark& ChartScene::addLine(SeriesSource source, LineMark::Style style, QString label)
+{
+    return static_cast<LineMark&>(
+        addMark(std::make_unique<LineMark>(std::move(source), std::move(style), std::move(label))));
+}
+
+AreaMark& ChartScene::addArea(SeriesSource source, AreaMark::Style style)
+{
+    return static_cast<AreaMark&>(addMark(std::make_unique<AreaMark>(std::move(source), std::move(style))));
+}
+
 BarMark& ChartScene::addBars(std::vector<BarMark::Bar> bars, BarMark::Style style)
 {
     return static_cast<BarMark&>(addMark(std::make_unique<BarMark>(std::move(bars), std::move(style))));
@@ -157,20 +168,21 @@ void ChartScene::computeDomains(double& x0, double& x1, double& y0, double& y1)
 {
     std::optional<double> xLo, xHi, yLo, yHi;
     for (const auto& mark : marks_) {
-        const ChartSeries* series = nullptr;
+        const SeriesSource* source = nullptr;
         if (const auto* line = dynamic_cast<const LineMark*>(mark.get()))
-            series = &line->series();
+            source = &line->source();
         else if (const auto* area = dynamic_cast<const AreaMark*>(mark.get()))
-            series = &area->series();
-        if (series) {
-            if (series->size() > 0) {
-                widen(xLo, xHi, series->x.front());
-                widen(xLo, xHi, series->x[size_t(series->size() - 1)]);
+            source = &area->source();
+        if (source) {
+            const SeriesSource::Extent& extent = source->extent();
+            if (extent.xFirst) {
+                widen(xLo, xHi, *extent.xFirst);
+                widen(xLo, xHi, *extent.xLast);
             }
-            if (const auto v = series->maxValue())
-                widen(yLo, yHi, *v);
-            if (const auto v = series->minValue())
-                widen(yLo, yHi, *v);
+            if (extent.yMax)
+                widen(yLo, yHi, *extent.yMax);
+            if (extent.yMin)
+                widen(yLo, yHi, *extent.yMin);
         } else if (const auto* bars = dynamic_cast<const BarMark*>(mark.get())) {
             for (const auto& bar : bars->bars()) {
                 widen(xLo, xHi, bar.x);
@@ -220,9 +232,9 @@ void ChartScene::relayout()
     size_t points = 0;
     for (auto& mark : marks_) {
         if (const auto* line = dynamic_cast<const LineMark*>(mark.get()))
-            points += size_t(line->series().size());
+            points += size_t(line->source().size());
         else if (const auto* area = dynamic_cast<const AreaMark*>(mark.get()))
-            points += size_t(area->series().size());
+            points += size_t(area->source().size());
         else {
             others.push_back(mark.get());
             continue;
@@ -608,13 +620,13 @@ std::vector<ChartHit> ChartScene::hitsAt(double x, double tolerance) const
         const auto* line = dynamic_cast<const LineMark*>(marks_[m].get());
         if (!line || !line->isVisible())
             continue;
-        const auto index = line->series().nearestWithValue(x);
+        const auto index = line->source().nearestWithValue(x);
         if (!index)
             continue;
-        const double px = line->series().x[size_t(*index)];
+        const double px = line->source().x(*index);
         if (std::abs(px - x) >= tolerance)
             continue;
-        hits.push_back({int(m), *index, px, line->series().y[size_t(*index)], line->label(), line->style().color});
+        hits.push_back({int(m), *index, px, line->source().y(*index), line->label(), line->style().color});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const ChartHit& a, const ChartHit& b) { return a.y > b.y; });
     return hits;

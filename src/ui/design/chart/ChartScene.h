@@ -80,6 +80,9 @@ public:
 
     LineMark& addLine(ChartSeries series, LineMark::Style style, QString label = {});
     AreaMark& addArea(ChartSeries series, AreaMark::Style style);
+    // A series shared with its maker, of which the first points are drawn (SeriesSource).
+    LineMark& addLine(SeriesSource source, LineMark::Style style, QString label = {});
+    AreaMark& addArea(SeriesSource source, AreaMark::Style style);
     BarMark& addBars(std::vector<BarMark::Bar> bars, BarMark::Style style);
     RuleMark& addRule(RuleMark::Orientation orientation, double value, RuleMark::Style style);
     PointMark& addPoints(std::vector<QPointF> points, PointMark::Style style);

@@ -30,7 +30,12 @@ QColor mixedOver(const QColor& color, const QColor& ground)
 } // namespace
 
 LineMark::LineMark(ChartSeries series, Style style, QString label)
-    : series_(std::move(series))
+    : LineMark(SeriesSource(std::move(series)), std::move(style), std::move(label))
+{
+}
+
+LineMark::LineMark(SeriesSource source, Style style, QString label)
+    : source_(std::move(source))
     , style_(std::move(style))
     , label_(std::move(label))
 {
@@ -44,12 +49,13 @@ LineMark::~LineMark()
 void LineMark::layout(const ChartLayout& layout)
 {
     layout_ = layout;
-    const int n = series_.size();
+    const SeriesSource::Points points = source_.forLayout(layout.x, layout.devicePixelRatio, reduced_);
+    const int n = points.count;
     mapped_.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const double y = series_.y[size_t(i)];
-        mapped_[size_t(i)] = QPointF(layout.x.map(series_.x[size_t(i)]),
-            std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
+        const double y = points.y[i];
+        mapped_[size_t(i)] = QPointF(
+            layout.x.map(points.x[i]), std::isfinite(y) ? layout.y.map(y) : std::numeric_limits<double>::quiet_NaN());
     }
     lines_.clear();
     const double column = 1.0 / std::max(1.0, layout.devicePixelRatio);

@@ -2,10 +2,11 @@
 
 // A line through one series: solid or dashed, straight or smoothed, left broken where values are missing,
 // optionally with a soft glow, a glowing head or an end dot on the last revealed value. Long series are
-// reduced to at most four points per device pixel column when laid out.
+// reduced to at most four points per device pixel column before they are laid out (SeriesSource).
 
 #include "core/design/ChartSeries.h"
 #include "core/design/SeriesReducer.h"
+#include "core/design/SeriesSource.h"
 #include "core/design/VitrelChartMath.h"
 #include "ui/design/chart/ChartMark.h"
 #include "ui/design/chart/LineRaster.h"
@@ -53,11 +54,17 @@ public:
     };
 
     LineMark(ChartSeries series, Style style, QString label = {});
+    LineMark(SeriesSource source, Style style, QString label = {});
     ~LineMark() override;
 
-    const ChartSeries& series() const { return series_; }
+    const SeriesSource& source() const { return source_; }
+    // The shown points (a copy).
+    ChartSeries series() const { return source_.shownSeries(); }
     // Replaces the data; the owner relays the scene out afterwards.
-    void setSeries(ChartSeries series) { series_ = std::move(series); }
+    void setSeries(ChartSeries series) { source_ = SeriesSource(std::move(series)); }
+    void setSource(SeriesSource source) { source_ = std::move(source); }
+    // How many points the last layout mapped: the shown ones, or their reduction to the plot's columns.
+    int laidOutPoints() const { return int(mapped_.size()); }
     const Style& style() const { return style_; }
     Style& style() { return style_; }
     const QString& label() const { return label_; }
@@ -119,11 +126,12 @@ private:
     void paintStripPieces(LineRaster& raster, int strip, double limit) const;
     void paintRasterUpTo(LineRaster& raster, int strip, double limit) const;
 
-    ChartSeries series_;
+    SeriesSource source_;
     Style style_;
     QString label_;
     ChartLayout layout_;
-    std::vector<QPointF> mapped_; // scratch kept to avoid reallocating on every layout
+    ChartSeries reduced_; // scratch kept to avoid reallocating on every layout
+    std::vector<QPointF> mapped_;
     Polylines lines_;
     // The same points in device pixels, and (for a dashed line) the length along its run up to each.
     std::vector<LineRaster::DevicePoint> device_;

@@ -1,0 +1,64 @@
+#pragma once
+
+// The points a line or an area draws: a series held once and shared with whoever made it (a chart over
+// a report's long timeline holds no copy of it), of which the first `shown` are drawn (a chart that
+// grows frame by frame shows more of the same series). A layout maps only what its pixel columns can
+// tell apart: a series far longer than the plot is wide is cut to each column's first, lowest, highest
+// and last point before it is mapped, so a mark never lays out more than a few points per column.
+
+#include "core/design/ChartScale.h"
+#include "core/design/ChartSeries.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qv {
+
+class SeriesSource
+{
+public:
+    SeriesSource();
+    explicit SeriesSource(ChartSeries series);
+    // `shown` < 0, or past the end, shows every point.
+    explicit SeriesSource(std::shared_ptr<const ChartSeries> series, int shown = -1);
+
+    const ChartSeries& whole() const { return *series_; }
+    const std::shared_ptr<const ChartSeries>& shared() const { return series_; }
+    // How many points are shown: the first that many of the whole.
+    int size() const { return shown_; }
+    double x(int i) const { return series_->x[size_t(i)]; }
+    double y(int i) const { return series_->y[size_t(i)]; }
+    // The shown points as a series of their own (a copy).
+    ChartSeries shownSeries() const;
+
+    // The x of the first and last shown point and the extremes of the shown values.
+    struct Extent
+    {
+        std::optional<double> xFirst, xLast, yMin, yMax;
+    };
+    const Extent& extent() const { return extent_; }
+
+    // A point with a value nearest to `at` along x among the shown ones, as ChartSeries does.
+    std::optional<int> nearestWithValue(double at) const;
+
+    // The points one layout maps, in order: the shown points themselves, or their reduction into
+    // `scratch` when there are more than reductionFactor per device column of `x` (pixels × ratio).
+    struct Points
+    {
+        const double* x = nullptr;
+        const double* y = nullptr;
+        int count = 0;
+    };
+    Points forLayout(const ChartScale& x, double ratio, ChartSeries& scratch) const;
+    static constexpr int reductionFactor = 4;
+
+private:
+    void measure();
+
+    std::shared_ptr<const ChartSeries> series_;
+    int shown_ = 0;
+    Extent extent_;
+};
+
+} // namespace qv
