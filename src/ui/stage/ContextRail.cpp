@@ -95,7 +95,10 @@ ContextRail::ContextRail(const FindingFrame& frame, double progress, QWidget* pa
     rail_ = new Rail(this);
     stack->addWidget(rail_);
     if (!frame.footer.isEmpty()) {
-        auto* footer = new ClampedText(frame.footer.join(QStringLiteral("  \u00B7  ")).toUpper(),
+        QStringList pieces;
+        for (const QString& entry : frame.footer)
+            pieces << entry.toUpper();
+        auto* footer = new ClampedText(pieces, QStringLiteral("  \u00B7  "),
             Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), 1.2), Vitrel::Palette::textQuaternary, 2);
         footer->setObjectName(QStringLiteral("footer"));
         stack->addWidget(footer);

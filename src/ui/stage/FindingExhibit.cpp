@@ -7,6 +7,7 @@
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
+#include "ui/stage/ClampedText.h"
 #include "ui/stage/FindingComparison.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ double FindingExhibit::cardWidth(double offered)
 
 QString FindingExhibit::footerText(const QStringList& footer)
 {
-    return footer.join(QStringLiteral("  \u00B7  ")).toUpper();
+    return footer.join(footerSeparator).toUpper();
 }
 
 double FindingExhibit::footerTracking()
@@ -76,7 +77,11 @@ FindingExhibit::FindingExhibit(const FindingFrame& frame, double width, QWidget*
     stack->addWidget(dateRule_);
 
     if (!frame.footer.isEmpty()) {
-        auto* footer = new VitrelUI::WrappedText(footerText(frame.footer),
+        QStringList pieces;
+        for (const QString& entry : frame.footer)
+            pieces << entry.toUpper();
+        // On as many lines as it needs, each entry whole where it fits a line.
+        auto* footer = new ClampedText(pieces, footerSeparator,
             Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), footerTracking()),
             Vitrel::Palette::textQuaternary);
         footer->setObjectName(QStringLiteral("footer"));

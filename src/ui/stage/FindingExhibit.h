@@ -28,6 +28,7 @@ public:
 
     // The card's width for the width offered.
     static double cardWidth(double offered);
+    static inline const QString footerSeparator = QStringLiteral("  \u00B7  ");
     // The footer entries on one line, upper-cased, separated by a spaced middle dot.
     static QString footerText(const QStringList& footer);
     // The footer's letter spacing: the label tracking scaled from 11 to 9.5 points, times four.

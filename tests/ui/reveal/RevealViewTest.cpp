@@ -35,6 +35,8 @@
 #include "ui/shell/ReportWindow.h"
 #include "ui/stage/BlackoutStage.h"
 #include "ui/stage/ChartStage.h"
+#include "ui/stage/ClampedText.h"
+#include "ui/stage/FindingExhibit.h"
 #include "ui/stage/StageViews.h"
 
 #include <QScrollArea>
@@ -597,6 +599,70 @@ private Q_SLOTS:
                 .arg(size.width())
                 .arg(size.height())
                 .arg(RevealModel::stageName(Stage(stage))));
+    }
+
+    // The provenance line of a measured scene is a row of labels (how much was counted, where the numbers
+    // came from, how confident the read is): on the black screen's finding card and under the chart's
+    // context rail (at most two lines there) it breaks only between them, each shown whole.
+    void provenanceLineKeepsItsLabelsWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("sample window at its smallest") << QSize(720, 600);
+        QTest::newRow("smallest main window") << QSize(960, 620);
+    }
+    void provenanceLineKeepsItsLabelsWhole()
+    {
+        QFETCH(QSize, size);
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(size);
+        QTRY_COMPARE(w.view().screen(), Screen::player);
+        RevealModel& model = w.model();
+        QTRY_VERIFY(!model.exhibits().scenes.empty());
+        int rails = 0;
+        for (int scene = 0; scene < int(model.scenes().size()); ++scene) {
+            for (const Stage stage : {Stage::blackout, Stage::chart, Stage::insight}) {
+                model.jump(scene);
+                toStage(model, stage);
+                w.clock.advance(std::chrono::milliseconds(20000));
+                settle();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                settle();
+                const std::optional<FindingFrame> finding = model.currentFinding();
+                if (!finding || finding->footer.isEmpty())
+                    continue;
+                const QString where = QStringLiteral("scene %1, %2").arg(scene).arg(RevealModel::stageName(stage));
+                ClampedText* footer = nullptr;
+                if (stage == Stage::blackout) {
+                    for (FindingExhibit* card : w.window->findChildren<FindingExhibit*>())
+                        if (card->isVisible())
+                            footer = card->findChild<ClampedText*>(QStringLiteral("footer"));
+                    if (!footer)
+                        continue;
+                } else {
+                    footer = w.view().stage()->body()->chart()->findChild<ClampedText*>(QStringLiteral("footer"));
+                    QVERIFY2(footer && footer->isVisible(), qPrintable(where));
+                    ++rails;
+                }
+                QStringList labels;
+                for (const QString& entry : finding->footer)
+                    labels << entry.toUpper();
+                const QStringList shown = footer->linesAt(footer->width());
+                QVERIFY2(!shown.isEmpty() && (stage == Stage::blackout || shown.size() <= 2), qPrintable(where));
+                QVERIFY2(footer->height() >= footer->heightForWidth(footer->width()), qPrintable(where));
+                for (const QString& line : shown) {
+                    QStringList pieces = line.split(FindingExhibit::footerSeparator);
+                    // Where the rail has no room for every label, its last line says more would follow.
+                    if (&line == &shown.last() && pieces.size() > 1 && pieces.last() == QString(QChar(0x2026)))
+                        pieces.removeLast();
+                    for (const QString& piece : pieces)
+                        QVERIFY2(labels.contains(piece),
+                            qPrintable(QStringLiteral("%1: \"%2\" in \"%3\"").arg(where, piece, line)));
+                }
+            }
+        }
+        QVERIFY(rails > 0);
     }
 
     void stageHeightLeavesRoomForTheBars_data()

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(card.findChild<QWidget*>(QStringLiteral("heroLabel")));
         QVERIFY(!card.findChild<FindingComparison*>());
         QCOMPARE(card.dateRule()->start(), QStringLiteral("Mar 2, 2024"));
-        QCOMPARE(card.findChild<VitrelUI::WrappedText*>(QStringLiteral("footer"))->text(),
+        QCOMPARE(card.findChild<ClampedText*>(QStringLiteral("footer"))->text(),
             QStringLiteral("1,204 MESSAGES  \u00B7  COUNTED MEASURE"));
         QVERIFY(card.accessibleName().contains(QStringLiteral("Analysis dates: Mar 2, 2024 to Apr 18, 2024")));
         QVERIFY(test::hasInk(test::layOutAndGrab(card, 780, QStringLiteral("finding-card-hero"))));
@@ -220,6 +220,78 @@ private Q_SLOTS:
         QVERIFY(footer->linesAt(180).last().endsWith(QChar(0x2026)));
         QVERIFY(footer->text().startsWith(QStringLiteral("1,204 MESSAGES COUNTED")));
         test::layOutAndGrab(rail, 420, QStringLiteral("context-rail"));
+    }
+
+    // The footer's entries are labels that belong together: a line ends only between two of them, and
+    // the separator at a break is left out. Widths are set from the entries' own measures.
+    void railFooterBreaksOnlyBetweenEntries_data()
+    {
+        QTest::addColumn<QString>("fits");
+        QTest::addColumn<QStringList>("lines");
+        const QString dot = QStringLiteral("  \u00B7  ");
+        const QString counted = QStringLiteral("257 COUNTED MESSAGES");
+        const QString source = QStringLiteral("FULL-HISTORY LABEL PROGRESSION");
+        const QString band = QStringLiteral("HIGH CONFIDENCE");
+        QTest::newRow("all on one line") << counted + dot + source + dot + band
+                                         << QStringList {counted + dot + source + dot + band};
+        QTest::newRow("one word short of one line")
+            << counted + dot + source + dot + QStringLiteral("HIGH") << QStringList {counted + dot + source, band};
+        QTest::newRow("the last two together") << source + dot + band << QStringList {counted, source + dot + band};
+    }
+    void railFooterBreaksOnlyBetweenEntries()
+    {
+        QFETCH(QString, fits);
+        QFETCH(QStringList, lines);
+        FindingFrame f = heroFrame();
+        f.footer = {QStringLiteral("257 counted messages"), QStringLiteral("Full-history label progression"),
+            QStringLiteral("High confidence")};
+        ContextRail rail(f, 0.4);
+        auto* footer = rail.findChild<ClampedText*>(QStringLiteral("footer"));
+        QVERIFY(footer);
+        const QFontMetricsF metrics(Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), 1.2));
+        const double width = std::ceil(metrics.horizontalAdvance(fits)) + 1;
+        QCOMPARE(footer->linesAt(width), lines);
+        QCOMPARE(footer->heightForWidth(int(width)), int(std::ceil(lines.size() * metrics.height())));
+    }
+
+    // The card's footer takes as many lines as it needs, and it too breaks only between its entries.
+    void cardFooterBreaksOnlyBetweenEntries()
+    {
+        FindingFrame f = heroFrame();
+        f.footer = {QStringLiteral("3,110 counted messages \u00B7 17 windows"),
+            QStringLiteral("Full-history label progression"), QStringLiteral("High confidence"),
+            QStringLiteral("Sampled evenly")};
+        const QFontMetricsF metrics(
+            Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), FindingExhibit::footerTracking()));
+        const QString dot = FindingExhibit::footerSeparator;
+        const QString first = QStringLiteral("3,110 COUNTED MESSAGES \u00B7 17 WINDOWS") + dot
+            + QStringLiteral("FULL-HISTORY LABEL PROGRESSION");
+        const double inner = std::ceil(metrics.horizontalAdvance(first + dot + QStringLiteral("HIGH"))) + 1;
+        FindingExhibit card(f, inner + 2 * FindingExhibit::padding);
+        test::layOutAndGrab(card, int(card.width()), QStringLiteral("finding-card-footer"));
+        auto* footer = card.findChild<ClampedText*>(QStringLiteral("footer"));
+        QVERIFY(footer);
+        QCOMPARE(footer->width(), int(inner));
+        const QStringList lines = {first, QStringLiteral("HIGH CONFIDENCE") + dot + QStringLiteral("SAMPLED EVENLY")};
+        QCOMPARE(footer->linesAt(footer->width()), lines);
+        QVERIFY(footer->height() >= int(std::ceil(2 * metrics.height())));
+    }
+
+    // Only an entry wider than the whole line is broken, between its words; the others stay whole.
+    void railFooterBreaksAnEntryOnlyWhenItCannotFit()
+    {
+        FindingFrame f = heroFrame();
+        f.footer = {
+            QStringLiteral("Canonical timeline \u00B7 limited participant split"), QStringLiteral("High confidence")};
+        ContextRail rail(f, 0.4);
+        auto* footer = rail.findChild<ClampedText*>(QStringLiteral("footer"));
+        const QFontMetricsF metrics(Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), 1.2));
+        const double width
+            = std::ceil(metrics.horizontalAdvance(QStringLiteral("CANONICAL TIMELINE \u00B7 LIMITED"))) + 1;
+        // Two lines at most: the second says more would follow rather than cut the last entry.
+        QCOMPARE(footer->linesAt(width),
+            QStringList({QStringLiteral("CANONICAL TIMELINE \u00B7 LIMITED"),
+                QStringLiteral("PARTICIPANT SPLIT  \u00B7  \u2026")}));
     }
 };
 
