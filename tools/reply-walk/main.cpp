@@ -84,7 +84,11 @@ const QString password = QStringLiteral("Walk-the-replies-42");
 const QString measuredQuestion = QStringLiteral("Who replies faster?");
 const QString chatQuestion = QStringLiteral("What should I say to open things up again?");
 
-// The longest time the window's thread spent between waking and waiting again.
+// The longest time the window's thread spent busy at once. The event dispatcher says when it wakes
+// (awake) and when it is about to wait (aboutToBlock); both dispatchers on Linux also hand out socket
+// and timer work inside the wait itself, after aboutToBlock, so a reply read as it arrives falls
+// outside those marks. A heartbeat every couple of milliseconds catches that work too: the longest
+// gap between two beats, less the beat, is the longest the thread could not turn.
 class BusyWatch : public QObject
 {
 public:
@@ -98,12 +102,19 @@ public:
             }
         });
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { settle(); });
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(beatMs);
+        connect(&m_beat, &QTimer::timeout, this,
+            [this] { m_longest = std::max(m_longest, m_lastBeat.restart() - beatMs); });
+        m_lastBeat.start();
+        m_beat.start();
     }
 
     // Starts a new phase; a stretch under way counts from now.
     void reset()
     {
         m_longest = 0;
+        m_lastBeat.restart();
         if (m_busy)
             m_since.start();
     }
@@ -114,6 +125,8 @@ public:
     }
 
 private:
+    static constexpr int beatMs = 2;
+
     void settle()
     {
         if (m_busy) {
@@ -124,6 +137,8 @@ private:
 
     bool m_busy = true; // the program runs until its first wait
     QElapsedTimer m_since {};
+    QElapsedTimer m_lastBeat {};
+    QTimer m_beat;
     qint64 m_longest = 0;
 };
 
@@ -245,13 +260,15 @@ struct Service
                 return StandInReply::json(404, R"({"error": "not found"})");
             if (request.method != route.method || !route.path.match(request.path).hasMatch())
                 return std::nullopt;
-            if (kind == u"deep-analysis") {
-                QList<QByteArray> pieces;
-                for (qsizetype at = 0; at < body.size(); at += 65536)
-                    pieces.append(body.mid(at, 65536));
+            // Sent plain, in pieces: the server would deflate a whole body, and a body that
+            // deflates as well as a repeated list is refused by the client as a decompression bomb
+            // before anything reads it. A service that grows a reply sends it as it is.
+            QList<QByteArray> pieces;
+            for (qsizetype at = 0; at < body.size(); at += 1024 * 1024)
+                pieces.append(body.mid(at, 1024 * 1024));
+            if (kind == u"deep-analysis")
                 return StandInReply::stream(pieces, {}, "text/plain; charset=utf-8");
-            }
-            return StandInReply::json(200, body);
+            return StandInReply::stream(pieces, {}, "application/json");
         });
     }
 };
@@ -425,6 +442,8 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
         HistoryView::Content content {model->jobs(), false, model->failure(), model->loadedAt(), {}};
         show(page(new HistoryView(content, HistoryView::Actions {}, true), false));
         row.outcome = QStringLiteral("%1 rows").arg(model->jobs().size());
+        if (model->failure())
+            row.outcome += QStringLiteral(", failed: ") + model->failure()->left(80);
     } else if (kind == u"job" || kind == u"who-is-who") {
         std::optional<JobSnapshot> snapshot;
         const QString id = kind == u"job" ? s.readyId : s.questionId;

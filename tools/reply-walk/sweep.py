@@ -7,7 +7,8 @@ written again with one place grown, within the client's 16 MiB cap on a reply:
     once with empty objects `{}`, to the cap;
   - each text (every string path): to 1 MB of words;
   - nesting: 1,000 arrays deep in a member no reader knows.
-The deep analysis is streamed text: its text is grown to 1 MB with and without line breaks.
+A finished job's snapshot carries the report inline: only the snapshot's own places are grown here,
+the report's are the report sweep's (tools/report-walk). The deep analysis is streamed text: its text is grown to 1 MB with and without line breaks.
 Each file is walked by `qv_reply_walk` in a process of its own (so each row's peak is its own),
 several at once, and one table row is printed per grown place after the sound reply's own row.
 
@@ -122,6 +123,9 @@ def variants(kind, body):
     reply = json.loads(body)
     out = []
     for what, path in places(reply):
+        # A finished job's snapshot carries its report inline; the report's own sweep grows that.
+        if kind == "job" and path[:1] == ("results",) and len(path) > 1:
+            continue
         if what == "list":
             items = at(reply, path)
             if items:
