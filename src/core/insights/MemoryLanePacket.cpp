@@ -2,7 +2,9 @@
 
 #include "core/analysis/GoalText.h"
 #include "core/api/JsonRead.h"
+#include "core/util/TextBound.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonArray>
@@ -26,9 +28,12 @@ std::optional<qint64> count(const QJsonObject& object, const char* key)
     return JsonRead::wholeNumber(object.value(QLatin1String(key)));
 }
 
-std::optional<QString> text(const QJsonObject& object, const char* key)
+std::optional<QString> text(const QJsonObject& object, const char* key, qsizetype limit = MemoryLanePacket::fieldLimit)
 {
-    return JsonRead::textOrAbsent(object.value(QLatin1String(key)));
+    std::optional<QString> found = JsonRead::textOrAbsent(object.value(QLatin1String(key)));
+    if (found && found->size() > limit)
+        found = TextBound::bounded(*found, limit);
+    return found;
 }
 
 bool absent(const QJsonValue& value)
@@ -87,7 +92,7 @@ std::optional<QDateTime> momentOf(const QJsonValue& value)
 MemoryLanePacket::Memory memoryOf(const QJsonObject& o)
 {
     MemoryLanePacket::Memory memory;
-    memory.text = text(o, "excerpt").value_or(QString());
+    memory.text = text(o, "excerpt", MemoryLanePacket::excerptLimit).value_or(QString());
     if (const std::optional<QString> role = text(o, "sender_role"))
         memory.isYou = role->toLower() == QLatin1String("user");
     memory.at = momentOf(o.value(QStringLiteral("ts_ms")));
@@ -96,19 +101,21 @@ MemoryLanePacket::Memory memoryOf(const QJsonObject& o)
     return memory;
 }
 
-// The list is read as a whole: one element that is not an object empties it.
+// The list is judged as a whole: one element that is not an object empties it, even past the
+// memories kept, which are the only ones read.
 QList<MemoryLanePacket::Memory> memoriesOf(const QJsonValue& value)
 {
     if (!value.isArray())
         return {};
     const QJsonArray array = value.toArray();
-    QList<MemoryLanePacket::Memory> memories;
-    memories.reserve(array.size());
-    for (const QJsonValue& element : array) {
+    for (const QJsonValue& element : array)
         if (!element.isObject())
             return {};
-        memories.append(memoryOf(element.toObject()));
-    }
+    const qsizetype kept = std::min(array.size(), MemoryLanePacket::memoryLimit);
+    QList<MemoryLanePacket::Memory> memories;
+    memories.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        memories.append(memoryOf(array.at(i).toObject()));
     return memories;
 }
 

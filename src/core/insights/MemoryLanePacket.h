@@ -80,8 +80,17 @@ struct MemoryLanePacket
         friend bool operator==(const Range&, const Range&) = default;
     };
 
+    // The most memories kept of a reply: the tab quotes every memory it keeps, one under another,
+    // and a reply of a hundred thousand would hold the window while each is read, dated and laid
+    // out. The count plates still give the service's totals.
+    static constexpr qsizetype memoryLimit = 500;
+    // Each memory's texts (a quote card lays its excerpt out whole) and each day of the range (one
+    // line of the count's note), cut with "…" past these lengths.
+    static constexpr qsizetype excerptLimit = 2'000;
+    static constexpr qsizetype fieldLimit = 200;
+
     std::optional<Summary> summary;
-    QList<Memory> memories; // in the order of the reply
+    QList<Memory> memories; // the first `memoryLimit` of the reply, in its order
     std::optional<Range> range;
 
     // Throws JsonDecodeError only when the value is not a JSON object.

@@ -185,6 +185,71 @@ private Q_SLOTS:
         QVERIFY(read(R"({"positive_memories": {"excerpt": "a"}})").memories.isEmpty());
     }
 
+    void manyMemoriesKeepTheFirstInOrder_data()
+    {
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("within the limit") << 300 << 300;
+        QTest::newRow("at the limit") << int(MemoryLanePacket::memoryLimit) << int(MemoryLanePacket::memoryLimit);
+        QTest::newRow("a hundred thousand") << 100'000 << int(MemoryLanePacket::memoryLimit);
+    }
+
+    void manyMemoriesKeepTheFirstInOrder()
+    {
+        QFETCH(int, sent);
+        QFETCH(int, kept);
+        QByteArray list;
+        for (int i = 0; i < sent; ++i)
+            list += (i ? "," : "") + QByteArray(R"({"excerpt": "m)") + QByteArray::number(i) + R"("})";
+        const MemoryLanePacket packet = read(R"({"positive_memories": [)" + list + "]}");
+        QCOMPARE(packet.memories.size(), kept);
+        QCOMPARE(packet.memories.first().text, "m0");
+        QCOMPARE(packet.memories.last().text, QStringLiteral("m%1").arg(kept - 1));
+    }
+
+    void longTextsAreCutWithAnEllipsis_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("excerpt") << QByteArray("excerpt") << int(MemoryLanePacket::excerptLimit);
+        QTest::newRow("state") << QByteArray("state") << int(MemoryLanePacket::fieldLimit);
+        QTest::newRow("message id") << QByteArray("message_id") << int(MemoryLanePacket::fieldLimit);
+    }
+
+    void longTextsAreCutWithAnEllipsis()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(int, limit);
+        const QByteArray exact(limit, 'a');
+        const MemoryLanePacket::Memory kept = memory("\"" + field + "\": \"" + exact + "\"");
+        const MemoryLanePacket::Memory cut = memory("\"" + field + "\": \"" + QByteArray(1'000'000, 'a') + "\"");
+        const auto valueOf = [&](const MemoryLanePacket::Memory& m) {
+            return field == "excerpt" ? m.text : field == "state" ? m.state.value_or("") : m.reference.value_or("");
+        };
+        QCOMPARE(valueOf(kept), QString::fromLatin1(exact));
+        QCOMPARE(valueOf(cut).size(), limit);
+        QVERIFY(valueOf(cut).endsWith(QChar(0x2026)));
+    }
+
+    void longDaysOfTheRangeAreCut()
+    {
+        const QByteArray day(1'000'000, '2');
+        const MemoryLanePacket packet
+            = read(R"({"relationship_timeline": {"range": {"start_day": ")" + day + R"(", "end_day": "2025-03-01"}}})");
+        QVERIFY(packet.range && packet.range->startDay);
+        QCOMPARE(packet.range->startDay->size(), MemoryLanePacket::fieldLimit);
+        QCOMPARE(*packet.range->endDay, "2025-03-01");
+        QVERIFY(packet.range->label()->size() < 2 * MemoryLanePacket::fieldLimit);
+    }
+
+    void aNonObjectPastTheKeptMemoriesStillEmptiesTheList()
+    {
+        QByteArray list;
+        for (qsizetype i = 0; i < MemoryLanePacket::memoryLimit + 10; ++i)
+            list += R"({"excerpt": "m"},)";
+        QVERIFY(read(R"({"positive_memories": [)" + list + "7]}").memories.isEmpty());
+    }
+
     void metaLine()
     {
         // 11:00 UTC is Mar 4 in every time zone from UTC-11 to UTC+12.
