@@ -23,7 +23,7 @@ struct MemoryLanePacket
     static constexpr qsizetype memoryLimit = 1'000;
     // The longest excerpt kept, "…" included; the service sends at most a few hundred characters.
     static constexpr qsizetype excerptLimit = 2'000;
-    // The longest state or message reference kept.
+    // The longest state, message reference or day of the range kept.
     static constexpr qsizetype noteLimit = 1'000;
 
     struct Summary

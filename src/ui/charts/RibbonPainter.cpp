@@ -1,5 +1,7 @@
 #include "ui/charts/RibbonPainter.h"
 
+#include "core/design/SeriesReducer.h"
+
 #include "core/util/LocaleDates.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/AreaRaster.h"
@@ -45,9 +47,22 @@ std::vector<QPolygonF> runs(const QList<std::optional<double>>& values, int coun
 {
     std::vector<QPolygonF> out;
     QPolygonF current;
+    // A run with more points than the plot has device columns (at up to twice the density) keeps
+    // each half-pixel column's first, lowest, highest and last point: the line looks the same, and a
+    // reply of a hundred thousand readings costs a frame no more than the plot's width.
+    const qsizetype most = qsizetype(std::ceil(frame.plot.width() * 2)) * 4;
+    Polylines reduced;
     auto flush = [&] {
-        if (current.size() >= 2)
+        if (current.size() > most) {
+            reduced.clear();
+            SeriesReducer::reduce(current.constData(), int(current.size()), 0.5, reduced);
+            for (int i = 0; i < reduced.segmentCount(); ++i)
+                if (reduced.segmentSize(i) >= 2)
+                    out.emplace_back(
+                        QPolygonF(QList<QPointF>(reduced.segment(i), reduced.segment(i) + reduced.segmentSize(i))));
+        } else if (current.size() >= 2) {
             out.push_back(current);
+        }
         current.clear();
     };
     for (int k = 0; k < count; ++k) {

@@ -202,6 +202,17 @@ private Q_SLOTS:
         QVERIFY(read(list + ",3]}").memories.isEmpty());
     }
 
+    void longDaysOfTheRangeAreCut()
+    {
+        const QByteArray day(MemoryLanePacket::noteLimit * 5, '7');
+        const MemoryLanePacket packet = read("{\"positive_memories\":[],\"relationship_timeline\":{\"range\":"
+                                             "{\"start_day\":\""
+            + day + "\",\"end_day\":\"2024-03-05\"}}}");
+        QVERIFY(packet.range);
+        QCOMPARE(packet.range->startDay->size(), MemoryLanePacket::noteLimit);
+        QCOMPARE(packet.range->endDay, std::optional<QString>(QStringLiteral("2024-03-05")));
+    }
+
     void metaLine()
     {
         // 11:00 UTC is Mar 4 in every time zone from UTC-11 to UTC+12.

@@ -41,6 +41,44 @@ private Q_SLOTS:
     void initTestCase() { m_locale = std::make_unique<DefaultLocale>(DefaultLocale::usEnglish()); }
     void cleanupTestCase() { m_locale.reset(); }
 
+    // A reply of 200,000 readings lays out a few points per column of the plot, keeping the highest
+    // and lowest reading; a series shorter than the plot is laid out point for point.
+    void longRibbonsLayOutAFewPointsPerColumn_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("200,000 readings") << 200000 << true;
+        QTest::newRow("fewer than the columns") << 300 << false;
+    }
+    void longRibbonsLayOutAFewPointsPerColumn()
+    {
+        QFETCH(int, points);
+        QFETCH(bool, cut);
+        Values values = wave(points, 50, 20);
+        values[points / 3] = 97.0;
+        values[2 * points / 3] = 3.0;
+        const auto p = playback(points, {ribbon(Owner::you, values)}, false);
+        const RibbonPainter::Frame frame = frameOf(p, 1.0, 800);
+        QCOMPARE(frame.ribbons.size(), size_t(1));
+        qsizetype laidOut = 0;
+        double lowest = 1e9, highest = -1e9;
+        for (const auto& ribbon : {frame.ribbons[0].faint, frame.ribbons[0].strong}) {
+            for (const QPolygonF& line : ribbon) {
+                laidOut += line.size();
+                for (const QPointF& point : line) {
+                    lowest = std::min(lowest, point.y());
+                    highest = std::max(highest, point.y());
+                }
+            }
+        }
+        if (cut)
+            QVERIFY2(laidOut <= 2 * 4 * 2 * qsizetype(frame.plot.width() + 2), qPrintable(QString::number(laidOut)));
+        else
+            QVERIFY(laidOut >= 2 * qsizetype(points) - 1 && laidOut <= 2 * qsizetype(points) + 1);
+        QCOMPARE(highest, frame.y(3.0));
+        QCOMPARE(lowest, frame.y(97.0));
+    }
+
     void axisDatesInTheUsersLocale_data()
     {
         QTest::addColumn<QLocale>("locale");
