@@ -3,13 +3,19 @@
 // finding cards, black-screen beats and signal ribbons, the signal lab's data from the label
 // progression, and the chart builder's model of the timeline with lines drawn.
 //
-// Random bytes rarely grow a list to thousands of valid entries, yet a reply whose cost grows with a
+// Random bytes rarely grow a list to many valid entries, yet a reply whose cost grows with a
 // product of its lists is the costly kind. So the mutator reads an input that is JSON and grows it
-// the way a service might: one entry of a list repeated hundreds or thousands of times, the label
-// progression's windows or a timeline made longer, a bucket's signals given many more names, labels
-// and ids repeated. Other inputs, and one mutation in four, get libFuzzer's own byte mutations.
-// scripts/fuzz seeds it with the sample report and bounds each run's memory and time, so that a
-// reply that costs gigabytes or many seconds is reported.
+// the way a service might: one entry of a list repeated, the label progression's windows or a
+// timeline made longer, a bucket's signals given more names, labels and ids repeated. Other inputs,
+// and one mutation in four, get libFuzzer's own byte mutations.
+//
+// The target's work is breadth: many small replies a second, each block of the report taken apart
+// and put together in new ways. Growth to a reply's full size is the sweep's work (one place grown
+// at a time to a megabyte, through the real window). So only small inputs are grown, each grown
+// place by a bounded factor, and never past `grownBytes`: a run stays at a few milliseconds and the
+// corpus small. scripts/fuzz seeds it with the sample report cut down to each of its blocks
+// (report_payload_seeds) and bounds each run's memory and time, so that a small reply that costs
+// hundreds of megabytes or seconds is reported.
 #include "core/charts/ChartLab.h"
 #include "core/exhibits/CinematicExhibits.h"
 #include "core/exhibits/TaxonomyModel.h"
@@ -31,6 +37,11 @@
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
+
+// Only an input up to this size is grown; a larger one gets byte mutations alone.
+constexpr size_t growableBytes = 12 * 1024;
+// A grown input is never larger than this (nor than libFuzzer's -max_len).
+constexpr size_t grownBytes = 32 * 1024;
 
 // One step into a JSON value: a member's key, or an element's index when `index` is set.
 struct Step
@@ -106,33 +117,34 @@ public:
 
     int below(int n) { return int(random_() % unsigned(std::max(1, n))); }
 
-    // Hundreds to thousands, now and then tens of thousands.
+    // How many times its entries a grown place holds: mostly a few, now and then tens. Larger
+    // counts come of growing a grown input again, while it is small.
     int growth()
     {
-        static constexpr int sizes[] = {100, 300, 1000, 2000, 5000, 10000, 25000};
-        return sizes[below(int(std::size(sizes)))];
+        static constexpr int factors[] = {2, 4, 8, 16, 64};
+        return factors[below(int(std::size(factors)))];
     }
 
     // The document grown in one place by at most `room` bytes, or nothing when the chosen place is
     // not in it.
-    std::optional<QJsonValue> grow(const QJsonValue& root, int count, qsizetype room)
+    std::optional<QJsonValue> grow(const QJsonValue& root, int factor, qsizetype room)
     {
         room_ = room;
         switch (below(7)) {
         case 0:
-            return repeatEntry(root, count);
+            return repeatEntry(root, factor);
         case 1:
-            return lengthenWindows(root, count);
+            return lengthenWindows(root, factor);
         case 2:
-            return lengthenTimeline(root, count);
+            return lengthenTimeline(root, factor);
         case 3:
-            return nameSignals(root, count);
+            return nameSignals(root, factor);
         case 4:
-            return repeatNames(root, count);
+            return repeatNames(root, factor);
         case 5:
             return dropNewerShape(root);
         default:
-            return repeatEntry(root, count);
+            return repeatEntry(root, factor);
         }
     }
 
@@ -146,10 +158,12 @@ private:
         return value.isString() ? value.toString().size() + 3 : 16;
     }
 
-    // `count`, or fewer where entries of `entryBytes` each would not fit in the room left.
-    int fit(int count, qsizetype have, qsizetype entryBytes) const
+    // The entries a place of `have` grows to: `factor` times as many (an empty one grows from one),
+    // or fewer where entries of `entryBytes` each would not fit in the room left.
+    int fit(int factor, qsizetype have, qsizetype entryBytes) const
     {
-        return int(std::min<qsizetype>(count, have + room_ / std::max<qsizetype>(1, entryBytes)));
+        const qsizetype wanted = std::max<qsizetype>(have, 1) * factor;
+        return int(std::min<qsizetype>(wanted, have + room_ / std::max<qsizetype>(1, entryBytes)));
     }
 
     QList<Path> places(const QJsonValue& root, const QString& name, QList<Path>* lists = nullptr)
@@ -163,8 +177,8 @@ private:
         return found;
     }
 
-    // One entry of a list repeated to `count` entries, at the end or in its place.
-    std::optional<QJsonValue> repeatEntry(const QJsonValue& root, int count)
+    // One entry of a list repeated to `factor` times the list's length.
+    std::optional<QJsonValue> repeatEntry(const QJsonValue& root, int factor)
     {
         // The lists a service sizes by the conversation, picked half the time: among the hundreds
         // of short lists of a report they would seldom come up.
@@ -189,27 +203,27 @@ private:
             return std::nullopt;
         const Path& path = lists.at(below(int(lists.size())));
         const int pick = below(1 << 16);
-        return edited(root, path, 0, [this, count, pick](const QJsonValue& value) -> QJsonValue {
+        return edited(root, path, 0, [this, factor, pick](const QJsonValue& value) -> QJsonValue {
             QJsonArray array = value.toArray();
             const QJsonValue entry = array.at(pick % array.size());
-            const int target = fit(count, array.size(), bytesOf(entry));
+            const int target = fit(factor, array.size(), bytesOf(entry));
             while (array.size() < target)
                 array.append(entry);
             return array;
         });
     }
 
-    // The label progression's `x` carried on to `count` days, its other lists as they were.
-    std::optional<QJsonValue> lengthenWindows(const QJsonValue& root, int count)
+    // The label progression's `x` carried on to `factor` times its days, its other lists as they were.
+    std::optional<QJsonValue> lengthenWindows(const QJsonValue& root, int factor)
     {
         const QList<Path> found = places(root, QStringLiteral("label_progression_v1"));
         if (found.isEmpty())
             return std::nullopt;
         Path path = found.at(below(int(found.size())));
         path.append({QStringLiteral("x"), -1});
-        return edited(root, path, 0, [this, count](const QJsonValue& value) -> QJsonValue {
+        return edited(root, path, 0, [this, factor](const QJsonValue& value) -> QJsonValue {
             QJsonArray x = value.toArray();
-            const int target = fit(count, x.size(), 13);
+            const int target = fit(factor, x.size(), 13);
             QDate day = QDate::fromString(x.isEmpty() ? QString() : x.last().toString(), Qt::ISODate);
             if (!day.isValid())
                 day = QDate(2020, 1, 1);
@@ -221,8 +235,8 @@ private:
         });
     }
 
-    // A timeline carried on to `count` buckets: copies of its last bucket, or empty ones.
-    std::optional<QJsonValue> lengthenTimeline(const QJsonValue& root, int count)
+    // A timeline carried on to `factor` times its buckets: copies of its last bucket, or empty ones.
+    std::optional<QJsonValue> lengthenTimeline(const QJsonValue& root, int factor)
     {
         QList<Path> found = places(root, QStringLiteral("canonical_timeline"));
         for (Path path : places(root, QStringLiteral("timeline"))) {
@@ -234,10 +248,10 @@ private:
             return std::nullopt;
         const Path& path = found.at(below(int(found.size())));
         const bool empty = below(2) == 0;
-        return edited(root, path, 0, [this, count, empty](const QJsonValue& value) -> QJsonValue {
+        return edited(root, path, 0, [this, factor, empty](const QJsonValue& value) -> QJsonValue {
             QJsonArray buckets = value.toArray();
             QJsonObject last = buckets.isEmpty() ? QJsonObject() : buckets.last().toObject();
-            const int target = fit(count, buckets.size(), empty ? 3 : bytesOf(last) + 16);
+            const int target = fit(factor, buckets.size(), empty ? 3 : bytesOf(last) + 16);
             const double span = 86'400'000;
             while (buckets.size() < target) {
                 if (empty) {
@@ -254,17 +268,17 @@ private:
         });
     }
 
-    // One bucket's signals of one side given `count` names in all.
-    std::optional<QJsonValue> nameSignals(const QJsonValue& root, int count)
+    // One bucket's signals of one side given `factor` times as many names.
+    std::optional<QJsonValue> nameSignals(const QJsonValue& root, int factor)
     {
         const QList<Path> found = places(root, QStringLiteral("participant_signals"));
         if (found.isEmpty())
             return std::nullopt;
         Path path = found.at(below(int(found.size())));
         path.append({below(2) ? QStringLiteral("sent") : QStringLiteral("received"), -1});
-        return edited(root, path, 0, [this, count](const QJsonValue& value) -> QJsonValue {
+        return edited(root, path, 0, [this, factor](const QJsonValue& value) -> QJsonValue {
             QJsonObject names = value.toObject();
-            const int target = fit(count, names.size(), 24);
+            const int target = fit(factor, names.size(), 24);
             for (int i = 0; names.size() < target; ++i)
                 names.insert(QStringLiteral("signal_%1").arg(i), 0.25);
             return names;
@@ -289,9 +303,9 @@ private:
         });
     }
 
-    // A list of named entries (labels, ids, loop and episode types) grown to `count`, every entry
-    // under one name, or each under a name of its own.
-    std::optional<QJsonValue> repeatNames(const QJsonValue& root, int count)
+    // A list of named entries (labels, ids, loop and episode types) grown `factor` times, every
+    // entry under one name, or each under a name of its own.
+    std::optional<QJsonValue> repeatNames(const QJsonValue& root, int factor)
     {
         static const QStringList keys {QStringLiteral("label"), QStringLiteral("id"), QStringLiteral("loop_type"),
             QStringLiteral("recurrence_type"), QStringLiteral("episode_id"), QStringLiteral("key")};
@@ -309,10 +323,10 @@ private:
         const std::pair<Path, QString>& place = named.at(below(int(named.size())));
         const QString key = place.second;
         const bool same = below(2) == 0;
-        return edited(root, place.first, 0, [this, &key, count, same](const QJsonValue& value) -> QJsonValue {
+        return edited(root, place.first, 0, [this, &key, factor, same](const QJsonValue& value) -> QJsonValue {
             QJsonArray array = value.toArray();
             const QJsonObject first = array.first().toObject();
-            const int target = fit(count, array.size(), bytesOf(first) + 16);
+            const int target = fit(factor, array.size(), bytesOf(first) + 16);
             for (qsizetype i = array.size(); i < target; ++i) {
                 QJsonObject entry = array.at(i % array.size()).toObject();
                 entry.insert(key, same ? first.value(key) : QJsonValue(QStringLiteral("%1_%2").arg(key).arg(i)));
@@ -331,7 +345,7 @@ private:
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
 {
     Grower grower(seed);
-    if (grower.below(4) == 0)
+    if (grower.below(4) == 0 || size > growableBytes)
         return LLVMFuzzerMutate(data, size, maxSize);
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(
@@ -341,20 +355,21 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     // One to three places grown at once, since a costly reply often grows two lists together (the
     // windows and the labels, the loops and the episodes), sharing the room left. A grown reply that
-    // does not fit is tried again smaller, down to a hundred entries.
+    // does not fit is tried again smaller, down to twice the entries.
+    const size_t limit = std::min(maxSize, grownBytes);
     const int places = 1 + grower.below(3);
-    const qsizetype room = (qsizetype(maxSize) - qsizetype(size)) / places;
-    for (int count = grower.growth(); count >= 100; count /= 4) {
+    const qsizetype room = std::max<qsizetype>(0, qsizetype(limit) - qsizetype(size)) / places;
+    for (int factor = grower.growth(); factor >= 2; factor /= 2) {
         std::optional<QJsonValue> grown;
         for (int place = 0; place < places; ++place) {
-            if (std::optional<QJsonValue> next = grower.grow(grown.value_or(root), count, room))
+            if (std::optional<QJsonValue> next = grower.grow(grown.value_or(root), factor, room))
                 grown = std::move(next);
         }
         if (!grown)
             break;
         const QByteArray bytes = grown->isObject() ? QJsonDocument(grown->toObject()).toJson(QJsonDocument::Compact)
                                                    : QJsonDocument(grown->toArray()).toJson(QJsonDocument::Compact);
-        if (size_t(bytes.size()) <= maxSize) {
+        if (size_t(bytes.size()) <= limit) {
             std::memcpy(data, bytes.constData(), size_t(bytes.size()));
             return size_t(bytes.size());
         }

@@ -140,6 +140,24 @@ struct StandInService::Impl
         return {};
     }
 
+    // Logs the request and makes its reply.
+    StandInReply answer(const StandInRequest& request)
+    {
+        {
+            std::lock_guard lock(mutex);
+            log.push_back(request);
+        }
+        const Interceptor intercepted = [this] {
+            std::lock_guard lock(mutex);
+            return interceptor;
+        }();
+        if (std::optional<StandInReply> reply = intercepted ? intercepted(request) : std::nullopt)
+            return *reply;
+        const Handler handler = find(request);
+        return handler ? handler(request)
+                       : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
+    }
+
     void handle(const httplib::Request& raw, httplib::Response& response)
     {
         StandInRequest request;
@@ -152,30 +170,16 @@ struct StandInService::Impl
         for (const auto& [name, value] : raw.headers)
             request.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
         request.body = QByteArray::fromStdString(raw.body);
-        {
-            std::lock_guard lock(mutex);
-            log.push_back(request);
-        }
-
-        const Interceptor intercepted = [this] {
-            std::lock_guard lock(mutex);
-            return interceptor;
-        }();
-        std::optional<StandInReply> reply = intercepted ? intercepted(request) : std::nullopt;
-        if (!reply) {
-            const Handler handler = find(request);
-            reply = handler ? handler(request)
-                            : StandInReply::json(404, R"({"error":"Not scripted in the stand-in service."})");
-        }
-        if (!pause(reply->delay))
+        const StandInReply reply = answer(request);
+        if (!pause(reply.delay))
             return;
-        if (reply->live || !reply->chunks.isEmpty()) {
+        if (reply.live || !reply.chunks.isEmpty()) {
             // The server would deflate a text body that the client accepts compressed, and its
             // compressor holds small pieces back: a streamed reply goes out plain, piece by piece.
             // The request is the server's own mutable object, handed to handlers as const.
             const_cast<httplib::Request&>(raw).headers.erase("Accept-Encoding");
         }
-        respond(*reply, response);
+        respond(reply, response);
     }
 
     void respond(const StandInReply& reply, httplib::Response& response)
@@ -289,6 +293,11 @@ StandInService::~StandInService()
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();
+}
+
+StandInReply StandInService::answer(const StandInRequest& request)
+{
+    return d->answer(request);
 }
 
 QUrl StandInService::baseUrl() const

@@ -113,6 +113,11 @@ public:
     // Makes the service misbehave on requests of its choosing, whatever their routes.
     void intercept(Interceptor interceptor);
 
+    // The reply the service gives `request`, made on the caller's thread without the network (the
+    // request is logged as one that arrived): for a test that looks at a large reply's bytes as the
+    // service built them, without taking them through a client.
+    StandInReply answer(const StandInRequest& request);
+
     std::vector<StandInRequest> requests() const;
     std::vector<StandInRequest> requests(const QByteArray& method, const QString& path) const;
     int count(const QByteArray& method, const QString& path) const;

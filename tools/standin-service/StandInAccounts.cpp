@@ -86,27 +86,28 @@ const QStringList& StandInAccounts::grownKinds()
     return kinds;
 }
 
-bool StandInAccounts::grow(const QString& kind)
+bool StandInAccounts::grow(const QString& kind, int scale)
 {
     constexpr qsizetype mebibyte = 1024 * 1024;
+    const auto scaled = [scale](qsizetype size) { return size / std::max(1, scale); };
     StandInReads::Grown grown;
     if (kind == QLatin1String("crowded-who-is-who")) {
-        grown.candidates = 50000;
+        grown.candidates = int(scaled(50000));
     } else if (kind == QLatin1String("claim-flood")) {
-        grown.claims = 50000;
+        grown.claims = int(scaled(50000));
     } else if (kind == QLatin1String("long-chat-answer")) {
-        grown.chatCharacters = 12 * mebibyte;
-        grown.suggestions = 20000;
+        grown.chatCharacters = scaled(12 * mebibyte);
+        grown.suggestions = int(scaled(20000));
     } else if (kind == QLatin1String("read-flood")) {
-        grown.listedReads = 100002;
+        grown.listedReads = int(scaled(100002));
     } else if (kind == QLatin1String("long-file-names")) {
         grown.listedReads = 10;
-        grown.fileNameCharacters = 3 * mebibyte / 2;
+        grown.fileNameCharacters = scaled(3 * mebibyte / 2);
     } else if (kind == QLatin1String("unbroken-analysis")) {
-        grown.analysisBytes = 15 * mebibyte;
+        grown.analysisBytes = scaled(15 * mebibyte);
     } else if (kind == QLatin1String("long-account")) {
         QMutexLocker lock(&m_lock);
-        m_grownAccount = 4 * mebibyte;
+        m_grownAccount = scaled(4 * mebibyte);
         return true;
     } else {
         return false;

@@ -37,8 +37,9 @@ public:
     //   long-account         the signed-in account's e-mail, name and id are 4 MiB each
     //   unbroken-analysis    the deep analysis is 15 MiB of text without a line break
     static const QStringList& grownKinds();
-    // Grows the replies of `kind` from now on; false for a kind not among them.
-    bool grow(const QString& kind);
+    // Grows the replies of `kind` from now on; false for a kind not among them. Each count and length
+    // is divided by `scale`, so that a test can look at a grown reply's shape on a small one.
+    bool grow(const QString& kind, int scale = 1);
 
 private:
     struct Account
