@@ -215,9 +215,9 @@ private Q_SLOTS:
             rig.model.signOut();
         QVERIFY(ended.count() >= 1);
         QTRY_COMPARE_WITH_TIMEOUT(rig.model.screen(), RootModel::Screen::signIn, stateTimeoutMs);
-        // Signed out, nothing more ends.
+        // Signed out, a late expiry ends nothing more. (A second sign-out would leave its request
+        // in flight when the service goes.)
         const qsizetype count = ended.count();
-        rig.model.signOut();
         Q_EMIT Broadcasts::instance().sessionExpired();
         QCOMPARE(ended.count(), count);
     }

@@ -275,7 +275,7 @@ private Q_SLOTS:
         const int n = 300'000;
         auto whole = std::make_shared<ChartSeries>();
         for (int i = 0; i < n; ++i)
-            whole->append(i, (i * 7919) % 101 + (i == 123'457 ? 400 : 0) - (i == 234'567 ? 300 : 0));
+            whole->append(i, int((qint64(i) * 7919) % 101) + (i == 123'457 ? 400 : 0) - (i == 234'567 ? 300 : 0));
         ChartScene scene;
         scene.setInsets({0, 0, 0, 0});
         const SeriesSource source {std::shared_ptr<const ChartSeries>(whole)};

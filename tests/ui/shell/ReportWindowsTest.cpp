@@ -15,6 +15,7 @@
 #include "ui/shell/SignInView.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
