@@ -47,11 +47,6 @@ QString EvidenceQuote::text() const
     return quote_->text();
 }
 
-void EvidenceQuote::setMaximumLines(int lines)
-{
-    quote_->setMaximumLines(lines);
-}
-
 void EvidenceQuote::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
