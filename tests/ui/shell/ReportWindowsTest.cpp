@@ -45,6 +45,8 @@ struct Rig
         main = std::make_unique<MainWindow>(environment);
         ReportWindow::Services services;
         services.api = &api;
+        // No intro clip: the sound server it opens keeps its state for the life of the process.
+        services.reveal.intro.makePlayer = {};
         windows = std::make_unique<ReportWindows>(std::function<void(QWidget*)>(), services);
         windows->follow(*main->rootView());
         main->show();
@@ -52,8 +54,11 @@ struct Rig
 
     ~Rig()
     {
-        // The windows read through the client; they go first.
+        // The windows read through the client; they go first, and no load of the list is left in
+        // flight when the client goes.
         windows.reset();
+        [[maybe_unused]] const bool settled
+            = QTest::qWaitFor([this] { return !root().history().isLoading(); }, stateTimeoutMs);
         main.reset();
     }
 

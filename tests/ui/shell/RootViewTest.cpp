@@ -490,6 +490,10 @@ private Q_SLOTS:
         if (sheet == QLatin1String("who is who")) {
             rig.root().resolveParticipants(QStringLiteral("standin-question-1"));
             host = rig.root().resolveSheet();
+            // Its question read, so no request is left in flight when the account ends.
+            QVERIFY(rig.root().resolving());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                rig.root().resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading, stateTimeoutMs);
         } else {
             rig.root().model().setTab(RootModel::Tab::file);
             auto* page = qobject_cast<FileImportView*>(rig.root().tabPage(RootModel::Tab::file));
