@@ -10,7 +10,7 @@
 #include "ui/shell/AboutDialog.h"
 #include "ui/shell/AppCommands.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/ReportWindows.h"
+#include "ui/shell/ReportWindow.h"
 #include "ui/shell/UpdatePrompt.h"
 
 #include <QApplication>
@@ -59,12 +59,13 @@ QuorvelApp::QuorvelApp()
                                      .quit = [] { QApplication::quit(); },
                                  },
         this);
-    m_windows = new ReportWindows([this](QWidget* window) { addMenus(window); }, {}, this);
 }
 
 QuorvelApp::~QuorvelApp()
 {
-    delete m_windows;
+    for (const QPointer<ReportWindow>& window : std::as_const(m_reports))
+        delete window.data();
+    delete m_sample.data();
     m_main.reset();
     ReadNotifier::shared().setBackend(nullptr);
 }
@@ -112,8 +113,8 @@ void QuorvelApp::showMainWindow()
         m_main = std::make_unique<MainWindow>();
         addMenus(m_main.get());
         RootView* root = m_main->rootView();
-        // The reads' windows open from the main window and close with its account.
-        m_windows->follow(*root);
+        connect(root, &RootView::openReportWindow, this, &QuorvelApp::openReportWindow);
+        connect(root, &RootView::sampleWindowRequested, this, &QuorvelApp::openSampleWindow);
         connect(qApp, &QGuiApplication::applicationStateChanged, root, [root](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 root->model().applicationActivated();
@@ -124,12 +125,27 @@ void QuorvelApp::showMainWindow()
 
 void QuorvelApp::openReportWindow(const QString& jobId)
 {
-    m_windows->open(jobId);
+    if (jobId.isEmpty())
+        return;
+    if (QPointer<ReportWindow> open = m_reports.value(jobId)) {
+        raise(open);
+        return;
+    }
+    auto* window = new ReportWindow(jobId);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    addMenus(window);
+    m_reports.insert(jobId, window);
+    raise(window);
 }
 
 void QuorvelApp::openSampleWindow()
 {
-    m_windows->openSample();
+    if (!m_sample) {
+        m_sample = new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId));
+        m_sample->setAttribute(Qt::WA_DeleteOnClose);
+        addMenus(m_sample);
+    }
+    raise(m_sample);
 }
 
 void QuorvelApp::showAbout()
