@@ -3,6 +3,7 @@
 
 #include "Snapshot.h"
 #include "StandInService.h"
+#include "StateTimeout.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
@@ -63,6 +64,15 @@ struct Rig
         environment.api = &api;
         window = std::make_unique<MainWindow>(environment);
         window->show();
+    }
+
+    // No load of the list is left in flight when the client goes: a reply is read on a worker, so
+    // the last one may still be on its way when a test has seen what it looks for.
+    ~Rig()
+    {
+        [[maybe_unused]] const bool settled
+            = QTest::qWaitFor([this] { return !root().history().isLoading(); }, stateTimeoutMs);
+        window.reset();
     }
 
     RootView& root() { return *window->rootView(); }
