@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <tuple>
 
 #include <QHash>
 #include <QJsonArray>
@@ -175,10 +176,12 @@ bool usableRates(const QList<TimelineBucket>& buckets)
     return lo && *lo > 0 && *hi / *lo > 1.5;
 }
 
-TimelineSeries::Volume volumeOf(const QList<TimelineBucket>& buckets)
+using SharedSeries = std::shared_ptr<const ChartSeries>;
+
+// Both sides' series over every bucket (x the bucket's index), made once and shared by every chart.
+template <typename Values>
+std::pair<SharedSeries, SharedSeries> bothSides(const QList<TimelineBucket>& buckets, const Values& valuesOf)
 {
-    TimelineSeries::Volume volume;
-    volume.rates = usableRates(buckets);
     ChartSeries you, them;
     const size_t n = size_t(buckets.size());
     for (ChartSeries* side : {&you, &them}) {
@@ -186,34 +189,33 @@ TimelineSeries::Volume volumeOf(const QList<TimelineBucket>& buckets)
         side->y.reserve(n);
     }
     for (qsizetype k = 0; k < buckets.size(); ++k) {
-        const TimelineBucket& bucket = buckets[k];
-        if (volume.rates) {
-            const auto rates = ratesOf(bucket);
-            you.append(double(k), rates ? rates->first : ChartSeries::missing);
-            them.append(double(k), rates ? rates->second : ChartSeries::missing);
-        } else {
-            you.append(double(k), double(bucket.sent));
-            them.append(double(k), double(bucket.received));
-        }
+        const std::pair<double, double> values = valuesOf(buckets[k]);
+        you.append(double(k), values.first);
+        them.append(double(k), values.second);
     }
-    volume.you = std::make_shared<const ChartSeries>(std::move(you));
-    volume.them = std::make_shared<const ChartSeries>(std::move(them));
+    return {std::make_shared<const ChartSeries>(std::move(you)), std::make_shared<const ChartSeries>(std::move(them))};
+}
+
+TimelineSeries::Volume volumeOf(const QList<TimelineBucket>& buckets)
+{
+    TimelineSeries::Volume volume;
+    volume.rates = usableRates(buckets);
+    const bool rates = volume.rates;
+    std::tie(volume.you, volume.them) = bothSides(buckets, [rates](const TimelineBucket& bucket) {
+        if (!rates)
+            return std::make_pair(double(bucket.sent), double(bucket.received));
+        const auto of = ratesOf(bucket);
+        return of ? std::make_pair(of->first, of->second) : std::make_pair(ChartSeries::missing, ChartSeries::missing);
+    });
     return volume;
 }
 
 TimelineSeries::SignalLines signalLinesOf(const QList<TimelineBucket>& buckets, const QString& signal)
 {
-    ChartSeries you, them;
-    const size_t n = size_t(buckets.size());
-    for (ChartSeries* side : {&you, &them}) {
-        side->x.reserve(n);
-        side->y.reserve(n);
-    }
-    for (qsizetype k = 0; k < buckets.size(); ++k) {
-        you.append(double(k), buckets[k].sentSignals.value(signal, 0.0));
-        them.append(double(k), buckets[k].receivedSignals.value(signal, 0.0));
-    }
-    return {std::make_shared<const ChartSeries>(std::move(you)), std::make_shared<const ChartSeries>(std::move(them))};
+    const auto [you, them] = bothSides(buckets, [&signal](const TimelineBucket& bucket) {
+        return std::make_pair(bucket.sentSignals.value(signal, 0.0), bucket.receivedSignals.value(signal, 0.0));
+    });
+    return {you, them};
 }
 
 } // namespace
