@@ -99,6 +99,49 @@ private:
     QByteArray m_cookie;
 };
 
+// The requests each grown kind answers, signed in as account 1, whose reads are "standin-ready-1"
+// (finished) and "standin-question-1" (waiting on who is who); with a text each entry of the grown
+// list writes once, how many entries it has and the least the reply weighs at full size.
+void requests()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<qsizetype>("entries");
+    QTest::addColumn<qsizetype>("leastBytes");
+    QTest::newRow("who is who") << QStringLiteral("crowded-who-is-who") << QByteArray("GET")
+                                << QStringLiteral("/quorvel/job/standin-question-1") << QByteArray()
+                                << QByteArray("\"samples\":") << qsizetype(50000) << 4 * mebibyte;
+    QTest::newRow("measured answer") << QStringLiteral("claim-flood") << QByteArray("POST")
+                                     << QStringLiteral("/quorvel/job/standin-ready-1/ask")
+                                     << QByteArray("{\"question\":\"Who replies faster?\"}")
+                                     << QByteArray("\"citations\":") << qsizetype(50000) << 8 * mebibyte;
+    QTest::newRow("chat answer") << QStringLiteral("long-chat-answer") << QByteArray("POST")
+                                 << QStringLiteral("/quorvel/report-chat")
+                                 << QByteArray("{\"jobId\":\"standin-ready-1\",\"message\":\"Hello\"}")
+                                 << QByteArray("What changed in week") << qsizetype(20000) << 12 * mebibyte;
+    QTest::newRow("reads") << QStringLiteral("read-flood") << QByteArray("GET")
+                           << QStringLiteral("/quorvel/jobs?limit=50") << QByteArray() << QByteArray("\"jobId\":")
+                           << qsizetype(100002) << 8 * mebibyte;
+    QTest::newRow("file names") << QStringLiteral("long-file-names") << QByteArray("GET")
+                                << QStringLiteral("/quorvel/jobs?limit=50") << QByteArray() << QByteArray(".txt\"")
+                                << qsizetype(10) << 15 * mebibyte;
+    QTest::newRow("account") << QStringLiteral("long-account") << QByteArray("GET") << QStringLiteral("/auth/session")
+                             << QByteArray() << QByteArray("\"email\":") << qsizetype(1) << 12 * mebibyte;
+    QTest::newRow("deep analysis") << QStringLiteral("unbroken-analysis") << QByteArray("POST")
+                                   << QStringLiteral("/quorvel/analyze-with-llm")
+                                   << QByteArray("{\"jobId\":\"standin-ready-1\"}") << QByteArray() << qsizetype(0)
+                                   << 15 * mebibyte;
+}
+
+Received signUp(Client& client)
+{
+    return client.send("POST", QStringLiteral("/register"),
+        R"({"email":"you@example.com","password":"long enough","username":"Jordan"})");
+}
+
 } // namespace
 
 // The replies the runnable stand-in grows on request (`--misbehave <kind>`): each kind answers its
@@ -132,51 +175,24 @@ private Q_SLOTS:
         QVERIFY(!m_accounts->grow(QString()));
     }
 
-    void kindAnswersGrownReply_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("scale");
-        // Signed in as account 1, whose reads are "standin-ready-1" (finished) and
-        // "standin-question-1" (waiting on who is who).
-        const auto add = [](const char* name, const QString& kind, const QByteArray& method, const QString& path,
-                             const QByteArray& body = {}) {
-            QTest::addRow("%s, over the network", name) << kind << method << path << body << networkScale;
-            QTest::addRow("%s, full size", name) << kind << method << path << body << 1;
-        };
-        add("who is who", "crowded-who-is-who", "GET", "/quorvel/job/standin-question-1");
-        add("measured answer", "claim-flood", "POST", "/quorvel/job/standin-ready-1/ask",
-            R"({"question":"Who replies faster?"})");
-        add("chat answer", "long-chat-answer", "POST", "/quorvel/report-chat",
-            R"({"jobId":"standin-ready-1","message":"Hello"})");
-        add("reads", "read-flood", "GET", "/quorvel/jobs?limit=50");
-        add("file names", "long-file-names", "GET", "/quorvel/jobs?limit=50");
-        add("account", "long-account", "GET", "/auth/session");
-        add("deep analysis", "unbroken-analysis", "POST", "/quorvel/analyze-with-llm",
-            R"({"jobId":"standin-ready-1"})");
-    }
+    void kindAnswersGrownReply_data() { requests(); }
 
-    // Over the network on a small grown reply, as a client reads it; at full size in process.
+    // Over the network on a grown reply made small, as a client reads it.
     void kindAnswersGrownReply()
     {
         QFETCH(QString, kind);
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
-        QFETCH(int, scale);
+        const int scale = networkScale;
         QVERIFY(m_accounts->grow(kind, scale));
-        Client client(*m_service, scale != 1);
-        const Received signedUp = client.send("POST", QStringLiteral("/register"),
-            R"({"email":"you@example.com","password":"long enough","username":"Jordan"})");
+        Client client(*m_service, true);
+        const Received signedUp = signUp(client);
         QCOMPARE(signedUp.status, 201);
 
         const Received received = client.send(method, path, body);
         QCOMPARE(received.status, 200);
-        QVERIFY2(received.body.size() <= ReplyLimits().replyBytes, qPrintable(QString::number(received.body.size())));
         const QJsonObject reply = object(received.body);
-
         if (kind == QLatin1String("crowded-who-is-who")) {
             const QJsonArray candidates = reply.value("participantCandidates").toArray();
             QCOMPARE(candidates.size(), 50000 / scale);
@@ -222,6 +238,31 @@ private Q_SLOTS:
             QCOMPARE(received.body.size(), 15 * mebibyte / scale);
             QVERIFY(!received.body.contains('\n'));
         }
+    }
+
+    void fullSizeReplyKeepsWithinTheCap_data() { requests(); }
+
+    // At full size the reply is looked at as the stand-in built it, in process: within the client's
+    // cap, as heavy as it is meant to be, with all its entries.
+    void fullSizeReplyKeepsWithinTheCap()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, entry);
+        QFETCH(qsizetype, entries);
+        QFETCH(qsizetype, leastBytes);
+        Client client(*m_service, false);
+        QCOMPARE(signUp(client).status, 201);
+        QVERIFY(m_accounts->grow(kind));
+
+        const Received received = client.send(method, path, body);
+        QCOMPARE(received.status, 200);
+        QVERIFY2(received.body.size() <= ReplyLimits().replyBytes, qPrintable(QString::number(received.body.size())));
+        QVERIFY2(received.body.size() >= leastBytes, qPrintable(QString::number(received.body.size())));
+        if (!entry.isEmpty())
+            QCOMPARE(received.body.count(entry), entries);
     }
 
 private:

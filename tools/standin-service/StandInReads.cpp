@@ -3,6 +3,7 @@
 #include "StandInInsights.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include <QCryptographicHash>
@@ -31,13 +32,110 @@ StandInReply json(int status, const QJsonObject& object)
 
 // A grown reply goes out as it is, in pieces: the server would otherwise compress megabytes of it
 // first, which holds the reply back for many seconds.
-StandInReply grownJson(const QJsonObject& object)
+StandInReply grownBody(const QByteArray& body)
 {
-    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QList<QByteArray> pieces;
     for (qsizetype at = 0; at < body.size(); at += 1048576)
         pieces.append(body.mid(at, 1048576));
     return StandInReply::stream(pieces, {}, "application/json");
+}
+
+// The JSON text of one value, as the document writes it.
+QByteArray jsonOf(const QJsonValue& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// One entry of a grown list, written as text member by member.
+class JsonEntry
+{
+public:
+    JsonEntry& text(QByteArrayView key, QStringView value) { return text(key, QByteArrayView(value.toUtf8())); }
+
+    JsonEntry& text(QByteArrayView key, QByteArrayView utf8)
+    {
+        member(key);
+        m_json += '"';
+        for (const char c : utf8) {
+            if (c == '"' || c == '\\') {
+                m_json += '\\';
+                m_json += c;
+            } else if (uchar(c) < 0x20) {
+                m_json += "\\u00";
+                m_json += QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+            } else {
+                m_json += c;
+            }
+        }
+        m_json += '"';
+        return *this;
+    }
+
+    JsonEntry& number(QByteArrayView key, qint64 value)
+    {
+        member(key);
+        m_json += QByteArray::number(value);
+        return *this;
+    }
+
+    JsonEntry& json(QByteArrayView key, QByteArrayView value)
+    {
+        member(key);
+        m_json += value;
+        return *this;
+    }
+
+    QByteArray done() const { return m_json + '}'; }
+
+private:
+    void member(QByteArrayView key)
+    {
+        m_json += m_json.isEmpty() ? '{' : ',';
+        m_json += '"';
+        m_json += key;
+        m_json += "\":";
+    }
+
+    QByteArray m_json;
+};
+
+// A list grown to tens of thousands of entries, written as text: building each entry as a JSON
+// object only to write it out takes seconds under the sanitizers, and the text is all that is sent.
+class GrownList
+{
+public:
+    explicit GrownList(const QJsonArray& start = {})
+    {
+        for (const QJsonValue& value : start)
+            add(jsonOf(value));
+    }
+
+    void add(QByteArrayView json)
+    {
+        m_json += m_count == 0 ? '[' : ',';
+        m_json += json;
+        ++m_count;
+    }
+
+    qsizetype size() const { return m_count; }
+    QByteArray json() const { return m_count == 0 ? QByteArray("[]") : m_json + ']'; }
+
+private:
+    QByteArray m_json;
+    qsizetype m_count = 0;
+};
+
+// `object` with the JSON text `list` as its member `key`.
+StandInReply grownJson(QJsonObject object, const QString& key, const QByteArray& list)
+{
+    const QString mark = QStringLiteral("\u0001grown list\u0001");
+    object.insert(key, mark);
+    QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray markJson = jsonOf(mark);
+    const qsizetype at = body.indexOf(markJson);
+    Q_ASSERT(at >= 0);
+    return grownBody(body.replace(at, markJson.size(), list));
 }
 
 StandInReply failure(int status, const QString& message, const QString& code = {})
@@ -293,20 +391,23 @@ bool StandInReads::offers(const Job& job, const QString& name) const
     return number && at >= 1 && at <= qsizetype(m_grown.candidates) - senders.size();
 }
 
-QJsonArray StandInReads::grownCandidates(const Job& job) const
+QByteArray StandInReads::grownCandidates(const Job& job) const
 {
-    QJsonArray candidates;
+    GrownList candidates;
     for (const Sender& sender : job.transcript.senders) {
-        candidates.append(
+        candidates.add(jsonOf(
             QJsonObject {{QStringLiteral("name"), sender.name}, {QStringLiteral("messageCount"), sender.messages},
-                {QStringLiteral("samples"), QJsonArray::fromStringList(sender.samples)}});
+                {QStringLiteral("samples"), QJsonArray::fromStringList(sender.samples)}}));
     }
+    const QByteArray samples = jsonOf(QJsonArray {QStringLiteral("Running late, save me a seat by the window")});
     for (qsizetype number = 1; candidates.size() < m_grown.candidates; ++number) {
-        candidates.append(QJsonObject {{QStringLiteral("name"), memberName(number)},
-            {QStringLiteral("messageCount"), 1 + number % 97},
-            {QStringLiteral("samples"), QJsonArray {QStringLiteral("Running late, save me a seat by the window")}}});
+        candidates.add(JsonEntry()
+                           .text("name", memberName(number))
+                           .number("messageCount", 1 + number % 97)
+                           .json("samples", samples)
+                           .done());
     }
-    return candidates;
+    return candidates.json();
 }
 
 void StandInReads::holdAt(Stage stage)
@@ -716,8 +817,7 @@ StandInReply StandInReads::snapshot(const QString& owner, const StandInRequest& 
         return json(200, reportJson(*job));
     QJsonObject reply = snapshotJson(*job);
     if (m_grown.candidates > 0 && job->state == State::awaitingParticipants) {
-        reply.insert(QStringLiteral("participantCandidates"), grownCandidates(*job));
-        return grownJson(reply);
+        return grownJson(reply, QStringLiteral("participantCandidates"), grownCandidates(*job));
     }
     return json(200, reply);
 }
@@ -950,31 +1050,46 @@ StandInReply StandInReads::list(const QString& owner, bool activeOnly)
     }();
     if (activeOnly || (grown.listedReads <= 0 && grown.fileNameCharacters <= 0))
         return json(200, {{QStringLiteral("jobs"), jobs}});
-    const QDateTime created = QDateTime::currentDateTimeUtc();
-    for (qsizetype i = jobs.size(); i < grown.listedReads; ++i) {
-        jobs.append(QJsonObject {{QStringLiteral("jobId"), QStringLiteral("grown-%1").arg(i)},
-            {QStringLiteral("status"), QStringLiteral("completed")},
-            {QStringLiteral("fileName"), QStringLiteral("chat-%1.txt").arg(i)},
-            {QStringLiteral("createdAt"), created.addSecs(-3600 * i).toString(Qt::ISODate)},
-            {QStringLiteral("messageCount"), 100 + i % 900}});
-    }
     if (grown.listedReads > 0) {
         while (jobs.size() > grown.listedReads)
             jobs.removeLast();
     }
-    if (grown.fileNameCharacters > 0) {
-        for (qsizetype i = 0; i < jobs.size(); ++i) {
-            QJsonObject row = jobs.at(i).toObject();
-            const QString name = row.value(QStringLiteral("fileName")).toString();
-            const QString tail = QStringLiteral(".txt");
-            row.insert(QStringLiteral("fileName"),
-                name + QLatin1Char(' ')
-                    + filler(std::max<qsizetype>(0, grown.fileNameCharacters - name.size() - 1 - tail.size()), false)
-                    + tail);
-            jobs.replace(i, row);
-        }
+    // A read's file name run on to the grown length.
+    const QString words = filler(grown.fileNameCharacters, false);
+    const auto fileName = [&grown, &words](const QString& name) {
+        if (grown.fileNameCharacters <= 0)
+            return name;
+        const QString tail = QStringLiteral(".txt");
+        return name + QLatin1Char(' ')
+            + words.left(std::max<qsizetype>(0, grown.fileNameCharacters - name.size() - 1 - tail.size())) + tail;
+    };
+    GrownList list;
+    for (QJsonValueRef value : jobs) {
+        QJsonObject row = value.toObject();
+        if (grown.fileNameCharacters > 0)
+            row.insert(QStringLiteral("fileName"), fileName(row.value(QStringLiteral("fileName")).toString()));
+        list.add(jsonOf(row));
     }
-    return grownJson({{QStringLiteral("jobs"), jobs}});
+    // An hour apart, back from now.
+    const std::time_t now = QDateTime::currentSecsSinceEpoch();
+    const auto createdAt = [now](qsizetype hoursAgo) {
+        const std::time_t at = now - 3600 * std::time_t(hoursAgo);
+        std::tm utc {};
+        gmtime_r(&at, &utc);
+        char text[32];
+        return QByteArray(text, qsizetype(std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc)));
+    };
+    for (qsizetype i = list.size(); i < grown.listedReads; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        JsonEntry entry;
+        entry.text("jobId", QByteArray("grown-" + number)).text("status", QByteArrayView("completed"));
+        if (grown.fileNameCharacters > 0)
+            entry.text("fileName", fileName(QStringLiteral("chat-%1.txt").arg(i)));
+        else
+            entry.text("fileName", QByteArray("chat-" + number + ".txt"));
+        list.add(entry.text("createdAt", createdAt(i)).number("messageCount", 100 + i % 900).done());
+    }
+    return grownJson({}, QStringLiteral("jobs"), list.json());
 }
 
 QJsonArray StandInReads::rows(const QString& owner, bool activeOnly)
@@ -1031,22 +1146,25 @@ StandInReply StandInReads::ask(const QString& owner, const StandInRequest& reque
     if (!job)
         return refusal;
     if (m_grown.claims > 0) {
-        QJsonArray claims;
+        const QByteArray citations = jsonOf(QJsonArray {QJsonObject {{QStringLiteral("type"), QStringLiteral("metric")},
+            {QStringLiteral("id"), QStringLiteral("reply_latency.you")},
+            {QStringLiteral("summary"), QStringLiteral("Average reply time, you")}}});
+        GrownList claims;
         for (int i = 0; i < m_grown.claims; ++i) {
-            claims.append(QJsonObject {
-                {QStringLiteral("text"),
-                    QStringLiteral("Claim %1: you replied within the hour on most days of this week.").arg(i + 1)},
-                {QStringLiteral("citations"),
-                    QJsonArray {QJsonObject {{QStringLiteral("type"), QStringLiteral("metric")},
-                        {QStringLiteral("id"), QStringLiteral("reply_latency.you")},
-                        {QStringLiteral("summary"), QStringLiteral("Average reply time, you")}}}}});
+            claims.add(
+                JsonEntry()
+                    .text("text",
+                        QStringLiteral("Claim %1: you replied within the hour on most days of this week.").arg(i + 1))
+                    .json("citations", citations)
+                    .done());
         }
         return grownJson({{QStringLiteral("jobId"), job->id}, {QStringLiteral("status"), QStringLiteral("answered")},
-            {QStringLiteral("claims"), claims}, {QStringLiteral("rejected"), 0},
-            {QStringLiteral("verification"),
-                QJsonObject {{QStringLiteral("status"), QStringLiteral("verified")},
-                    {QStringLiteral("checked"), claims.size()}, {QStringLiteral("removed"), QJsonArray()},
-                    {QStringLiteral("latencyMs"), 12.5}}}});
+                             {QStringLiteral("rejected"), 0},
+                             {QStringLiteral("verification"),
+                                 QJsonObject {{QStringLiteral("status"), QStringLiteral("verified")},
+                                     {QStringLiteral("checked"), claims.size()},
+                                     {QStringLiteral("removed"), QJsonArray()}, {QStringLiteral("latencyMs"), 12.5}}}},
+            QStringLiteral("claims"), claims.json());
     }
     return json(200, StandInInsights(job->transcript, job->answer).measuredAnswer(job->id, question));
 }
@@ -1074,13 +1192,13 @@ StandInReply StandInReads::reportChat(const QString& owner, const StandInRequest
         return json(200, reply);
     if (m_grown.chatCharacters > 0)
         reply.insert(QStringLiteral("response"), filler(m_grown.chatCharacters, true));
+    GrownList suggested(reply.value(QStringLiteral("suggestedQuestions")).toArray());
     if (m_grown.suggestions > 0) {
-        QJsonArray suggested;
+        suggested = GrownList();
         for (int i = 0; i < m_grown.suggestions; ++i)
-            suggested.append(QStringLiteral("What changed in week %1 of the thread?").arg(i + 1));
-        reply.insert(QStringLiteral("suggestedQuestions"), suggested);
+            suggested.add(jsonOf(QStringLiteral("What changed in week %1 of the thread?").arg(i + 1)));
     }
-    return grownJson(reply);
+    return grownJson(reply, QStringLiteral("suggestedQuestions"), suggested.json());
 }
 
 StandInReply StandInReads::analyze(const QString& owner, const StandInRequest& request)

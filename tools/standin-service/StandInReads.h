@@ -210,7 +210,8 @@ private:
     double progressOf(const Job& job) const;
     // Under the lock: whether who is who offers `name` for the job, made-up people included.
     bool offers(const Job& job, const QString& name) const;
-    QJsonArray grownCandidates(const Job& job) const;
+    // The JSON text of who is who's grown list of candidates.
+    QByteArray grownCandidates(const Job& job) const;
 
     mutable QMutex m_lock;
     QByteArray m_sampleReport;
