@@ -18,7 +18,7 @@ over 1.5 times what the sample's own row took in the same run. Times are the win
 time.
 
   tools/report-walk/sweep.py --probe build/bench/tools/report-walk/qv_report_walk [--jobs 4]
-      [--only REGEX] [--text-size 100000] [--list-bytes 1000000] [--no-absent] [--no-shapes]
+      [--only REGEX] [--kinds list,text,absent,shape] [--text-size 100000] [--list-bytes 1000000] [--no-absent] [--no-shapes]
       [--large-report build/bench/tools/large-report/qv_large_report] [--keep DIR] [--tsv OUT]
 """
 
@@ -192,6 +192,8 @@ def main():
     parser.add_argument("--large-report", default=os.path.join(ROOT, "build/bench/tools/large-report/qv_large_report"))
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--only", help="grow only the places whose name matches this expression")
+    parser.add_argument("--kinds", default="list,text,absent,shape",
+                        help="the kinds of rows to run, of list, text, absent and shape")
     parser.add_argument("--text-size", type=int, default=100_000)
     parser.add_argument("--list-bytes", type=int, default=1_000_000)
     parser.add_argument("--timeout", type=int, default=600)
@@ -207,14 +209,16 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="qv-sweep-")
     os.makedirs(work, exist_ok=True)
 
-    places = [v for v in variants(args, sample) if not args.only or re.search(args.only, v[1])]
+    kinds = set(args.kinds.split(","))
+    places = [v for v in variants(args, sample)
+              if v[0] in kinds and (not args.only or re.search(args.only, v[1]))]
     jobs = []  # (kind, place, how, path)
     for number, (kind, place, how, make) in enumerate(places):
         path = os.path.join(work, "%04d.json" % number)
         with open(path, "w", encoding="utf-8") as out:
             out.write(compact(make()))
         jobs.append((kind, place, how, path))
-    if args.shapes and os.path.exists(args.large_report) and not args.only:
+    if args.shapes and "shape" in kinds and os.path.exists(args.large_report) and not args.only:
         for option, count in LARGE_SHAPES:
             path = os.path.join(work, "shape%s.json" % option)
             if subprocess.run([args.large_report, path, option, str(count)], capture_output=True).returncode == 0:
