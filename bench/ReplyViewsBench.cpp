@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QScrollArea>
 #include <QTextCursor>
 
@@ -187,8 +188,8 @@ void BM_OneLongWord_New(benchmark::State& state)
 BENCHMARK(BM_OneLongWord_New)->Arg(10'000)->Arg(40'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // A chat answer of `characters` in words, shown in the panel in a scroll frame of the dossier's
-// size; then the twelve frames of its arrival painted: through an opacity effect on the whole turn
-// as before, or as the panel now leaves the turn (an effect only on a turn of a sound height).
+// size; then twelve frames of its arrival painted: through an opacity effect on the whole turn as
+// before, or as the panel now shows it (under the effect when it faded in, else as it stands).
 void chatArrival(benchmark::State& state, bool old)
 {
     const QString response = QStringLiteral("They reply within the hour on most evenings. ")
@@ -210,11 +211,16 @@ void chatArrival(benchmark::State& state, bool old)
     scroll.show();
     QApplication::processEvents();
     test::runTask(model.ask(QStringLiteral("How fast do we reply?"), QStringLiteral("bench")));
-    QApplication::processEvents();
     QWidget* turn = panel->findChild<QWidget*>(QStringLiteral("discussed"));
     const bool fades = turn->graphicsEffect() != nullptr;
+    // The turn laid out at its full height, its own fade (if any) ended.
+    for (int round = 0; round < 20; ++round) {
+        QApplication::processEvents();
+        panel->layout()->activate();
+    }
+    turn->setGraphicsEffect(nullptr);
     for (auto _ : state) {
-        if (old)
+        if (old || fades)
             turn->setGraphicsEffect(new QGraphicsOpacityEffect);
         for (int frame = 1; frame <= 12; ++frame) {
             if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(turn->graphicsEffect()))
@@ -224,8 +230,7 @@ void chatArrival(benchmark::State& state, bool old)
             const QImage screen = scroll.grab().toImage();
             benchmark::DoNotOptimize(screen.constBits());
         }
-        if (old)
-            turn->setGraphicsEffect(nullptr);
+        turn->setGraphicsEffect(nullptr);
     }
     state.counters["turn height"] = turn->height();
     state.counters["fades"] = old || fades;
