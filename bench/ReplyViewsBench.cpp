@@ -1,6 +1,6 @@
 // The views of the service's replies at their largest, the old way against the new in one run:
 // the who-is-who choice of a snapshot naming 194,000 senders (each kept, sorted and matched against
-// the role words before, the 1,000 with the most messages now) and of one sender named by a
+// the role words before, the 2,000 with the most messages now) and of one sender named by a
 // megabyte; a text of one word of 100,000 characters laid out (whole before, with a break every
 // 1,000 characters now); and a chat answer of 40,000 characters painted under its arrival's fade
 // (the whole turn through an opacity effect before; a turn that tall now arrives without one).

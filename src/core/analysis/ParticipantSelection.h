@@ -25,9 +25,10 @@ public:
     enum class Role { me, them };
 
     // The most candidates kept: those with the most messages. A thread has two senders and a group a
-    // few hundred, but the service may send hundreds of thousands, and each was kept, sorted, matched
-    // against the role words and offered as a row, which held the window for seconds.
-    static constexpr qsizetype maximumCandidates = 1'000;
+    // few hundred, and the picker keeps every one of a couple of thousand within reach; but the
+    // service may send hundreds of thousands, and each was kept, sorted, matched against the role
+    // words and offered as a row, which held the window for a quarter of a second and more.
+    static constexpr qsizetype maximumCandidates = 2'000;
 
     explicit ParticipantSelection(QObject* parent = nullptr);
 

@@ -214,6 +214,7 @@ private Q_SLOTS:
         QCOMPARE(model->text(), QString::fromLatin1(word));
         const QString laidOut = view->prose()->document()->toPlainText();
         QCOMPARE(laidOut.count(ReadingText::zeroWidthSpace), int(word.size() / ReadingText::longestUnbrokenRun) - 1);
+        saveSnapshot(view->grab(QRect(0, 0, 640, 900)).toImage(), QStringLiteral("deep-one-long-word"));
         button(*view, "Copy")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(word));
     }

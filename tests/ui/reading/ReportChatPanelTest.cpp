@@ -385,6 +385,7 @@ private Q_SLOTS:
             fadeIn->setCurrentTime(fadeIn->duration());
         settle(*panel, 640);
         QCOMPARE(discussed->height() <= ReportChatPanel::fadedTurnHeight, fades);
+        saveSnapshot(panel->grab(QRect(0, 0, 640, 900)).toImage(), QStringLiteral("chat-answer-%1").arg(characters));
 
         model->clear();
         QCOMPARE(panel->findChildren<SpringAnimation*>("turnFadeOut").size(), fades ? 2 : 1);
