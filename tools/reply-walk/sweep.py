@@ -12,7 +12,7 @@ the report's are the report sweep's (tools/report-walk). The deep analysis is st
 Each file is walked by `qv_reply_walk` in a process of its own (so each row's peak is its own),
 several at once, and one table row is printed per grown place after the sound reply's own row.
 
-  tools/reply-walk/sweep.py BUILD_DIR [--jobs N] [--kinds a,b] [--out DIR] [--limit-rows N]
+  tools/reply-walk/sweep.py BUILD_DIR [--jobs N] [--kinds a,b] [--out DIR] [--text-size BYTES]
 
 A row holds when its peak stays under 512 MB and the window's thread is never busy over 300 ms at
 once; "view" tells apart the view's own cost (the longest stretch after the reply was read) from
@@ -115,10 +115,11 @@ def variants(kind, body):
         text = body.decode("utf-8", "replace")
         words = (text + "\n\n" + "word " * (TEXT // 5))[:TEXT]
         lines = (text + "\n\n" + "\n".join(["a line of analysis text"] * (TEXT // 24)))[:TEXT]
+        size = f"{TEXT / 1e6:g} MB"
         return [
-            ("(text)", "text to 1 MB, no line break", words.encode()),
-            ("(text)", "text to 1 MB, short lines", lines.encode()),
-            ("(text)", "text to 1 MB unbroken", (text + "x" * TEXT)[:TEXT].encode()),
+            ("(text)", f"text to {size}, no line break", words.encode()),
+            ("(text)", f"text to {size}, short lines", lines.encode()),
+            ("(text)", f"text to {size} unbroken", (text + "x" * TEXT)[:TEXT].encode()),
         ]
     reply = json.loads(body)
     out = []
@@ -132,7 +133,7 @@ def variants(kind, body):
                 out.append((show(path), "list to 16 MiB, last entry repeated", lambda p=path, e=items[-1]: grow_list(reply, p, e)))
             out.append((show(path), "list to 16 MiB of {}", lambda p=path: grow_list(reply, p, {})))
         else:
-            out.append((show(path), "text to 1 MB", lambda p=path: grow_text(reply, p)))
+            out.append((show(path), f"text to {TEXT / 1e6:g} MB", lambda p=path: grow_text(reply, p)))
     depth = grow_depth(reply)
     if depth is not None:
         out.append((UNKNOWN, "nesting 1,000 deep", lambda d=depth: d))
@@ -161,6 +162,7 @@ def verdict(row):
 
 
 def main():
+    global TEXT
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", help="the benchmark build folder (build/bench)")
     parser.add_argument("--jobs", type=int, default=3)
@@ -169,7 +171,10 @@ def main():
     parser.add_argument("--match", default="", help="only places whose name matches this expression")
     parser.add_argument("--timeout", type=int, default=180)
     parser.add_argument("--tool", help="another build of qv_reply_walk (an older one, to compare)")
+    parser.add_argument("--text-size", type=int, default=TEXT,
+                        help="how long a grown text is (1 MB unless told; up to the cap less the rest of the reply)")
     args = parser.parse_args()
+    TEXT = min(args.text_size, CAP - ROOM)
     tool = args.tool or os.path.join(args.build, "tools", "reply-walk", "qv_reply_walk")
     work = args.out or tempfile.mkdtemp(prefix="reply-walk-")
     os.makedirs(work, exist_ok=True)

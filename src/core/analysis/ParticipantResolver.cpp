@@ -29,6 +29,12 @@ QList<qsizetype> matchesOf(const QList<QString>& normalised, const QString& name
     return found;
 }
 
+// The normalised form of a name the resolver reads; empty, matching nothing, past the longest.
+QString matchable(const QString& name)
+{
+    return name.size() <= longestMatchedName ? normalize(name) : QString();
+}
+
 } // namespace
 
 const QSet<QString>& selfNames()
@@ -64,7 +70,7 @@ std::optional<Resolution> resolve(const QList<ParticipantCandidate>& candidates,
     QList<QString> normalised;
     normalised.reserve(candidates.size());
     for (const ParticipantCandidate& candidate : candidates)
-        normalised.append(normalize(candidate.name));
+        normalised.append(matchable(candidate.name));
     const auto nameAt = [&](qsizetype i) { return candidates[i].name; };
     const auto otherOfTwo = [&](qsizetype i) { return candidates[i == 0 ? 1 : 0].name; };
 
@@ -75,11 +81,11 @@ std::optional<Resolution> resolve(const QList<ParticipantCandidate>& candidates,
     if (selfMatches.size() == 1 && candidates.size() == 2)
         return Resolution {nameAt(selfMatches[0]), otherOfTwo(selfMatches[0]), markedSideReason};
 
-    const QList<qsizetype> userMatches = matchesOf(normalised, normalize(context.userName.trimmed()));
+    const QList<qsizetype> userMatches = matchesOf(normalised, matchable(context.userName.trimmed()));
     if (userMatches.size() != 1)
         return std::nullopt;
     const qsizetype user = userMatches[0];
-    const QList<qsizetype> contactMatches = matchesOf(normalised, normalize(context.contactName.trimmed()), user);
+    const QList<qsizetype> contactMatches = matchesOf(normalised, matchable(context.contactName.trimmed()), user);
     if (contactMatches.size() == 1)
         return Resolution {nameAt(user), nameAt(contactMatches[0]), contextNamesReason};
     if (candidates.size() == 2)

@@ -43,6 +43,11 @@ const QSet<QString>& otherNames();
 // removed, runs of blanks made one, trimmed. A name in another script normalises to empty text.
 QString normalize(const QString& text);
 
+// The longest name the resolver reads. Every role word is a few letters and a person's name a few
+// dozen; a name of a megabyte, which the service may send, took a tenth of a second to normalise on
+// the window's thread. A longer name matches nothing, as an empty one does.
+inline constexpr qsizetype longestMatchedName = 1'000;
+
 // A name whose normalised form is empty matches nothing: the resolver never assigns a side on it.
 std::optional<Resolution> resolve(const QList<ParticipantCandidate>& candidates, const RelationshipContext& context);
 

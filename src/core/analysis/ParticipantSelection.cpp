@@ -3,8 +3,38 @@
 #include "core/analysis/ParticipantResolver.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace qv {
+
+namespace {
+
+// The `maximumCandidates` candidates with the most messages (the earlier first among equal counts),
+// in the service's order; all of them when there are no more.
+QList<ParticipantCandidate> withMostMessages(const QList<ParticipantCandidate>& candidates)
+{
+    constexpr qsizetype kept = ParticipantSelection::maximumCandidates;
+    if (candidates.size() <= kept)
+        return candidates;
+    std::vector<qsizetype> order(size_t(candidates.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [&candidates](qsizetype a, qsizetype b) {
+        const qint64 countA = candidates[a].messageCount.value_or(0);
+        const qint64 countB = candidates[b].messageCount.value_or(0);
+        return countA != countB ? countA > countB : a < b;
+    };
+    std::nth_element(order.begin(), order.begin() + kept, order.end(), before);
+    order.resize(size_t(kept));
+    std::sort(order.begin(), order.end());
+    QList<ParticipantCandidate> out;
+    out.reserve(kept);
+    for (const qsizetype i : order)
+        out.append(candidates[i]);
+    return out;
+}
+
+} // namespace
 
 ParticipantSelection::ParticipantSelection(QObject* parent)
     : QObject(parent)
@@ -13,13 +43,14 @@ ParticipantSelection::ParticipantSelection(QObject* parent)
 
 void ParticipantSelection::load(const QList<ParticipantCandidate>& candidates, const RelationshipContext& context)
 {
-    QList<ParticipantCandidate> sorted = candidates;
+    const QList<ParticipantCandidate> kept = withMostMessages(candidates);
+    QList<ParticipantCandidate> sorted = kept;
     std::stable_sort(sorted.begin(), sorted.end(), [](const ParticipantCandidate& a, const ParticipantCandidate& b) {
         return a.messageCount.value_or(0) > b.messageCount.value_or(0);
     });
     setCandidates(sorted);
     // The decision sees the service's order: with several self words the first one found counts.
-    const std::optional<ParticipantResolver::Resolution> resolution = ParticipantResolver::resolve(candidates, context);
+    const std::optional<ParticipantResolver::Resolution> resolution = ParticipantResolver::resolve(kept, context);
     if (resolution) {
         setMeName(resolution->me);
         setThemName(resolution->them);

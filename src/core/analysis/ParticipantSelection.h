@@ -24,6 +24,12 @@ class ParticipantSelection : public QObject
 public:
     enum class Role { me, them };
 
+    // The most candidates kept: those with the most messages. A thread has two senders and a group a
+    // few hundred, and the picker keeps every one of a couple of thousand within reach; but the
+    // service may send hundreds of thousands, and each was kept, sorted, matched against the role
+    // words and offered as a row, which held the window for a quarter of a second and more.
+    static constexpr qsizetype maximumCandidates = 2'000;
+
     explicit ParticipantSelection(QObject* parent = nullptr);
 
     const QList<ParticipantCandidate>& candidates() const { return m_candidates; }
@@ -32,7 +38,8 @@ public:
     const std::optional<QString>& autoReason() const { return m_autoReason; }
 
     // Replaces everything: the candidates sorted by message count (largest first, stable, a missing
-    // count as 0), and the names and reason of the automatic decision, or none of them.
+    // count as 0), at most `maximumCandidates` of them, and the names and reason of the automatic
+    // decision among those kept, or none of them.
     void load(const QList<ParticipantCandidate>& candidates, const RelationshipContext& context);
     // Both names present, non-empty and different (case-sensitive).
     bool isValid() const;

@@ -80,8 +80,9 @@ void AnalysisProse::append(QTextCursor& cursor, const QString& paragraph)
         cursor.setBlockFormat(blockFormat(0));
     else
         cursor.insertBlock(blockFormat(paragraphSpacing), baseFormat());
+    qsizetype run = 0;
     for (const InlineMarkdown::Span& span : InlineMarkdown::parse(paragraph))
-        cursor.insertText(span.text, format(span));
+        cursor.insertText(breakable(span.text, run), format(span));
 }
 
 } // namespace qv

@@ -58,8 +58,37 @@ ReadingText* ReadingText::plain(
     QTextCursor cursor(view->document());
     cursor.setBlockFormat(view->blockFormat(0));
     cursor.setBlockCharFormat(view->baseFormat());
-    cursor.insertText(text, view->baseFormat());
+    qsizetype run = 0;
+    cursor.insertText(breakable(text, run), view->baseFormat());
     return view;
+}
+
+QString ReadingText::breakable(const QString& text, qsizetype& run)
+{
+    // A line may break after a blank; the non-breaking spaces are the blanks that do not allow it.
+    const auto breaks = [](QChar c) {
+        return (c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F)) || c == zeroWidthSpace;
+    };
+    QString out;
+    qsizetype copiedUpTo = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (breaks(text[i])) {
+            run = 0;
+            continue;
+        }
+        if (++run <= longestUnbrokenRun)
+            continue;
+        if (out.isNull())
+            out.reserve(text.size() + text.size() / longestUnbrokenRun + 1);
+        out.append(QStringView(text).mid(copiedUpTo, i - copiedUpTo));
+        out.append(zeroWidthSpace);
+        copiedUpTo = i;
+        run = 1;
+    }
+    if (out.isNull())
+        return text;
+    out.append(QStringView(text).mid(copiedUpTo));
+    return out;
 }
 
 QTextCharFormat ReadingText::baseFormat() const

@@ -20,6 +20,14 @@ class ReadingText : public QTextBrowser
     Q_OBJECT
 
 public:
+    // The longest run of characters without a place to break a line that is laid out as it came.
+    // Qt lays such a run out in time that grows with its square (each line first looks through the
+    // rest of the run for a word boundary), so one word of 100,000 characters held the window for
+    // over half a second; a zero-width space after every this many characters of a longer run lets
+    // the lines break there instead. No ordinary text has such a run.
+    static constexpr qsizetype longestUnbrokenRun = 1'000;
+    static constexpr QChar zeroWidthSpace = QChar(0x200B);
+
     ReadingText(const QFont& font, const QColor& color, double lineSpacing, QWidget* parent = nullptr);
     // `text` as one plain paragraph.
     static ReadingText* plain(
@@ -36,6 +44,10 @@ public:
     QTextCharFormat format(const InlineMarkdown::Span& span) const;
     QTextCharFormat baseFormat() const;
     QTextBlockFormat blockFormat(double spaceAbove) const;
+    // `text` as it is laid out: a zero-width space after every `longestUnbrokenRun` characters of a
+    // run without a break. `run` is the length of the run still open before `text` and, after, at
+    // its end, so that the runs of one paragraph given in pieces count as one.
+    static QString breakable(const QString& text, qsizetype& run);
 
     bool hasHeightForWidth() const override { return true; }
     // The height of the text at `width`. The text is laid out once for each width until it changes;

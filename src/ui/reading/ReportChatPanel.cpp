@@ -249,7 +249,7 @@ void ReportChatPanel::showTurns()
         QPointer<QWidget> view = m_turnViews.value(turn.id);
         if (!view) {
             view = turnView(turn);
-            if (m_built && isVisible())
+            if (m_built && isVisible() && fades(view))
                 fadeIn(view);
         }
         kept.insert(turn.id, view);
@@ -447,6 +447,15 @@ QWidget* ReportChatPanel::composer()
     return row;
 }
 
+bool ReportChatPanel::fades(QWidget* turn) const
+{
+    // A turn not yet laid out is measured at the chat's width, as its layout will.
+    const int height = turn->isVisible() ? turn->height()
+        : turn->hasHeightForWidth()      ? turn->heightForWidth(m_body->width())
+                                         : turn->sizeHint().height();
+    return height <= fadedTurnHeight;
+}
+
 // Turns arrive and leave with the same motion: the arrive spring, or a short fade when motion is reduced.
 SpringAnimation* ReportChatPanel::fade(QWidget* widget, double from, double to)
 {
@@ -465,7 +474,7 @@ SpringAnimation* ReportChatPanel::fade(QWidget* widget, double from, double to)
 // A turn taken out of the conversation (the chat was cleared) fades out where it stood, then goes.
 void ReportChatPanel::leave(QWidget* widget)
 {
-    if (!m_built || !isVisible()) {
+    if (!m_built || !isVisible() || !fades(widget)) {
         m_conversationLayout->removeWidget(widget);
         widget->hide();
         widget->deleteLater();

@@ -34,6 +34,10 @@ class ReportChatPanel : public QWidget
 
 public:
     static constexpr double widestPanel = 720;
+    // The tallest turn that fades in and out. An opacity effect paints its whole widget offscreen at
+    // every frame, not the part on screen: an answer of 40,000 characters, some 10,000 points tall,
+    // cost a tenth of a second a frame. A taller turn arrives and leaves at once.
+    static constexpr int fadedTurnHeight = 1'500;
     static constexpr char intro[]
         = "Answers come from what was measured in your own messages. Each sentence shows the measurement it stands "
           "on, and anything this report did not measure comes back as exactly that.";
@@ -70,6 +74,7 @@ private:
     QWidget* suggestions(const QString& title);
     QWidget* readingRow();
     QWidget* composer();
+    bool fades(QWidget* turn) const;
     SpringAnimation* fade(QWidget* widget, double from, double to);
     void fadeIn(QWidget* widget);
     void leave(QWidget* widget);

@@ -132,6 +132,16 @@ private slots:
                                                                << "Борис" << none;
         QTest::newRow("user of punctuation only matches nothing") << QStringList {"!!!", "Bob"} << "!!!"
                                                                   << "" << none;
+        // A name past the longest read is not normalised: it matches nothing, whatever it holds.
+        const QString padding(ParticipantResolver::longestMatchedName - 2, QLatin1Char(' '));
+        QTest::newRow("marked side as long as the longest read")
+            << QStringList {QStringLiteral("Me") + padding, "Alice"} << ""
+            << "" << std::optional<Resolution>(Resolution {QStringLiteral("Me") + padding, "Alice", markedSideReason});
+        QTest::newRow("marked side past the longest read matches nothing")
+            << QStringList {QStringLiteral("Me") + padding + QLatin1Char(' '), "Alice"} << ""
+            << "" << none;
+        QTest::newRow("user name past the longest read matches nothing")
+            << QStringList {"Jordan", "Alice"} << QStringLiteral("Jordan") + padding + QLatin1Char('!') << "" << none;
     }
 
     void resolve()

@@ -3,6 +3,8 @@
 #include "core/analysis/ParticipantResolver.h"
 #include "core/analysis/ParticipantSelection.h"
 
+#include <algorithm>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +64,58 @@ private slots:
         QCOMPARE(selection.themName(), QStringLiteral("Myself"));
         QCOMPARE(selection.autoReason(), ParticipantResolver::userNameReason);
         QVERIFY(selection.isSettled());
+    }
+
+    // The service may send hundreds of thousands of senders: the selection keeps those with the most
+    // messages, as the whole list sorted would show them first, and decides among those alone.
+    void keepsThoseWithMostMessages_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("fewer than kept") << int(ParticipantSelection::maximumCandidates) - 1;
+        QTest::newRow("as many as kept") << int(ParticipantSelection::maximumCandidates);
+        QTest::newRow("one more") << int(ParticipantSelection::maximumCandidates) + 1;
+        QTest::newRow("fifty times as many") << int(ParticipantSelection::maximumCandidates) * 50;
+    }
+
+    void keepsThoseWithMostMessages()
+    {
+        QFETCH(int, count);
+        QList<ParticipantCandidate> candidates;
+        for (int i = 0; i < count; ++i)
+            candidates.append(candidate(QStringLiteral("Sender %1").arg(i),
+                i % 5 == 4 ? std::nullopt : std::optional<qint64>((i * 7919) % 13)));
+        QList<ParticipantCandidate> sorted = candidates;
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.messageCount.value_or(0) > b.messageCount.value_or(0); });
+        ParticipantSelection selection;
+        selection.load(candidates, {});
+        QCOMPARE(selection.candidates().size(), std::min<qsizetype>(count, ParticipantSelection::maximumCandidates));
+        QCOMPARE(namesOf(selection.candidates()), namesOf(sorted.first(selection.candidates().size())));
+    }
+
+    void decidesAmongThoseKept_data()
+    {
+        QTest::addColumn<qint64>("themCount");
+        QTest::addColumn<std::optional<QString>>("them");
+        QTest::newRow("both sides kept") << qint64(40) << std::optional<QString>(QStringLiteral("Them"));
+        QTest::newRow("other side not kept") << qint64(0) << std::optional<QString>();
+    }
+
+    void decidesAmongThoseKept()
+    {
+        QFETCH(qint64, themCount);
+        QFETCH(std::optional<QString>, them);
+        QList<ParticipantCandidate> candidates;
+        for (qsizetype i = 0; i < ParticipantSelection::maximumCandidates * 3; ++i)
+            candidates.append(candidate(QStringLiteral("Sender %1").arg(i), 1));
+        candidates.append(candidate(QStringLiteral("Me"), 50));
+        candidates.append(candidate(QStringLiteral("Them"), themCount));
+        ParticipantSelection selection;
+        selection.load(candidates, {});
+        QCOMPARE(selection.candidates().size(), ParticipantSelection::maximumCandidates);
+        QCOMPARE(selection.candidates().first().name, QStringLiteral("Me"));
+        QCOMPARE(selection.themName(), them);
+        QCOMPARE(selection.meName().has_value(), them.has_value());
     }
 
     void loadReplacesAnEarlierChoice()

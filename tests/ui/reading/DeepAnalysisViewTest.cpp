@@ -201,6 +201,24 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::clipboard()->text().contains("**bold**"));
     }
 
+    // An analysis of one word of 100,000 characters is laid out with a break every 1,000 (laying it
+    // out whole held the window for over half a second), and copied as it came.
+    void oneLongWordIsLaidOutInRuns()
+    {
+        const QByteArray word(DeepAnalysisModel::textLimit, 'x');
+        serve({word.left(word.size() / 2), word.mid(word.size() / 2)});
+        open();
+        button(*view, "Run the deep analysis")->click();
+        finish();
+        QCOMPARE(model->state().kind, Kind::done);
+        QCOMPARE(model->text(), QString::fromLatin1(word));
+        const QString laidOut = view->prose()->document()->toPlainText();
+        QCOMPARE(laidOut.count(ReadingText::zeroWidthSpace), int(word.size() / ReadingText::longestUnbrokenRun) - 1);
+        saveSnapshot(view->grab(QRect(0, 0, 640, 900)).toImage(), QStringLiteral("deep-one-long-word"));
+        button(*view, "Copy")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(word));
+    }
+
     void paragraphs_data()
     {
         QTest::addColumn<QString>("text");

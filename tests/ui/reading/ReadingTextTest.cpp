@@ -60,6 +60,66 @@ private Q_SLOTS:
         QCOMPARE(text->document()->textWidth(), 400.0);
     }
 
+    // A run with no place to break a line is laid out with a zero-width space after every
+    // `longestUnbrokenRun` characters, counted across the runs of one paragraph; the text shown is
+    // otherwise as given, and every ordinary text is left as it is.
+    void longRunsGetABreak_data()
+    {
+        QTest::addColumn<bool>("prose");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("breaks");
+        const qsizetype longest = ReadingText::longestUnbrokenRun;
+        const QString url = QStringLiteral("https://example.com/") + QString(400, QLatin1Char('a'));
+        for (const bool prose : {false, true}) {
+            const char* view = prose ? "prose" : "plain";
+            // The prose trims each paragraph; a plain text shows as given.
+            const auto as = [prose](const QString& text) { return prose ? text.trimmed() : text; };
+            QTest::addRow("%s: sentences", view) << prose << sentences(60) << as(sentences(60)) << 0;
+            QTest::addRow("%s: a long address", view) << prose << url << url << 0;
+            QTest::addRow("%s: a word as long as the longest run", view)
+                << prose << QString(longest, QLatin1Char('x')) << QString(longest, QLatin1Char('x')) << 0;
+            QTest::addRow("%s: one character more", view)
+                << prose << QString(longest + 1, QLatin1Char('x')) << QString(longest + 1, QLatin1Char('x')) << 1;
+            QTest::addRow("%s: a word of a hundred runs", view)
+                << prose << QString(longest * 100, QLatin1Char('x')) << QString(longest * 100, QLatin1Char('x')) << 99;
+            const QString glued = QString(QStringLiteral("x\u00a0")).repeated(int(longest));
+            QTest::addRow("%s: non-breaking spaces break nothing", view) << prose << glued << as(glued) << 1;
+            const QString spaced = (QString(longest - 1, QLatin1Char('x')) + QLatin1Char(' ')).repeated(5);
+            QTest::addRow("%s: blanks end each run", view) << prose << spaced << as(spaced) << 0;
+        }
+        const QString half(longest / 2 + 1, QLatin1Char('x'));
+        QTest::addRow("prose: a run across marks counts as one")
+            << true << half + QStringLiteral("**") + half + QStringLiteral("**") << half + half << 1;
+        QTest::addRow("prose: each paragraph runs alone")
+            << true << half + QLatin1Char('\n') + half << half + QLatin1Char('\n') + half << 0;
+    }
+
+    void longRunsGetABreak()
+    {
+        QFETCH(bool, prose);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, breaks);
+        std::unique_ptr<ReadingText> view;
+        if (prose) {
+            auto* analysis = new AnalysisProse;
+            analysis->setText(text);
+            view.reset(analysis);
+        } else {
+            view.reset(ReadingText::plain(text, Vitrel::Typography::body(13.5), Vitrel::Palette::textShell, 4));
+        }
+        // Raw, as laid out: the plain text would turn the non-breaking spaces into blanks.
+        QString laidOut = view->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QCOMPARE(laidOut.count(ReadingText::zeroWidthSpace), breaks);
+        qsizetype run = 0;
+        for (const QChar c : laidOut) {
+            run = (c == ReadingText::zeroWidthSpace || (c.isSpace() && c != QChar(0x00A0))) ? 0 : run + 1;
+            QVERIFY(run <= ReadingText::longestUnbrokenRun);
+        }
+        QCOMPARE(laidOut.remove(ReadingText::zeroWidthSpace), shown);
+    }
+
     // A change of the text asks for new heights, once.
     void changedTextIsMeasuredAgain()
     {

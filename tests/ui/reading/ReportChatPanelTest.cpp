@@ -7,6 +7,7 @@
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 
+#include "core/api/ReportChatReply.h"
 #include "core/util/Settings.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
@@ -14,6 +15,8 @@
 #include "ui/reading/ReportChatPanel.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -345,6 +348,53 @@ private Q_SLOTS:
         QVERIFY(!panel->findChild<QWidget*>("conversation")->isVisible());
         QCOMPARE(chipTitles(*panel), ReportChatModel::starterSuggestions);
         Settings::shared().setReduceMotion(false);
+    }
+
+    // An opacity effect paints its whole turn offscreen at every frame: a turn taller than the faded
+    // height (here an answer as long as the reader keeps, some 10,000 points tall) arrives and leaves
+    // at once, while the question beside it still fades in and out.
+    void tallTurnArrivesWithoutAFade_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("fades");
+        QTest::newRow("a paragraph") << 600 << true;
+        QTest::newRow("as long as kept") << int(ReportChatReply::responseLimit) << false;
+    }
+
+    void tallTurnArrivesWithoutAFade()
+    {
+        QFETCH(int, characters);
+        QFETCH(bool, fades);
+        const QString response = QStringLiteral("They reply within the hour on most evenings. ")
+                                     .repeated(characters / 45 + 1)
+                                     .left(characters);
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        service->on("POST", chatPath,
+            StandInReply::json(200,
+                QJsonDocument(QJsonObject {{QStringLiteral("response"), response}}).toJson(QJsonDocument::Compact)));
+        open();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        answer("How fast do we each reply?");
+        // The answer's fade, if any, has only begun.
+        QPointer<QWidget> question = panel->findChild<QWidget*>("question");
+        QPointer<QWidget> discussed = panel->findChild<QWidget*>("discussed");
+        QVERIFY(question && discussed);
+        QCOMPARE(discussed->graphicsEffect() != nullptr, fades);
+        for (auto* fadeIn : panel->findChildren<SpringAnimation*>("turnFadeIn"))
+            fadeIn->setCurrentTime(fadeIn->duration());
+        settle(*panel, 640);
+        QCOMPARE(discussed->height() <= ReportChatPanel::fadedTurnHeight, fades);
+        saveSnapshot(panel->grab(QRect(0, 0, 640, 900)).toImage(), QStringLiteral("chat-answer-%1").arg(characters));
+
+        model->clear();
+        QCOMPARE(panel->findChildren<SpringAnimation*>("turnFadeOut").size(), fades ? 2 : 1);
+        QCOMPARE(discussed->isHidden(), !fades);
+        for (auto* fadeOut : panel->findChildren<SpringAnimation*>("turnFadeOut"))
+            fadeOut->setCurrentTime(fadeOut->duration());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!question && !discussed);
+        QVERIFY(!panel->findChild<QWidget*>("conversation")->isVisible());
     }
 
     // A chat cleared while the panel is not shown (another tab is open) drops its turns at once.
