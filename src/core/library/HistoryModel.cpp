@@ -64,26 +64,53 @@ QList<JobSummary> HistoryModel::merge(const QList<JobSummary>& history, const QL
     return merged;
 }
 
+bool HistoryModel::setAccount(const AccountIdentity& account)
+{
+    const bool first = !m_account;
+    const bool same = m_account && m_account->isSameAs(account);
+    m_account = account;
+    if (first || same)
+        return false;
+    ++m_generation;
+    m_deletedDuringLoad.clear();
+    assignJobs({});
+    assignFailure(std::nullopt);
+    assignLoadedAt(std::nullopt);
+    assignLoading(false);
+    return true;
+}
+
 QCoro::Task<void> HistoryModel::load()
 {
     if (m_isLoading)
         co_return;
+    const quint64 generation = m_generation;
     m_deletedDuringLoad.clear();
     assignLoading(true);
     HistoryAPI api(m_api);
     QCoro::Task<QList<JobSummary>> activeRequest = api.activeJobs();
     const QList<JobSummary> reply = co_await activeRequest;
+    if (generation != m_generation)
+        co_return;
     const QList<JobSummary> active = withoutDeleted(reply);
     if (m_jobs.isEmpty() && !active.isEmpty())
         assignJobs(active);
+    std::optional<QList<JobSummary>> history;
+    std::optional<QString> failure;
     try {
         QCoro::Task<QList<JobSummary>> historyRequest = api.jobs(historyLimit);
-        const QList<JobSummary> history = co_await historyRequest;
-        assignJobs(withoutDeleted(merge(history, active)));
+        history = co_await historyRequest;
+    } catch (const std::exception& error) {
+        failure = sentenceFor(error);
+    }
+    if (generation != m_generation)
+        co_return;
+    if (history) {
+        assignJobs(withoutDeleted(merge(*history, active)));
         assignFailure(std::nullopt);
         assignLoadedAt(m_clock.now());
-    } catch (const std::exception& error) {
-        assignFailure(sentenceFor(error));
+    } else {
+        assignFailure(std::move(failure));
     }
     m_deletedDuringLoad.clear();
     assignLoading(false);
@@ -91,17 +118,25 @@ QCoro::Task<void> HistoryModel::load()
 
 QCoro::Task<void> HistoryModel::deleteJob(QString jobId)
 {
+    const quint64 generation = m_generation;
     HistoryAPI api(m_api);
+    std::optional<QString> failure;
     try {
         // An empty id is refused by the request itself, before anything is sent.
         QCoro::Task<void> request = api.deleteJob(jobId);
         co_await request;
     } catch (const std::exception& error) {
-        assignFailure(sentenceFor(error));
+        failure = sentenceFor(error);
+    }
+    // The title remembered for the read goes with it, whoever is signed in now.
+    if (!failure)
+        ReadTitles::shared().forget(jobId);
+    if (generation != m_generation)
+        co_return;
+    if (failure) {
+        assignFailure(std::move(failure));
         co_return;
     }
-    // The title remembered for the read goes with it.
-    ReadTitles::shared().forget(jobId);
     if (m_isLoading)
         m_deletedDuringLoad.insert(jobId);
     QList<JobSummary> remaining = m_jobs;

@@ -7,7 +7,12 @@
 // A load asked for while one runs returns at once. A deletion may run beside a load; a read deleted
 // while a load is in flight is dropped from that load's result, so a list the service produced
 // before the deletion cannot bring it back.
+//
+// The list belongs to one account. It is kept over a sign-out for that account's return, but never
+// shown to another: when another account signs in, everything of the last one goes at once, and a
+// load or deletion it started lands nowhere.
 
+#include "core/api/AccountIdentity.h"
 #include "core/jobs/JobSummary.h"
 #include "core/util/Clock.h"
 
@@ -50,6 +55,12 @@ public:
     // For views and tests that start from a known list.
     void setJobs(QList<JobSummary> jobs);
 
+    // The account signed in now. For another account than the one the list belongs to (or one that
+    // names nobody), the reads, the failure and the load time are cleared and a load or deletion
+    // under way is abandoned, so that the next load starts at once. The first account handed over
+    // takes the list as it is. Returns whether anything of another account was let go.
+    bool setAccount(const AccountIdentity& account);
+
 Q_SIGNALS:
     void jobsChanged();
     void loadingChanged();
@@ -73,6 +84,10 @@ private:
     std::optional<QDateTime> m_loadedAt;
     // Ids deleted on the service while the current load runs.
     QSet<QString> m_deletedDuringLoad;
+    std::optional<AccountIdentity> m_account;
+    // Counts the accounts the list has belonged to: a load or deletion that finds it changed after a
+    // wait drops what it brought.
+    quint64 m_generation = 0;
 };
 
 } // namespace qv

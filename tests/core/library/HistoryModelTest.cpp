@@ -3,9 +3,13 @@
 #include "FakeTime.h"
 #include "RunTask.h"
 #include "StandInService.h"
+#include "StateTimeout.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/library/HistoryModel.h"
 #include "core/library/ReadTitles.h"
+
+#include <atomic>
+#include <memory>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +19,8 @@
 
 using namespace qv;
 using namespace qv::test;
+
+Q_DECLARE_METATYPE(qv::AccountIdentity)
 
 namespace {
 
@@ -45,6 +51,28 @@ QByteArray list(const QList<std::pair<const char*, const char*>>& rows)
         jobs.append(QJsonObject {
             {QStringLiteral("jobId"), QString::fromUtf8(id)}, {QStringLiteral("status"), QString::fromUtf8(status)}});
     return QJsonDocument(QJsonObject {{QStringLiteral("jobs"), jobs}}).toJson(QJsonDocument::Compact);
+}
+
+AccountIdentity account(std::optional<QString> id, std::optional<QString> email)
+{
+    return AccountIdentity::of(AuthAPI::User {std::move(id), std::move(email), std::nullopt});
+}
+
+// A reply held open until `release` is set: a load whose answer arrives only when the test says.
+StandInReply held(const QByteArray& body, std::shared_ptr<std::atomic<bool>> release)
+{
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    StandInReply reply = StandInReply::liveStream(
+        [body, release, sent]() -> std::optional<QByteArray> {
+            if (*sent)
+                return std::nullopt;
+            if (!*release)
+                return QByteArray();
+            *sent = true;
+            return body;
+        },
+        std::chrono::milliseconds(5), "application/json");
+    return reply;
 }
 
 struct Rig
@@ -234,6 +262,78 @@ private Q_SLOTS:
         QCOMPARE(rig.model.jobs().size(), 1);
         for (const StandInRequest& request : rig.service.requests())
             QVERIFY2(request.method != "DELETE", request.target.constData());
+    }
+
+    // The list is kept for the account it belongs to and cleared for any other, before that one's
+    // first load: its rows, the failure that would say "the last list we had" and the load time.
+    void anotherAccountFindsNothingOfTheList_data()
+    {
+        QTest::addColumn<AccountIdentity>("next");
+        QTest::addColumn<bool>("kept");
+        const std::optional<QString> none;
+        QTest::newRow("the same account") << account(QStringLiteral("7"), QStringLiteral("a@example.com")) << true;
+        QTest::newRow("the same id under a new address")
+            << account(QStringLiteral("7"), QStringLiteral("new@example.com")) << true;
+        QTest::newRow("the same address, no id, other case") << account(none, QStringLiteral(" A@Example.com")) << true;
+        QTest::newRow("another id") << account(QStringLiteral("8"), QStringLiteral("a@example.com")) << false;
+        QTest::newRow("another address, no id") << account(none, QStringLiteral("b@example.com")) << false;
+        QTest::newRow("an account that names nobody") << account(none, none) << false;
+    }
+    void anotherAccountFindsNothingOfTheList()
+    {
+        QFETCH(AccountIdentity, next);
+        QFETCH(bool, kept);
+        Rig rig;
+        QVERIFY(!rig.model.setAccount(account(QStringLiteral("7"), QStringLiteral("a@example.com"))));
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"), StandInReply::json(200, list({{"a", "completed"}})));
+        runTask(rig.model.load());
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"), StandInReply::json(500, R"({"message":"down"})"));
+        runTask(rig.model.load());
+        QVERIFY(rig.model.failure() && rig.model.loadedAt());
+
+        QSignalSpy jobs(&rig.model, &HistoryModel::jobsChanged);
+        QCOMPARE(rig.model.setAccount(next), !kept);
+        QCOMPARE(brief(rig.model.jobs()), kept ? QStringList {QStringLiteral("a:completed")} : QStringList());
+        QCOMPARE(rig.model.failure().has_value(), kept);
+        QCOMPARE(rig.model.loadedAt().has_value(), kept);
+        QCOMPARE(jobs.count(), kept ? 0 : 1);
+    }
+
+    // A load the last account started answers after another account signed in: it lands nowhere,
+    // and the new account's own load runs at once, whether it succeeds or fails.
+    void aLoadOfTheLastAccountLandsNowhere_data()
+    {
+        QTest::addColumn<bool>("ownLoadFails");
+        QTest::newRow("its own list arrives") << false;
+        QTest::newRow("its own list fails") << true;
+    }
+    void aLoadOfTheLastAccountLandsNowhere()
+    {
+        QFETCH(bool, ownLoadFails);
+        Rig rig;
+        rig.model.setAccount(account(QStringLiteral("1"), QStringLiteral("a@example.com")));
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"), held(list({{"a-read", "completed"}}), release));
+        QCoro::Task<void> last = rig.model.load();
+        QVERIFY(rig.model.isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 1, stateTimeoutMs);
+
+        QVERIFY(rig.model.setAccount(account(QStringLiteral("2"), QStringLiteral("b@example.com"))));
+        QVERIFY(!rig.model.isLoading());
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"),
+            ownLoadFails ? StandInReply::json(500, R"({"message":"down"})")
+                         : StandInReply::json(200, list({{"b-read", "processing"}})));
+        runTask(rig.model.load());
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 2);
+        const QStringList own = ownLoadFails ? QStringList() : QStringList {QStringLiteral("b-read:processing")};
+        QCOMPARE(brief(rig.model.jobs()), own);
+        QCOMPARE(rig.model.failure().has_value(), ownLoadFails);
+
+        *release = true;
+        runTask(std::move(last));
+        QCOMPARE(brief(rig.model.jobs()), own);
+        QCOMPARE(rig.model.failure().has_value(), ownLoadFails);
+        QVERIFY(!rig.model.isLoading());
     }
 
     void aReadDeletedWhileALoadRunsDoesNotComeBackWithThatLoad()
