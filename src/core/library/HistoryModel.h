@@ -9,11 +9,16 @@
 // before the deletion cannot bring it back.
 //
 // The list belongs to one account. It is kept over a sign-out for that account's return, but never
-// shown to another: when another account signs in, everything of the last one goes at once, and a
-// load or deletion it started lands nowhere.
+// shown to another: when another account signs in, everything of the last one goes at once, a load
+// under way drops its requests and starts over for the new account, and a deletion the last one
+// started lands nowhere.
+//
+// A load or deletion that outlives the model (it is on its way when the model goes) has its
+// requests cancelled and ends without touching the model.
 
 #include "core/api/AccountIdentity.h"
 #include "core/jobs/JobSummary.h"
+#include "core/util/Cancellation.h"
 #include "core/util/Clock.h"
 
 #include <optional>
@@ -37,6 +42,7 @@ public:
 
     // The shared client unless another is given.
     explicit HistoryModel(QuorvelAPI* api = nullptr, Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ~HistoryModel() override;
 
     const QList<JobSummary>& jobs() const { return m_jobs; }
     bool isLoading() const { return m_isLoading; }
@@ -56,8 +62,9 @@ public:
     void setJobs(QList<JobSummary> jobs);
 
     // The account signed in now. For another account than the one the list belongs to (or one that
-    // names nobody), the reads, the failure and the load time are cleared and a load or deletion
-    // under way is abandoned, so that the next load starts at once. The first account handed over
+    // names nobody), the reads, the failure and the load time are cleared; a load under way drops
+    // what it asked for and starts over for this account (so it stays loading), and a deletion under
+    // way still goes to the service but no longer touches the list. The first account handed over
     // takes the list as it is. Returns whether anything of another account was let go.
     bool setAccount(const AccountIdentity& account);
 
@@ -85,9 +92,12 @@ private:
     // Ids deleted on the service while the current load runs.
     QSet<QString> m_deletedDuringLoad;
     std::optional<AccountIdentity> m_account;
-    // Counts the accounts the list has belonged to: a load or deletion that finds it changed after a
-    // wait drops what it brought.
-    quint64 m_generation = 0;
+    // Restarted when another account takes the list: a load or deletion that finds its token
+    // cancelled after a wait drops what it brought.
+    CancellationSource m_accountRun;
+    // Cancelled when the model goes: after a wait, a load or deletion reads this token (held in its
+    // own frame) before anything of the model.
+    CancellationSource m_lifetime;
 };
 
 } // namespace qv

@@ -56,7 +56,7 @@ ReportWindow* ReportWindows::open(const QString& jobId)
 ReportWindow* ReportWindows::openSample()
 {
     if (!m_sample) {
-        m_sample = new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId));
+        m_sample = new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId), m_services);
         m_sample->setAttribute(Qt::WA_DeleteOnClose);
         if (m_prepare)
             m_prepare(m_sample);

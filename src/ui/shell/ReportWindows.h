@@ -23,8 +23,8 @@ class ReportWindows : public QObject
     Q_OBJECT
 
 public:
-    // `prepare` dresses each new window before it first shows (the menus); `services` is what a
-    // read's window reads through.
+    // `prepare` dresses each new window before it first shows (the menus); `services` is what every
+    // window is built with (the service, time, stored choices, the intro clip).
     explicit ReportWindows(
         std::function<void(QWidget*)> prepare = {}, ReportWindow::Services services = {}, QObject* parent = nullptr);
     // The windows still open go with this.

@@ -299,8 +299,9 @@ private Q_SLOTS:
         QCOMPARE(jobs.count(), kept ? 0 : 1);
     }
 
-    // A load the last account started answers after another account signed in: it lands nowhere,
-    // and the new account's own load runs at once, whether it succeeds or fails.
+    // A load the last account started is on its way when another account signs in: its request is
+    // dropped, its list never shows, and the same load starts over for the new account, which sees
+    // its own list or its own failure without asking again.
     void aLoadOfTheLastAccountLandsNowhere_data()
     {
         QTest::addColumn<bool>("ownLoadFails");
@@ -318,22 +319,56 @@ private Q_SLOTS:
         QVERIFY(rig.model.isLoading());
         QTRY_COMPARE_WITH_TIMEOUT(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 1, stateTimeoutMs);
 
-        QVERIFY(rig.model.setAccount(account(QStringLiteral("2"), QStringLiteral("b@example.com"))));
-        QVERIFY(!rig.model.isLoading());
+        QStringList shown;
+        QObject scope;
+        connect(&rig.model, &HistoryModel::jobsChanged, &scope, [&] { shown << brief(rig.model.jobs()); });
         rig.service.on("GET", QStringLiteral("/quorvel/jobs"),
             ownLoadFails ? StandInReply::json(500, R"({"message":"down"})")
                          : StandInReply::json(200, list({{"b-read", "processing"}})));
+        QVERIFY(rig.model.setAccount(account(QStringLiteral("2"), QStringLiteral("b@example.com"))));
+        // Loading still, now for the new account; a load it asks for meanwhile returns at once.
+        QVERIFY(rig.model.isLoading());
         runTask(rig.model.load());
+        *release = true;
+        runTask(std::move(last));
+        QVERIFY(!rig.model.isLoading());
         QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 2);
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/active-jobs")), 2);
         const QStringList own = ownLoadFails ? QStringList() : QStringList {QStringLiteral("b-read:processing")};
         QCOMPARE(brief(rig.model.jobs()), own);
         QCOMPARE(rig.model.failure().has_value(), ownLoadFails);
+        QVERIFY2(!shown.join(QLatin1Char(',')).contains(QStringLiteral("a-read")), qPrintable(shown.join(u',')));
+    }
 
+    // The model goes while a load or a deletion waits on the service: the request is cancelled and the
+    // work ends with the model, never reaching into it afterwards.
+    void workOnItsWayEndsWithTheModel_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a load") << QByteArray("GET") << QStringLiteral("/quorvel/jobs");
+        QTest::newRow("a deletion") << QByteArray("DELETE") << QStringLiteral("/quorvel/job/a");
+    }
+    void workOnItsWayEndsWithTheModel()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        StandInService service;
+        QuorvelAPI api {service.baseUrl()};
+        ManualClock clock;
+        service.on("GET", QStringLiteral("/csrf-token"), StandInReply::json(200, R"({"csrfToken":"t"})"));
+        service.on("GET", QStringLiteral("/quorvel/active-jobs"), StandInReply::json(200, R"({"jobs":[]})"));
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        service.on(method, path, held(list({{"a", "completed"}}), release));
+        auto model = std::make_unique<HistoryModel>(&api, clock);
+        model->setJobs({row(QStringLiteral("a"), JobStatus::completed)});
+        QCoro::Task<void> work = method == "GET" ? model->load() : model->deleteJob(QStringLiteral("a"));
+        QTRY_COMPARE_WITH_TIMEOUT(service.count(method, path), 1, stateTimeoutMs);
+
+        model.reset();
+        // Were the request still open, its answer would now resume the work into the model gone.
         *release = true;
-        runTask(std::move(last));
-        QCOMPARE(brief(rig.model.jobs()), own);
-        QCOMPARE(rig.model.failure().has_value(), ownLoadFails);
-        QVERIFY(!rig.model.isLoading());
+        runTask(std::move(work));
     }
 
     void aReadDeletedWhileALoadRunsDoesNotComeBackWithThatLoad()

@@ -106,6 +106,14 @@ struct AccountsRig
         window->show();
     }
 
+    // As the other rig: the last load of the list (a sign-in starts one) ends before the client goes.
+    ~AccountsRig()
+    {
+        [[maybe_unused]] const bool settled
+            = QTest::qWaitFor([this] { return !root().history().isLoading(); }, stateTimeoutMs);
+        window.reset();
+    }
+
     RootView& root() { return *window->rootView(); }
 
     // Through the form, as a new user does; returns once the first list of reads has come back.
