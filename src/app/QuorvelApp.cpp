@@ -10,7 +10,7 @@
 #include "ui/shell/AboutDialog.h"
 #include "ui/shell/AppCommands.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/ReportWindow.h"
+#include "ui/shell/ReportWindows.h"
 #include "ui/shell/UpdatePrompt.h"
 
 #include <QApplication>
@@ -59,13 +59,12 @@ QuorvelApp::QuorvelApp()
                                      .quit = [] { QApplication::quit(); },
                                  },
         this);
+    m_windows = new ReportWindows([this](QWidget* window) { addMenus(window); }, {}, this);
 }
 
 QuorvelApp::~QuorvelApp()
 {
-    for (const QPointer<ReportWindow>& window : std::as_const(m_reports))
-        delete window.data();
-    delete m_sample.data();
+    delete m_windows;
     m_main.reset();
     ReadNotifier::shared().setBackend(nullptr);
 }
@@ -113,8 +112,8 @@ void QuorvelApp::showMainWindow()
         m_main = std::make_unique<MainWindow>();
         addMenus(m_main.get());
         RootView* root = m_main->rootView();
-        connect(root, &RootView::openReportWindow, this, &QuorvelApp::openReportWindow);
-        connect(root, &RootView::sampleWindowRequested, this, &QuorvelApp::openSampleWindow);
+        // The reads' windows open from the main window and close with its account.
+        m_windows->follow(*root);
         connect(qApp, &QGuiApplication::applicationStateChanged, root, [root](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 root->model().applicationActivated();
@@ -125,27 +124,12 @@ void QuorvelApp::showMainWindow()
 
 void QuorvelApp::openReportWindow(const QString& jobId)
 {
-    if (jobId.isEmpty())
-        return;
-    if (QPointer<ReportWindow> open = m_reports.value(jobId)) {
-        raise(open);
-        return;
-    }
-    auto* window = new ReportWindow(jobId);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    addMenus(window);
-    m_reports.insert(jobId, window);
-    raise(window);
+    m_windows->open(jobId);
 }
 
 void QuorvelApp::openSampleWindow()
 {
-    if (!m_sample) {
-        m_sample = new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId));
-        m_sample->setAttribute(Qt::WA_DeleteOnClose);
-        addMenus(m_sample);
-    }
-    raise(m_sample);
+    m_windows->openSample();
 }
 
 void QuorvelApp::showAbout()

@@ -4,9 +4,7 @@
 // window opens, the main window, one report window per job id (raised when already open), the
 // single "Sample report" window, the menus on every window, and the About box.
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 
@@ -15,7 +13,7 @@ namespace qv {
 class AppCommands;
 class DesktopNotificationBackend;
 class MainWindow;
-class ReportWindow;
+class ReportWindows;
 
 class QuorvelApp : public QObject
 {
@@ -37,9 +35,8 @@ private:
 
     std::shared_ptr<DesktopNotificationBackend> m_notifications;
     AppCommands* m_commands;
+    ReportWindows* m_windows;
     std::unique_ptr<MainWindow> m_main;
-    QHash<QString, QPointer<ReportWindow>> m_reports;
-    QPointer<ReportWindow> m_sample;
 };
 
 } // namespace qv

@@ -74,28 +74,28 @@ std::optional<QList<JobSummary>> HistoryAPI::readEnvelope(const QByteArray& body
     return rows;
 }
 
-QCoro::Task<QList<JobSummary>> HistoryAPI::jobs(int limit)
+QCoro::Task<QList<JobSummary>> HistoryAPI::jobs(int limit, CancellationToken cancel)
 {
-    QByteArray body = co_await m_api.sendRaw(jobsEndpoint(limit));
+    QByteArray body = co_await m_api.sendRaw(jobsEndpoint(limit), cancel);
     auto reading = [body = std::move(body), limit] { return readJobs(body, limit); };
-    co_return co_await QuorvelAPI::offThread<QList<JobSummary>>(std::move(reading));
+    co_return co_await QuorvelAPI::offThread<QList<JobSummary>>(std::move(reading), std::move(cancel));
 }
 
-QCoro::Task<QList<JobSummary>> HistoryAPI::activeJobs()
+QCoro::Task<QList<JobSummary>> HistoryAPI::activeJobs(CancellationToken cancel)
 {
     try {
-        QByteArray body = co_await m_api.sendRaw(activeJobsEndpoint());
+        QByteArray body = co_await m_api.sendRaw(activeJobsEndpoint(), cancel);
         auto reading = [body = std::move(body)] { return readEnvelope(body).value_or(QList<JobSummary>()); };
-        co_return co_await QuorvelAPI::offThread<QList<JobSummary>>(std::move(reading));
+        co_return co_await QuorvelAPI::offThread<QList<JobSummary>>(std::move(reading), std::move(cancel));
     } catch (const std::exception&) {
         // The running jobs are a hint for the history; a failure only leaves them out.
         co_return QList<JobSummary>();
     }
 }
 
-QCoro::Task<void> HistoryAPI::deleteJob(QString jobId)
+QCoro::Task<void> HistoryAPI::deleteJob(QString jobId, CancellationToken cancel)
 {
-    co_await m_api.sendRaw(deleteEndpoint(jobId));
+    co_await m_api.sendRaw(deleteEndpoint(jobId), std::move(cancel));
 }
 
 } // namespace qv

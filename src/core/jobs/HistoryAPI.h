@@ -2,8 +2,10 @@
 
 // The user's jobs as a whole: the recent jobs, the jobs still running, and the deletion of one job.
 // Rows come back in the service's order; combining the two lists is the caller's business.
+// A request whose token cancels ends as a cancelled request does (the running jobs: an empty list).
 
 #include "core/jobs/JobSummary.h"
+#include "core/util/Cancellation.h"
 
 #include <QList>
 #include <QString>
@@ -27,12 +29,12 @@ public:
     // GET "quorvel/jobs" with "limit" clamped to 1 to 100; of the rows the service sends, the first
     // that many are kept. Throws QuorvelAPIError, the decoding failure when the reply has no "jobs"
     // list or a row that is not an object.
-    QCoro::Task<QList<JobSummary>> jobs(int limit = defaultLimit);
+    QCoro::Task<QList<JobSummary>> jobs(int limit = defaultLimit, CancellationToken cancel = {});
     // The running jobs, at most `maximumLimit`; an empty list whenever anything fails. Never throws.
-    QCoro::Task<QList<JobSummary>> activeJobs();
+    QCoro::Task<QList<JobSummary>> activeJobs(CancellationToken cancel = {});
     // Any 2xx reply counts as done. Throws QuorvelAPIError; an id that cannot stand as one path
     // segment ("", ".", "..") is refused before anything is sent.
-    QCoro::Task<void> deleteJob(QString jobId);
+    QCoro::Task<void> deleteJob(QString jobId, CancellationToken cancel = {});
 
     // The first `maximum` rows of the "jobs" list of a reply; none when the reply breaks the
     // envelope's rules (the rows past `maximum` are checked to be objects, and not read further).

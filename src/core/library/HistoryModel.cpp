@@ -28,6 +28,14 @@ HistoryModel::HistoryModel(QuorvelAPI* api, Clock& clock, QObject* parent)
 {
 }
 
+HistoryModel::~HistoryModel()
+{
+    // The lifetime first: a request cancelled here resumes its load at once, which must then see that
+    // the model is going rather than start over.
+    m_lifetime.cancel();
+    m_accountRun.cancel();
+}
+
 void HistoryModel::setJobs(QList<JobSummary> jobs)
 {
     assignJobs(std::move(jobs));
@@ -64,26 +72,64 @@ QList<JobSummary> HistoryModel::merge(const QList<JobSummary>& history, const QL
     return merged;
 }
 
+bool HistoryModel::setAccount(const AccountIdentity& account)
+{
+    const bool first = !m_account;
+    const bool same = m_account && m_account->isSameAs(account);
+    m_account = account;
+    if (first || same)
+        return false;
+    m_deletedDuringLoad.clear();
+    assignJobs({});
+    assignFailure(std::nullopt);
+    assignLoadedAt(std::nullopt);
+    // Last, with the list already the new account's: a cancelled request resumes its load at once,
+    // and that load starts over.
+    m_accountRun.restart();
+    return true;
+}
+
 QCoro::Task<void> HistoryModel::load()
 {
     if (m_isLoading)
         co_return;
-    m_deletedDuringLoad.clear();
+    const CancellationToken lifetime = m_lifetime.token();
     assignLoading(true);
     HistoryAPI api(m_api);
-    QCoro::Task<QList<JobSummary>> activeRequest = api.activeJobs();
-    const QList<JobSummary> reply = co_await activeRequest;
-    const QList<JobSummary> active = withoutDeleted(reply);
-    if (m_jobs.isEmpty() && !active.isEmpty())
-        assignJobs(active);
-    try {
-        QCoro::Task<QList<JobSummary>> historyRequest = api.jobs(historyLimit);
-        const QList<JobSummary> history = co_await historyRequest;
-        assignJobs(withoutDeleted(merge(history, active)));
-        assignFailure(std::nullopt);
-        assignLoadedAt(m_clock.now());
-    } catch (const std::exception& error) {
-        assignFailure(sentenceFor(error));
+    for (;;) {
+        // The account the list belongs to when this round starts; another one signing in meanwhile
+        // cancels it, and the load starts over for that one.
+        const CancellationToken run = m_accountRun.token();
+        m_deletedDuringLoad.clear();
+        QCoro::Task<QList<JobSummary>> activeRequest = api.activeJobs(run);
+        const QList<JobSummary> reply = co_await activeRequest;
+        if (lifetime.isCancelled())
+            co_return;
+        if (run.isCancelled())
+            continue;
+        const QList<JobSummary> active = withoutDeleted(reply);
+        if (m_jobs.isEmpty() && !active.isEmpty())
+            assignJobs(active);
+        std::optional<QList<JobSummary>> history;
+        std::optional<QString> failure;
+        try {
+            QCoro::Task<QList<JobSummary>> historyRequest = api.jobs(historyLimit, run);
+            history = co_await historyRequest;
+        } catch (const std::exception& error) {
+            failure = sentenceFor(error);
+        }
+        if (lifetime.isCancelled())
+            co_return;
+        if (run.isCancelled())
+            continue;
+        if (history) {
+            assignJobs(withoutDeleted(merge(*history, active)));
+            assignFailure(std::nullopt);
+            assignLoadedAt(m_clock.now());
+        } else {
+            assignFailure(std::move(failure));
+        }
+        break;
     }
     m_deletedDuringLoad.clear();
     assignLoading(false);
@@ -91,17 +137,29 @@ QCoro::Task<void> HistoryModel::load()
 
 QCoro::Task<void> HistoryModel::deleteJob(QString jobId)
 {
+    const CancellationToken lifetime = m_lifetime.token();
+    const CancellationToken run = m_accountRun.token();
     HistoryAPI api(m_api);
+    std::optional<QString> failure;
     try {
-        // An empty id is refused by the request itself, before anything is sent.
-        QCoro::Task<void> request = api.deleteJob(jobId);
+        // An empty id is refused by the request itself, before anything is sent. The user asked for
+        // the deletion: it goes to the service even when another account signs in meanwhile.
+        QCoro::Task<void> request = api.deleteJob(jobId, lifetime);
         co_await request;
     } catch (const std::exception& error) {
-        assignFailure(sentenceFor(error));
+        failure = sentenceFor(error);
+    }
+    if (lifetime.isCancelled())
+        co_return;
+    // The title remembered for the read goes with it, whoever is signed in now.
+    if (!failure)
+        ReadTitles::shared().forget(jobId);
+    if (run.isCancelled())
+        co_return;
+    if (failure) {
+        assignFailure(std::move(failure));
         co_return;
     }
-    // The title remembered for the read goes with it.
-    ReadTitles::shared().forget(jobId);
     if (m_isLoading)
         m_deletedDuringLoad.insert(jobId);
     QList<JobSummary> remaining = m_jobs;

@@ -7,8 +7,18 @@
 // A load asked for while one runs returns at once. A deletion may run beside a load; a read deleted
 // while a load is in flight is dropped from that load's result, so a list the service produced
 // before the deletion cannot bring it back.
+//
+// The list belongs to one account. It is kept over a sign-out for that account's return, but never
+// shown to another: when another account signs in, everything of the last one goes at once, a load
+// under way drops its requests and starts over for the new account, and a deletion the last one
+// started lands nowhere.
+//
+// A load or deletion that outlives the model (it is on its way when the model goes) has its
+// requests cancelled and ends without touching the model.
 
+#include "core/api/AccountIdentity.h"
 #include "core/jobs/JobSummary.h"
+#include "core/util/Cancellation.h"
 #include "core/util/Clock.h"
 
 #include <optional>
@@ -32,6 +42,7 @@ public:
 
     // The shared client unless another is given.
     explicit HistoryModel(QuorvelAPI* api = nullptr, Clock& clock = Clock::system(), QObject* parent = nullptr);
+    ~HistoryModel() override;
 
     const QList<JobSummary>& jobs() const { return m_jobs; }
     bool isLoading() const { return m_isLoading; }
@@ -49,6 +60,13 @@ public:
 
     // For views and tests that start from a known list.
     void setJobs(QList<JobSummary> jobs);
+
+    // The account signed in now. For another account than the one the list belongs to (or one that
+    // names nobody), the reads, the failure and the load time are cleared; a load under way drops
+    // what it asked for and starts over for this account (so it stays loading), and a deletion under
+    // way still goes to the service but no longer touches the list. The first account handed over
+    // takes the list as it is. Returns whether anything of another account was let go.
+    bool setAccount(const AccountIdentity& account);
 
 Q_SIGNALS:
     void jobsChanged();
@@ -73,6 +91,13 @@ private:
     std::optional<QDateTime> m_loadedAt;
     // Ids deleted on the service while the current load runs.
     QSet<QString> m_deletedDuringLoad;
+    std::optional<AccountIdentity> m_account;
+    // Restarted when another account takes the list: a load or deletion that finds its token
+    // cancelled after a wait drops what it brought.
+    CancellationSource m_accountRun;
+    // Cancelled when the model goes: after a wait, a load or deletion reads this token (held in its
+    // own frame) before anything of the model.
+    CancellationSource m_lifetime;
 };
 
 } // namespace qv

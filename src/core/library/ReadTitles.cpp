@@ -17,19 +17,28 @@ namespace {
 
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QHash<QString, QString> readTitles(const QString& path)
+struct StoredTitles
 {
     QHash<QString, QString> titles;
+    std::optional<AccountIdentity> account;
+};
+
+StoredTitles readTitles(const QString& path)
+{
+    StoredTitles stored;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return titles;
-    const QJsonObject stored
-        = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("titles")).toObject();
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        return stored;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject titles = root.value(QStringLiteral("titles")).toObject();
+    for (auto it = titles.begin(); it != titles.end(); ++it) {
         if (it.value().isString() && !it.key().isEmpty() && !it.value().toString().isEmpty())
-            titles.insert(it.key(), it.value().toString());
+            stored.titles.insert(it.key(), it.value().toString());
     }
-    return titles;
+    // An account that is not an object names nobody: its titles belong to no one who can sign in.
+    if (const QJsonValue account = root.value(QStringLiteral("account")); !account.isUndefined())
+        stored.account = AccountIdentity::fromJson(account.toObject());
+    return stored;
 }
 
 } // namespace
@@ -57,7 +66,9 @@ bool ReadTitles::isTranscriptName(const QString& name)
 void ReadTitles::setPath(const QString& path)
 {
     m_path = path;
-    m_titles = path.isEmpty() ? QHash<QString, QString>() : readTitles(path);
+    StoredTitles stored = path.isEmpty() ? StoredTitles() : readTitles(path);
+    m_titles = std::move(stored.titles);
+    m_account = std::move(stored.account);
 }
 
 std::optional<QString> ReadTitles::title(const QString& jobId) const
@@ -86,6 +97,20 @@ void ReadTitles::forgetAll()
     save();
 }
 
+bool ReadTitles::setAccount(const AccountIdentity& account)
+{
+    const AccountIdentity digested = account.digested();
+    const bool another = m_account && !m_account->isSameAs(digested);
+    if (!another && m_account == digested)
+        return false;
+    const bool dropped = another && !m_titles.isEmpty();
+    if (another)
+        m_titles.clear();
+    m_account = digested;
+    save();
+    return dropped;
+}
+
 std::optional<QString> ReadTitles::nameOf(const JobSummary& job) const
 {
     if (job.fileName && isTranscriptName(*job.fileName)) {
@@ -102,8 +127,10 @@ void ReadTitles::save() const
     QJsonObject titles;
     for (auto it = m_titles.constBegin(); it != m_titles.constEnd(); ++it)
         titles.insert(it.key(), it.value());
-    const QByteArray bytes
-        = QJsonDocument(QJsonObject {{QStringLiteral("titles"), titles}}).toJson(QJsonDocument::Compact);
+    QJsonObject root {{QStringLiteral("titles"), titles}};
+    if (m_account)
+        root.insert(QStringLiteral("account"), m_account->toJson());
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
     try {
         // Conversation names are private: the folder made for them and the file are the owner's alone.
         const QString folder = QFileInfo(m_path).absolutePath();

@@ -8,7 +8,12 @@
 // One process-wide store, kept in memory until the application names its file: then every change is
 // written there at once, atomically and readable by the owner alone. A file that cannot be written
 // leaves the titles in memory for this run; one that cannot be read counts as empty.
+//
+// The titles belong to the account that started those reads. The file names that account only by
+// digests of its id and e-mail address; when another account signs in on this computer, the titles
+// are cleared. Titles kept before the file named an account go to the first account that signs in.
 
+#include "core/api/AccountIdentity.h"
 #include "core/jobs/JobSummary.h"
 
 #include <optional>
@@ -39,6 +44,10 @@ public:
     void forget(const QString& jobId);
     void forgetAll();
 
+    // The account signed in now: the titles of another account (or of one that named nobody) are
+    // cleared, those of this one kept. Returns whether titles of another account were let go.
+    bool setAccount(const AccountIdentity& account);
+
     // The name a read is shown by: the remembered title when the service names it by a transcript,
     // else the service's own name.
     std::optional<QString> nameOf(const JobSummary& job) const;
@@ -48,6 +57,8 @@ private:
 
     QString m_path;
     QHash<QString, QString> m_titles;
+    // Digested; absent while no account has claimed the titles.
+    std::optional<AccountIdentity> m_account;
 };
 
 } // namespace qv

@@ -18,17 +18,8 @@ RootModel::RootModel(
     , m_clock(clock)
     , m_sleeper(sleeper)
 {
-    connect(&m_session, &SessionStore::stateChanged, this, [this] {
-        Q_EMIT screenChanged();
-        if (m_session.isSignedIn()) {
-            historyChanged();
-        } else {
-            // Leaving the signed-in screen ends the poll; sign-out and expiry clear the badge.
-            m_poll.cancel();
-            m_pollCount = 0;
-            m_badge.reset();
-        }
-    });
+    // First of the session's listeners, so that the account's data is settled before any view shows it.
+    connect(&m_session, &SessionStore::stateChanged, this, &RootModel::sessionChanged);
     connect(&m_history, &HistoryModel::changed, this, &RootModel::historyChanged);
     Broadcasts& broadcasts = Broadcasts::instance();
     connect(&broadcasts, &Broadcasts::sessionExpired, this, &RootModel::sessionExpired);
@@ -43,6 +34,43 @@ RootModel::RootModel(
 RootModel::~RootModel()
 {
     m_poll.cancel();
+}
+
+void RootModel::sessionChanged()
+{
+    const bool signedIn = m_session.isSignedIn();
+    if (signedIn)
+        adoptAccount();
+    Q_EMIT screenChanged();
+    if (signedIn) {
+        historyChanged();
+    } else {
+        // Leaving the signed-in screen ends the poll; sign-out and expiry clear the badge.
+        m_poll.cancel();
+        m_pollCount = 0;
+        m_badge.reset();
+    }
+    const bool ended = m_wasSignedIn && !signedIn;
+    m_wasSignedIn = signedIn;
+    if (ended)
+        Q_EMIT accountEnded();
+}
+
+void RootModel::adoptAccount()
+{
+    const AccountIdentity account = AccountIdentity::of(m_session.state().user);
+    m_history.setAccount(account);
+    ReadTitles::shared().setAccount(account);
+    const bool another = m_account && !m_account->isSameAs(account);
+    m_account = account;
+    if (!another)
+        return;
+    if (m_startOver) {
+        m_startOver.reset();
+        Q_EMIT startOverChanged();
+    }
+    // A read's window opened in between (from a notification) still shows the last account's read.
+    Q_EMIT accountEnded();
 }
 
 const QList<RootModel::Tab>& RootModel::allTabs()
@@ -206,6 +234,9 @@ void RootModel::showReads()
 
 void RootModel::signOut()
 {
+    // The account's windows close at once, not when the service has answered the sign-out.
+    if (m_session.isSignedIn())
+        Q_EMIT accountEnded();
     detached(m_session.signOut());
     ReadNotifier::setDockBadge(0);
 }

@@ -4,9 +4,13 @@
 // sequence, the reactions to activation, an expired session and the menu broadcasts, the history
 // reload every 45 seconds while reads run, and the launcher count of reads waiting on the user.
 //
+// What the main window keeps of an account over a sign-out (the list of reads, the read titles, a read
+// to start over) waits for that account's return: another account signing in finds none of it.
+//
 // The Messages library and the Mail scan belong to other areas; the model reaches them through
 // Hooks, so the start-up order and the Reload command are testable without them.
 
+#include "core/api/AccountIdentity.h"
 #include "core/api/SessionStore.h"
 #include "core/jobs/JobSummary.h"
 #include "core/library/HistoryModel.h"
@@ -97,8 +101,15 @@ Q_SIGNALS:
     void startOverChanged();
     // Open, or bring forward, the report window of this job.
     void openReportWindow(const QString& jobId);
+    // The signed-in account is signing out, its session has ended (signed out by any path, or by the
+    // service), or another account has signed in: every window and sheet that shows the last
+    // account's data closes.
+    void accountEnded();
 
 private:
+    void sessionChanged();
+    // Before anything of the account signed in now shows: lets go of what another account left.
+    void adoptAccount();
     void loadHistoryDetached();
     void historyChanged();
     void restartPolling(int running);
@@ -112,6 +123,9 @@ private:
     Sleeper& m_sleeper;
     Tab m_tab = Tab::conversations;
     std::optional<JobSummary> m_startOver;
+    // The account the start-over read belongs to.
+    std::optional<AccountIdentity> m_account;
+    bool m_wasSignedIn = false;
     bool m_started = false;
     int m_pollCount = 0;
     std::optional<int> m_badge;

@@ -87,26 +87,36 @@ private:
     QString m_whole;
 };
 
+// The dialogs below are the page's children: when the account ends while one is up, the page goes
+// and takes the dialog with it, which ends the dialog as a refusal.
+
 std::optional<QString> askExportPath(QWidget* parent)
 {
-    const std::unique_ptr<QFileDialog> dialog = AccountView::makeExportDialog(parent);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const QPointer<QFileDialog> dialog = AccountView::makeExportDialog(parent).release();
+    const int result = dialog->exec();
+    if (!dialog)
         return std::nullopt;
-    const QString chosen = dialog->selectedFiles().constFirst();
+    const std::unique_ptr<QFileDialog> owned(dialog.data());
+    if (result != QDialog::Accepted || owned->selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = owned->selectedFiles().constFirst();
     DialogFolders::remember(AccountView::exportPurpose, chosen);
     return chosen;
 }
 
 bool askDeletion(QWidget* parent)
 {
-    VitrelUI::Alert box(QStringLiteral("Delete this account?"),
+    const QPointer<VitrelUI::Alert> box = new VitrelUI::Alert(QStringLiteral("Delete this account?"),
         QStringLiteral("This deletes every read, every report and the account itself. There is no undo."), parent);
-    QAbstractButton* cancel = box.addButton(QStringLiteral("Cancel"), VitrelUI::Alert::Role::cancel);
-    QAbstractButton* confirm = box.addButton(QStringLiteral("Delete everything"), VitrelUI::Alert::Role::destructive);
+    QAbstractButton* cancel = box->addButton(QStringLiteral("Cancel"), VitrelUI::Alert::Role::cancel);
+    QAbstractButton* confirm = box->addButton(QStringLiteral("Delete everything"), VitrelUI::Alert::Role::destructive);
     // Return and Escape both keep the account.
-    box.setDefaultButton(cancel);
-    box.exec();
-    return box.clickedButton() == confirm;
+    box->setDefaultButton(cancel);
+    box->exec();
+    if (!box)
+        return false;
+    const std::unique_ptr<VitrelUI::Alert> owned(box.data());
+    return owned->clickedButton() == confirm;
 }
 
 } // namespace
@@ -327,7 +337,9 @@ void AccountView::requestDeletion()
 {
     if (m_busy)
         return;
-    if (m_env.confirmDeletion(this))
+    const QPointer<AccountView> self(this);
+    const bool confirmed = m_env.confirmDeletion(this);
+    if (self && confirmed)
         deleteAccount();
 }
 

@@ -24,6 +24,7 @@
 #include "ui/shell/SignInView.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QProgressBar>
 #include <QStackedWidget>
 
@@ -125,8 +126,8 @@ RootView::RootView(Environment environment, QWidget* parent)
     connect(m_model.get(), &RootModel::screenChanged, this, &RootView::route);
     connect(m_model.get(), &RootModel::tabChanged, this, &RootView::showSelectedTab);
     connect(m_model.get(), &RootModel::openReportWindow, this, &RootView::openReportWindow);
+    connect(m_model.get(), &RootModel::accountEnded, this, &RootView::endAccount);
     route();
-    showSelectedTab();
 }
 
 RootView::~RootView()
@@ -269,9 +270,22 @@ void RootView::showEvent(QShowEvent* event)
     start();
 }
 
+void RootView::endAccount()
+{
+    closeResolveSheet();
+    Q_EMIT accountEnded();
+}
+
 void RootView::route()
 {
-    switch (m_model->screen()) {
+    const RootModel::Screen screen = m_model->screen();
+    if (screen != RootModel::Screen::signedIn) {
+        // A page and whatever it has open (an analysis sheet, a question) show the account: they
+        // exist only while it is signed in.
+        closeResolveSheet();
+        dropPage();
+    }
+    switch (screen) {
     case RootModel::Screen::progress:
         m_screens->setCurrentWidget(m_progress);
         break;
@@ -282,23 +296,39 @@ void RootView::route()
         m_screens->setCurrentWidget(m_signIn);
         break;
     case RootModel::Screen::signedIn:
+        showSelectedTab();
         m_screens->setCurrentWidget(m_signedIn);
         break;
     }
 }
 
-void RootView::showSelectedTab()
+void RootView::dropPage()
 {
-    const RootModel::Tab tab = m_model->tab();
-    if (m_page && m_pageTab == tab)
-        return;
     if (m_page) {
-        // Later: the click that changed the tab may still be running inside the old page.
+        // A question the page has up (a deletion, a save dialog) ends unanswered first, so that
+        // whatever waits on it returns before the page goes.
+        for (QDialog* dialog : m_page->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+        // Later: the click that asked may still be running inside the page.
         m_detail->removeWidget(m_page);
         m_page->hide();
         m_page->deleteLater();
     }
     m_page = nullptr;
+    m_pageTab.reset();
+}
+
+void RootView::showSelectedTab()
+{
+    // The tab chosen meanwhile is shown once signed in.
+    if (m_model->screen() != RootModel::Screen::signedIn)
+        return;
+    const RootModel::Tab tab = m_model->tab();
+    if (m_page && m_pageTab == tab)
+        return;
+    dropPage();
     m_pageTab = tab;
     const PageFactory factory = m_factories.value(tab);
     if (!factory)

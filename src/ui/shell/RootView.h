@@ -8,6 +8,10 @@
 // A tab's page is built afresh by that tab's factory each time the tab is selected, so what a page
 // keeps for itself (a selection, a search text, a sheet's model) starts over after the user leaves
 // the tab and comes back. The models the pages show (the session, the read history) live here.
+//
+// A page exists only while an account is signed in: when the account ends (signed out by any path,
+// or by the service), the page goes with its sheets and dialogs, and so does the participant-resolve
+// sheet; the next sign-in builds the selected tab's page anew.
 
 #include "core/analysis/ParticipantResolveModel.h"
 #include "core/shell/RootModel.h"
@@ -89,6 +93,8 @@ public:
 Q_SIGNALS:
     void openReportWindow(const QString& jobId);
     void sampleWindowRequested();
+    // The windows that show the last account's reads close (RootModel::accountEnded).
+    void accountEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +102,9 @@ protected:
 private:
     void route();
     void showSelectedTab();
+    // Takes the page off screen; it goes once control is back in the event loop.
+    void dropPage();
+    void endAccount();
     QWidget* makeAccountView();
     QWidget* makeMessagesPage();
     QWidget* makeMailPage();

@@ -3,9 +3,13 @@
 #include "FakeTime.h"
 #include "RunTask.h"
 #include "StandInService.h"
+#include "StateTimeout.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/library/HistoryModel.h"
 #include "core/library/ReadTitles.h"
+
+#include <atomic>
+#include <memory>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +19,8 @@
 
 using namespace qv;
 using namespace qv::test;
+
+Q_DECLARE_METATYPE(qv::AccountIdentity)
 
 namespace {
 
@@ -45,6 +51,28 @@ QByteArray list(const QList<std::pair<const char*, const char*>>& rows)
         jobs.append(QJsonObject {
             {QStringLiteral("jobId"), QString::fromUtf8(id)}, {QStringLiteral("status"), QString::fromUtf8(status)}});
     return QJsonDocument(QJsonObject {{QStringLiteral("jobs"), jobs}}).toJson(QJsonDocument::Compact);
+}
+
+AccountIdentity account(std::optional<QString> id, std::optional<QString> email)
+{
+    return AccountIdentity::of(AuthAPI::User {std::move(id), std::move(email), std::nullopt});
+}
+
+// A reply held open until `release` is set: a load whose answer arrives only when the test says.
+StandInReply held(const QByteArray& body, std::shared_ptr<std::atomic<bool>> release)
+{
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    StandInReply reply = StandInReply::liveStream(
+        [body, release, sent]() -> std::optional<QByteArray> {
+            if (*sent)
+                return std::nullopt;
+            if (!*release)
+                return QByteArray();
+            *sent = true;
+            return body;
+        },
+        std::chrono::milliseconds(5), "application/json");
+    return reply;
 }
 
 struct Rig
@@ -234,6 +262,113 @@ private Q_SLOTS:
         QCOMPARE(rig.model.jobs().size(), 1);
         for (const StandInRequest& request : rig.service.requests())
             QVERIFY2(request.method != "DELETE", request.target.constData());
+    }
+
+    // The list is kept for the account it belongs to and cleared for any other, before that one's
+    // first load: its rows, the failure that would say "the last list we had" and the load time.
+    void anotherAccountFindsNothingOfTheList_data()
+    {
+        QTest::addColumn<AccountIdentity>("next");
+        QTest::addColumn<bool>("kept");
+        const std::optional<QString> none;
+        QTest::newRow("the same account") << account(QStringLiteral("7"), QStringLiteral("a@example.com")) << true;
+        QTest::newRow("the same id under a new address")
+            << account(QStringLiteral("7"), QStringLiteral("new@example.com")) << true;
+        QTest::newRow("the same address, no id, other case") << account(none, QStringLiteral(" A@Example.com")) << true;
+        QTest::newRow("another id") << account(QStringLiteral("8"), QStringLiteral("a@example.com")) << false;
+        QTest::newRow("another address, no id") << account(none, QStringLiteral("b@example.com")) << false;
+        QTest::newRow("an account that names nobody") << account(none, none) << false;
+    }
+    void anotherAccountFindsNothingOfTheList()
+    {
+        QFETCH(AccountIdentity, next);
+        QFETCH(bool, kept);
+        Rig rig;
+        QVERIFY(!rig.model.setAccount(account(QStringLiteral("7"), QStringLiteral("a@example.com"))));
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"), StandInReply::json(200, list({{"a", "completed"}})));
+        runTask(rig.model.load());
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"), StandInReply::json(500, R"({"message":"down"})"));
+        runTask(rig.model.load());
+        QVERIFY(rig.model.failure() && rig.model.loadedAt());
+
+        QSignalSpy jobs(&rig.model, &HistoryModel::jobsChanged);
+        QCOMPARE(rig.model.setAccount(next), !kept);
+        QCOMPARE(brief(rig.model.jobs()), kept ? QStringList {QStringLiteral("a:completed")} : QStringList());
+        QCOMPARE(rig.model.failure().has_value(), kept);
+        QCOMPARE(rig.model.loadedAt().has_value(), kept);
+        QCOMPARE(jobs.count(), kept ? 0 : 1);
+    }
+
+    // A load the last account started is on its way when another account signs in: its request is
+    // dropped, its list never shows, and the same load starts over for the new account, which sees
+    // its own list or its own failure without asking again.
+    void aLoadOfTheLastAccountLandsNowhere_data()
+    {
+        QTest::addColumn<bool>("ownLoadFails");
+        QTest::newRow("its own list arrives") << false;
+        QTest::newRow("its own list fails") << true;
+    }
+    void aLoadOfTheLastAccountLandsNowhere()
+    {
+        QFETCH(bool, ownLoadFails);
+        Rig rig;
+        rig.model.setAccount(account(QStringLiteral("1"), QStringLiteral("a@example.com")));
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"), held(list({{"a-read", "completed"}}), release));
+        QCoro::Task<void> last = rig.model.load();
+        QVERIFY(rig.model.isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 1, stateTimeoutMs);
+
+        QStringList shown;
+        QObject scope;
+        connect(&rig.model, &HistoryModel::jobsChanged, &scope, [&] { shown << brief(rig.model.jobs()); });
+        rig.service.on("GET", QStringLiteral("/quorvel/jobs"),
+            ownLoadFails ? StandInReply::json(500, R"({"message":"down"})")
+                         : StandInReply::json(200, list({{"b-read", "processing"}})));
+        QVERIFY(rig.model.setAccount(account(QStringLiteral("2"), QStringLiteral("b@example.com"))));
+        // Loading still, now for the new account; a load it asks for meanwhile returns at once.
+        QVERIFY(rig.model.isLoading());
+        runTask(rig.model.load());
+        *release = true;
+        runTask(std::move(last));
+        QVERIFY(!rig.model.isLoading());
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 2);
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/active-jobs")), 2);
+        const QStringList own = ownLoadFails ? QStringList() : QStringList {QStringLiteral("b-read:processing")};
+        QCOMPARE(brief(rig.model.jobs()), own);
+        QCOMPARE(rig.model.failure().has_value(), ownLoadFails);
+        QVERIFY2(!shown.join(QLatin1Char(',')).contains(QStringLiteral("a-read")), qPrintable(shown.join(u',')));
+    }
+
+    // The model goes while a load or a deletion waits on the service: the request is cancelled and the
+    // work ends with the model, never reaching into it afterwards.
+    void workOnItsWayEndsWithTheModel_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a load") << QByteArray("GET") << QStringLiteral("/quorvel/jobs");
+        QTest::newRow("a deletion") << QByteArray("DELETE") << QStringLiteral("/quorvel/job/a");
+    }
+    void workOnItsWayEndsWithTheModel()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        StandInService service;
+        QuorvelAPI api {service.baseUrl()};
+        ManualClock clock;
+        service.on("GET", QStringLiteral("/csrf-token"), StandInReply::json(200, R"({"csrfToken":"t"})"));
+        service.on("GET", QStringLiteral("/quorvel/active-jobs"), StandInReply::json(200, R"({"jobs":[]})"));
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        service.on(method, path, held(list({{"a", "completed"}}), release));
+        auto model = std::make_unique<HistoryModel>(&api, clock);
+        model->setJobs({row(QStringLiteral("a"), JobStatus::completed)});
+        QCoro::Task<void> work = method == "GET" ? model->load() : model->deleteJob(QStringLiteral("a"));
+        QTRY_COMPARE_WITH_TIMEOUT(service.count(method, path), 1, stateTimeoutMs);
+
+        model.reset();
+        // Were the request still open, its answer would now resume the work into the model gone.
+        *release = true;
+        runTask(std::move(work));
     }
 
     void aReadDeletedWhileALoadRunsDoesNotComeBackWithThatLoad()

@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(qv::AccountIdentity)
 
 namespace {
 
@@ -20,6 +23,17 @@ JobSummary read(const QString& jobId, std::optional<QString> fileName)
     job.jobId = jobId;
     job.fileName = std::move(fileName);
     return job;
+}
+
+AccountIdentity account(std::optional<QString> id, std::optional<QString> email)
+{
+    return AccountIdentity::of(AuthAPI::User {std::move(id), std::move(email), std::nullopt});
+}
+
+QJsonObject fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
 const QString transcript = QStringLiteral("quorvel-29368C39-5D0B-4A8E-9C3A-0F7A1B2C3D4E.txt");
@@ -106,6 +120,70 @@ private Q_SLOTS:
         ReadTitles fourth;
         fourth.setPath(path);
         QCOMPARE(fourth.title(QStringLiteral("j2")), std::nullopt);
+    }
+
+    // The titles stay with the account that started those reads, on this run and the next; another
+    // account signing in clears them, on disk too.
+    void titlesAreKeptForTheirAccountAlone_data()
+    {
+        QTest::addColumn<AccountIdentity>("next");
+        QTest::addColumn<bool>("kept");
+        const std::optional<QString> none;
+        QTest::newRow("the same account") << account(QStringLiteral("7"), QStringLiteral("a@example.com")) << true;
+        QTest::newRow("the same id under a new address")
+            << account(QStringLiteral("7"), QStringLiteral("new@example.com")) << true;
+        QTest::newRow("another account") << account(QStringLiteral("8"), QStringLiteral("b@example.com")) << false;
+        QTest::newRow("another address, no id") << account(none, QStringLiteral("b@example.com")) << false;
+        QTest::newRow("an account that names nobody") << account(none, none) << false;
+    }
+    void titlesAreKeptForTheirAccountAlone()
+    {
+        QFETCH(AccountIdentity, next);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("read-titles.json"));
+        {
+            ReadTitles titles;
+            titles.setPath(path);
+            titles.setAccount(account(QStringLiteral("7"), QStringLiteral("a@example.com")));
+            titles.remember(QStringLiteral("j1"), QStringLiteral("Sam Rivera"));
+        }
+        ReadTitles again;
+        again.setPath(path);
+        QCOMPARE(again.setAccount(next), !kept);
+        const std::optional<QString> shown = kept ? std::optional(QStringLiteral("Sam Rivera")) : std::nullopt;
+        QCOMPARE(again.title(QStringLiteral("j1")), shown);
+        ReadTitles third;
+        third.setPath(path);
+        QCOMPARE(third.title(QStringLiteral("j1")), shown);
+
+        // The file keeps its titles as before; the account is named only by digests.
+        const QJsonObject stored = fileContent(path);
+        QCOMPARE(stored.value(QStringLiteral("titles")).toObject().size(), kept ? 1 : 0);
+        const QByteArray bytes = QJsonDocument(stored).toJson();
+        QVERIFY(!bytes.contains("example.com"));
+        QVERIFY(stored.value(QStringLiteral("account")).isObject());
+    }
+
+    // Titles kept before the file named an account go to the first account that signs in, and
+    // from then on are that account's alone.
+    void titlesFromBeforeAnAccountWasNamedGoToTheFirst()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("read-titles.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"titles":{"j1":"Sam Rivera"}})");
+        file.close();
+        ReadTitles titles;
+        titles.setPath(path);
+        QVERIFY(!titles.setAccount(account(QStringLiteral("7"), QStringLiteral("a@example.com"))));
+        QCOMPARE(titles.title(QStringLiteral("j1")), std::optional(QStringLiteral("Sam Rivera")));
+        QVERIFY(titles.setAccount(account(QStringLiteral("8"), QStringLiteral("b@example.com"))));
+        QCOMPARE(titles.title(QStringLiteral("j1")), std::nullopt);
+        // Back to the first: what it had went when the other signed in.
+        QVERIFY(!titles.setAccount(account(QStringLiteral("7"), QStringLiteral("a@example.com"))));
+        QCOMPARE(titles.title(QStringLiteral("j1")), std::nullopt);
     }
 
     void aFileThatCannotBeReadCountsAsEmpty_data()

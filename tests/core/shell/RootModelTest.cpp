@@ -4,7 +4,9 @@
 #include "FakeTime.h"
 #include "RunTask.h"
 #include "StandInService.h"
+#include "StateTimeout.h"
 #include "core/api/QuorvelAPI.h"
+#include "core/library/ReadTitles.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/shell/ReadNotifier.h"
 #include "core/shell/RootModel.h"
@@ -191,6 +193,80 @@ private Q_SLOTS:
         QCOMPARE(rig.session.failure(), std::optional(QString::fromUtf8(SessionStore::sessionEndedMessage)));
         QVERIFY(!sink->badges.isEmpty());
         QCOMPARE(sink->badges.last(), 0);
+    }
+
+    // Whichever way the account ends, its windows are told to close at once: a sign-out does not
+    // wait for the service's answer.
+    void theAccountEndsOnEveryWayOut_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("session expired") << true;
+    }
+    void theAccountEndsOnEveryWayOut()
+    {
+        QFETCH(bool, expired);
+        Rig rig(signedInSession);
+        runTask(rig.model.start());
+        QSignalSpy ended(&rig.model, &RootModel::accountEnded);
+        if (expired)
+            Q_EMIT Broadcasts::instance().sessionExpired();
+        else
+            rig.model.signOut();
+        QVERIFY(ended.count() >= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model.screen(), RootModel::Screen::signIn, stateTimeoutMs);
+        // Signed out, a late expiry ends nothing more. (A second sign-out would leave its request
+        // in flight when the service goes.)
+        const qsizetype count = ended.count();
+        Q_EMIT Broadcasts::instance().sessionExpired();
+        QCOMPARE(ended.count(), count);
+    }
+
+    // What the window kept over a sign-out (the reads with their badge, a read's title, the read to
+    // start over) is there for the same account and gone for another before its screen shows.
+    void anotherAccountSigningInFindsNothingOfTheLast_data()
+    {
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the same account")
+            << QByteArray(R"({"authenticated":true,"user":{"id":"1","email":"sam@example.com"}})") << true;
+        QTest::newRow("another account") << QByteArray(
+            R"({"authenticated":true,"user":{"id":"2","email":"alex@example.com"}})")
+                                         << false;
+        QTest::newRow("an account the service does not name") << QByteArray(R"({"authenticated":true})") << false;
+    }
+    void anotherAccountSigningInFindsNothingOfTheLast()
+    {
+        QFETCH(QByteArray, next);
+        QFETCH(bool, kept);
+        ManualClock probe;
+        Rig rig(signedInSession,
+            jobList({{QStringLiteral("sam-1"), QStringLiteral("awaiting_participants")}}, probe.now()));
+        runTask(rig.model.start());
+        QCOMPARE(rig.model.waitingCount(), 1);
+        ReadTitles::shared().remember(QStringLiteral("sam-1"), QStringLiteral("Sam Rivera"));
+        rig.model.startOverWith(rig.history.jobs().constFirst());
+        rig.model.signOut();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model.screen(), RootModel::Screen::signIn, stateTimeoutMs);
+
+        rig.service.on("GET", QStringLiteral("/auth/session"), StandInReply::json(200, next));
+        QSignalSpy ended(&rig.model, &RootModel::accountEnded);
+        std::optional<qsizetype> shownReads;
+        std::optional<int> shownBadge;
+        connect(&rig.model, &RootModel::screenChanged, &rig.model, [&] {
+            if (rig.model.screen() == RootModel::Screen::signedIn) {
+                shownReads = rig.history.jobs().size();
+                shownBadge = rig.model.waitingCount();
+            }
+        });
+        runTask(rig.session.restore());
+        QCOMPARE(shownReads, std::optional<qsizetype>(kept ? 1 : 0));
+        QCOMPARE(shownBadge, std::optional(kept ? 1 : 0));
+        QCOMPARE(rig.model.startOver().has_value(), kept);
+        QCOMPARE(ReadTitles::shared().title(QStringLiteral("sam-1")).has_value(), kept);
+        // A read's window opened in between shows the last account's read.
+        QCOMPARE(ended.count(), kept ? 0 : 1);
+        ReadTitles::shared().forgetAll();
     }
 
     void openReadOpensTheReportWindowInAnyState()

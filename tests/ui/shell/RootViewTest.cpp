@@ -2,6 +2,8 @@
 #include "UsageEventSink.h"
 
 #include "Snapshot.h"
+#include "StandInAccounts.h"
+#include "StandInReads.h"
 #include "StandInService.h"
 #include "StateTimeout.h"
 #include "core/api/QuorvelAPI.h"
@@ -9,12 +11,14 @@
 #include "core/library/HistoryModel.h"
 #include "core/shell/AppAnalytics.h"
 #include "core/util/Broadcasts.h"
+#include "ui/analysis/FileImportView.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/HistoryView.h"
 #include "ui/library/PermissionView.h"
 #include "ui/shell/AboutDialog.h"
+#include "ui/shell/AccountView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ReportWindow.h"
 #include "ui/shell/SidebarView.h"
@@ -23,6 +27,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +36,9 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace qv;
 using namespace qv::test;
@@ -79,6 +86,65 @@ struct Rig
 };
 
 const QByteArray signedIn = R"({"authenticated":true,"user":{"email":"sam.rivera@example.com"}})";
+
+// The main window over the stand-in's accounts, each with a finished read and one waiting on who is
+// who ("standin-ready-" and "standin-question-" followed by the account's id, from 1 up).
+struct AccountsRig
+{
+    standin::StandInReads reads {QByteArray("{}"), standin::StandInReads::Timings::fast()};
+    standin::StandInAccounts accounts {reads};
+    StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+    std::unique_ptr<MainWindow> window;
+
+    AccountsRig()
+    {
+        accounts.install(service);
+        RootView::Environment environment;
+        environment.api = &api;
+        window = std::make_unique<MainWindow>(environment);
+        window->show();
+    }
+
+    // As the other rig: the last load of the list (a sign-in starts one) ends before the client goes.
+    ~AccountsRig()
+    {
+        [[maybe_unused]] const bool settled
+            = QTest::qWaitFor([this] { return !root().history().isLoading(); }, stateTimeoutMs);
+        window.reset();
+    }
+
+    RootView& root() { return *window->rootView(); }
+
+    // Through the form, as a new user does; returns once the first list of reads has come back.
+    void signUp(const QString& email)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(root().currentScreen() == root().signInView(), stateTimeoutMs);
+        SignInView& form = *root().signInView();
+        if (form.mode() != SignInView::Mode::create)
+            form.switchMode();
+        form.emailField()->setText(email);
+        form.passwordField()->setText(QStringLiteral("Str0ng!pass"));
+        QVERIFY(form.canSubmit());
+        form.submit();
+        QTRY_VERIFY_WITH_TIMEOUT(root().model().screen() == RootModel::Screen::signedIn, stateTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!root().history().isLoading(), stateTimeoutMs);
+    }
+
+    void signOut()
+    {
+        QTest::mouseClick(root().sidebar()->findChild<QPushButton*>(QStringLiteral("signOut")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(root().currentScreen() == root().signInView(), stateTimeoutMs);
+    }
+};
+
+QStringList idsOf(const QList<JobSummary>& jobs)
+{
+    QStringList ids;
+    for (const JobSummary& job : jobs)
+        ids << job.jobId;
+    return ids;
+}
 
 } // namespace
 
@@ -329,6 +395,161 @@ private Q_SLOTS:
         rig.root().closeResolveSheet();
         QCOMPARE(rig.root().resolving(), nullptr);
         QTRY_VERIFY(model.isNull());
+    }
+
+    // Two accounts on one computer: the second one's Command Center shows its own reads, its own
+    // loading or its own failure, and never a row, a count or the "last list" of the first.
+    void anotherAccountNeverSeesTheLastOnesReads_data()
+    {
+        QTest::addColumn<bool>("ownListFails");
+        QTest::newRow("its own list arrives") << false;
+        QTest::newRow("its own list fails") << true;
+    }
+    void anotherAccountNeverSeesTheLastOnesReads()
+    {
+        QFETCH(bool, ownListFails);
+        AccountsRig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        rig.root().model().setTab(RootModel::Tab::reads);
+        const QStringList first = idsOf(rig.root().history().jobs());
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(rig.root().sidebar()->badgeText(), QStringLiteral("1"));
+        rig.signOut();
+        if (ownListFails) {
+            rig.service.intercept([](const StandInRequest& request) -> std::optional<StandInReply> {
+                if (request.path.startsWith(QStringLiteral("/quorvel/jobs"))
+                    || request.path.startsWith(QStringLiteral("/quorvel/active-jobs")))
+                    return StandInReply::json(503, R"({"message":"Down for a moment."})");
+                return std::nullopt;
+            });
+        }
+
+        // Everything the window shows of the reads, from the moment the new account is signed in.
+        QStringList shownIds;
+        QStringList shownBadges;
+        bool lastListShown = false;
+        const auto look = [&] {
+            if (rig.root().model().screen() != RootModel::Screen::signedIn)
+                return;
+            shownIds << idsOf(rig.root().history().jobs());
+            shownBadges << rig.root().sidebar()->badgeText();
+            if (auto* view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads))) {
+                shownIds << idsOf(view->content().jobs);
+                lastListShown = lastListShown || (view->content().failure && !view->content().jobs.isEmpty());
+            }
+        };
+        QObject scope;
+        connect(&rig.root().model(), &RootModel::screenChanged, &scope, look);
+        connect(&rig.root().history(), &HistoryModel::changed, &scope, look);
+        rig.signUp(QStringLiteral("b@example.com"));
+
+        for (const QString& id : first)
+            QVERIFY2(!shownIds.contains(id), qPrintable(id));
+        QVERIFY(!lastListShown);
+        auto* view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads));
+        QVERIFY(view);
+        if (ownListFails) {
+            QCOMPARE(view->state(), HistoryView::State::failure);
+            QCOMPARE(shownBadges, QStringList(shownBadges.size(), QString()));
+        } else {
+            QCOMPARE(view->state(), HistoryView::State::list);
+            QCOMPARE(idsOf(view->content().jobs).size(), 2);
+            QVERIFY(idsOf(view->content().jobs).contains(QStringLiteral("standin-question-2")));
+            QCOMPARE(rig.root().sidebar()->badgeText(), QStringLiteral("1"));
+        }
+        snapshot(*rig.window,
+            QStringLiteral("main-another-account-")
+                + (ownListFails ? QStringLiteral("failed") : QStringLiteral("list")));
+    }
+
+    // The same account signing in again finds the list it left, until its reload replaces it.
+    void theSameAccountFindsItsListAgain()
+    {
+        AccountsRig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        const QStringList first = idsOf(rig.root().history().jobs());
+        QCOMPARE(first.size(), 2);
+        rig.signOut();
+        QCOMPARE(idsOf(rig.root().history().jobs()), first);
+        rig.root().model().setTab(RootModel::Tab::reads);
+        SignInView& form = *rig.root().signInView();
+        form.emailField()->setText(QStringLiteral("a@example.com"));
+        form.passwordField()->setText(QStringLiteral("Str0ng!pass"));
+        QStringList shown;
+        QObject scope;
+        connect(&rig.root().model(), &RootModel::screenChanged, &scope, [&] {
+            if (auto* view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads)))
+                shown = idsOf(view->content().jobs);
+        });
+        form.submit();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.root().model().screen() == RootModel::Screen::signedIn, stateTimeoutMs);
+        QCOMPARE(shown, first);
+    }
+
+    // Whatever the main window had open over the account closes with it, whichever way it ends.
+    void theAccountsSheetsCloseWithIt_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("expired");
+        for (const char* sheet : {"who is who", "analysis"}) {
+            QTest::addRow("%s, signed out", sheet) << QString::fromLatin1(sheet) << false;
+            QTest::addRow("%s, session expired", sheet) << QString::fromLatin1(sheet) << true;
+        }
+    }
+    void theAccountsSheetsCloseWithIt()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(bool, expired);
+        AccountsRig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        QTemporaryDir dir;
+        QPointer<QDialog> host;
+        if (sheet == QLatin1String("who is who")) {
+            rig.root().resolveParticipants(QStringLiteral("standin-question-1"));
+            host = rig.root().resolveSheet();
+            // Its question read, so no request is left in flight when the account ends.
+            QVERIFY(rig.root().resolving());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                rig.root().resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading, stateTimeoutMs);
+        } else {
+            rig.root().model().setTab(RootModel::Tab::file);
+            auto* page = qobject_cast<FileImportView*>(rig.root().tabPage(RootModel::Tab::file));
+            QVERIFY(page);
+            QFile file(dir.filePath(QStringLiteral("chat.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[1/2/24, 9:00:00 AM] Sam: Hello\n");
+            file.close();
+            page->accept(file.fileName());
+            host = page->sheetHost();
+        }
+        QVERIFY(host && host->isVisible());
+        if (expired)
+            Q_EMIT Broadcasts::instance().sessionExpired();
+        else
+            rig.root().model().signOut();
+        QTRY_VERIFY_WITH_TIMEOUT(host.isNull(), stateTimeoutMs);
+        QCOMPARE(rig.root().resolving(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.root().currentScreen() == rig.root().signInView(), stateTimeoutMs);
+    }
+
+    // A session that ends while the account page asks whether to delete the account ends the
+    // question unanswered, and nothing is deleted.
+    void anEndedSessionEndsTheAccountPagesQuestion()
+    {
+        AccountsRig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        rig.root().model().setTab(RootModel::Tab::account);
+        QPointer<QWidget> page = rig.root().tabPage(RootModel::Tab::account);
+        QVERIFY(qobject_cast<AccountView*>(page.data()));
+        bool asked = false;
+        QTimer::singleShot(0, page, [&] {
+            asked = QApplication::activeModalWidget() != nullptr;
+            Q_EMIT Broadcasts::instance().sessionExpired();
+        });
+        qobject_cast<QAbstractButton*>(page->findChild<QWidget*>(QStringLiteral("delete")))->click();
+        QVERIFY(asked);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), stateTimeoutMs);
+        QCOMPARE(rig.service.count("POST", QStringLiteral("/privacy/user-deletion")), 0);
     }
 
     void reportAndSampleWindowsAndAbout()

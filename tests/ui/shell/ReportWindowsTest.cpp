@@ -1,0 +1,160 @@
+#include "TestRegistry.h"
+#include "UsageEventSink.h"
+
+#include "StandInAccounts.h"
+#include "StandInReads.h"
+#include "StandInService.h"
+#include "StateTimeout.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/report/ReportPayload.h"
+#include "core/util/Broadcasts.h"
+#include "ui/design/DarkAppearance.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ReportWindows.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/shell/SignInView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// The application's windows over the stand-in's accounts; each new account has a finished read,
+// "standin-ready-" followed by its id (from 1 up), whose report is the sample's.
+struct Rig
+{
+    standin::StandInReads reads {
+        ReportPayload::readSample().value_or(QByteArray("{}")), standin::StandInReads::Timings::fast()};
+    standin::StandInAccounts accounts {reads};
+    StandInService service;
+    QuorvelAPI api {service.baseUrl()};
+    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<ReportWindows> windows;
+
+    Rig()
+    {
+        accounts.install(service);
+        RootView::Environment environment;
+        environment.api = &api;
+        main = std::make_unique<MainWindow>(environment);
+        ReportWindow::Services services;
+        services.api = &api;
+        // No intro clip: the sound server it opens keeps its state for the life of the process.
+        services.reveal.intro.makePlayer = {};
+        windows = std::make_unique<ReportWindows>(std::function<void(QWidget*)>(), services);
+        windows->follow(*main->rootView());
+        main->show();
+    }
+
+    ~Rig()
+    {
+        // The windows read through the client; they go first, and no load of the list is left in
+        // flight when the client goes.
+        windows.reset();
+        [[maybe_unused]] const bool settled
+            = QTest::qWaitFor([this] { return !root().history().isLoading(); }, stateTimeoutMs);
+        main.reset();
+    }
+
+    RootView& root() { return *main->rootView(); }
+
+    void signUp(const QString& email)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(root().currentScreen() == root().signInView(), stateTimeoutMs);
+        SignInView& form = *root().signInView();
+        if (form.mode() != SignInView::Mode::create)
+            form.switchMode();
+        form.emailField()->setText(email);
+        form.passwordField()->setText(QStringLiteral("Str0ng!pass"));
+        form.submit();
+        QTRY_VERIFY_WITH_TIMEOUT(root().model().screen() == RootModel::Screen::signedIn, stateTimeoutMs);
+    }
+};
+
+} // namespace
+
+class ReportWindowsTest : public QObject
+{
+    Q_OBJECT
+
+    // Usage events go to a stand-in of this test's own, not to the real service.
+    std::unique_ptr<test::UsageEventSink> m_events;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyDarkAppearance(*qApp);
+        m_events = std::make_unique<test::UsageEventSink>();
+    }
+
+    void cleanupTestCase() { m_events.reset(); }
+
+    void aReadOpensOnceAndComesForward()
+    {
+        Rig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        Q_EMIT Broadcasts::instance().openRead(QStringLiteral("standin-ready-1"));
+        ReportWindow* window = rig.windows->read(QStringLiteral("standin-ready-1"));
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->jobId(), QStringLiteral("standin-ready-1"));
+        Q_EMIT Broadcasts::instance().openRead(QStringLiteral("standin-ready-1"));
+        QCOMPARE(rig.windows->reads(), QList<ReportWindow*> {window});
+        QCOMPARE(rig.windows->open(QString()), nullptr);
+        QCOMPARE(rig.windows->reads().size(), 1);
+    }
+
+    // A read's window shows the account's data (its report, and inside it the chat, the deep
+    // analysis and the memory lane): whichever way the account ends, the window closes with it.
+    // The sample shows no account's data and stays.
+    void theReadsWindowsCloseWithTheAccount_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the sidebar's sign-out") << QStringLiteral("sidebar");
+        QTest::newRow("the account page's sign-out") << QStringLiteral("account");
+        QTest::newRow("the session ended by the service") << QStringLiteral("expired");
+    }
+    void theReadsWindowsCloseWithTheAccount()
+    {
+        QFETCH(QString, way);
+        Rig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        Q_EMIT Broadcasts::instance().openRead(QStringLiteral("standin-ready-1"));
+        QPointer<ReportWindow> read = rig.windows->read(QStringLiteral("standin-ready-1"));
+        QPointer<ReportWindow> sample = rig.windows->openSample();
+        QVERIFY(read && read->isVisible() && sample->isVisible());
+        // The report has come, so the window holds the account's data.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.service.count("GET", QStringLiteral("/quorvel/job/standin-ready-1")) >= 1, stateTimeoutMs);
+
+        if (way == QLatin1String("sidebar")) {
+            rig.root().sidebar()->findChild<QPushButton*>(QStringLiteral("signOut"))->click();
+        } else if (way == QLatin1String("account")) {
+            rig.root().model().setTab(RootModel::Tab::account);
+            QWidget* page = rig.root().tabPage(RootModel::Tab::account);
+            qobject_cast<QAbstractButton*>(page->findChild<QWidget*>(QStringLiteral("signOut")))->click();
+        } else {
+            Q_EMIT Broadcasts::instance().sessionExpired();
+        }
+        // At once, before the service has answered a sign-out.
+        QVERIFY(!read || !read->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), stateTimeoutMs);
+        QVERIFY(rig.windows->reads().isEmpty());
+        QVERIFY(sample && sample->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.root().currentScreen() == rig.root().signInView(), stateTimeoutMs);
+
+        // The next account's read opens in a window of its own.
+        rig.signUp(QStringLiteral("b@example.com"));
+        Q_EMIT Broadcasts::instance().openRead(QStringLiteral("standin-ready-2"));
+        QCOMPARE(rig.windows->reads().size(), 1);
+        QCOMPARE(rig.windows->reads().constFirst()->jobId(), QStringLiteral("standin-ready-2"));
+    }
+};
+
+QV_TEST_CLASS(ReportWindowsTest)
+#include "ReportWindowsTest.moc"
