@@ -64,7 +64,11 @@ void WrappedText::shape(qsizetype length) const
     // A cut never parts a surrogate pair.
     if (length > 0 && length < text_.size() && text_.at(length - 1).isHighSurrogate())
         ++length;
-    layout_.setText(length == text_.size() ? text_ : text_.left(length));
+    QString laid = length == text_.size() ? text_ : text_.left(length);
+    // QTextLayout ends a line early only at a line separator; a text's own line feeds stand for
+    // them, so its lines are the ones its height was estimated from.
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout_.setText(laid);
 }
 
 void WrappedText::setText(const QString& text)
@@ -122,9 +126,9 @@ QString WrappedText::shownText() const
 {
     layOut(width());
     if (shownLines_ < 0)
-        return layout_.text();
+        return text_;
     const QTextLine last = layout_.lineAt(shownLines_ - 1);
-    return layout_.text().left(last.textStart()) + tail_.text();
+    return text_.left(last.textStart()) + tail_.text();
 }
 
 double WrappedText::layOut(double width) const

@@ -110,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(wrapped.cursor().shape(), Qt::ArrowCursor);
     }
 
-    // A text within the card's lines is laid out and drawn exactly as a text with no limit.
+    // A text within the card's lines is laid out and drawn exactly as a text with no limit. Each row
+    // fits the card's lines at half its width too, where its height is also asked for.
     void textThatFitsIsUnchanged_data()
     {
         QTest::addColumn<QString>("text");
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QTest::newRow("a paragraph at a narrow column")
             << QStringLiteral("Over four months and 3,110 messages, Sam and Jordan went from easy warmth to a sharp "
                               "rupture on 3 May and back to something close to where they started.")
-            << 180;
+            << 360;
         QTest::newRow("lines of their own") << QStringLiteral("One\nTwo\n\nFour") << 300;
         QTest::newRow("empty") << QString() << 300;
     }

@@ -438,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(!cards->cell(0));
     }
 
-    // A scene's texts show a card's lines, the rest on a click; the card's height follows.
+    // A scene's texts show a card's lines, the rest on a click on each; the card's height follows.
     void sceneTextsShowACardsLines()
     {
         QString insight;
@@ -464,10 +464,11 @@ private Q_SLOTS:
             QVERIFY2(text->laidOutLength() < 5'000, qPrintable(QString::number(text->laidOutLength())));
         }
         const int before = card->height();
-        texts.first()->showWhole();
-        settle(*page->view, 1000);
+        QTest::mouseClick(texts.first(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(texts.first()->shownText(), texts.first()->text());
-        QVERIFY(card->height() > before);
+        QVERIFY(texts.at(1)->isCut());
+        // The card's list learns of its new height from the card's layout, a turn of the event loop on.
+        QTRY_VERIFY(card->height() > before);
     }
 
     // The anchors and the action plan may each come thousands long: their rows are made as they near
