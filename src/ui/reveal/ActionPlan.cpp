@@ -42,8 +42,7 @@ ActionPlan::ActionPlan(const QStringList& steps, QWidget* parent)
     column->addWidget(new VitrelUI::SystemLabel(QStringLiteral("Action plan")));
     for (qsizetype i = 0; i < shown.size(); ++i)
         numbers_ << QString::number(i + 1);
-    // A plan may run to thousands of steps: a step is made when it comes near the screen and let go when
-    // it is far from it again.
+    // A plan may run to thousands of steps: a step is made when it comes near the screen.
     const auto make = [shown, numbers = numbers_](size_t i) {
         auto* step = new QWidget;
         auto* row = new QHBoxLayout(step);
@@ -52,20 +51,15 @@ ActionPlan::ActionPlan(const QStringList& steps, QWidget* parent)
         QLabel* figure = VitrelUI::plainLabel(
             numbers[qsizetype(i)], Vitrel::Typography::mono(12, QFont::Medium), Vitrel::Palette::accent, step);
         row->addWidget(figure, 0, Qt::AlignTop);
-        auto* text = new VitrelUI::WrappedText(
-            shown[qsizetype(i)], Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 8.25, step);
-        text->setMaximumLines(VitrelUI::WrappedText::cardLines);
-        row->addWidget(text, 1);
+        row->addWidget(new VitrelUI::WrappedText(
+                           shown[qsizetype(i)], Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 8.25, step),
+            1);
         return step;
     };
     const VitrelUI::TextFace face(Vitrel::Typography::body(15), 8.25);
     const int inset = QFontMetrics(Vitrel::Typography::mono(12, QFont::Medium)).horizontalAdvance(numbers_.last()) + 12;
-    VitrelUI::LazyRows* rows
-        = VitrelUI::LazyRows::alike(size_t(shown.size()), 12, make, [shown, face, inset](size_t i, int width) {
-              return face.extra(shown[qsizetype(i)], width - inset, VitrelUI::WrappedText::cardLines);
-          });
-    rows->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
-    column->addWidget(rows);
+    column->addWidget(VitrelUI::LazyRows::alike(size_t(shown.size()), 12, make,
+        [shown, face, inset](size_t i, int width) { return face.extra(shown[qsizetype(i)], width - inset); }));
     outer->addWidget(new ReadPlate(body, withOpacity(Vitrel::Palette::surface, 0.7), 20, this));
 }
 
