@@ -291,6 +291,7 @@ private Q_SLOTS:
             QVERIFY(shown->laidOutLines() <= VitrelUI::WrappedText::cardLines + 1);
         }
         QCOMPARE(cut, 13);
+        test::snapshot(panel, QStringLiteral("intelligence-long-texts"));
     }
 };
 
