@@ -21,9 +21,11 @@
 #include "core/reveal/RevealModel.h"
 #include "core/util/Settings.h"
 #include "ui/charts/SceneChartForm.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/ShownOpacity.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
+#include "ui/design/WrappedText.h"
 #include "ui/design/chart/ChartScene.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
@@ -34,6 +36,8 @@
 #include "ui/reveal/RevealView.h"
 #include "ui/reveal/SceneRail.h"
 #include "ui/shell/ReportWindow.h"
+
+#include <limits>
 
 #include <benchmark/benchmark.h>
 
@@ -628,6 +632,74 @@ void BM_LongHeadlineWindowToFirstScene(benchmark::State& state)
     peak.report(state);
 }
 BENCHMARK(BM_LongHeadlineWindowToFirstScene)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The sample whose dossier lists carry fifteen texts of 10,000 characters (the reader's text bound):
+// three named signals, evidence items, uncertainty notes, story beats and quoted excerpts, in words
+// ("spaces" 1) or unbroken; a click on the Insights tab to its first paint. "held" 0 is the old
+// routine: every card's text laid out whole, as WrappedText does with no line limit; "held" 1 is
+// now, each card held to WrappedText::cardLines lines.
+void BM_LongListTextsInsightsToFirstPaint(benchmark::State& state)
+{
+    const bool held = state.range(0) == 1;
+    LargeDossier dossier(ReportAPI::parse(largereport::withLongListTexts(sampleReply(), 10'000, state.range(1) == 1)),
+        QStringLiteral("texts"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
+        view->select(DossierSection::insights);
+        if (!held) {
+            for (VitrelUI::WrappedText* text : view->findChildren<VitrelUI::WrappedText*>())
+                if (text->text().size() > 1'000)
+                    text->setMaximumLines(0);
+        }
+        settle();
+        view->render(&dossier.image);
+        benchmark::DoNotOptimize(dossier.image.bits());
+        LargeDossier::close(state, view);
+    }
+    peak.report(state);
+}
+BENCHMARK(BM_LongListTextsInsightsToFirstPaint)
+    ->ArgNames({"held", "spaces"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The report page (the dossier's overview) of a report narrating 200 scenes, each card with its
+// chart, read to its end a screenful at a time. "released" 0 is the old routine: every card made
+// stays made (a release that keeps every cell); 1 is now, cards far off screen let go. "cards" is
+// how many cards are made at the end.
+void BM_ManyScenesReportPageReadToTheEnd(benchmark::State& state)
+{
+    const bool released = state.range(0) == 1;
+    LargeDossier dossier(ReportAPI::parse(largereport::withScenes(sampleReply(), 200)), QStringLiteral("scenes"));
+    PeakMemory peak;
+    double slowest = 0;
+    int cards = 0;
+    for (auto _ : state) {
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
+        auto* grid = view->findChild<VitrelUI::LazyGrid*>(QStringLiteral("sceneCards"));
+        if (grid && !released)
+            grid->releaseFarCells(std::numeric_limits<size_t>::max());
+        readToTheEnd(*view, dossier.image, slowest);
+        cards = grid ? grid->builtCount() : -1;
+        LargeDossier::close(state, view);
+    }
+    state.counters["slowestMs"] = slowest;
+    state.counters["cards"] = cards;
+    peak.report(state);
+}
+BENCHMARK(BM_ManyScenesReportPageReadToTheEnd)
+    ->ArgName("released")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // A report with every list 2,000 long (the plan, anchors, takeaways, signals, notes, loops, triggers,
 // watchlist, likely states, highlights, pattern memory): a click on the Insights tab, which shows the

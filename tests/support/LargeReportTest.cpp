@@ -1,6 +1,7 @@
 #include "LargeReport.h"
 #include "TestRegistry.h"
 
+#include "core/report/JobReport.h"
 #include "core/report/ReportPayload.h"
 
 #include <QJsonArray>
@@ -138,6 +139,54 @@ private Q_SLOTS:
             // Only the first bucket grows.
             QCOMPARE(buckets.last(), member(before, {"results", "timeline", "buckets"}).toArray().last());
         }
+    }
+
+    // Many scenes of one line each: the report narrates every one, and only a headline each.
+    void oneLineScenes()
+    {
+        const QByteArray bytes = largereport::withOneLineScenes(sample(), 200);
+        const std::optional<JobReport> job = ReportPayload::parse(bytes);
+        QVERIFY(job && job->report);
+        QCOMPARE(job->report->scenes.size(), 200);
+        QCOMPARE(job->report->scenes.last().headline, QStringLiteral("Week 200"));
+        QVERIFY(!job->report->scenes.first().insight);
+        QVERIFY(!job->report->scenes.first().subhead);
+    }
+
+    // Fifteen long texts across the dossier's lists, in words or unbroken, each as long as asked (the
+    // reader then holds each to the report's text bound).
+    void longListTexts_data()
+    {
+        QTest::addColumn<bool>("spaces");
+        QTest::newRow("words") << true;
+        QTest::newRow("unbroken") << false;
+    }
+
+    void longListTexts()
+    {
+        QFETCH(bool, spaces);
+        constexpr qsizetype characters = 2'000;
+        const QByteArray bytes = largereport::withLongListTexts(sample(), characters, spaces);
+        const std::optional<JobReport> job = ReportPayload::parse(bytes);
+        QVERIFY(job && job->dossier.intelligence);
+        const RelationshipIntelligence& intelligence = *job->dossier.intelligence;
+        QStringList texts;
+        for (const IntelligenceSignal& signal : intelligence.signalList)
+            texts.append(signal.summary.value_or(QString()));
+        for (const EvidenceItem& item : intelligence.evidence)
+            texts.append(item.text);
+        texts += intelligence.uncertaintyNotes;
+        texts += intelligence.storyBeats;
+        for (const EvidenceItem& item : job->dossier.excerpts)
+            texts.append(item.text);
+        qsizetype grown = 0;
+        for (const QString& text : texts) {
+            if (text.size() < characters)
+                continue;
+            ++grown;
+            QCOMPARE(text.right(characters).contains(QLatin1Char(' ')), spaces);
+        }
+        QCOMPARE(grown, 15);
     }
 };
 

@@ -669,6 +669,68 @@ const QStringList taxonomyData {
 
 } // namespace
 
+QByteArray withOneLineScenes(const QByteArray& sampleReply, int count)
+{
+    QJsonObject reply = sampleObject(sampleReply);
+    editAt(reply, {QStringLiteral("results"), QStringLiteral("cinematic")}, [count](QJsonObject& cinematic) {
+        cinematic.insert("scenes", repeated(count, [](int i) -> QJsonValue {
+            return QJsonObject {
+                {"id", QStringLiteral("week_%1").arg(i)}, {"headline", QStringLiteral("Week %1").arg(i + 1)}};
+        }));
+        cinematic.insert("totalSceneCount", count);
+    });
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withLongListTexts(const QByteArray& sampleReply, qsizetype characters, bool spaces)
+{
+    const QString words = spaces ? QStringLiteral("and then the whole week went quiet again, ")
+                                 : QStringLiteral("andthenthewholeweekwentquietagain");
+    QString text;
+    text.reserve(characters);
+    while (text.size() + words.size() <= characters)
+        text += words;
+    text += words.left(characters - text.size());
+
+    QJsonObject reply = sampleObject(sampleReply);
+    const QStringList intelligence {QStringLiteral("results"), QStringLiteral("relationshipIntelligence")};
+    const auto three = [&](const QString& key) {
+        return repeated(3, [&](int i) -> QJsonValue {
+            return QJsonObject {{key, QStringLiteral("%1 ").arg(i + 1) + text}};
+        });
+    };
+    editAt(reply, intelligence, [&](QJsonObject& block) {
+        QJsonArray signalList = three(QStringLiteral("summary"));
+        for (int i = 0; i < 3; ++i) {
+            QJsonObject signal = signalList.at(i).toObject();
+            signal.insert("key", QStringLiteral("signal_%1").arg(i));
+            signalList.replace(i, signal);
+        }
+        block.insert("signals", signalList);
+        QJsonObject manifest = block.value("evidenceManifest").toObject();
+        manifest.insert("items", three(QStringLiteral("summary")));
+        block.insert("evidenceManifest", manifest);
+        QJsonObject uncertainty = block.value("uncertainty").toObject();
+        uncertainty.insert(
+            "notes", repeated(3, [&](int i) -> QJsonValue { return QStringLiteral("%1 ").arg(i + 1) + text; }));
+        block.insert("uncertainty", uncertainty);
+    });
+    editAt(reply, intelligence + QStringList {QStringLiteral("story")}, [&](QJsonObject& story) {
+        for (const char* key : {"progressionSummary", "trajectorySummary", "repairabilitySummary"})
+            story.insert(QLatin1String(key), QStringLiteral("%1 ").arg(QLatin1String(key)) + text);
+    });
+    editAt(reply, {QStringLiteral("results")}, [&](QJsonObject& results) {
+        QJsonArray excerpts = results.value("messageExcerpts").toArray();
+        for (int i = 0; i < 3 && i < excerpts.size(); ++i) {
+            QJsonObject excerpt = excerpts.at(i).toObject();
+            excerpt.insert("quote", QStringLiteral("%1 ").arg(i + 1) + text);
+            excerpts.replace(i, excerpt);
+        }
+        results.insert("messageExcerpts", excerpts);
+    });
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
 QByteArray withRepeatedLabels(const QByteArray& sampleReply, int count)
 {
     QJsonObject reply = sampleObject(sampleReply);

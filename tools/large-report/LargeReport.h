@@ -65,6 +65,15 @@ QByteArray withLongEvidence(const QByteArray& sampleReply, int count);
 // sample's own among them).
 QByteArray withSignalNames(const QByteArray& sampleReply, int count);
 
+// The sample reply narrating `count` scenes of one line each: an id and a short headline, nothing
+// else, as a service that names every week might send them.
+QByteArray withOneLineScenes(const QByteArray& sampleReply, int count);
+
+// The sample reply whose dossier lists carry fifteen texts `characters` long: three named signals'
+// summaries, three evidence items, three uncertainty notes, three story beats and three quoted
+// excerpts; ordinary words when `spaces`, else one unbroken run of letters.
+QByteArray withLongListTexts(const QByteArray& sampleReply, qsizetype characters, bool spaces);
+
 // The sample reply whose timeline holds `count` empty buckets in place of its own, as a service that
 // sends a bucket for every minute of a long history, stripped of all it knows, might send them.
 QByteArray withTimelineBuckets(const QByteArray& sampleReply, int count);

@@ -1,7 +1,9 @@
 // qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | --long-plan COUNT |
 //                           --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT |
 //                           --older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT |
-//                           --signal-names COUNT | --timeline-buckets COUNT] ...
+//                           --signal-names COUNT | --one-line-scenes COUNT |
+//                           --long-list-texts CHARACTERS | --unbroken-list-texts CHARACTERS |
+//                           --timeline-buckets COUNT] ...
 // Writes the large report's job reply to OUT.json (about ten years of a relationship; see
 // LargeReport.h), or, with one of the options, the sample reply grown in one place: its first
 // headline that many characters long, its rerun timeline carrying that many deltas, its action plan
@@ -9,9 +11,10 @@
 // progression over that many windows with its labels repeated to as many entries; the older taxonomy
 // shape with that many empty buckets and one top label named a twelfth as many times; that many
 // loops and episodes of one type; the positivity ratio citing that many evidence ids; or the first
-// timeline bucket's signals under that many names, or that many empty timeline buckets. Several
-// options grow the reply in each of their places (`--scenes 200 --timeline-buckets 300000`). Any of
-// them can be served by a stand-in or decoded by hand.
+// timeline bucket's signals under that many names; that many scenes of one line each; fifteen
+// texts of the dossier's lists that many characters long, in words or unbroken; or that many empty
+// timeline buckets. Several options grow the reply in each of their places
+// (`--scenes 200 --timeline-buckets 300000`). Any of them can be served by a stand-in or decoded by hand.
 
 #include "LargeReport.h"
 
@@ -55,6 +58,13 @@ const Shape shapes[] = {
         [](const QByteArray& s, qint64 n) { return qv::largereport::withLoopsAndEpisodes(s, int(n)); }},
     {"--long-evidence", [](const QByteArray& s, qint64 n) { return qv::largereport::withLongEvidence(s, int(n)); }},
     {"--signal-names", [](const QByteArray& s, qint64 n) { return qv::largereport::withSignalNames(s, int(n)); }},
+    {"--one-line-scenes", [](const QByteArray& s, qint64 n) { return qv::largereport::withOneLineScenes(s, int(n)); }},
+    {"--long-list-texts",
+        [](const QByteArray& s, qint64 n) { return qv::largereport::withLongListTexts(s, qsizetype(n), true); },
+        qint64(1) << 28},
+    {"--unbroken-list-texts",
+        [](const QByteArray& s, qint64 n) { return qv::largereport::withLongListTexts(s, qsizetype(n), false); },
+        qint64(1) << 28},
     {"--timeline-buckets",
         [](const QByteArray& s, qint64 n) { return qv::largereport::withTimelineBuckets(s, int(n)); }},
 };
@@ -62,7 +72,8 @@ const Shape shapes[] = {
 const char* usage = "usage: qv_large_report OUT.json [--long-headline CHARACTERS | --long-deltas COUNT | "
                     "--long-plan COUNT | --long-lists COUNT | --scenes COUNT | --repeated-labels COUNT | "
                     "--older-taxonomy COUNT | --loops-and-episodes COUNT | --long-evidence COUNT | "
-                    "--signal-names COUNT | --timeline-buckets COUNT] ...\n";
+                    "--signal-names COUNT | --one-line-scenes COUNT | --long-list-texts CHARACTERS | "
+                    "--unbroken-list-texts CHARACTERS | --timeline-buckets COUNT] ...\n";
 
 } // namespace
 

@@ -98,18 +98,25 @@ std::optional<CinematicReport> CinematicReport::decode(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject o = value.toObject();
     CinematicReport report;
+    std::optional<qint64> sent;
     const QJsonValue scenes = o.value(key("scenes"));
     if (scenes.isArray()) {
         const QJsonArray array = scenes.toArray();
-        report.scenes.reserve(array.size());
+        report.scenes.reserve(std::min(array.size(), maximumScenes));
         for (const QJsonValue& element : array) {
-            std::optional<CinematicScene> scene = CinematicScene::decode(element);
+            // Past the scenes kept, an entry is only checked: one that is no scene still fails the list.
+            std::optional<CinematicScene> scene = report.scenes.size() < maximumScenes
+                ? CinematicScene::decode(element)
+                : (element.isObject() ? std::optional(CinematicScene()) : std::nullopt);
             if (!scene) {
                 report.scenes.clear();
                 break;
             }
-            report.scenes.append(std::move(*scene));
+            if (report.scenes.size() < maximumScenes)
+                report.scenes.append(std::move(*scene));
         }
+        if (array.size() > report.scenes.size() && !report.scenes.isEmpty())
+            sent = array.size();
     }
     report.globalThesis = readText(o, key("globalThesis"));
     report.hardTruth = readText(o, key("hardTruth"));
@@ -119,7 +126,10 @@ std::optional<CinematicReport> CinematicReport::decode(const QJsonValue& value)
     report.projection = readText(o, key("projection"));
     report.actionPlan = readTextListOrEmpty(o, key("actionPlan"));
     report.schemaVersion = readText(o, key("schemaVersion"));
+    // A report cut to the scenes kept still counts every scene it was sent.
     report.totalSceneCount = readInteger(o, key("totalSceneCount"));
+    if (!report.totalSceneCount)
+        report.totalSceneCount = sent;
     report.questionResponse = QuestionResponse::decode(o.value(key("questionResponse")));
     return report;
 }

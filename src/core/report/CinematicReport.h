@@ -69,6 +69,11 @@ struct CinematicScene
 
 struct CinematicReport
 {
+    // The scenes kept of a reply: far more than a reveal is ever played through, and few enough that
+    // every view listing them (the reveal's rail, the report page) stays small. A reply of hundreds of
+    // thousands of scenes otherwise costs gigabytes before anything is shown.
+    static constexpr qsizetype maximumScenes = 1'000;
+
     QList<CinematicScene> scenes;
     std::optional<QString> globalThesis;
     std::optional<QString> hardTruth;

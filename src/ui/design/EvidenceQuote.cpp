@@ -47,6 +47,11 @@ QString EvidenceQuote::text() const
     return quote_->text();
 }
 
+void EvidenceQuote::setMaximumLines(int lines)
+{
+    quote_->setMaximumLines(lines);
+}
+
 void EvidenceQuote::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -21,6 +21,8 @@ public:
         std::optional<QString> reference = std::nullopt, QWidget* parent = nullptr);
 
     QString text() const;
+    // Holds the quote to `lines` lines (0: every line), as WrappedText does.
+    void setMaximumLines(int lines);
     bool hasFooter() const { return meta_ || reference_; }
 
 protected:

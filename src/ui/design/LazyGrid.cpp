@@ -19,6 +19,9 @@ namespace qv::VitrelUI {
 
 namespace {
 
+// Set on a cell that holds something the user opened, which is never let go.
+constexpr char heldProperty[] = "qvHeldCell";
+
 // Whether a grid has made cells in this turn of the event loop. Several grids may come near the
 // screen at once (a page of scene charts, each costly); they take turns, so one turn never adds up
 // their slices.
@@ -317,6 +320,14 @@ void LazyGrid::releaseFarCells(size_t kept)
     scheduleBuild();
 }
 
+void LazyGrid::holdCellOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<LazyGrid*>(w->parentWidget()))
+            w->setProperty(heldProperty, true);
+    }
+}
+
 void LazyGrid::releaseFar(QRect shown, int reach)
 {
     if (rowTops_.empty())
@@ -331,7 +342,7 @@ void LazyGrid::releaseFar(QRect shown, int reach)
             continue;
         }
         QWidget* made = cells_[i];
-        if (!made)
+        if (!made || made->property(heldProperty).toBool())
             continue;
         // The height it was measured at stands in for it until it is made again.
         const int height = cellHeight(i, cell);

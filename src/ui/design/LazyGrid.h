@@ -57,6 +57,9 @@ public:
     // its end then holds a few screenfuls of cells, not all of them, and paints and closes as fast
     // as a short one. A cell let go keeps its measured height, so nothing moves.
     void releaseFarCells(size_t kept);
+    // Keeps the cells that hold `widget`, in every lazy grid around it, for as long as they live:
+    // what a cell does once the user opens something in it.
+    static void holdCellOf(QWidget* widget);
 
     enum class Making { inOrder, nearScreen };
     // What one turn of the event loop may spend making cells before it leaves the rest to the next.

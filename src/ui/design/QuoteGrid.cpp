@@ -56,6 +56,7 @@ QWidget* QuoteGrid::makeCell(size_t index)
     const Quote& quote = quotes_[index];
     auto* view = new EvidenceQuote(quote.text, quote.meta, quote.reference, this);
     view->setObjectName(QStringLiteral("quote"));
+    view->setMaximumLines(maximumLines_);
     return view;
 }
 
@@ -66,7 +67,9 @@ int QuoteGrid::estimatedHeight(size_t index, int cellWidth) const
     const double textWidth = std::max(1, cellWidth - sidePadding);
     const double perLine = std::max(1.0, std::floor(textWidth / m.charWidth));
     const qsizetype breaks = quote.text.count(QLatin1Char('\n'));
-    const double lines = std::max(1.0, std::ceil(double(quote.text.size()) / perLine)) + double(breaks);
+    double lines = std::max(1.0, std::ceil(double(quote.text.size()) / perLine)) + double(breaks);
+    if (maximumLines_ > 0)
+        lines = std::min(lines, double(maximumLines_));
     const int base = (quote.meta || quote.reference) ? m.oneLineWithFooter : m.oneLine;
     return base + int(std::ceil((lines - 1) * m.lineStep));
 }

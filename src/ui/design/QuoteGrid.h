@@ -29,12 +29,16 @@ public:
     QuoteGrid(
         std::vector<Quote> quotes, double minimumColumn, double spacing, Making making, QWidget* parent = nullptr);
 
+    // Holds every quote to `lines` lines (0: every line), the rest shown on a click.
+    void setMaximumLines(int lines) { maximumLines_ = lines; }
+
 protected:
     QWidget* makeCell(size_t index) override;
     int estimatedHeight(size_t index, int cellWidth) const override;
 
 private:
     std::vector<Quote> quotes_;
+    int maximumLines_ = 0;
 };
 
 } // namespace qv::VitrelUI

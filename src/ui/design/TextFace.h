@@ -25,8 +25,9 @@ struct TextFace
         lineHeight = metrics.height() + lineSpacing;
     }
 
-    // The lines `text` is expected to take wrapped to `width`: its paragraphs, each at least one line.
-    double lines(const QString& text, int width) const
+    // The lines `text` is expected to take wrapped to `width`: its paragraphs, each at least one line;
+    // no more than `most` when it is held to that many (0: no limit).
+    double lines(const QString& text, int width, int most = 0) const
     {
         const double perLine = std::max(1.0, std::floor(std::max(1, width) / charWidth));
         double lines = 0;
@@ -34,15 +35,18 @@ struct TextFace
             const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
             const qsizetype length = (end < 0 ? text.size() : end) - start;
             lines += std::max(1.0, std::ceil(double(length) / perLine));
-            if (end < 0)
+            if (end < 0 || (most > 0 && lines >= most))
                 break;
             start = end + 1;
         }
-        return lines;
+        return most > 0 ? std::min(lines, double(most)) : lines;
     }
 
-    // What `text` adds to a one-line text of this face.
-    double extra(const QString& text, int width) const { return (lines(text, width) - 1) * lineHeight; }
+    // What `text` adds to a one-line text of this face (held to `most` lines when that is given).
+    double extra(const QString& text, int width, int most = 0) const
+    {
+        return (lines(text, width, most) - 1) * lineHeight;
+    }
 };
 
 } // namespace qv::VitrelUI

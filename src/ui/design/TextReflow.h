@@ -13,5 +13,7 @@ namespace qv::TextReflow {
 // Lays `layout` out from its first character: `place` sets each new line's width and position. The first
 // call shapes the text; later calls only break it into lines.
 void breakLines(QTextLayout& layout, const std::function<void(QTextLine&)>& place);
+// The same, stopping after `most` lines: the rest of the text is left without lines.
+void breakLines(QTextLayout& layout, const std::function<void(QTextLine&)>& place, int most);
 
 } // namespace qv::TextReflow

@@ -1,13 +1,26 @@
 #include "ui/design/WrappedText.h"
 
+#include "ui/design/LazyGrid.h"
 #include "ui/design/TextReflow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace qv::VitrelUI {
+
+namespace {
+
+const QString ellipsis = QStringLiteral("\u2026");
+
+// Beyond this many characters a text is wider than any natural width asked for (560 points) in every
+// face the design uses; its natural width is measured on that start alone.
+constexpr qsizetype naturalMeasured = 1024;
+
+} // namespace
 
 WrappedText::WrappedText(
     const QString& text, const QFont& font, const QColor& color, double lineSpacing, QWidget* parent)
@@ -20,22 +33,42 @@ WrappedText::WrappedText(
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    reset();
-}
-
-void WrappedText::reset()
-{
-    layout_.clearLayout();
-    layout_.setText(text_);
     layout_.setFont(font_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_.setTextOption(option);
     layout_.setCacheEnabled(true);
+    tail_.setFont(font_);
+    QTextOption single;
+    single.setWrapMode(QTextOption::NoWrap);
+    tail_.setTextOption(single);
+    tail_.setCacheEnabled(true);
+    reset();
+}
+
+void WrappedText::reset()
+{
+    // A text held to a few lines is shaped when it is first laid out, and then only a start of it.
+    shape(maximumLines_ > 0 ? 0 : text_.size());
+    tail_.clearLayout();
+    shownLines_ = -1;
     laidWidth_ = -1;
     laidHeight_ = 0;
     heights_.clear();
     natural_ = -1;
+}
+
+void WrappedText::shape(qsizetype length) const
+{
+    length = std::clamp<qsizetype>(length, 0, text_.size());
+    // A cut never parts a surrogate pair.
+    if (length > 0 && length < text_.size() && text_.at(length - 1).isHighSurrogate())
+        ++length;
+    QString laid = length == text_.size() ? text_ : text_.left(length);
+    // QTextLayout ends a line early only at a line separator; a text's own line feeds stand for
+    // them, so its lines are the ones its height was estimated from.
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout_.setText(laid);
 }
 
 void WrappedText::setText(const QString& text)
@@ -46,6 +79,7 @@ void WrappedText::setText(const QString& text)
     reset();
     updateGeometry();
     update();
+    followCut();
 }
 
 void WrappedText::setColor(const QColor& color)
@@ -54,12 +88,60 @@ void WrappedText::setColor(const QColor& color)
     update();
 }
 
+void WrappedText::setMaximumLines(int lines)
+{
+    lines = std::max(0, lines);
+    if (lines == maximumLines_)
+        return;
+    maximumLines_ = lines;
+    reset();
+    updateGeometry();
+    update();
+    followCut();
+}
+
+bool WrappedText::isCut() const
+{
+    if (maximumLines_ <= 0 || text_.isEmpty())
+        return false;
+    layOut(width());
+    return shownLines_ >= 0;
+}
+
+void WrappedText::showWhole()
+{
+    if (maximumLines_ <= 0)
+        return;
+    maximumLines_ = 0;
+    reset();
+    // An opened card is something of the user's: a lazy list keeps it while it lives.
+    LazyGrid::holdCellOf(this);
+    updateGeometry();
+    update();
+    followCut();
+    emit shownWhole();
+}
+
+QString WrappedText::shownText() const
+{
+    layOut(width());
+    if (shownLines_ < 0)
+        return text_;
+    const QTextLine last = layout_.lineAt(shownLines_ - 1);
+    return text_.left(last.textStart()) + tail_.text();
+}
+
 double WrappedText::layOut(double width) const
 {
     if (text_.isEmpty())
         return 0;
     if (width == laidWidth_)
         return laidHeight_;
+    laidWidth_ = width;
+    if (maximumLines_ > 0) {
+        laidHeight_ = layOutHeld(width);
+        return laidHeight_;
+    }
     double y = 0;
     bool first = true;
     TextReflow::breakLines(layout_, [&](QTextLine& line) {
@@ -70,9 +152,83 @@ double WrappedText::layOut(double width) const
         y += line.height();
         first = false;
     });
-    laidWidth_ = width;
     laidHeight_ = y;
     return y;
+}
+
+double WrappedText::layOutHeld(double width) const
+{
+    shownLines_ = -1;
+    const double lineWidth = std::max(1.0, width);
+    const QFontMetricsF metrics(font_);
+    // The characters of the lines shown and one more, twice over for a text of narrow letters; a
+    // start that still breaks into too few lines (letters narrower yet, or none at all) is doubled,
+    // up to eight times the first guess, and what it holds is then shown as cut.
+    const qsizetype perLine = qsizetype(std::ceil(lineWidth / std::max(1.0, metrics.averageCharWidth()))) + 1;
+    const qsizetype guess = perLine * (maximumLines_ + 1) * 2;
+    const qsizetype most = guess * 8;
+    qsizetype wanted = guess;
+    for (;;) {
+        if (layout_.text().size() < std::min(wanted, text_.size()))
+            shape(wanted);
+        double y = 0;
+        bool first = true;
+        // One line past those shown tells whether the text goes on.
+        TextReflow::breakLines(
+            layout_,
+            [&](QTextLine& line) {
+                line.setLineWidth(lineWidth);
+                if (!first)
+                    y += lineSpacing_;
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                first = false;
+            },
+            maximumLines_ + 1);
+        const qsizetype shaped = layout_.text().size();
+        if (layout_.lineCount() > maximumLines_ || shaped >= text_.size() || shaped >= most)
+            break;
+        wanted = shaped * 2;
+    }
+    const int lines = layout_.lineCount();
+    if (lines == 0)
+        return 0;
+    if (lines <= maximumLines_ && layout_.text().size() >= text_.size()) {
+        const QTextLine last = layout_.lineAt(lines - 1);
+        return last.y() + last.height();
+    }
+
+    // The last line shown keeps what fits before "…".
+    shownLines_ = std::min(lines, maximumLines_);
+    const QTextLine last = layout_.lineAt(shownLines_ - 1);
+    QString kept = layout_.text().mid(last.textStart(), last.textLength());
+    const auto trim = [&kept] {
+        while (!kept.isEmpty() && kept.back().isSpace())
+            kept.chop(1);
+    };
+    trim();
+    if (metrics.horizontalAdvance(kept + ellipsis) > lineWidth) {
+        qsizetype fits = 0;
+        qsizetype over = kept.size();
+        while (over - fits > 1) {
+            const qsizetype middle = (fits + over) / 2;
+            if (metrics.horizontalAdvance(kept.left(middle) + ellipsis) <= lineWidth)
+                fits = middle;
+            else
+                over = middle;
+        }
+        if (fits > 0 && kept.at(fits - 1).isHighSurrogate())
+            --fits;
+        kept.truncate(fits);
+        trim();
+    }
+    tail_.setText(kept + ellipsis);
+    tail_.beginLayout();
+    QTextLine line = tail_.createLine();
+    line.setLineWidth(lineWidth);
+    line.setPosition(last.position());
+    tail_.endLayout();
+    return last.y() + last.height();
 }
 
 int WrappedText::heightForWidth(int width) const
@@ -90,7 +246,8 @@ int WrappedText::heightForWidth(int width) const
 QSize WrappedText::sizeHint() const
 {
     if (natural_ < 0)
-        natural_ = QFontMetricsF(font_).horizontalAdvance(text_);
+        natural_ = QFontMetricsF(font_).horizontalAdvance(
+            text_.size() > naturalMeasured ? text_.left(naturalMeasured) : text_);
     const int width = int(std::ceil(std::min(natural_ + 1, 560.0)));
     return QSize(width, heightForWidth(width));
 }
@@ -98,6 +255,40 @@ QSize WrappedText::sizeHint() const
 QSize WrappedText::minimumSizeHint() const
 {
     return QSize(40, text_.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(font_).height())));
+}
+
+void WrappedText::followCut()
+{
+    if (isCut())
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void WrappedText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (maximumLines_ > 0)
+        followCut();
+}
+
+void WrappedText::mousePressEvent(QMouseEvent* event)
+{
+    // A cut text takes the click that opens it; any other text leaves clicks to what holds it.
+    if (event->button() == Qt::LeftButton && isCut())
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void WrappedText::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && isCut() && rect().contains(event->position().toPoint())) {
+        event->accept();
+        showWhole();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WrappedText::paintEvent(QPaintEvent*)
@@ -108,7 +299,13 @@ void WrappedText::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(color_);
     layOut(width());
-    layout_.draw(&p, QPointF(0, 0));
+    if (shownLines_ < 0) {
+        layout_.draw(&p, QPointF(0, 0));
+        return;
+    }
+    for (int i = 0; i < shownLines_ - 1; ++i)
+        layout_.lineAt(i).draw(&p, QPointF(0, 0));
+    tail_.draw(&p, QPointF(0, 0));
 }
 
 } // namespace qv::VitrelUI

@@ -3,6 +3,11 @@
 // Plain text that wraps over as many lines as it needs in the width it is given, with extra line
 // spacing; its height follows its width (heightForWidth), so layouts never cut it. The text is shaped
 // once; lines are broken again only for a width not asked for before.
+//
+// A text may be held to a few lines (a card in a list): it then shows at most `maximumLines()` lines,
+// the last ending in "…" when the text goes on, and a click shows it whole. Only a start of the text
+// long enough for those lines is shaped, so a card given the longest text a report may carry costs
+// what a card of a few lines costs; the whole text is laid out only once it is asked for.
 
 #include <QColor>
 #include <QFont>
@@ -24,25 +29,58 @@ public:
     QColor color() const { return color_; }
     void setColor(const QColor& color);
 
+    // The lines a card of a list shows of its texts before it is opened: more than any sound text of a
+    // card takes at the narrowest column, a small part of the longest text a report may carry.
+    static constexpr int cardLines = 8;
+
+    // At most `lines` lines shown (0: every line), the last ending in "…" when the text goes on.
+    void setMaximumLines(int lines);
+    int maximumLines() const { return maximumLines_; }
+    // Whether the text at the current width goes on past the lines shown.
+    bool isCut() const;
+    // Shows every line from now on, as a click on a cut text does.
+    void showWhole();
+    // How many characters the layout holds (the part of the text that was shaped) and the lines it
+    // has broken them into, at the width last laid out.
+    qsizetype laidOutLength() const { return layout_.text().size(); }
+    int laidOutLines() const { return layout_.lineCount(); }
+    // The text drawn: the lines shown, the last one with its "…" when cut.
+    QString shownText() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    // The whole text was asked for and is now shown.
+    void shownWhole();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Breaks the text into lines at `width`, unless it already is; returns the height.
     double layOut(double width) const;
+    // The lines of a text held to `maximumLines_`: shapes a start of it long enough for them.
+    double layOutHeld(double width) const;
+    void shape(qsizetype length) const;
     void reset();
+    void followCut();
 
     QString text_;
     QFont font_;
     QColor color_;
     double lineSpacing_;
+    int maximumLines_ = 0;
 
     mutable QTextLayout layout_;
+    // The last line shown of a cut text, ending in "…", drawn in place of the layout's own.
+    mutable QTextLayout tail_;
+    mutable int shownLines_ = -1;
     mutable double laidWidth_ = -1;
     mutable double laidHeight_ = 0;
     // Heights already found for other widths: a layout asks for a few widths in turn.

@@ -94,11 +94,13 @@ AnalyzerDetailSheet::AnalyzerDetailSheet(const AnalyzerResult& analyzer, QWidget
     if (!analyzer.warnings.isEmpty()) {
         QWidget* content = stack(7);
         add(content, smallLabel(QStringLiteral("Warnings"), Palette::warning));
-        // An analyzer may send thousands of warnings: they are made as they come near the screen.
+        // An analyzer may send thousands of warnings: they are made as they come near the screen and
+        // let go when they are far from it again.
         const QStringList warnings = analyzer.warnings;
         auto* rows = VitrelUI::LazyRows::alike(size_t(warnings.size()), 7, [warnings](size_t index) -> QWidget* {
             return text(warnings.at(qsizetype(index)), Typography::body(Typography::proseSm), Palette::textSecondary);
         });
+        rows->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
         rows->setObjectName(QStringLiteral("warningRows"));
         add(content, rows);
         auto* plate = new VitrelUI::Plate(content, Palette::surface, false, Palette::warning, 15);

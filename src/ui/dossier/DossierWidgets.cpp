@@ -33,6 +33,13 @@ VitrelUI::WrappedText* text(const QString& text, const QFont& font, const QColor
     return new VitrelUI::WrappedText(text, font, color, lineSpacing);
 }
 
+VitrelUI::WrappedText* cardText(const QString& text, const QFont& font, const QColor& color, double lineSpacing)
+{
+    auto* shown = new VitrelUI::WrappedText(text, font, color, lineSpacing);
+    shown->setMaximumLines(VitrelUI::WrappedText::cardLines);
+    return shown;
+}
+
 VitrelUI::SystemLabel* smallLabel(const QString& text, const QColor& color)
 {
     return new VitrelUI::SystemLabel(
@@ -107,9 +114,13 @@ QWidget* lazyList(size_t count, double spacing, std::function<QWidget*(size_t)> 
     VitrelUI::LazyRows::Extra extra;
     if (text) {
         extra = [face = VitrelUI::TextFace(text->font, text->lineSpacing), textOf = std::move(text->textOf),
-                    inset = text->inset](size_t index, int width) { return face.extra(textOf(index), width - inset); };
+                    inset = text->inset](size_t index, int width) {
+            return face.extra(textOf(index), width - inset, VitrelUI::WrappedText::cardLines);
+        };
     }
-    return VitrelUI::LazyRows::alike(count, spacing, std::move(make), std::move(extra));
+    VitrelUI::LazyRows* rows = VitrelUI::LazyRows::alike(count, spacing, std::move(make), std::move(extra));
+    rows->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
+    return rows;
 }
 
 } // namespace qv::DossierWidgets

@@ -27,6 +27,9 @@ QColor color(DossierTone tone);
 
 // Wrapping text in `font`, `color` and extra line spacing.
 VitrelUI::WrappedText* text(const QString& text, const QFont& font, const QColor& color, double lineSpacing = 0);
+// Wrapping text of a card or a row of a list: at most WrappedText::cardLines lines, the last ending
+// in "…" when the text goes on; a click shows it whole.
+VitrelUI::WrappedText* cardText(const QString& text, const QFont& font, const QColor& color, double lineSpacing = 0);
 // A SystemLabel at the small size, in the tertiary colour unless told otherwise.
 VitrelUI::SystemLabel* smallLabel(const QString& text, const QColor& color = QColor());
 
@@ -45,9 +48,10 @@ QWidget* placed(QWidget* item, bool centred = false);
 QWidget* pushedDown(QWidget* item, double points);
 
 // A stack of `count` rows, `spacing` apart, that a report may make thousands long: `make(i)` makes
-// row i when it comes near the screen (a short list is made whole at once). A row not made yet is
-// expected as tall as the first, plus the lines its text `textOf(i)` adds in `font` (with extra line
-// spacing) at the row's width less `inset`; without `textOf`, as tall as the first.
+// row i when it comes near the screen (a short list is made whole at once) and lets go of it when it
+// is far from the screen again. A row not made yet is expected as tall as the first, plus the lines
+// its text `textOf(i)` adds in `font` (with extra line spacing) at the row's width less `inset`, held
+// to a card's lines (a row's text is a cardText); without `textOf`, as tall as the first.
 struct ListText
 {
     std::function<QString(size_t)> textOf;

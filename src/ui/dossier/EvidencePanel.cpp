@@ -4,6 +4,7 @@
 #include "ui/design/QuoteGrid.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Section.h"
+#include "ui/design/WrappedText.h"
 #include "ui/dossier/DossierWidgets.h"
 
 #include <QBoxLayout>
@@ -12,15 +13,19 @@ namespace qv {
 
 namespace {
 
-// A report may keep thousands of excerpts: each quote is made when it comes near the screen, so a
-// jump to the end of the trail makes only the last screenful.
+// A report may keep thousands of excerpts: each quote is made when it comes near the screen and let go
+// when it is far from it again, so a jump to the end of the trail makes only the last screenful, and
+// a trail read to its end holds a few screenfuls of quotes. A quote shows a card's lines.
 QWidget* quotes(const QList<EvidenceItem>& items)
 {
     std::vector<VitrelUI::QuoteGrid::Quote> list;
     list.reserve(size_t(items.size()));
     for (const EvidenceItem& item : items)
         list.push_back({item.text, item.meta(), item.ref});
-    return new VitrelUI::QuoteGrid(std::move(list), 0, 10, VitrelUI::QuoteGrid::Making::nearScreen);
+    auto* grid = new VitrelUI::QuoteGrid(std::move(list), 0, 10, VitrelUI::QuoteGrid::Making::nearScreen);
+    grid->setMaximumLines(VitrelUI::WrappedText::cardLines);
+    grid->releaseFarCells(0);
+    return grid;
 }
 
 } // namespace

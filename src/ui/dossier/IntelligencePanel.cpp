@@ -161,7 +161,7 @@ QWidget* IntelligencePanel::beats(const RelationshipIntelligence& intelligence)
             = new VitrelUI::Mono(DossierFormat::position(qint64(i) + 1), Typography::labelSm, 0, Palette::accent);
         number->setObjectName(QStringLiteral("beatNumber"));
         add(line, pushedDown(number, 2));
-        add(line, text(beats[qsizetype(i)], Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
+        add(line, cardText(beats[qsizetype(i)], Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
         return new VitrelUI::Plate(line, Palette::surface, false, Palette::accent, 16);
     };
     return lazyList(size_t(beats.size()), 10, make,
@@ -189,7 +189,7 @@ QWidget* IntelligencePanel::signalGrid(const RelationshipIntelligence& intellige
             add(content, figure);
         }
         if (signal.summary)
-            add(content, text(*signal.summary, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
+            add(content, cardText(*signal.summary, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
         if (signal.confidenceBand) {
             add(content, new VitrelUI::Hairline);
             add(content, smallLabel(*signal.confidenceBand));
@@ -199,6 +199,7 @@ QWidget* IntelligencePanel::signalGrid(const RelationshipIntelligence& intellige
     // A report may name thousands of signals: a plate is made when its row comes near the screen.
     auto* grid = VitrelUI::LazyRows::alike(
         size_t(signalList.size()), VitrelUI::LazyRows::Columns {250, Space::grid}, Space::grid, make);
+    grid->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
     grid->setObjectName(QStringLiteral("signals"));
     return grid;
 }
@@ -207,14 +208,14 @@ QWidget* IntelligencePanel::nextMove(const RelationshipIntelligence& i)
 {
     QWidget* content = stack(13);
     if (i.nextMoveFocus)
-        add(content, text(*i.nextMoveFocus, Typography::title(19), Palette::accentBright));
+        add(content, cardText(*i.nextMoveFocus, Typography::title(19), Palette::accentBright));
     if (i.nextMoveReasoning)
-        add(content, text(*i.nextMoveReasoning, Typography::body(Typography::prose), Palette::readingCopy, 4));
+        add(content, cardText(*i.nextMoveReasoning, Typography::body(Typography::prose), Palette::readingCopy, 4));
     if (i.nextMoveCaution) {
         QWidget* caution = row(9);
         add(caution,
             pushedDown(new VitrelUI::SymbolView(QStringLiteral("exclamationmark.triangle"), 10, Palette::caution), 2));
-        add(caution, text(*i.nextMoveCaution, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
+        add(caution, cardText(*i.nextMoveCaution, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
         add(content, caution);
     }
     auto* plate = new VitrelUI::Plate(content, Palette::surfaceHigh, true, std::nullopt, 20);
@@ -231,7 +232,8 @@ QWidget* IntelligencePanel::calibration(const RelationshipIntelligence& i)
         const auto make = [notes](size_t n) {
             QWidget* line = row(11);
             add(line, pushedDown(mark(2, 14, Palette::rim), 3));
-            add(line, text(notes[qsizetype(n)], Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
+            add(line, cardText(notes[qsizetype(n)], Typography::body(Typography::proseSm), Palette::textSecondary, 3),
+                1);
             return line;
         };
         add(content,
@@ -248,7 +250,7 @@ QWidget* IntelligencePanel::takeaways()
     const auto make = [takeaways](size_t i) {
         QWidget* line = row(11);
         add(line, pushedDown(mark(5, 5, Palette::accent, true), 6 - 1.5));
-        add(line, text(takeaways[qsizetype(i)], Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
+        add(line, cardText(takeaways[qsizetype(i)], Typography::body(Typography::prose), Palette::readingCopy, 4), 1);
         return line;
     };
     return lazyList(size_t(takeaways.size()), 9, make,
@@ -258,10 +260,12 @@ QWidget* IntelligencePanel::takeaways()
 
 QWidget* IntelligencePanel::longform(const QString& summary)
 {
-    QWidget* content = stack(14);
-    for (const QString& paragraph : paragraphs(summary))
-        add(content, text(paragraph, Typography::body(Typography::prose), Palette::readingCopy, 5));
-    return content;
+    // A summary may break into thousands of short paragraphs: each is made as it nears the screen.
+    const QStringList shown = paragraphs(summary);
+    const auto make = [shown](size_t i) -> QWidget* {
+        return text(shown[qsizetype(i)], Typography::body(Typography::prose), Palette::readingCopy, 5);
+    };
+    return lazyList(size_t(shown.size()), 14, make);
 }
 
 } // namespace qv

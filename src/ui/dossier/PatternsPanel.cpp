@@ -153,7 +153,7 @@ QWidget* PatternsPanel::timelineBlock(const RerunTimeline& timeline)
         QWidget* content = stack(9);
         if (timeline.direction)
             add(content, smallLabel(*timeline.direction, tint));
-        add(content, text(*timeline.changeSummary, Typography::body(Typography::prose), Palette::readingCopy, 4));
+        add(content, cardText(*timeline.changeSummary, Typography::body(Typography::prose), Palette::readingCopy, 4));
         auto* change = plate(content, 18, tint, Palette::surfaceHigh);
         change->setObjectName(QStringLiteral("change"));
         add(block, change);
@@ -177,7 +177,8 @@ QWidget* PatternsPanel::timelineBlock(const RerunTimeline& timeline)
         const auto make = [highlights](size_t i) {
             QWidget* line = row(10);
             add(line, pushedDown(mark(10, Metrics::hairline, Palette::cool), 8));
-            add(line, text(highlights[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary, 3),
+            add(line,
+                cardText(highlights[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary, 3),
                 1);
             return line;
         };
@@ -216,7 +217,7 @@ QWidget* PatternsPanel::runPlate(const QString& title, const TimelineRun& run, c
     layoutOf(counts)->addStretch(1);
     add(content, counts);
     if (run.identitySummary)
-        add(content, text(*run.identitySummary, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
+        add(content, cardText(*run.identitySummary, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
     auto* result = plate(content, 16, tint);
     result->setObjectName(QStringLiteral("run"));
     return result;
@@ -246,12 +247,12 @@ QWidget* PatternsPanel::loops()
         const LoopAlert& loop = alerts[qsizetype(i)];
         QWidget* content = stack(10);
         QWidget* title = row(10);
-        add(title, text(loop.title, Typography::title(16), Palette::textPrimary), 1);
+        add(title, cardText(loop.title, Typography::title(16), Palette::textPrimary), 1);
         if (loop.severity)
             add(title, new VitrelUI::BandChip(*loop.severity));
         add(content, title);
         if (loop.summary)
-            add(content, text(*loop.summary, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
+            add(content, cardText(*loop.summary, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
         if (loop.recurrenceStrength)
             add(content, percentBar(*loop.recurrenceStrength, QStringLiteral("Recurrence"), Palette::caution));
         auto* card = plate(content, 17, Palette::caution);
@@ -274,7 +275,7 @@ QWidget* PatternsPanel::triggers()
         add(line,
             stack(6,
                 {smallLabel(QStringLiteral("Trigger")),
-                    text(trigger.trigger, Typography::body(Typography::prose), Palette::textPrimary)}),
+                    cardText(trigger.trigger, Typography::body(Typography::prose), Palette::textPrimary)}),
             1);
         if (trigger.response) {
             add(line,
@@ -282,7 +283,7 @@ QWidget* PatternsPanel::triggers()
             add(line,
                 stack(6,
                     {smallLabel(QStringLiteral("Then")),
-                        text(*trigger.response, Typography::body(Typography::prose), Palette::readingCopy)}),
+                        cardText(*trigger.response, Typography::body(Typography::prose), Palette::readingCopy)}),
                 1);
         }
         if (trigger.occurrences) {
@@ -333,7 +334,7 @@ QWidget* PatternsPanel::forecastBlock(const ForecastCalibration& forecast)
         const auto make = [items](size_t i) {
             QWidget* line = row(10);
             add(line, pushedDown(new VitrelUI::SymbolView(QStringLiteral("eye"), 9, Palette::rim), 3));
-            add(line, text(items[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary), 1);
+            add(line, cardText(items[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary), 1);
             return line;
         };
         add(watch,
@@ -357,7 +358,7 @@ QWidget* PatternsPanel::horizonPlate(const ForecastHorizon& horizon)
         add(likely, smallLabel(QStringLiteral("Likely")));
         const QStringList states = horizon.likelyStates;
         const auto make = [states](size_t i) -> QWidget* {
-            return text(JSONValue::humanize(states[qsizetype(i)]), Typography::body(Typography::proseSm),
+            return cardText(JSONValue::humanize(states[qsizetype(i)]), Typography::body(Typography::proseSm),
                 Palette::textSecondary);
         };
         add(likely,

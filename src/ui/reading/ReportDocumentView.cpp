@@ -149,6 +149,7 @@ public:
         , m_makeRow(std::move(makeRow))
     {
         setObjectName(QStringLiteral("measurementRows"));
+        releaseFarCells(0);
     }
 
 protected:
@@ -168,7 +169,9 @@ protected:
         if (m.summary && !m.summary->isEmpty()) {
             // The row's sides are padded by 18 points each.
             const double perLine = std::max(1.0, std::floor(std::max(1, cellWidth - 36) / sizes.charWidth));
-            const double lines = std::ceil(double(m.summary->size()) / perLine) + m.summary->count(QLatin1Char('\n'));
+            const double lines
+                = std::min(std::ceil(double(m.summary->size()) / perLine) + double(m.summary->count(QLatin1Char('\n'))),
+                    double(VitrelUI::WrappedText::cardLines));
             height += sizes.summary + std::max(0.0, lines - 1) * sizes.lineStep;
         }
         return int(std::ceil(height));
@@ -234,15 +237,16 @@ public:
     int estimate(const CinematicScene& scene, int cellWidth) const
     {
         const int width = std::max(1, cellWidth - m_inset);
-        double height = m_bare + m_title.extra(scene.headline, width);
+        constexpr int most = VitrelUI::WrappedText::cardLines;
+        double height = m_bare + m_title.extra(scene.headline, width, most);
         if (present(scene.subhead))
-            height += m_subhead + m_small.extra(*scene.subhead, width);
+            height += m_subhead + m_small.extra(*scene.subhead, width, most);
         if (present(scene.insight))
-            height += m_insight + m_prose.extra(*scene.insight, width);
+            height += m_insight + m_prose.extra(*scene.insight, width, most);
         if (present(scene.whyItMatters))
-            height += m_why + m_small.extra(*scene.whyItMatters, width);
+            height += m_why + m_small.extra(*scene.whyItMatters, width, most);
         if (scene.hasUncertainty() && present(scene.uncertaintyNote))
-            height += m_uncertainty + m_small.extra(*scene.uncertaintyNote, width);
+            height += m_uncertainty + m_small.extra(*scene.uncertaintyNote, width, most);
         if (!scene.evidenceRefs.isEmpty())
             height += m_evidence;
         return int(std::ceil(height));
@@ -298,6 +302,14 @@ private:
     int m_evidence = 0;
     int m_inset = 0;
 };
+
+// The reading copy of a card: held to a card's lines, the rest on a click.
+VitrelUI::WrappedText* cardCopy(const QString& text)
+{
+    VitrelUI::WrappedText* copy = ReadingStyle::readingCopy(text);
+    copy->setMaximumLines(VitrelUI::WrappedText::cardLines);
+    return copy;
+}
 
 QString spaced(QString key)
 {
@@ -509,8 +521,8 @@ QWidget* ReportDocumentView::anchorRow() const
     const auto make = [anchors](size_t i) {
         auto* row = W::row(11);
         W::add(row, W::pushedDown(W::mark(10, Metrics::hairline, Palette::cool), 9));
-        W::add(
-            row, W::text(anchors[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
+        W::add(row,
+            W::cardText(anchors[qsizetype(i)], Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
         return row;
     };
     QWidget* rows = W::lazyList(size_t(anchors.size()), 11, make,
@@ -545,7 +557,7 @@ QList<QWidget*> ReportDocumentView::summaryCards() const
 
 QWidget* ReportDocumentView::plateSection(const QString& title, const QString& text, std::optional<QColor> edge) const
 {
-    auto* plate = new VitrelUI::Plate(ReadingStyle::readingCopy(text), Palette::surface, false, edge);
+    auto* plate = new VitrelUI::Plate(cardCopy(text), Palette::surface, false, edge);
     return new VitrelUI::Section(title, std::nullopt, plate);
 }
 
@@ -556,7 +568,7 @@ QWidget* ReportDocumentView::actionPlan(const QStringList& steps) const
         auto* number = new VitrelUI::Figure(QString::number(i + 1), 15, Palette::accent);
         number->setFixedWidth(20);
         W::add(row, number);
-        W::add(row, ReadingStyle::readingCopy(steps[qsizetype(i)]), 1);
+        W::add(row, cardCopy(steps[qsizetype(i)]), 1);
         return row;
     };
     QWidget* rows = W::lazyList(size_t(steps.size()), 14, make,
@@ -610,7 +622,8 @@ QWidget* ReportDocumentView::measurementRow(const Measurement& measurement) cons
         W::add(row, bars);
     }
     if (present(measurement.summary))
-        W::add(row, W::text(*measurement.summary, Typography::body(Typography::proseSm), Palette::textSecondary, 2));
+        W::add(
+            row, W::cardText(*measurement.summary, Typography::body(Typography::proseSm), Palette::textSecondary, 2));
     return row;
 }
 
@@ -630,6 +643,8 @@ QWidget* ReportDocumentView::sceneList() const
     };
     auto* cards = new LazyRows(size_t(scenes.size()), 20, makeCard, estimate);
     cards->setObjectName(QStringLiteral("sceneCards"));
+    // Each card draws a chart: a page read to its end keeps a few screenfuls of cards, not every one.
+    cards->releaseFarCells(0);
     auto* section = new VitrelUI::Section(QStringLiteral("Every insight"), std::nullopt, cards);
     section->setObjectName(QStringLiteral("sceneList"));
     return section;
@@ -650,9 +665,9 @@ QWidget* ReportDocumentView::sceneCard(const CinematicScene& scene, int position
         headRow->addWidget(new VitrelUI::BandChip(*scene.confidenceBand));
     W::add(card, header);
 
-    W::add(card, W::text(scene.headline, Typography::title(19), Palette::textShell));
+    W::add(card, W::cardText(scene.headline, Typography::title(19), Palette::textShell));
     if (present(scene.subhead))
-        W::add(card, W::text(*scene.subhead, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
+        W::add(card, W::cardText(*scene.subhead, Typography::body(Typography::proseSm), Palette::textSecondary, 3));
 
     // Drawn over the whole timeline, which for years of daily buckets makes it the costliest part of
     // the card; the card itself is made only near the screen.
@@ -663,18 +678,18 @@ QWidget* ReportDocumentView::sceneCard(const CinematicScene& scene, int position
     W::add(card, new ChartFrame(chart));
 
     if (present(scene.insight))
-        W::add(card, ReadingStyle::readingCopy(*scene.insight));
+        W::add(card, cardCopy(*scene.insight));
     if (present(scene.whyItMatters)) {
         auto* why = new QWidget;
         why->setObjectName(QStringLiteral("whyItMatters"));
         QBoxLayout* whyRow = rowLayout(why, 11, {});
         whyRow->addWidget(ReadingStyle::verticalRule(withOpacity(Palette::accent, 0.55)));
         whyRow->addWidget(
-            W::text(*scene.whyItMatters, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
+            W::cardText(*scene.whyItMatters, Typography::body(Typography::proseSm), Palette::textSecondary, 3), 1);
         W::add(card, why);
     }
     if (scene.hasUncertainty() && present(scene.uncertaintyNote))
-        W::add(card, W::text(*scene.uncertaintyNote, Typography::body(Typography::proseSm), Palette::caution));
+        W::add(card, W::cardText(*scene.uncertaintyNote, Typography::body(Typography::proseSm), Palette::caution));
     if (!scene.evidenceRefs.isEmpty())
         W::add(card,
             new VitrelUI::SystemLabel(

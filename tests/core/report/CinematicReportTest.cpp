@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(scene.evidence.size(), 2);
         QCOMPARE(scene.evidence[1].quote, QStringLiteral("c"));
         QVERIFY(scene.signalKeys.isEmpty());
-        QCOMPARE(scene.metricBindings, QStringList { "m" });
+        QCOMPARE(scene.metricBindings, QStringList {"m"});
         QVERIFY(!scene.turningPoint);
         QCOMPARE(scene.cta->label, QStringLiteral("Go"));
         QCOMPARE(scene.sceneMetrics->member(u"n")->rawNumber(), 1.0);
@@ -85,7 +85,7 @@ private Q_SLOTS:
                         "questionResponse": {"answer": 1}})"));
         QVERIFY(report.scenes.isEmpty());
         QCOMPARE(report.globalThesis, QStringLiteral("T"));
-        QCOMPARE(report.actionPlan, QStringList { "x" });
+        QCOMPARE(report.actionPlan, QStringList {"x"});
         QVERIFY(!report.questionResponse);
         QVERIFY(!CinematicReport::decode(rawJson("[]")));
     }
@@ -96,6 +96,43 @@ private Q_SLOTS:
         QCOMPARE(CinematicReport::decode(rawJson("{\"scenes\": " + five + "}"))->declaredTotal(), 5);
         QCOMPARE(
             CinematicReport::decode(rawJson("{\"scenes\": " + five + ", \"totalSceneCount\": 7}"))->declaredTotal(), 7);
+    }
+
+    // A reply of more scenes than are kept keeps the first of them and still counts every one sent; an
+    // entry that is no scene fails the list wherever it stands.
+    void scenesPastTheBound_data()
+    {
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<QByteArray>("total");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<qint64>("declared");
+        const int most = int(CinematicReport::maximumScenes);
+        QTest::newRow("as many as kept") << most << QByteArray("{}") << QByteArray() << most << qint64(most);
+        QTest::newRow("three hundred thousand empty")
+            << 300'000 << QByteArray("{}") << QByteArray() << most << qint64(300'000);
+        QTest::newRow("a declared count stands")
+            << most + 5 << QByteArray("{}") << QByteArray(", \"totalSceneCount\": 12") << most << qint64(12);
+        QTest::newRow("no scene past the bound")
+            << most + 5 << QByteArray("\"oops\"") << QByteArray() << 0 << qint64(0);
+    }
+
+    void scenesPastTheBound()
+    {
+        QFETCH(int, sent);
+        QFETCH(QByteArray, last);
+        QFETCH(QByteArray, total);
+        QFETCH(int, kept);
+        QFETCH(qint64, declared);
+        QByteArray json = "{\"scenes\": [";
+        for (int i = 0; i < sent - 1; ++i)
+            json += i == 0 ? R"({"headline": "First"},)" : "{},";
+        json += last + "]" + total + "}";
+        const CinematicReport report = *CinematicReport::decode(rawJson(json));
+        QCOMPARE(report.scenes.size(), kept);
+        QCOMPARE(report.declaredTotal(), declared);
+        if (kept > 0)
+            QCOMPARE(report.scenes.first().headline, QStringLiteral("First"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ui/design/EmptyNote.h"
 #include "ui/design/EvidenceQuote.h"
 #include "ui/design/RowButton.h"
+#include "ui/design/WrappedText.h"
 #include "ui/dossier/EvidencePanel.h"
 #include "ui/dossier/SignalsPanel.h"
 
@@ -157,6 +158,33 @@ private Q_SLOTS:
         QCOMPARE(quote->text(), last);
         const QPoint bottom = quote->mapTo(scroll.viewport(), QPoint(0, quote->height()));
         QVERIFY2(bottom.y() <= scroll.viewport()->height(), qPrintable(QString::number(bottom.y())));
+    }
+
+    // Quotes as long as a report may carry show a card's lines, shaped from a start of the text; a
+    // short quote stands whole.
+    void longQuotesShowACardsLines()
+    {
+        QString text;
+        while (text.size() < 10'000)
+            text += QStringLiteral("and then the whole week went quiet again ");
+        text.truncate(10'000);
+        QJsonArray list;
+        for (int i = 0; i < 3; ++i)
+            list.append(QJsonObject {{"id", QStringLiteral("m%1").arg(i)}, {"text", text}});
+        list.append(QJsonObject {{"id", QStringLiteral("m3")}, {"text", QStringLiteral("Short and whole.")}});
+        EvidencePanel panel(
+            evidence("[]", QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))), 780, std::nullopt);
+        showWhole(panel);
+        QTRY_COMPARE(quotes(panel).size(), 4);
+        for (VitrelUI::EvidenceQuote* quote : panel.findChildren<VitrelUI::EvidenceQuote*>()) {
+            auto* shown = quote->findChild<VitrelUI::WrappedText*>();
+            QVERIFY(shown);
+            QCOMPARE(shown->isCut(), quote->text() == text);
+            if (!shown->isCut())
+                continue;
+            QVERIFY(shown->shownText().endsWith(QChar(0x2026)));
+            QVERIFY2(shown->laidOutLength() < 5'000, qPrintable(QString::number(shown->laidOutLength())));
+        }
     }
 
     void signalsPanel_data()

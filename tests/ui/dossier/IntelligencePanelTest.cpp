@@ -3,10 +3,12 @@
 #include "DossierTestSupport.h"
 #include "Snapshot.h"
 
+#include "core/report/ReportTextBound.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Mono.h"
 #include "ui/design/Plate.h"
 #include "ui/design/SymbolView.h"
+#include "ui/design/WrappedText.h"
 #include "ui/dossier/IntelligencePanel.h"
 
 #include <QLocale>
@@ -250,6 +252,46 @@ private Q_SLOTS:
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
         QTRY_VERIFY(test::texts(*panel).contains(last));
         QVERIFY(panel->findChildren<QWidget*>().size() < 1000);
+    }
+
+    // Texts as long as a report may carry in every list of the panel: each card shapes a start of its
+    // text long enough for the lines it shows and ends them in "…"; a short text stands whole.
+    void longTextsShowACardsLines()
+    {
+        QString text;
+        while (text.size() < ReportTextBound::maximumLength)
+            text += QStringLiteral("and then the whole week went quiet again, ");
+        text.truncate(ReportTextBound::maximumLength);
+        const QStringList three {QStringLiteral("1 ") + text, QStringLiteral("2 ") + text, QStringLiteral("3 ") + text};
+        ReportDossier dossier = withIntelligence([&](RelationshipIntelligence& i) {
+            i.storyBeats = three;
+            i.uncertaintyNotes = three;
+            i.nextMoveReasoning = text;
+            for (const QString& summary : three) {
+                IntelligenceSignal signal;
+                signal.key = summary.left(1);
+                signal.label = QStringLiteral("Signal");
+                signal.summary = summary;
+                i.signalList.append(signal);
+            }
+        });
+        dossier.takeaways = three + QStringList {QStringLiteral("Short and whole.")};
+        IntelligencePanel panel(dossier, 780);
+        test::layOut(panel, 780);
+        int cut = 0;
+        for (VitrelUI::WrappedText* shown : panel.findChildren<VitrelUI::WrappedText*>()) {
+            if (shown->text().size() < 100) {
+                QVERIFY(!shown->isCut());
+                continue;
+            }
+            ++cut;
+            QVERIFY(shown->isCut());
+            QVERIFY(shown->shownText().endsWith(QChar(0x2026)));
+            QVERIFY2(shown->laidOutLength() < 5'000, qPrintable(QString::number(shown->laidOutLength())));
+            QVERIFY(shown->laidOutLines() <= VitrelUI::WrappedText::cardLines + 1);
+        }
+        QCOMPARE(cut, 13);
+        test::snapshot(panel, QStringLiteral("intelligence-long-texts"));
     }
 };
 

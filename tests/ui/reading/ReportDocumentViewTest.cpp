@@ -8,6 +8,7 @@
 #include "ui/charts/SceneChartView.h"
 #include "ui/design/LazyGrid.h"
 #include "ui/design/Section.h"
+#include "ui/design/WrappedText.h"
 #include "ui/reading/ReportDocumentView.h"
 
 #include <algorithm>
@@ -404,6 +405,70 @@ private Q_SLOTS:
         }());
         QCOMPARE(shownTexts(*cards->cell(sceneCount - 1)).value(0), QString::number(sceneCount));
         QVERIFY2(cards->builtCount() < 80, qPrintable(QString::number(cards->builtCount())));
+    }
+
+    // Read to its end a screenful at a time, a page of two hundred scenes keeps a few screenfuls of
+    // cards (each with its chart) around what is shown, not every card passed.
+    void sceneCardsFarOffScreenAreLetGo()
+    {
+        constexpr int sceneCount = 200;
+        CinematicReport report;
+        for (int i = 0; i < sceneCount; ++i)
+            report.scenes.append(scene(QStringLiteral("s%1").arg(i), QStringLiteral("Week %1").arg(i + 1)));
+        JobReport job = jobWithResults({});
+        job.report = report;
+        std::unique_ptr<RevealModel> model(presentedModel(job, QStringLiteral("job-1")));
+        std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
+        scroll->resize(1000, 700);
+        scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QTRY_VERIFY(scroll->findChild<VitrelUI::LazyGrid*>("sceneCards"));
+        auto* cards = scroll->findChild<VitrelUI::LazyGrid*>("sceneCards");
+        QScrollBar* bar = scroll->verticalScrollBar();
+        int most = 0;
+        while (!cards->cell(sceneCount - 1) || bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QTRY_VERIFY(!cards->isMaking());
+            most = std::max(most, cards->builtCount());
+        }
+        QCOMPARE(shownTexts(*cards->cell(sceneCount - 1)).value(0), QString::number(sceneCount));
+        QVERIFY2(most <= 30, qPrintable(QString::number(most)));
+        QVERIFY2(cards->builtCount() <= 30, qPrintable(QString::number(cards->builtCount())));
+        QVERIFY(scroll->findChildren<SceneChartView*>().size() <= 30);
+        QVERIFY(!cards->cell(0));
+    }
+
+    // A scene's texts show a card's lines, the rest on a click on each; the card's height follows.
+    void sceneTextsShowACardsLines()
+    {
+        QString insight;
+        while (insight.size() < 10'000)
+            insight += QStringLiteral("and then the whole week went quiet again, ");
+        CinematicScene s = scene(QStringLiteral("s1"), insight);
+        s.insight = insight;
+        s.whyItMatters = insight;
+        CinematicReport report;
+        report.scenes = {s};
+        auto page = pageFor(report);
+        const QList<QWidget*> cards = shownCards(*page->view, 1);
+        QCOMPARE(cards.size(), 1);
+        QWidget* card = cards.first();
+        QList<VitrelUI::WrappedText*> texts;
+        for (VitrelUI::WrappedText* text : card->findChildren<VitrelUI::WrappedText*>())
+            if (text->text() == insight)
+                texts.append(text);
+        QCOMPARE(texts.size(), 3);
+        for (VitrelUI::WrappedText* text : texts) {
+            QVERIFY(text->isCut());
+            QVERIFY(text->shownText().endsWith(QChar(0x2026)));
+            QVERIFY2(text->laidOutLength() < 5'000, qPrintable(QString::number(text->laidOutLength())));
+        }
+        const int before = card->height();
+        QTest::mouseClick(texts.first(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(texts.first()->shownText(), texts.first()->text());
+        QVERIFY(texts.at(1)->isCut());
+        // The card's list learns of its new height from the card's layout, a turn of the event loop on.
+        QTRY_VERIFY(card->height() > before);
     }
 
     // The anchors and the action plan may each come thousands long: their rows are made as they near

@@ -1,0 +1,203 @@
+#include "TestRegistry.h"
+
+#include "ui/design/LazyRows.h"
+#include "ui/design/Vitrel.h"
+#include "ui/design/WrappedText.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace qv;
+using VitrelUI::WrappedText;
+
+namespace {
+
+QString repeatedTo(const QString& piece, qsizetype characters)
+{
+    QString out;
+    out.reserve(characters);
+    while (out.size() < characters)
+        out += piece;
+    out.truncate(characters);
+    return out;
+}
+
+QImage drawn(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// A text of the card faces at `width`, laid out at that width and the height it asks for there.
+void place(WrappedText& text, int width)
+{
+    text.resize(width, std::max(1, text.heightForWidth(width)));
+}
+
+} // namespace
+
+// A text held to a card's lines lays out a start of the text long enough for them, ends in "…" when
+// the text goes on and shows the whole text on demand; a text that fits is drawn as it always was.
+class WrappedTextTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void longTextLaysOutTheLinesShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        constexpr qsizetype characters = 100'000;
+        QTest::newRow("words") << repeatedTo(QStringLiteral("and then the whole week went quiet again, "), characters)
+                               << 300;
+        QTest::newRow("no spaces") << repeatedTo(QStringLiteral("andthenthewholeweek"), characters) << 300;
+        QTest::newRow("narrow letters") << repeatedTo(QStringLiteral("il"), characters) << 300;
+        QTest::newRow("a line each") << repeatedTo(QStringLiteral("one\n"), characters) << 300;
+        QTest::newRow("pairs of surrogates") << repeatedTo(QStringLiteral("\U0001F600 \U0001F62E"), characters) << 300;
+        QTest::newRow("wide column") << repeatedTo(QStringLiteral("and then the whole week went quiet "), characters)
+                                     << 1400;
+        QTest::newRow("one point wide") << repeatedTo(QStringLiteral("quiet "), characters) << 1;
+    }
+
+    void longTextLaysOutTheLinesShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        WrappedText wrapped(text, Vitrel::Typography::body(Vitrel::Typography::prose), Qt::white, 4);
+        wrapped.setMaximumLines(WrappedText::cardLines);
+        place(wrapped, width);
+        QVERIFY(wrapped.isCut());
+        // One line past those shown, over a start of the text, never the whole of it.
+        QVERIFY2(
+            wrapped.laidOutLines() <= WrappedText::cardLines + 1, qPrintable(QString::number(wrapped.laidOutLines())));
+        QVERIFY2(wrapped.laidOutLength() <= 12'000, qPrintable(QString::number(wrapped.laidOutLength())));
+        const QString shown = wrapped.shownText();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(text.startsWith(shown.chopped(1).trimmed()));
+        // A surrogate pair is never parted.
+        QVERIFY(!shown.chopped(1).endsWith(QChar(0xD83D)));
+        // The height is the shown lines' alone.
+        const double line = QFontMetricsF(Vitrel::Typography::body(Vitrel::Typography::prose)).height();
+        QVERIFY(wrapped.heightForWidth(width) <= WrappedText::cardLines * (2 * line + 4));
+        QVERIFY(!drawn(wrapped).isNull());
+    }
+
+    // A click on a cut text shows the whole of it; the text then asks for the height of every line.
+    void clickShowsTheWhole()
+    {
+        const QString text = repeatedTo(QStringLiteral("and then the whole week went quiet again, "), 10'000);
+        WrappedText wrapped(text, Vitrel::Typography::body(Vitrel::Typography::prose), Qt::white, 4);
+        wrapped.setMaximumLines(WrappedText::cardLines);
+        place(wrapped, 300);
+        const int cut = wrapped.heightForWidth(300);
+        QCOMPARE(wrapped.cursor().shape(), Qt::PointingHandCursor);
+        QSignalSpy opened(&wrapped, &WrappedText::shownWhole);
+        QTest::mouseClick(&wrapped, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(!wrapped.isCut());
+        QCOMPARE(wrapped.maximumLines(), 0);
+        QCOMPARE(wrapped.shownText(), text);
+        QCOMPARE(wrapped.laidOutLength(), text.size());
+        QVERIFY(wrapped.heightForWidth(300) > 10 * cut);
+        QCOMPARE(wrapped.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // A text within the card's lines is laid out and drawn exactly as a text with no limit. Each row
+    // fits the card's lines at half its width too, where its height is also asked for.
+    void textThatFitsIsUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("one line") << QStringLiteral("Asking harder when the other goes quiet.") << 400;
+        QTest::newRow("a paragraph at a narrow column")
+            << QStringLiteral("Over four months and 3,110 messages, Sam and Jordan went from easy warmth to a sharp "
+                              "rupture on 3 May and back to something close to where they started.")
+            << 360;
+        QTest::newRow("lines of their own") << QStringLiteral("One\nTwo\n\nFour") << 300;
+        QTest::newRow("empty") << QString() << 300;
+    }
+
+    void textThatFitsIsUnchanged()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        const QFont font = Vitrel::Typography::body(Vitrel::Typography::proseSm);
+        WrappedText held(text, font, Qt::white, 3);
+        held.setMaximumLines(WrappedText::cardLines);
+        WrappedText free(text, font, Qt::white, 3);
+        for (const int w : {width, width / 2, width})
+            QCOMPARE(held.heightForWidth(w), free.heightForWidth(w));
+        QCOMPARE(held.sizeHint(), free.sizeHint());
+        place(held, width);
+        place(free, width);
+        QVERIFY(!held.isCut());
+        QCOMPARE(held.shownText(), text);
+        QCOMPARE(drawn(held), drawn(free));
+    }
+
+    // Exactly a card's lines stand whole; one line more is cut to them, its last line ending in "…".
+    void cutAtTheLineLimit()
+    {
+        const QFont font = Vitrel::Typography::body(Vitrel::Typography::proseSm);
+        QStringList lines;
+        for (int i = 0; i < WrappedText::cardLines; ++i)
+            lines.append(QStringLiteral("Line %1").arg(i + 1));
+        WrappedText exact(lines.join(QLatin1Char('\n')), font, Qt::white);
+        exact.setMaximumLines(WrappedText::cardLines);
+        place(exact, 300);
+        QVERIFY(!exact.isCut());
+        WrappedText over(lines.join(QLatin1Char('\n')) + QStringLiteral("\nOne more"), font, Qt::white);
+        over.setMaximumLines(WrappedText::cardLines);
+        place(over, 300);
+        QVERIFY(over.isCut());
+        QCOMPARE(over.heightForWidth(300), exact.heightForWidth(300));
+        QCOMPARE(over.shownText().section(QLatin1Char('\n'), -1),
+            QStringLiteral("Line %1\u2026").arg(WrappedText::cardLines));
+    }
+
+    // A row of a lazy list whose text the user opened stays made far from the screen; the others are
+    // let go.
+    void openedRowIsKept()
+    {
+        constexpr int count = 400;
+        const QString text = repeatedTo(QStringLiteral("and then the whole week went quiet again, "), 3'000);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        VitrelUI::LazyRows* rows = VitrelUI::LazyRows::alike(count, 8, [&text](size_t) -> QWidget* {
+            auto* row = new WrappedText(text, Vitrel::Typography::body(Vitrel::Typography::prose), Qt::white);
+            row->setMaximumLines(3);
+            return row;
+        });
+        rows->releaseFarCells(0);
+        column->addWidget(rows);
+        area.setWidget(page);
+        area.resize(400, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(rows->cell(0));
+        auto* first = static_cast<WrappedText*>(rows->cell(0));
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!first->isCut());
+        QScrollBar* bar = area.verticalScrollBar();
+        QTRY_VERIFY([&] {
+            bar->setValue(bar->maximum());
+            return rows->cell(count - 1) != nullptr && !rows->isMaking();
+        }());
+        QCOMPARE(rows->cell(0), first);
+        QVERIFY(!rows->cell(count / 2));
+        QVERIFY2(rows->builtCount() < 80, qPrintable(QString::number(rows->builtCount())));
+    }
+};
+
+QV_TEST_CLASS(WrappedTextTest)
+#include "WrappedTextTest.moc"
