@@ -112,6 +112,38 @@ void BM_RibbonChartWholeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RibbonChartWholeFrame)->Arg(0)->Arg(1)->ArgName("trend")->Unit(benchmark::kMillisecond);
 
+// A reply's 333,000 readings on four ribbons with the trend on, one frame as the scene plays: laid out
+// from every reading, as the canvas did for each frame ("everyReading"), against a frame made from the
+// layout its size keeps ("keptLayout"), as the canvas does now while only the progress moves.
+void BM_LongRibbonFrameLayout(benchmark::State& state)
+{
+    const int n = 333000;
+    qv::SceneSignalPlayback playback;
+    for (int i = 0; i < n; ++i)
+        playback.timestamps.append(std::nullopt);
+    for (int r = 0; r < 4; ++r) {
+        qv::SignalRibbon ribbon;
+        ribbon.owner = r % 2 ? qv::SignalRibbon::Owner::them : qv::SignalRibbon::Owner::you;
+        ribbon.pairIndex = r / 2;
+        ribbon.id = QString::number(r);
+        for (int i = 0; i < n; ++i)
+            ribbon.values.append(50 + 30 * std::sin(i / 1700.0 + r));
+        playback.ribbons.append(ribbon);
+    }
+    const QSizeF size(848, 265);
+    const bool kept = state.range(0) != 0;
+    const qv::RibbonPainter::Still still = qv::RibbonPainter(playback, 0, true).still(size);
+    double progress = 0.2;
+    for (auto _ : state) {
+        const qv::RibbonPainter painter(playback, progress, true);
+        const qv::RibbonPainter::Frame frame = kept ? painter.layout(still) : painter.layout(size);
+        benchmark::DoNotOptimize(frame.ribbons.data());
+        progress = progress > 0.7 ? 0.2 : progress + 0.001;
+    }
+    state.SetLabel(kept ? "keptLayout" : "everyReading");
+}
+BENCHMARK(BM_LongRibbonFrameLayout)->Arg(0)->Arg(1)->ArgName("kept")->Unit(benchmark::kMillisecond);
+
 qv::SceneChartForm* makeForm(qv::SceneVisual::Case which, const qv::TimelineSeries& timeline, QWidget* parent = nullptr)
 {
     const qv::MetricsBag metrics(QJsonDocument::fromJson(R"({"balance": {"data": {"counts": {"you": 41, "them": 59}}},

@@ -3,7 +3,7 @@
 // closing read, the chart builder opened, the dossier opened and every tab selected and jumped to its
 // end, and the signal lab's chart hovered. Prints one line of what it cost:
 //
-//   qv_report_walk REPLY.json [--size WxH] [--steps N] [--json]
+//   qv_report_walk REPLY.json [--size WxH] [--steps N] [--shots DIR] [--json]
 //
 //   peakMB    the process's peak resident memory
 //   loadMs    from the window's creation to the first black screen
@@ -19,6 +19,7 @@
 //   endMs     the slowest jump of a tab to its end (turns until nothing more is made)
 //   hoverMs   the slowest hover step over the signal lab's chart
 //
+// With --shots, the screen each step settles on (2 s later) is saved in DIR as step-NNN.png, to look at.
 // A row that could not open ends "failed" with why. Animation time only moves when the walk says,
 // so a step measures the step, not an animation it waits on.
 
@@ -170,9 +171,10 @@ QScrollBar* pageBar(DossierView& view)
 class Walk
 {
 public:
-    Walk(const QByteArray& reply, QSize size, int steps)
+    Walk(const QByteArray& reply, QSize size, int steps, QString shots)
         : m_size(size)
         , m_steps(steps)
+        , m_shots(std::move(shots))
     {
         test::StandInReply answer;
         for (qsizetype at = 0; at < reply.size(); at += 1 << 20)
@@ -239,11 +241,22 @@ private:
         m_row.paintMs = std::max(m_row.paintMs, msSince(paint));
     }
 
+    // The screen the last step settled on, outside the step's time.
+    void saveShot()
+    {
+        if (m_shots.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        m_window->render(&m_frame);
+        m_frame.save(QStringLiteral("%1/step-%2.png").arg(m_shots).arg(m_row.steps, 3, 10, QLatin1Char('0')));
+    }
+
     void walkReveal()
     {
         RevealModel& model = m_window->model();
         for (int guard = 0; guard < m_steps && model.phase().is(RevealModel::Phase::Kind::playing); ++guard) {
             m_time.pass(2000);
+            saveShot();
             const QString before = model.clockKey();
             CpuTimer step;
             step.start();
@@ -373,6 +386,7 @@ private:
 
     QSize m_size;
     int m_steps;
+    QString m_shots;
     QTemporaryDir m_dir;
     Settings m_settings {m_dir.filePath(QStringLiteral("settings.ini"))};
     test::StandInService m_service;
@@ -391,7 +405,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--"))) {
-        std::fprintf(stderr, "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--json]\n");
+        std::fprintf(stderr, "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--shots DIR] [--json]\n");
         return 2;
     }
     QSize size = ReportWindow::kDefaultSize;
@@ -403,6 +417,9 @@ int main(int argc, char* argv[])
     int steps = 3000;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--steps")); at > 0 && at + 1 < arguments.size())
         steps = std::max(1, arguments.at(at + 1).toInt());
+    QString shots;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--shots")); at > 0 && at + 1 < arguments.size())
+        shots = arguments.at(at + 1);
     QFile file(arguments.at(1));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(1)));
@@ -411,7 +428,7 @@ int main(int argc, char* argv[])
     const QByteArray reply = file.readAll();
     file.close();
 
-    Walk walk(reply, size, steps);
+    Walk walk(reply, size, steps, shots);
     const Row row = walk.run();
     if (arguments.contains(QStringLiteral("--json")))
         std::printf("%s\n", QJsonDocument(row.json()).toJson(QJsonDocument::Compact).constData());

@@ -2,6 +2,7 @@
 
 #include "core/exhibits/ExhibitDates.h"
 #include "core/exhibits/ExhibitReaders.h"
+#include "core/stage/StageText.h"
 
 #include <initializer_list>
 
@@ -322,8 +323,11 @@ DeterministicModel DeterministicModel::build(const JSONValue& results)
     }
 
     const JSONValue personalization = exact(results, u"personalization").value_or(emptyObject());
-    const QString you = jsString(either(personalization, { u"userName", u"user_name" }));
-    const QString partner = jsString(either(personalization, { u"contactName", u"contact_name" }));
+    // A name shows in the exhibits' legends, labels and sentences: one past a name's length is elided.
+    const QString you = StageText::shown(jsString(either(personalization, { u"userName", u"user_name" })),
+        StageText::nameLength);
+    const QString partner = StageText::shown(jsString(either(personalization, { u"contactName", u"contact_name" })),
+        StageText::nameLength);
     if (!you.isEmpty())
         model.names.you = you;
     if (!partner.isEmpty())

@@ -71,13 +71,23 @@ void RibbonLayers::rebuild(const RibbonPainter& painter, const RibbonPainter::Fr
     m_dirtyEnd = 0;
 }
 
+bool RibbonLayers::isStale(const RibbonPainter& painter, const QSizeF& size, QSize pixels, double ratio) const
+{
+    return !m_ready || pixels != m_pixels || ratio != m_ratio || size != m_size || painter.showsTrend() != m_trend
+        || !(painter.insets() == m_insets) || !RibbonPainter::samePlayback(painter.playback(), m_playback);
+}
+
 const QImage& RibbonLayers::frame(const RibbonPainter& painter, const QSizeF& size, double ratio)
 {
-    const RibbonPainter::Frame frame = painter.layout(size);
     const QSize pixels = (size * ratio).toSize();
     m_rebuilt = false;
-    if (!m_ready || pixels != m_pixels || ratio != m_ratio || painter.showsTrend() != m_trend
-        || !(painter.insets() == m_insets) || !(painter.playback() == m_playback))
+    const bool stale = isStale(painter, size, pixels, ratio);
+    if (stale) {
+        m_layout = painter.still(size);
+        m_size = size;
+    }
+    const RibbonPainter::Frame frame = painter.layout(m_layout);
+    if (stale)
         rebuild(painter, frame, pixels, ratio);
     const int width = m_image.width();
     if (!m_layered) {
@@ -97,7 +107,7 @@ const QImage& RibbonLayers::frame(const RibbonPainter& painter, const QSizeF& si
         const double lineReach = VitrelChart::leadWidth + 3;
         const double headReach = VitrelChart::headGlowRadius + 2;
         const double headX = frame.progress.headX;
-        const double left = std::min(frame.xs[size_t(frame.progress.i)] - lineReach, headX - headReach);
+        const double left = std::min(frame.xs[frame.progress.i] - lineReach, headX - headReach);
         settle = std::clamp(int(std::floor(left * ratio)) - 1, 0, width);
         end = std::clamp(int(std::ceil((headX + std::max(lineReach, headReach)) * ratio)) + 1, settle, width);
     }

@@ -35,9 +35,13 @@ public:
 
 private:
     void rebuild(const RibbonPainter& painter, const RibbonPainter::Frame& frame, QSize pixels, double ratio);
+    bool isStale(const RibbonPainter& painter, const QSizeF& size, QSize pixels, double ratio) const;
 
-    // What the still layers were drawn for.
+    // What the still layers were drawn for, and its layout: while only the progress moves, a frame
+    // is made from it without walking the readings again.
     SceneSignalPlayback m_playback;
+    RibbonPainter::Still m_layout;
+    QSizeF m_size;
     bool m_trend = false;
     RibbonPainter::Insets m_insets;
     QSize m_pixels;

@@ -1,7 +1,5 @@
 #include "ui/charts/RibbonPainter.h"
 
-#include "core/design/SeriesReducer.h"
-
 #include "core/util/LocaleDates.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/AreaRaster.h"
@@ -9,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <QPainter>
@@ -41,37 +40,116 @@ std::optional<std::pair<qint64, qint64>> dateSpan(const SceneSignalPlayback& pla
     return std::make_pair(first, last);
 }
 
-// Runs of present values as polylines through the points [0, count); a lone value draws nothing.
-std::vector<QPolygonF> runs(const QList<std::optional<double>>& values, int count, const std::vector<double>& xs,
-    const RibbonPainter::Frame& frame)
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+double valueOf(const std::optional<double>& v)
+{
+    return v && std::isfinite(*v) ? *v : nan;
+}
+
+// The points of [0, count) the lines pass through, each run of present values closed by -1, with the
+// value drawn at each. A run with more points than the plot has device columns (at up to twice the
+// density) keeps each half-pixel column's first, lowest, highest and last point: the line looks the
+// same, and a reply of a hundred thousand readings costs a frame no more than the plot's width.
+// `value(k, from, to)` is point k's value inside the run [from, to), asked in order along each run.
+template <typename Value>
+void keepPoints(RibbonPainter::Track& track, const std::function<bool(int)>& present, Value value,
+    const QList<double>& xs, const RibbonPainter::Frame& frame)
+{
+    const qsizetype most = qsizetype(std::ceil(frame.plot.width() * 2)) * 4;
+    std::vector<int>& kept = track.kept;
+    std::vector<double>& values = track.keptValues;
+    for (int from = 0; from < track.count;) {
+        if (!present(from)) {
+            ++from;
+            continue;
+        }
+        int to = from;
+        while (to < track.count && present(to))
+            ++to;
+        if (track.values.isEmpty())
+            track.runs.emplace_back(from, to);
+        if (to - from <= most) {
+            for (int k = from; k < to; ++k) {
+                kept.push_back(k);
+                values.push_back(value(k, from, to));
+            }
+        } else {
+            // A column's points in their own order; the first lowest and first highest count.
+            int first = from, low = from, high = from, last = from;
+            double firstValue = value(from, from, to);
+            double lowValue = firstValue, highValue = firstValue, lastValue = firstValue;
+            double column = std::floor(xs[from] * 2);
+            const auto keep = [&] {
+                std::pair<int, double> order[4]
+                    = {{first, firstValue}, {low, lowValue}, {high, highValue}, {last, lastValue}};
+                std::sort(
+                    std::begin(order), std::end(order), [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (int i = 0; i < 4; ++i) {
+                    if (i > 0 && order[i].first == order[i - 1].first)
+                        continue;
+                    kept.push_back(order[i].first);
+                    values.push_back(order[i].second);
+                }
+            };
+            for (int k = from + 1; k < to; ++k) {
+                const double v = value(k, from, to);
+                const double key = std::floor(xs[k] * 2);
+                if (key != column) {
+                    keep();
+                    first = low = high = last = k;
+                    firstValue = lowValue = highValue = lastValue = v;
+                    column = key;
+                    continue;
+                }
+                const double y = frame.y(v);
+                if (y < frame.y(lowValue)) {
+                    low = k;
+                    lowValue = v;
+                }
+                if (y > frame.y(highValue)) {
+                    high = k;
+                    highValue = v;
+                }
+                last = k;
+                lastValue = v;
+            }
+            keep();
+        }
+        kept.push_back(-1);
+        values.push_back(nan);
+        from = to;
+    }
+}
+
+// Polylines through the kept points up to point `last` (all of them for -1), ending on point `last`
+// itself when it is present; a lone point draws nothing.
+std::vector<QPolygonF> polylines(
+    const RibbonPainter::Track& track, int last, const QList<double>& xs, const RibbonPainter::Frame& frame)
 {
     std::vector<QPolygonF> out;
     QPolygonF current;
-    // A run with more points than the plot has device columns (at up to twice the density) keeps
-    // each half-pixel column's first, lowest, highest and last point: the line looks the same, and a
-    // reply of a hundred thousand readings costs a frame no more than the plot's width.
-    const qsizetype most = qsizetype(std::ceil(frame.plot.width() * 2)) * 4;
-    Polylines reduced;
-    auto flush = [&] {
-        if (current.size() > most) {
-            reduced.clear();
-            SeriesReducer::reduce(current.constData(), int(current.size()), 0.5, reduced);
-            for (int i = 0; i < reduced.segmentCount(); ++i)
-                if (reduced.segmentSize(i) >= 2)
-                    out.emplace_back(
-                        QPolygonF(QList<QPointF>(reduced.segment(i), reduced.segment(i) + reduced.segmentSize(i))));
-        } else if (current.size() >= 2) {
+    int at = -1; // the last point appended
+    const auto flush = [&] {
+        if (current.size() >= 2)
             out.push_back(current);
-        }
         current.clear();
     };
-    for (int k = 0; k < count; ++k) {
-        const auto& v = values[k];
-        if (!v || !std::isfinite(*v)) {
+    for (size_t i = 0; i < track.kept.size(); ++i) {
+        const int k = track.kept[i];
+        if (last >= 0 && k > last)
+            break;
+        if (k < 0) {
             flush();
             continue;
         }
-        current.append(QPointF(xs[size_t(k)], frame.y(*v)));
+        current.append(QPointF(xs[k], frame.y(track.keptValues[i])));
+        at = k;
+    }
+    // A column cut the run short of the point the progress has reached: the run goes on to it.
+    if (last >= 0 && at != last && !current.isEmpty()) {
+        if (const double v = track.value(last); std::isfinite(v))
+            current.append(QPointF(xs[last], frame.y(v)));
     }
     flush();
     return out;
@@ -84,6 +162,29 @@ QColor RibbonPalette::color(const SignalRibbon& ribbon)
     if (ribbon.owner == SignalRibbon::Owner::you)
         return ribbon.pairIndex == 0 ? Vitrel::Palette::you : Vitrel::Palette::caution;
     return ribbon.pairIndex == 0 ? Vitrel::Palette::them : Vitrel::Palette::positive;
+}
+
+double RibbonPainter::Track::value(int k) const
+{
+    if (k < 0 || k >= count)
+        return nan;
+    if (!values.isEmpty())
+        return values[k] ? *values[k] : nan;
+    const double reading = valueOf(readings[k]);
+    if (radius == 0 || std::isnan(reading))
+        return reading;
+    const auto run = std::upper_bound(
+        runs.cbegin(), runs.cend(), k, [](int at, const std::pair<int, int>& r) { return at < r.first; });
+    if (run == runs.cbegin())
+        return reading;
+    const auto [from, to] = *std::prev(run);
+    if (to - from < 5)
+        return reading;
+    const int lo = std::max(from, k - radius), hi = std::min(to, k + radius + 1);
+    double sum = 0;
+    for (int i = lo; i < hi; ++i)
+        sum += *readings[i];
+    return sum / double(hi - lo);
 }
 
 double RibbonPainter::Frame::y(double value) const
@@ -140,14 +241,12 @@ RibbonPainter::Domain RibbonPainter::domain(const SceneSignalPlayback& playback)
     return d;
 }
 
-std::vector<double> RibbonPainter::xPositions(const SceneSignalPlayback& playback, const QRectF& plot)
+QList<double> RibbonPainter::xPositions(const SceneSignalPlayback& playback, const QRectF& plot)
 {
-    const QList<double> positions = playback.xPositions();
-    const double last = std::max<double>(1, double(positions.size() - 1));
-    std::vector<double> xs;
-    xs.reserve(size_t(positions.size()));
-    for (const double p : positions)
-        xs.push_back(plot.left() + plot.width() * p / last);
+    QList<double> xs = playback.xPositions();
+    const double last = std::max<double>(1, double(xs.size() - 1));
+    for (double& x : xs)
+        x = plot.left() + plot.width() * x / last;
     return xs;
 }
 
@@ -174,7 +273,7 @@ std::vector<int> RibbonPainter::axisLabelIndices(int pointCount, double plotWidt
     return indices;
 }
 
-RibbonPainter::ProgressPoint RibbonPainter::progressPoint(double progress, const std::vector<double>& xs)
+RibbonPainter::ProgressPoint RibbonPainter::progressPoint(double progress, const QList<double>& xs)
 {
     ProgressPoint at;
     const int n = int(xs.size());
@@ -185,7 +284,7 @@ RibbonPainter::ProgressPoint RibbonPainter::progressPoint(double progress, const
     at.i = std::clamp(int(std::floor(pos)), 0, n - 1);
     at.f = pos - at.i;
     at.j = std::min(at.i + 1, n - 1);
-    at.headX = xs[size_t(at.i)] + at.f * (xs[size_t(at.j)] - xs[size_t(at.i)]);
+    at.headX = xs[at.i] + at.f * (xs[at.j] - xs[at.i]);
     return at;
 }
 
@@ -245,17 +344,22 @@ QString RibbonPainter::axisText(const SceneSignalPlayback& playback, int index)
 
 RibbonPainter::Frame RibbonPainter::layout(const QSizeF& size) const
 {
-    Frame frame;
+    return layout(still(size));
+}
+
+RibbonPainter::Still RibbonPainter::still(const QSizeF& size) const
+{
+    Still still;
+    Frame& frame = still.frame;
     frame.plot
         = QRectF(m_insets.leading, m_insets.top, std::max(1.0, size.width() - m_insets.leading - m_insets.trailing),
             std::max(1.0, size.height() - m_insets.top - m_insets.bottom));
     const int n = int(m_playback.pointCount());
     if (n < 2)
-        return frame;
+        return still;
     frame.blank = false;
     frame.xs = xPositions(m_playback, frame.plot);
     frame.domain = domain(m_playback);
-    frame.progress = progressPoint(m_progress, frame.xs);
 
     if (const auto span = dateSpan(m_playback); span && span->second > span->first && !m_playback.bands.isEmpty()) {
         const double first = double(span->first), width = double(span->second - span->first);
@@ -293,47 +397,117 @@ RibbonPainter::Frame RibbonPainter::layout(const QSizeF& size) const
             anchor = Qt::AlignLeft;
         else if (k + 1 == labelled.size())
             anchor = Qt::AlignRight;
-        frame.axis.push_back({labelled[k], frame.xs[size_t(labelled[k])], axisText(m_playback, labelled[k]), anchor});
+        frame.axis.push_back({labelled[k], frame.xs[labelled[k]], axisText(m_playback, labelled[k]), anchor});
     }
 
-    const bool moving = m_progress > 0.001;
-    frame.inked = moving;
-    if (moving && !VitrelChart::isSettled(frame.progress.ink))
-        frame.playheadX = frame.progress.headX;
-
     for (const SignalRibbon& source : m_playback.ribbons) {
-        const QList<std::optional<double>> values = m_showsTrend ? smoothed(source.values) : source.values;
+        Track track;
+        track.readings = source.values;
+        track.count = std::min(int(source.values.size()), n);
+        keepTrack(track, m_showsTrend, frame);
         Ribbon ribbon;
         ribbon.color = RibbonPalette::color(source);
         ribbon.width = source.pairIndex == 0 ? VitrelChart::leadWidth : VitrelChart::pairWidth;
         ribbon.dashed = source.owner == SignalRibbon::Owner::them;
         ribbon.strongOpacity
             = source.owner == SignalRibbon::Owner::you ? VitrelChart::youOpacity : VitrelChart::themOpacity;
-        const int count = std::min(int(values.size()), n);
-        ribbon.faint = runs(values, count, frame.xs, frame);
-        if (moving && count > 0) {
-            const ProgressPoint& at = frame.progress;
-            const int last = std::min(count - 1, at.i);
-            ribbon.strong = runs(values, last + 1, frame.xs, frame);
-            // NaN for a missing reading.
-            const auto reading
-                = [&](int k) { return k < count && values[k] ? *values[k] : std::numeric_limits<double>::quiet_NaN(); };
-            const double vi = reading(at.i), vj = reading(at.j);
-            if (at.f > 0 && std::isfinite(vi) && std::isfinite(vj)) {
-                const QPointF from(frame.xs[size_t(at.i)], frame.y(vi));
-                const QPointF to(at.headX, frame.y(vi + at.f * (vj - vi)));
-                // The partial segment continues the run that ends at point i.
-                if (!ribbon.strong.empty() && ribbon.strong.back().back() == from)
-                    ribbon.strong.back().append(to);
-                else
-                    ribbon.strong.push_back(QPolygonF({from, to}));
-            }
-            if (const auto head = headValue(values.mid(0, count), at))
-                ribbon.head = QPointF(at.headX, frame.y(*head));
-        }
+        ribbon.faint = polylines(track, -1, frame.xs, frame);
         frame.ribbons.push_back(std::move(ribbon));
+        still.tracks.push_back(std::move(track));
+    }
+    return still;
+}
+
+void RibbonPainter::keepTrack(Track& track, bool trend, const Frame& frame)
+{
+    const QList<std::optional<double>>& readings = track.readings;
+    const auto present = [&](int k) { return readings[k] && std::isfinite(*readings[k]); };
+    if (track.count <= qsizetype(std::ceil(frame.plot.width() * 2)) * 4) {
+        track.values = trend ? smoothed(readings) : readings;
+        keepPoints(
+            track, present, [&](int k, int, int) { return *track.values[k]; }, frame.xs, frame);
+        return;
+    }
+    if (!trend) {
+        keepPoints(
+            track, present, [&](int k, int, int) { return *readings[k]; }, frame.xs, frame);
+        return;
+    }
+    // The trend's moving average, its window slid along each run as smoothed() centres it.
+    track.radius = std::max(1, int(readings.size() / 48));
+    const int r = track.radius;
+    int lo = 0, hi = 0, run = -1;
+    double sum = 0;
+    keepPoints(
+        track, present,
+        [&](int k, int from, int to) {
+            if (to - from < 5)
+                return *readings[k];
+            if (run != from) {
+                run = from;
+                lo = hi = from;
+                sum = 0;
+            }
+            for (const int end = std::min(to, k + r + 1); hi < end; ++hi)
+                sum += *readings[hi];
+            for (const int start = std::max(from, k - r); lo < start; ++lo)
+                sum -= *readings[lo];
+            return sum / double(hi - lo);
+        },
+        frame.xs, frame);
+}
+
+RibbonPainter::Frame RibbonPainter::layout(const Still& still) const
+{
+    Frame frame = still.frame;
+    if (frame.blank)
+        return frame;
+    frame.progress = progressPoint(m_progress, frame.xs);
+    const bool moving = m_progress > 0.001;
+    frame.inked = moving;
+    if (moving && !VitrelChart::isSettled(frame.progress.ink))
+        frame.playheadX = frame.progress.headX;
+    if (!moving)
+        return frame;
+
+    const ProgressPoint& at = frame.progress;
+    for (size_t r = 0; r < frame.ribbons.size() && r < still.tracks.size(); ++r) {
+        const Track& track = still.tracks[r];
+        Ribbon& ribbon = frame.ribbons[r];
+        const int count = track.count;
+        if (count <= 0)
+            continue;
+        ribbon.strong = polylines(track, std::min(count - 1, at.i), frame.xs, frame);
+        const double vi = track.value(at.i), vj = track.value(at.j);
+        if (at.f > 0 && std::isfinite(vi) && std::isfinite(vj)) {
+            const QPointF from(frame.xs[at.i], frame.y(vi));
+            const QPointF to(at.headX, frame.y(vi + at.f * (vj - vi)));
+            // The partial segment continues the run that ends at point i.
+            if (!ribbon.strong.empty() && ribbon.strong.back().back() == from)
+                ribbon.strong.back().append(to);
+            else
+                ribbon.strong.push_back(QPolygonF({from, to}));
+        }
+        // The head as headValue() finds it.
+        std::optional<double> head;
+        if (std::isfinite(vi))
+            head = std::isfinite(vj) ? vi + at.f * (vj - vi) : vi;
+        else if (std::isfinite(vj) && at.f > 0.5)
+            head = vj;
+        if (head)
+            ribbon.head = QPointF(at.headX, frame.y(*head));
     }
     return frame;
+}
+
+bool RibbonPainter::samePlayback(const SceneSignalPlayback& a, const SceneSignalPlayback& b)
+{
+    const bool shared
+        = a.timestamps.isSharedWith(b.timestamps) && a.ribbons.isSharedWith(b.ribbons) && a.bands.isSharedWith(b.bands);
+    if (shared)
+        return a.profile == b.profile && a.sceneKey == b.sceneKey && a.title == b.title && a.subtitle == b.subtitle
+            && a.note == b.note;
+    return a == b;
 }
 
 void RibbonPainter::drawBands(QPainter& painter, const Frame& frame)

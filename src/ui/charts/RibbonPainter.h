@@ -9,7 +9,9 @@
 // The painter is a value made for one redraw: layout() computes every position for a size, paint()
 // draws what layout() made, draw() does both. paint() is paintStill() (what never moves with the
 // progress) followed by paintLines(); a canvas that keeps the still part between redraws (RibbonLayers)
-// draws the lines again only where they change.
+// draws the lines again only where they change. Laying out walks every reading once (still()); a frame
+// made from that (layout(still)) walks only the points the plot's columns keep, so a canvas that keeps
+// its still layout pays for a long series once per size, not once per frame.
 
 #include "core/charts/SceneSignalPlayback.h"
 
@@ -94,7 +96,7 @@ public:
         QRectF plot;
         bool blank = true; // fewer than two points: nothing is drawn
         bool inked = false; // the progress has begun: strong lines and heads (and the playhead) show
-        std::vector<double> xs;
+        QList<double> xs; // shared by the frames of one still layout
         Domain domain;
         ProgressPoint progress;
         std::vector<Band> bands;
@@ -105,6 +107,32 @@ public:
 
         // y of a value on this frame's domain.
         double y(double value) const;
+    };
+    // One ribbon as its frames draw it. A series the plot can hold point for point keeps every value
+    // drawn (the trend's, else the readings); a longer one keeps only its kept points' values and works
+    // out another point's when a frame asks, so laying it out costs no more memory than the plot holds.
+    struct Track
+    {
+        QList<std::optional<double>> values; // every value drawn, for a series the plot holds; else empty
+        QList<std::optional<double>> readings; // the ribbon's own
+        int radius = 0; // the trend's half window for a longer series; 0 when its readings are drawn
+        int count = 0; // the values drawn: no more than the points
+        // The points the lines pass through, in order, each run of present values closed by -1: every
+        // point of a run that the plot's half-pixel columns can hold at up to four points each, else
+        // each column's first, lowest, highest and last; and the value drawn at each (NaN at -1).
+        std::vector<int> kept;
+        std::vector<double> keptValues;
+        std::vector<std::pair<int, int>> runs; // [first, end) of every run of readings, for a longer series
+
+        // The value drawn at point k; NaN where there is none.
+        double value(int k) const;
+    };
+    // What every frame of one size shares: the frame before the progress begins (faint lines and all)
+    // and the tracks its strong lines follow.
+    struct Still
+    {
+        Frame frame;
+        std::vector<Track> tracks;
     };
 
     // With the ribbon chart's insets: 14 above, 44 leading, 30 below, 14 trailing.
@@ -117,6 +145,11 @@ public:
     const Insets& insets() const { return m_insets; }
 
     Frame layout(const QSizeF& size) const;
+    // Everything of a frame at `size` that does not move with the progress.
+    Still still(const QSizeF& size) const;
+    // The frame at this painter's progress over `still`, which was made by a painter of the same
+    // playback, trend and insets.
+    Frame layout(const Still& still) const;
     static void paint(QPainter& painter, const Frame& frame);
     void draw(QPainter& painter, const QSizeF& size) const;
     // The bands, the grid and the time axis: the parts that do not move with the progress.
@@ -130,12 +163,14 @@ public:
 
     // The steps, open to tests.
     static Domain domain(const SceneSignalPlayback& playback);
-    static std::vector<double> xPositions(const SceneSignalPlayback& playback, const QRectF& plot);
+    static QList<double> xPositions(const SceneSignalPlayback& playback, const QRectF& plot);
     // Grid values from the first multiple of the step at or above lo up to hi.
     static std::vector<double> gridValues(const Domain& domain);
     // The points that carry an axis label, ascending and without repeats.
     static std::vector<int> axisLabelIndices(int pointCount, double plotWidth);
-    static ProgressPoint progressPoint(double progress, const std::vector<double>& xs);
+    static ProgressPoint progressPoint(double progress, const QList<double>& xs);
+    // Whether two playbacks draw the same: at once when they share their lists, as copies of one do.
+    static bool samePlayback(const SceneSignalPlayback& a, const SceneSignalPlayback& b);
     // The display-only moving average of one ribbon's values.
     static QList<std::optional<double>> smoothed(const QList<std::optional<double>>& values);
     // The reading at the head, when there is one.
@@ -149,6 +184,8 @@ private:
     static void drawBands(QPainter& painter, const Frame& frame);
     static void drawGrid(QPainter& painter, const Frame& frame);
     static void drawXAxis(QPainter& painter, const Frame& frame);
+    // Fills a track's kept points (and, for a series the plot holds, its values) over `frame`.
+    static void keepTrack(Track& track, bool trend, const Frame& frame);
 
     SceneSignalPlayback m_playback;
     double m_progress;

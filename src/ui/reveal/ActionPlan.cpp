@@ -1,6 +1,7 @@
 #include "ui/reveal/ActionPlan.h"
 
 #include "core/stage/CinematicCopy.h"
+#include "core/stage/StageText.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/SystemLabel.h"
@@ -51,8 +52,8 @@ ActionPlan::ActionPlan(const QStringList& steps, QWidget* parent)
         QLabel* figure = VitrelUI::plainLabel(
             numbers[qsizetype(i)], Vitrel::Typography::mono(12, QFont::Medium), Vitrel::Palette::accent, step);
         row->addWidget(figure, 0, Qt::AlignTop);
-        row->addWidget(new VitrelUI::WrappedText(
-                           shown[qsizetype(i)], Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 8.25, step),
+        row->addWidget(new VitrelUI::WrappedText(StageText::shown(shown[qsizetype(i)]), Vitrel::Typography::body(15),
+                           Vitrel::Palette::readingCopy, 8.25, step),
             1);
         return step;
     };

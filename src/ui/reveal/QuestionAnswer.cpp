@@ -1,6 +1,7 @@
 #include "ui/reveal/QuestionAnswer.h"
 
 #include "core/stage/CinematicCopy.h"
+#include "core/stage/StageText.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -63,14 +64,18 @@ QuestionAnswer::QuestionAnswer(const std::optional<QuestionResponse>& response, 
     add(new VitrelUI::SystemLabel(label, Vitrel::Palette::accent), label);
     QFont serif = Vitrel::Typography::serif(17);
     serif.setItalic(true);
-    add(new VitrelUI::WrappedText(c->question, serif, Vitrel::Palette::readingCopy), c->question);
+    add(new VitrelUI::WrappedText(StageText::shown(c->question), serif, Vitrel::Palette::readingCopy), c->question);
     if (c->answer)
-        add(new VitrelUI::WrappedText(*c->answer, Vitrel::Typography::body(16), Vitrel::Palette::textPrimary, 6),
+        add(new VitrelUI::WrappedText(
+                StageText::shown(*c->answer), Vitrel::Typography::body(16), Vitrel::Palette::textPrimary, 6),
             *c->answer);
     if (c->showsFallback)
-        add(new VitrelUI::WrappedText(fallback, Vitrel::Typography::body(14), Vitrel::Palette::textTertiary), fallback);
+        add(new VitrelUI::WrappedText(
+                StageText::shown(fallback), Vitrel::Typography::body(14), Vitrel::Palette::textTertiary),
+            fallback);
     if (c->limitation)
-        add(new VitrelUI::WrappedText(*c->limitation, Vitrel::Typography::body(13), Vitrel::Palette::textTertiary),
+        add(new VitrelUI::WrappedText(
+                StageText::shown(*c->limitation), Vitrel::Typography::body(13), Vitrel::Palette::textTertiary),
             *c->limitation);
     if (c->nextStep) {
         auto* step = new QVBoxLayout;
@@ -78,8 +83,8 @@ QuestionAnswer::QuestionAnswer(const std::optional<QuestionResponse>& response, 
         const QString stepLabel = QStringLiteral("One next step");
         step->addWidget(
             new VitrelUI::SystemLabel(stepLabel, Vitrel::Palette::textTertiary, Vitrel::Typography::labelSm));
-        step->addWidget(
-            new VitrelUI::WrappedText(*c->nextStep, Vitrel::Typography::body(14.5), Vitrel::Palette::readingCopy));
+        step->addWidget(new VitrelUI::WrappedText(
+            StageText::shown(*c->nextStep), Vitrel::Typography::body(14.5), Vitrel::Palette::readingCopy));
         texts_ << stepLabel << *c->nextStep;
         column->addLayout(step);
     }

@@ -2,6 +2,7 @@
 
 #include "core/design/MotionSettings.h"
 #include "core/reveal/RevealModel.h"
+#include "core/stage/StageText.h"
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
@@ -81,7 +82,7 @@ RevealOpening::RevealOpening(const RevealModel& model, double width, QWidget* pa
     stack->addLayout(rows);
 
     stack->addWidget(new VitrelUI::WrappedText(
-        reassurance, Vitrel::Typography::body(12), Vitrel::Palette::textQuaternary, 0, column));
+        StageText::shown(reassurance), Vitrel::Typography::body(12), Vitrel::Palette::textQuaternary, 0, column));
 
     cancel_ = new RevealTextButton(
         QStringLiteral("Cancel"), Vitrel::Typography::label(13), Vitrel::Palette::textQuaternary, column);
@@ -147,7 +148,7 @@ void RevealOpening::refresh()
 {
     if (!model_)
         return;
-    const QString text = headline(*model_);
+    const QString text = StageText::shown(headline(*model_));
     if (text != headline_->text()) {
         // The old headline fades out over the new one.
         if (!headline_->text().isEmpty())

@@ -1,5 +1,6 @@
 #include "ui/stage/BlackoutLine.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/GlowLayer.h"
 #include "ui/design/Vitrel.h"
 
@@ -41,7 +42,7 @@ Scale scaleOf(BlackoutLine::Tone tone)
 } // namespace
 
 BlackoutLine::BlackoutLine(QString text, Tone tone, QSizeF size)
-    : text_(std::move(text))
+    : text_(StageText::shown(text, StageText::blackoutLength))
     , tone_(tone)
     , size_(size)
 {

@@ -1,6 +1,7 @@
 #include "ui/stage/CausalBeats.h"
 
 #include "core/stage/CinematicCopy.h"
+#include "core/stage/StageText.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -42,8 +43,8 @@ CausalBeats::CausalBeats(const CinematicScene& scene, QWidget* parent)
         stack->setSpacing(7);
         stack->addWidget(
             new VitrelUI::SystemLabel(beat.title, Vitrel::Palette::textTertiary, Vitrel::Typography::labelSm));
-        stack->addWidget(new VitrelUI::WrappedText(
-            beat.text, Vitrel::Typography::body(14), withOpacity(Vitrel::Palette::textPrimary, 0.86), 4));
+        stack->addWidget(new VitrelUI::WrappedText(StageText::shown(beat.text), Vitrel::Typography::body(14),
+            withOpacity(Vitrel::Palette::textPrimary, 0.86), 4));
         stack->addStretch(1);
         auto* ruled = RuledBlock::leading(cell, 1, Vitrel::Palette::strokeStrong, 0);
         ruled->setObjectName(beat.title);

@@ -1,5 +1,6 @@
 #include "ui/stage/ChartStage.h"
 
+#include "core/stage/StageText.h"
 #include "core/util/Clock.h"
 #include "core/util/Settings.h"
 #include "ui/design/ChromeFrame.h"
@@ -198,7 +199,7 @@ void ChartStage::rebuild()
         auto* chips = new QHBoxLayout;
         chips->setSpacing(8);
         const auto chip = [](const QString& text, bool selected) {
-            auto* label = new VitrelUI::TextLine(text);
+            auto* label = new VitrelUI::TextLine(StageText::shown(text, StageText::labelLength));
             label->setTextFont(Vitrel::Typography::label(11.5, QFont::Medium));
             label->setFixed(true);
             auto* made = new ExhibitChip(selected, label);
@@ -252,7 +253,7 @@ void ChartStage::rebuild()
         stack->addWidget(view.widget);
         if (model_.stage() == RevealModel::Stage::chart && playback.note) {
             auto* note = new VitrelUI::WrappedText(
-                *playback.note, Vitrel::Typography::body(13), Vitrel::Palette::textTertiary, 4);
+                StageText::shown(*playback.note), Vitrel::Typography::body(13), Vitrel::Palette::textTertiary, 4);
             note->setObjectName(QStringLiteral("note"));
             stack->addWidget(note);
         }

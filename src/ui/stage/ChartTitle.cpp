@@ -1,5 +1,6 @@
 #include "ui/stage/ChartTitle.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 
@@ -13,11 +14,12 @@ ChartTitle::ChartTitle(const SceneSignalPlayback& playback, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    auto* title = new VitrelUI::WrappedText(playback.title, Vitrel::Typography::title(17), Vitrel::Palette::textShell);
+    auto* title = new VitrelUI::WrappedText(
+        StageText::shown(playback.title), Vitrel::Typography::title(17), Vitrel::Palette::textShell);
     title->setObjectName(QStringLiteral("title"));
     stack->addWidget(title);
-    auto* subtitle
-        = new VitrelUI::WrappedText(playback.subtitle, Vitrel::Typography::body(13), Vitrel::Palette::textTertiary, 3);
+    auto* subtitle = new VitrelUI::WrappedText(
+        StageText::shown(playback.subtitle), Vitrel::Typography::body(13), Vitrel::Palette::textTertiary, 3);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     stack->addWidget(subtitle);
 }

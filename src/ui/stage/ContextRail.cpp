@@ -1,5 +1,6 @@
 #include "ui/stage/ContextRail.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/Mono.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
@@ -82,12 +83,13 @@ ContextRail::ContextRail(const FindingFrame& frame, double progress, QWidget* pa
     stack->setSpacing(9);
     auto* header = new QHBoxLayout;
     header->setSpacing(0);
-    auto* role = new VitrelUI::SystemLabel(frame.roleLabel);
+    auto* role = new VitrelUI::SystemLabel(StageText::shown(frame.roleLabel, StageText::labelLength));
     role->setObjectName(QStringLiteral("roleLabel"));
     header->addWidget(role, 0, Qt::AlignBottom);
     header->addSpacing(10);
     header->addStretch(1);
-    auto* dates = new VitrelUI::Mono(datesText(frame), 11, 0, Vitrel::Palette::textSecondary);
+    auto* dates = new VitrelUI::Mono(
+        StageText::shown(datesText(frame), StageText::labelLength), 11, 0, Vitrel::Palette::textSecondary);
     dates->setObjectName(QStringLiteral("dates"));
     dates->setFixed(true);
     header->addWidget(dates, 0, Qt::AlignBottom);
@@ -97,7 +99,7 @@ ContextRail::ContextRail(const FindingFrame& frame, double progress, QWidget* pa
     if (!frame.footer.isEmpty()) {
         QStringList pieces;
         for (const QString& entry : frame.footer)
-            pieces << entry.toUpper();
+            pieces << StageText::shown(entry, StageText::labelLength).toUpper();
         auto* footer = new ClampedText(pieces, QStringLiteral("  \u00B7  "),
             Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), 1.2), Vitrel::Palette::textQuaternary, 2);
         footer->setObjectName(QStringLiteral("footer"));

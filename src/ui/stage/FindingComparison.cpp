@@ -1,5 +1,6 @@
 #include "ui/stage/FindingComparison.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/Figure.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
@@ -75,8 +76,8 @@ FindingComparison::FindingComparison(const FindingFrame::Comparison& comparison,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    auto* label
-        = new VitrelUI::WrappedText(comparison.label, Vitrel::Typography::title(19), Vitrel::Palette::textShell);
+    auto* label = new VitrelUI::WrappedText(
+        StageText::shown(comparison.label), Vitrel::Typography::title(19), Vitrel::Palette::textShell);
     label->setObjectName(QStringLiteral("comparisonLabel"));
     column->addWidget(label);
     auto* row = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "ui/stage/FindingExhibit.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/DateRangeRule.h"
 #include "ui/design/Figure.h"
@@ -45,7 +46,8 @@ FindingExhibit::FindingExhibit(const FindingFrame& frame, double width, QWidget*
     header->addWidget(new VitrelUI::SystemLabel(headerLabel), 0, Qt::AlignBottom);
     header->addSpacing(12);
     header->addStretch(1);
-    auto* role = new VitrelUI::SystemLabel(frame.roleLabel, Vitrel::Palette::accent);
+    auto* role
+        = new VitrelUI::SystemLabel(StageText::shown(frame.roleLabel, StageText::labelLength), Vitrel::Palette::accent);
     role->setObjectName(QStringLiteral("roleLabel"));
     header->addWidget(role, 0, Qt::AlignBottom);
     stack->addLayout(header);
@@ -58,8 +60,8 @@ FindingExhibit::FindingExhibit(const FindingFrame& frame, double width, QWidget*
         measure->setSpacing(8);
         auto* hero = new VitrelUI::Figure(frame.heroValue, 62);
         hero->setObjectName(QStringLiteral("heroValue"));
-        auto* heroLabel
-            = new VitrelUI::WrappedText(frame.heroLabel, Vitrel::Typography::body(15), Vitrel::Palette::textSecondary);
+        auto* heroLabel = new VitrelUI::WrappedText(
+            StageText::shown(frame.heroLabel), Vitrel::Typography::body(15), Vitrel::Palette::textSecondary);
         heroLabel->setObjectName(QStringLiteral("heroLabel"));
         measure->addWidget(hero);
         measure->addWidget(heroLabel);
@@ -67,8 +69,8 @@ FindingExhibit::FindingExhibit(const FindingFrame& frame, double width, QWidget*
     }
 
     if (!frame.insight.isEmpty()) {
-        auto* insight
-            = new VitrelUI::WrappedText(frame.insight, Vitrel::Typography::serif(20), Vitrel::Palette::readingCopy, 5);
+        auto* insight = new VitrelUI::WrappedText(
+            StageText::shown(frame.insight), Vitrel::Typography::serif(20), Vitrel::Palette::readingCopy, 5);
         insight->setObjectName(QStringLiteral("insight"));
         stack->addWidget(insight);
     }
@@ -79,7 +81,7 @@ FindingExhibit::FindingExhibit(const FindingFrame& frame, double width, QWidget*
     if (!frame.footer.isEmpty()) {
         QStringList pieces;
         for (const QString& entry : frame.footer)
-            pieces << entry.toUpper();
+            pieces << StageText::shown(entry, StageText::labelLength).toUpper();
         // On as many lines as it needs, each entry whole where it fits a line.
         auto* footer = new ClampedText(pieces, footerSeparator,
             Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), footerTracking()),

@@ -2,6 +2,7 @@
 
 #include "core/stage/CinematicCopy.h"
 #include "core/stage/SceneMeasurement.h"
+#include "core/stage/StageText.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 #include "ui/stage/CausalBeats.h"
@@ -36,7 +37,8 @@ InterpretationDetails::InterpretationDetails(const CinematicScene& scene, QWidge
     stack->setSpacing(20);
 
     if (const QString why = CinematicCopy::display(scene.whyItMatters); !why.isEmpty()) {
-        auto* text = new VitrelUI::WrappedText(why, Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 6);
+        auto* text = new VitrelUI::WrappedText(
+            StageText::shown(why), Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 6);
         auto* block = RuledBlock::leading(text, 1, Vitrel::Palette::ruleAccent, 14);
         block->setObjectName(QStringLiteral("whyItMatters"));
         stack->addWidget(block);
@@ -59,14 +61,14 @@ InterpretationDetails::InterpretationDetails(const CinematicScene& scene, QWidge
         cta->setContentsMargins(0, 0, 0, 0);
         cta->setSpacing(6);
         if (scene.cta->label && !scene.cta->label->isEmpty()) {
-            auto* label = new VitrelUI::WrappedText(CinematicCopy::display(scene.cta->label),
+            auto* label = new VitrelUI::WrappedText(StageText::shown(CinematicCopy::display(scene.cta->label)),
                 Vitrel::Typography::label(15, QFont::Bold), Vitrel::Palette::textShell);
             label->setObjectName(QStringLiteral("ctaLabel"));
             cta->addWidget(label);
         }
         if (scene.cta->body && !scene.cta->body->isEmpty()) {
-            auto* body = new VitrelUI::WrappedText(
-                CinematicCopy::display(scene.cta->body), Vitrel::Typography::body(14), Vitrel::Palette::readingCopy);
+            auto* body = new VitrelUI::WrappedText(StageText::shown(CinematicCopy::display(scene.cta->body)),
+                Vitrel::Typography::body(14), Vitrel::Palette::readingCopy);
             body->setObjectName(QStringLiteral("ctaBody"));
             cta->addWidget(body);
         }
@@ -75,7 +77,8 @@ InterpretationDetails::InterpretationDetails(const CinematicScene& scene, QWidge
         stack->addWidget(block);
     }
     if (const auto line = evidenceLine(scene.evidenceRefs.size())) {
-        auto* count = new VitrelUI::WrappedText(*line, Vitrel::Typography::body(12.5), Vitrel::Palette::textQuaternary);
+        auto* count = new VitrelUI::WrappedText(
+            StageText::shown(*line), Vitrel::Typography::body(12.5), Vitrel::Palette::textQuaternary);
         count->setObjectName(QStringLiteral("evidenceCount"));
         stack->addWidget(count);
     }

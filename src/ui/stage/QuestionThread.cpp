@@ -2,6 +2,7 @@
 
 #include "core/reveal/RevealModel.h"
 #include "core/stage/CinematicCopy.h"
+#include "core/stage/StageText.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -57,7 +58,7 @@ QuestionThread::QuestionThread(const RevealModel& model, const CinematicScene& s
         asked->setObjectName(QStringLiteral("question"));
         stack->addWidget(asked);
     }
-    auto* connection = new VitrelUI::WrappedText(CinematicCopy::display(scene.questionConnection),
+    auto* connection = new VitrelUI::WrappedText(StageText::shown(CinematicCopy::display(scene.questionConnection)),
         Vitrel::Typography::body(14), Vitrel::Palette::textSecondary, 4);
     connection->setObjectName(QStringLiteral("connection"));
     stack->addWidget(connection);

@@ -1,6 +1,7 @@
 #include "ui/stage/QuoteLine.h"
 
 #include "core/stage/CinematicCopy.h"
+#include "core/stage/StageText.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -30,12 +31,13 @@ QuoteLine::QuoteLine(const SceneQuote& quote, bool emphasis, QWidget* parent)
         when->setObjectName(QStringLiteral("when"));
         stack->addWidget(when);
     }
-    auto* text = new VitrelUI::WrappedText(CinematicCopy::display(quote.quote),
+    auto* text = new VitrelUI::WrappedText(StageText::shown(CinematicCopy::display(quote.quote)),
         Vitrel::Typography::serif(emphasis ? 17 : 15.5, QFont::Medium), Vitrel::Palette::textShell, 4);
     text->setObjectName(QStringLiteral("quote"));
     stack->addWidget(text);
     if (const auto by = attribution(quote)) {
-        auto* speaker = new VitrelUI::WrappedText(*by, Vitrel::Typography::body(12.5), Vitrel::Palette::textTertiary);
+        auto* speaker = new VitrelUI::WrappedText(
+            StageText::shown(*by), Vitrel::Typography::body(12.5), Vitrel::Palette::textTertiary);
         speaker->setObjectName(QStringLiteral("speaker"));
         stack->addWidget(speaker);
     }

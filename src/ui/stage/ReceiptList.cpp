@@ -1,5 +1,6 @@
 #include "ui/stage/ReceiptList.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -51,7 +52,7 @@ ReceiptList::ReceiptList(const CinematicScene& scene, QWidget* parent)
     header->setSpacing(3);
     header->addWidget(new VitrelUI::SystemLabel(
         QStringLiteral("Receipts"), Vitrel::Palette::textTertiary, Vitrel::Typography::labelSm));
-    auto* count = new VitrelUI::TextLine(countLine(receipts.size()));
+    auto* count = new VitrelUI::TextLine(StageText::shown(countLine(receipts.size()), StageText::labelLength));
     count->setTextFont(Vitrel::Typography::label(15, QFont::Bold));
     count->setColor(Vitrel::Palette::textShell);
     count->setObjectName(QStringLiteral("count"));

@@ -1,6 +1,7 @@
 #include "ui/stage/SceneReadout.h"
 
 #include "core/stage/StageNumbers.h"
+#include "core/stage/StageText.h"
 #include "ui/design/Figure.h"
 #include "ui/design/SplitBar.h"
 #include "ui/design/SystemLabel.h"
@@ -21,7 +22,7 @@ namespace {
 
 QWidget* textLine(const QString& text, const QFont& font, const QColor& color)
 {
-    auto* line = new VitrelUI::TextLine(text);
+    auto* line = new VitrelUI::TextLine(StageText::shown(text, StageText::labelLength));
     line->setTextFont(font);
     line->setColor(color);
     return line;
@@ -179,8 +180,8 @@ SceneReadout::SceneReadout(const SceneMeasurement& m, QWidget* parent)
         stack->addWidget(bar);
     }
     if (const auto sentence = shiftSentence(m)) {
-        auto* shift
-            = new VitrelUI::WrappedText(*sentence, Vitrel::Typography::body(12.5), Vitrel::Palette::readingCopy);
+        auto* shift = new VitrelUI::WrappedText(
+            StageText::shown(*sentence), Vitrel::Typography::body(12.5), Vitrel::Palette::readingCopy);
         shift->setObjectName(QStringLiteral("shift"));
         stack->addWidget(shift);
     }
@@ -214,7 +215,7 @@ SceneReadout::SceneReadout(const SceneMeasurement& m, QWidget* parent)
     }
     if (!m.exact()) {
         auto* caveat = new VitrelUI::WrappedText(
-            samplingCaveat, Vitrel::Typography::body(11.5), Vitrel::Palette::textQuaternary);
+            StageText::shown(samplingCaveat), Vitrel::Typography::body(11.5), Vitrel::Palette::textQuaternary);
         caveat->setObjectName(QStringLiteral("caveat"));
         stack->addWidget(caveat);
     }

@@ -2,6 +2,7 @@
 
 #include "core/reveal/RevealModel.h"
 #include "core/stage/CinematicCopy.h"
+#include "core/stage/StageText.h"
 #include "core/util/Settings.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
@@ -71,7 +72,7 @@ void StoryCopy::rebuild()
     details_ = nullptr;
     const auto paragraph
         = [](const QString& text, const QFont& font, const QColor& color, double spacing, const QString& name) {
-              auto* w = new VitrelUI::WrappedText(text, font, color, spacing);
+              auto* w = new VitrelUI::WrappedText(StageText::shown(text), font, color, spacing);
               w->setObjectName(name);
               return w;
           };

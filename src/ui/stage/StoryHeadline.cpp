@@ -1,5 +1,6 @@
 #include "ui/stage/StoryHeadline.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 
@@ -27,7 +28,7 @@ QFont StoryHeadline::font(double columnWidth)
 
 StoryHeadline::StoryHeadline(const QString& text, double width, QWidget* parent)
     : QWidget(parent)
-    , text_(new VitrelUI::WrappedText(text, font(width), Vitrel::Palette::textShell))
+    , text_(new VitrelUI::WrappedText(StageText::shown(text), font(width), Vitrel::Palette::textShell))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +42,8 @@ void StoryHeadline::setWidth(double width)
     if (fontSize(width) == size_)
         return;
     size_ = fontSize(width);
-    auto* replacement = new VitrelUI::WrappedText(text_->text(), font(width), Vitrel::Palette::textShell);
+    auto* replacement
+        = new VitrelUI::WrappedText(StageText::shown(text_->text()), font(width), Vitrel::Palette::textShell);
     replacement->setMaximumWidth(int(std::floor(maxTextWidth(width))));
     replacement->setObjectName(QStringLiteral("headline"));
     delete layout()->replaceWidget(text_, replacement);

@@ -1,5 +1,6 @@
 #include "ui/stage/StoryPill.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 
@@ -14,7 +15,8 @@ StoryPill::StoryPill(const QString& text, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 8, 5);
-    row->addWidget(new VitrelUI::SystemLabel(text, Vitrel::Palette::textSecondary, Vitrel::Typography::labelSm, true));
+    row->addWidget(new VitrelUI::SystemLabel(StageText::shown(text, StageText::labelLength),
+        Vitrel::Palette::textSecondary, Vitrel::Typography::labelSm, true));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/stage/StoryTopline.h"
 
 #include "core/reveal/RevealModel.h"
+#include "core/stage/StageText.h"
 #include "ui/design/BandChip.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
@@ -59,7 +60,8 @@ StoryTopline::StoryTopline(const RevealModel& model, const CinematicScene& scene
     for (const QString& text : pills(scene))
         row->addWidget(new StoryPill(text), 0, Qt::AlignVCenter);
     if (scene.confidenceBand && !scene.confidenceBand->isEmpty())
-        row->addWidget(new VitrelUI::BandChip(*scene.confidenceBand), 0, Qt::AlignVCenter);
+        row->addWidget(new VitrelUI::BandChip(StageText::shown(*scene.confidenceBand, StageText::labelLength)), 0,
+            Qt::AlignVCenter);
     row->addStretch(1);
     stack->addLayout(row);
 }

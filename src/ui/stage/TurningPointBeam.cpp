@@ -1,6 +1,7 @@
 #include "ui/stage/TurningPointBeam.h"
 
 #include "core/stage/CinematicCopy.h"
+#include "core/stage/StageText.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -31,7 +32,7 @@ TurningPointBeam::TurningPointBeam(const TurningPoint& turn, QWidget* parent)
     label->setObjectName(QStringLiteral("title"));
     header->addWidget(label, 0, Qt::AlignBottom);
     if (turn.windowLabel && !turn.windowLabel->isEmpty()) {
-        auto* window = new VitrelUI::TextLine(*turn.windowLabel);
+        auto* window = new VitrelUI::TextLine(StageText::shown(*turn.windowLabel, StageText::labelLength));
         window->setTextFont(Vitrel::Typography::label(14, QFont::Bold));
         window->setColor(Vitrel::Palette::textShell);
         window->setObjectName(QStringLiteral("windowLabel"));
@@ -41,7 +42,8 @@ TurningPointBeam::TurningPointBeam(const TurningPoint& turn, QWidget* parent)
     }
     stack->addLayout(header);
     if (const QString verdict = CinematicCopy::display(turn.verdict); !verdict.isEmpty()) {
-        auto* text = new VitrelUI::WrappedText(verdict, Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 5);
+        auto* text = new VitrelUI::WrappedText(
+            StageText::shown(verdict), Vitrel::Typography::body(15), Vitrel::Palette::readingCopy, 5);
         text->setObjectName(QStringLiteral("verdict"));
         stack->addWidget(text);
     }

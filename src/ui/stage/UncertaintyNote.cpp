@@ -1,5 +1,6 @@
 #include "ui/stage/UncertaintyNote.h"
 
+#include "core/stage/StageText.h"
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
@@ -49,7 +50,8 @@ UncertaintyNote::UncertaintyNote(const QString& text, QWidget* parent)
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(9);
     row->addWidget(new WarningGlyph, 0, Qt::AlignTop);
-    auto* note = new VitrelUI::WrappedText(text, Vitrel::Typography::body(13.5), Vitrel::Palette::caution);
+    auto* note
+        = new VitrelUI::WrappedText(StageText::shown(text), Vitrel::Typography::body(13.5), Vitrel::Palette::caution);
     note->setObjectName(QStringLiteral("note"));
     row->addWidget(note, 1);
     auto* outer = new QVBoxLayout(this);

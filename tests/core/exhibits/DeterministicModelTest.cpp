@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "core/exhibits/DeterministicModel.h"
+#include "core/stage/StageText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -275,6 +276,20 @@ private Q_SLOTS:
             R"({"metrics": {"message_count": 40}, "personalization": {"user_name": "Ana", "contactName": " Ben "}})"));
         QCOMPARE(named.messageCount, Opt(40));
         QCOMPARE(named.names, (ParticipantNames { "Ana", "Ben" }));
+    }
+
+    // A name of 100,000 characters is elided to a name's length before any exhibit lays it out.
+    void longNamesAreElided()
+    {
+        const QString name = QStringLiteral("Alexandria").repeated(10000);
+        QJsonObject personalization { { QStringLiteral("userName"), name }, { QStringLiteral("contactName"), name } };
+        const DeterministicModel model = DeterministicModel::build(
+            JSONValue(QJsonObject { { QStringLiteral("personalization"), personalization } }));
+        for (const QString& shown : { model.names.you, model.names.partner }) {
+            QCOMPARE(shown.size(), StageText::nameLength);
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(shown.chopped(1)));
+        }
     }
 
     void nonObjectResultsGiveTheEmptyModel()

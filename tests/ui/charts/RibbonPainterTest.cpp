@@ -6,6 +6,7 @@
 #include "ui/charts/RibbonPainter.h"
 #include "ui/design/Vitrel.h"
 
+#include <cmath>
 #include <memory>
 
 #include <QImage>
@@ -77,6 +78,45 @@ private Q_SLOTS:
             QVERIFY(laidOut >= 2 * qsizetype(points) - 1 && laidOut <= 2 * qsizetype(points) + 1);
         QCOMPARE(highest, frame.y(3.0));
         QCOMPARE(lowest, frame.y(97.0));
+    }
+
+    // A reply of 200,000 readings is walked once per size: the layout every frame starts from keeps
+    // no value per reading, only the points the plot's columns keep, and a frame made from it still
+    // puts the head on the trend's (or the reading's) value at the progress.
+    void longSeriesFramesFollowTheKeptPoints_data()
+    {
+        QTest::addColumn<bool>("trend");
+        QTest::newRow("readings") << false;
+        QTest::newRow("trend") << true;
+    }
+    void longSeriesFramesFollowTheKeptPoints()
+    {
+        QFETCH(bool, trend);
+        const int points = 200000;
+        Values values = wave(points, 50, 20);
+        for (int k = points / 2; k < points / 2 + 40; ++k)
+            values[k] = gap;
+        const auto p = playback(points, {ribbon(Owner::you, values)}, false);
+        const RibbonPainter painter(p, 0.5, trend);
+        const RibbonPainter::Still still = painter.still(QSizeF(800, 300));
+        QCOMPARE(still.tracks.size(), size_t(1));
+        const RibbonPainter::Track& track = still.tracks[0];
+        QVERIFY(track.values.isEmpty());
+        const size_t most = 2 * 4 * 2 * size_t(still.frame.plot.width() + 2);
+        QVERIFY2(track.kept.size() <= most, qPrintable(QString::number(track.kept.size())));
+
+        const RibbonPainter::Frame frame = painter.layout(still);
+        qsizetype strong = 0;
+        for (const QPolygonF& line : frame.ribbons[0].strong)
+            strong += line.size();
+        QVERIFY(strong > 0 && size_t(strong) <= most);
+        const RibbonPainter::ProgressPoint& at = frame.progress;
+        const Values drawn = trend ? RibbonPainter::smoothed(values) : values;
+        const double expected = *drawn[at.i] + at.f * (*drawn[at.j] - *drawn[at.i]);
+        QVERIFY(frame.ribbons[0].head.has_value());
+        QVERIFY(std::abs(frame.ribbons[0].head->y() - frame.y(expected)) < 1e-6);
+        // The strong line reaches the point the progress has passed last.
+        QVERIFY(std::abs(frame.ribbons[0].strong.back().back().x() - at.headX) < 1e-9);
     }
 
     void axisDatesInTheUsersLocale_data()
