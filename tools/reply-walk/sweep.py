@@ -178,8 +178,13 @@ def event_variants(body):
         return stream_of([progress]) * max(0, (CAP - ROOM - len(rest)) // one) + rest
 
     out.append(("(frames)", "progress frames to 16 MiB, then final", many))
+    # A made-up progress frame is grown in a stream of its own that ends before the final word, so
+    # that the sheet shows it as the job's progress.
+    grown_in = [(frames, number, frame) for number, frame in enumerate(frames)]
+    if progress not in frames:
+        grown_in.insert(0, ([progress], 0, progress))
     seen = set()
-    for number, frame in enumerate(frames):
+    for stream, number, frame in grown_in:
         status = frame.get("status")
         for what, path in places(frame):
             if (status, what, path) in seen:
@@ -187,8 +192,8 @@ def event_variants(body):
             seen.add((status, what, path))
             name = f"{status}:{show(path)}"
 
-            def replaced(grown, n=number):
-                return stream_of(frames[:n] + [grown] + frames[n + 1:])
+            def replaced(grown, n=number, st=stream):
+                return stream_of(st[:n] + [grown] + st[n + 1:])
 
             if what == "list":
                 items = at(frame, path)
