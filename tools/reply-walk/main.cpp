@@ -7,7 +7,9 @@
 //   qv_reply_walk --sound KIND OUT    writes the stand-in's own reply of KIND to OUT
 //   qv_reply_walk KIND FILE           serves FILE as the reply of KIND and walks it
 //
-// Kinds: account, reads, job, who-is-who, ask, chat, deep-analysis, memory-lane, pre-report.
+// Kinds: account, reads, job, who-is-who, ask, chat, deep-analysis, memory-lane, pre-report, and
+// job-events: a job's event stream (its frames), followed as the analysis sheet follows it and its
+// last phase shown in the sheet's progress view.
 // Everything else a walk needs (an account, its reads) comes from the runnable stand-in's own
 // routes on a loopback stand-in service inside this process. tools/reply-walk/sweep.py grows every
 // place of every reply and runs this on each, several processes at once.
@@ -16,6 +18,7 @@
 #include "StandInReads.h"
 #include "StandInService.h"
 
+#include "core/analysis/AnalyzeModel.h"
 #include "core/analysis/ParticipantSelection.h"
 #include "core/api/AskAnswer.h"
 #include "core/api/AuthAPI.h"
@@ -29,14 +32,20 @@
 #include "core/insights/MemoryLaneModel.h"
 #include "core/insights/MemoryLanePacket.h"
 #include "core/insights/ReportChatModel.h"
+#include "core/jobs/EventStreamFrameReader.h"
 #include "core/jobs/HistoryAPI.h"
+#include "core/jobs/JobFollower.h"
 #include "core/jobs/JobRequests.h"
 #include "core/jobs/JobSnapshot.h"
+#include "core/jobs/JobStatusStream.h"
 #include "core/jobs/RelationshipContext.h"
+#include "core/jobs/UploadError.h"
 #include "core/library/HistoryModel.h"
 #include "core/shell/AutoUpdate.h"
 #include "core/shell/RootModel.h"
+#include "core/util/Clock.h"
 #include "core/util/Detached.h"
+#include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/ExtractionNoticeCard.h"
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/PreReportCard.h"
@@ -207,6 +216,8 @@ std::optional<Route> routeOf(const QString& kind)
         return Route {"GET", re("^/metrics/memory-lane$")};
     if (kind == u"pre-report")
         return Route {"GET", re("^/quorvel/job/[^/]+/pre-report$")};
+    if (kind == u"job-events")
+        return Route {"GET", re("^/quorvel/job/[^/]+/stream$")};
     return std::nullopt;
 }
 
@@ -268,6 +279,8 @@ struct Service
                 pieces.append(body.mid(at, 1024 * 1024));
             if (kind == u"deep-analysis")
                 return StandInReply::stream(pieces, {}, "text/plain; charset=utf-8");
+            if (kind == u"job-events")
+                return StandInReply::stream(pieces, {}, "text/event-stream");
             return StandInReply::stream(pieces, {}, "application/json");
         });
     }
@@ -302,6 +315,9 @@ std::optional<QByteArray> soundReply(Service& s, const QString& kind)
         endpoint = MemoryLaneModel::endpoint(s.readyId);
     else if (kind == u"pre-report")
         endpoint = Endpoint {.path = QStringLiteral("quorvel/job/") + s.readyId + QStringLiteral("/pre-report")};
+    else if (kind == u"job-events")
+        // The job waiting on who is who: its stream says so in one frame and ends.
+        endpoint = JobRequests::streamEndpoint(s.questionId, JobStatusStream::idleTimeout);
     else
         return std::nullopt;
     std::optional<QByteArray> body;
@@ -311,6 +327,40 @@ std::optional<QByteArray> soundReply(Service& s, const QString& kind)
     if (body && kind == u"deep-analysis")
         body->replace(DeepAnalysisModel::heartbeat, "");
     return body;
+}
+
+// The snapshots of a job's event stream, read at once by the client's frame reader.
+qsizetype eventFrames(const QByteArray& body)
+{
+    EventStreamFrameReader reader;
+    return reader.append(QString::fromUtf8(body)).size() + reader.finish().size();
+}
+
+// Follows a job's event stream on the real client as the analysis sheet does: every frame's
+// snapshot read and turned into its phase; the last phase, the number of snapshots and the
+// sentence the stream ended with, if it failed.
+struct FollowedEvents
+{
+    std::optional<UploadPhase> last;
+    int snapshots = 0;
+    QString failure;
+};
+
+QCoro::Task<void> followEvents(QuorvelAPI& api, QString jobId, FollowedEvents& out)
+{
+    try {
+        auto frames = JobStatusStream::frames(jobId, api);
+        for (auto it = co_await frames.begin(); it != frames.end(); co_await ++it) {
+            for (const JobSnapshot& snapshot : *it) {
+                ++out.snapshots;
+                JobFollower::report(snapshot, jobId, [&out](const UploadPhase& phase) { out.last = phase; });
+            }
+        }
+    } catch (const QuorvelAPIError& error) {
+        out.failure = error.errorDescription();
+    } catch (const UploadError& error) {
+        out.failure = error.errorDescription();
+    }
 }
 
 // How long the client's reader takes over `body` on its own: the document, then the reply's type.
@@ -329,6 +379,8 @@ qint64 readerMs(const QString& kind, const QByteArray& body)
             (void)QuorvelAPI::decode<ReportChatReply>(body);
         else if (kind == u"memory-lane")
             (void)QuorvelAPI::decode<MemoryLanePacket>(body);
+        else if (kind == u"job-events")
+            (void)eventFrames(body);
         else if (kind != u"deep-analysis")
             (void)QuorvelAPI::parseJson(body);
     } catch (...) {
@@ -502,6 +554,26 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
         row.outcome = QStringLiteral("state %1, %2 memories")
                           .arg(int(model->state().kind))
                           .arg(model->packet() ? model->packet()->memories.size() : 0);
+    } else if (kind == u"job-events") {
+        FollowedEvents events;
+        watch.reset();
+        fetched(finish(followEvents(api, s.questionId, events)));
+        auto* model = new AnalyzeModel(api, Clock::system(), Sleeper::system());
+        keep[0].reset(model);
+        if (events.last)
+            model->apply(*events.last);
+        auto sheet
+            = std::make_unique<AnalyzeSheet>(QStringLiteral("WhatsApp Chat with Alex"), 4812, AnalyzeSheet::Run {},
+                *model, AnalyzeSheet::Action {}, false, AnalyzeSheet::Action {}, AnalyzeSheet::FinishAction {});
+        if (!events.failure.isEmpty()) {
+            AnalyzeSheet::Shown shown = AnalyzeSheet::Shown::of(*model);
+            shown.stage = AnalyzeModel::Stage::failed(events.failure);
+            sheet->showState(shown);
+        }
+        show(std::move(sheet));
+        row.outcome = QStringLiteral("%1 snapshots, stage %2").arg(events.snapshots).arg(int(model->stage().kind));
+        if (!events.failure.isEmpty())
+            row.outcome += QStringLiteral(", failed: ") + events.failure.left(160);
     } else if (kind == u"pre-report") {
         std::optional<PreReport> report;
         watch.reset();

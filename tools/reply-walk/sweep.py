@@ -7,6 +7,9 @@ written again with one place grown, within the client's 16 MiB cap on a reply:
     once with empty objects `{}`, to the cap;
   - each text (every string path): to 1 MB of words;
   - nesting: 1,000 arrays deep in a member no reader knows.
+A job's event stream (job-events) grows by its frames: a progress frame repeated before the final
+one to the cap, each list and text of a frame to just under the reader's 1 MiB bound on a frame
+and once past it (where the stream must end in one plain sentence), and nesting in a frame.
 A finished job's snapshot carries the report inline: only the snapshot's own places are grown here,
 the report's are the report sweep's (tools/report-walk). The deep analysis is streamed text: its text is grown to 1 MB with and without line breaks.
 Each file is walked by `qv_reply_walk` in a process of its own (so each row's peak is its own),
@@ -37,6 +40,13 @@ DEPTH = 1000
 PEAK_MB = 512
 BUSY_MS = 300
 UNKNOWN = "qv_sweep_unknown"
+# A job's event stream: its frames are what grows. The client's frame reader keeps at most 1 MiB
+# (in UTF-16 code units) of a frame that has not closed, and ends the stream with a decoding failure
+# past that; a place of a frame is grown to just under it, and once past it.
+KINDS = KINDS + ["job-events"]
+FRAME = 1024 * 1024
+FRAME_ROOM = 4 * 1024
+SETTLING = {"completed", "failed", "awaiting_participants", "awaitingParticipants"}
 
 
 def compact(value):
@@ -109,8 +119,117 @@ def grow_depth(reply):
     return None
 
 
+def frames_of(body):
+    """The JSON data of each frame of an event stream, in order; frames without data drop out."""
+    out = []
+    for frame in body.decode("utf-8").replace("\r\n", "\n").split("\n\n"):
+        data = "\n".join(line[5:].lstrip(" ") for line in frame.split("\n") if line.startswith("data:"))
+        if data:
+            out.append(json.loads(data))
+    return out
+
+
+def stream_of(frames):
+    return b"".join(b"data: " + compact(frame).encode() + b"\n\n" for frame in frames)
+
+
+def progress_frame(frames):
+    """The stream's own progress frame, or one made of the final frame's progress members as the
+    service sends while the job runs, when the stream has none (a job already waiting says so at once)."""
+    for frame in frames:
+        if frame.get("status") not in SETTLING:
+            return frame
+    last = frames[-1]
+    made = {key: last[key] for key in ("jobId", "progressPercentage", "messageCount", "totalMessages") if key in last}
+    made.update({"status": "processing", "stage": "parsing", "progressMessage": "Counting the messages"})
+    return made
+
+
+def grow_frame_list(frame, path, entry, past):
+    grown = json.loads(compact(frame))
+    target = at(grown, path)
+    size = len(compact(entry).encode()) + 1
+    limit = FRAME + 64 * 1024 if past else FRAME - FRAME_ROOM
+    count = max(0, (limit - len(compact(grown).encode())) // size)
+    target.extend([entry] * count)
+    return grown
+
+
+def grow_frame_text(frame, path, past):
+    grown = json.loads(compact(frame))
+    parent = at(grown, path[:-1])
+    length = FRAME + 64 * 1024 if past else FRAME - FRAME_ROOM - len(compact(grown).encode())
+    parent[path[-1]] = (parent[path[-1]] + " " + "word " * (length // 5 + 1))[:length]
+    return grown
+
+
+def event_variants(body):
+    """(place, how, bytes) for each grown event stream: the frames to the 16 MiB cap, each list and
+    text of each frame to just under the frame bound and past it, nesting in an unknown member."""
+    frames = frames_of(body)
+    if not frames:
+        return []
+    progress = progress_frame(frames)
+    out = []
+
+    def many():
+        one = len(stream_of([progress]))
+        rest = stream_of(frames)
+        return stream_of([progress]) * max(0, (CAP - ROOM - len(rest)) // one) + rest
+
+    out.append(("(frames)", "progress frames to 16 MiB, then final", many))
+    # A made-up progress frame is grown in a stream of its own that ends before the final word, so
+    # that the sheet shows it as the job's progress.
+    grown_in = [(frames, number, frame) for number, frame in enumerate(frames)]
+    if progress not in frames:
+        grown_in.insert(0, ([progress], 0, progress))
+    seen = set()
+    for stream, number, frame in grown_in:
+        status = frame.get("status")
+        for what, path in places(frame):
+            if (status, what, path) in seen:
+                continue
+            seen.add((status, what, path))
+            name = f"{status}:{show(path)}"
+
+            def replaced(grown, n=number, st=stream):
+                return stream_of(st[:n] + [grown] + st[n + 1:])
+
+            if what == "list":
+                items = at(frame, path)
+                if items:
+                    out.append((name, "list to under 1 MiB, last repeated",
+                                lambda p=path, e=items[-1], f=frame, r=replaced: r(grow_frame_list(f, p, e, False))))
+                out.append((name, "list to under 1 MiB of {}",
+                            lambda p=path, f=frame, r=replaced: r(grow_frame_list(f, p, {}, False))))
+                out.append((name, "list past 1 MiB (must fail plainly)",
+                            lambda p=path, e=(items[-1] if items else {}), f=frame, r=replaced:
+                            r(grow_frame_list(f, p, e, True))))
+            else:
+                out.append((name, "text to under 1 MiB",
+                            lambda p=path, f=frame, r=replaced: r(grow_frame_text(f, p, False))))
+                out.append((name, "text past 1 MiB (must fail plainly)",
+                            lambda p=path, f=frame, r=replaced: r(grow_frame_text(f, p, True))))
+    last = compact(frames[-1]).encode()
+    nested = last[:-1] + b',"' + UNKNOWN.encode() + b'":' + b"[" * DEPTH + b"]" * DEPTH + b"}"
+    deep = b"".join(b"data: " + compact(frame).encode() + b"\n\n" for frame in frames[:-1]) + b"data: " + nested + b"\n\n"
+    out.append((UNKNOWN, "nesting 1,000 deep in the final frame", lambda d=deep: d))
+    return out
+
+
+def events_verdict(row, how, whole, view):
+    """A frame past the reader's bound must end the stream with one plain sentence, shown."""
+    if "past 1 MiB" not in how or "error" in row:
+        return whole, view
+    sentence = row["outcome"].partition("failed: ")[2]
+    plain = sentence.endswith(".") and sentence.count(". ") == 0 and 0 < len(sentence) <= 160
+    return (whole if plain else "failed"), (view if plain else "failed")
+
+
 def variants(kind, body):
     """(place, how, bytes) for each grown reply of a kind."""
+    if kind == "job-events":
+        return event_variants(body)
     if kind == "deep-analysis":
         text = body.decode("utf-8", "replace")
         words = (text + "\n\n" + "word " * (TEXT // 5))[:TEXT]
@@ -213,6 +332,8 @@ def main():
         results = pool.map(run, jobs)
         for (kind, place, how, _, _), row in zip(jobs, results):
             whole, view = verdict(row)
+            if kind == "job-events":
+                whole, view = events_verdict(row, how, whole, view)
             rows += 1
             held += whole == "held"
             view_held += view == "held"

@@ -36,6 +36,8 @@ public:
     QList<JobSnapshot> finish();
 
     bool hasOverflowed() const { return m_overflowed; }
+    // The text still waiting for its separator, in UTF-16 code units.
+    qsizetype pendingLength() const { return m_pending.size(); }
 
     // Reads one frame's text; none for comments only, "ping" and "error" events, frames without
     // data, and data that is not a job snapshot.

@@ -6,7 +6,8 @@
 // resumptions. Reads exactly one stream: reconnecting or falling back to polling is the follower's
 // business. The sequence ends normally with the body (the text after the last blank line is read as
 // a last frame), or with the stream's error; a frame that never closes within 1 MiB ends it with a
-// decoding failure. Letting go of the sequence cancels the request.
+// decoding failure. Long frames are read on the pool (see readInPlaceLength), in order, and a read
+// that finishes after `cancel` fired is dropped. Letting go of the sequence cancels the request.
 
 #include "core/jobs/JobSnapshot.h"
 #include "core/util/Cancellation.h"
@@ -22,6 +23,11 @@ namespace qv {
 class QuorvelAPI;
 
 namespace JobStatusStream {
+
+// Text up to this long (in UTF-16 code units: a few short frames) is read on the calling thread;
+// longer text is read on the pool, so a frame near the reader's 1 MiB bound never holds the
+// window's thread.
+inline constexpr qsizetype readInPlaceLength = 4096;
 
 // How long the follower waits before opening the stream again.
 inline constexpr std::chrono::seconds reconnectDelay {3};
