@@ -124,8 +124,8 @@ std::optional<MemoryLanePacket::Range> rangeOf(const QJsonValue& timeline)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject o = value.toObject();
-    return MemoryLanePacket::Range {TextBound::bounded(text(o, "start_day"), MemoryLanePacket::noteLimit),
-        TextBound::bounded(text(o, "end_day"), MemoryLanePacket::noteLimit), count(o, "span_days"),
+    return MemoryLanePacket::Range {TextBound::bounded(text(o, "start_day"), MemoryLanePacket::dayLimit),
+        TextBound::bounded(text(o, "end_day"), MemoryLanePacket::dayLimit), count(o, "span_days"),
         count(o, "active_days")};
 }
 

@@ -23,8 +23,11 @@ struct MemoryLanePacket
     static constexpr qsizetype memoryLimit = 1'000;
     // The longest excerpt kept, "…" included; the service sends at most a few hundred characters.
     static constexpr qsizetype excerptLimit = 2'000;
-    // The longest state, message reference or day of the range kept.
+    // The longest state or message reference kept.
     static constexpr qsizetype noteLimit = 1'000;
+    // The longest day of the range kept, "…" included. The service sends a date; the range's label
+    // is laid out under the count, where a thousand letters without a space took a second to wrap.
+    static constexpr qsizetype dayLimit = 40;
 
     struct Summary
     {

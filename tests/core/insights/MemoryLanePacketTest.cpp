@@ -205,11 +205,13 @@ private Q_SLOTS:
     void longDaysOfTheRangeAreCut()
     {
         const QByteArray day(MemoryLanePacket::noteLimit * 5, '7');
+        static_assert(MemoryLanePacket::dayLimit >= 10, "a date must be kept whole");
         const MemoryLanePacket packet = read("{\"positive_memories\":[],\"relationship_timeline\":{\"range\":"
                                              "{\"start_day\":\""
             + day + "\",\"end_day\":\"2024-03-05\"}}}");
         QVERIFY(packet.range);
-        QCOMPARE(packet.range->startDay->size(), MemoryLanePacket::noteLimit);
+        QCOMPARE(packet.range->startDay->size(), MemoryLanePacket::dayLimit);
+        QVERIFY(packet.range->startDay->endsWith(QChar(0x2026)));
         QCOMPARE(packet.range->endDay, std::optional<QString>(QStringLiteral("2024-03-05")));
     }
 
