@@ -26,6 +26,9 @@ public:
     bool deliver(const ReadNotifier::Notification& notification) override;
     void setBadgeCount(int count) override;
     void activateApplication() override;
+    // CloseNotification; a notification still on its way is closed as soon as its id comes back.
+    // A click on it that the desktop sends meanwhile is still reported.
+    void withdraw(const QString& identifier) override;
 
 Q_SIGNALS:
     // A delivered notification was clicked; carries our identifier ("qv.read." + job id).
@@ -38,8 +41,13 @@ private Q_SLOTS:
 private:
     QDBusConnection m_bus;
     QString m_desktopId;
+    void close(uint id);
+
     QHash<QString, uint> m_idByIdentifier;
     QHash<uint, QString> m_identifierById;
+    // Deliveries are numbered; those of an identifier up to this number were withdrawn.
+    quint64 m_deliveries = 0;
+    QHash<QString, quint64> m_withdrawnUpTo;
 };
 
 } // namespace qv

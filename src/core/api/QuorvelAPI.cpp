@@ -6,12 +6,15 @@
 #include "core/api/SessionCookieJar.h"
 #include "core/util/Broadcasts.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QThread>
 #include <qcoro/qcorosignal.h>
@@ -229,6 +232,24 @@ void QuorvelAPI::clearCookies()
             jar->deleteCookie(cookie);
 }
 
+std::unique_ptr<QuorvelAPI> QuorvelAPI::handOverSession()
+{
+    auto parting = std::make_unique<QuorvelAPI>(m_baseURL);
+    parting->m_limits = m_limits;
+    parting->m_csrfToken = std::exchange(m_csrfToken, std::nullopt);
+    QList<QNetworkCookie> cookies;
+    if (m_jar) {
+        cookies = m_jar->takeAll();
+    } else if (QNetworkCookieJar* jar = m_session->cookieJar()) {
+        cookies = jar->cookiesForUrl(m_baseURL);
+        for (const QNetworkCookie& cookie : cookies)
+            jar->deleteCookie(cookie);
+    }
+    parting->m_jar->adopt(cookies);
+    ++m_sessionGeneration;
+    return parting;
+}
+
 QUrl QuorvelAPI::url(const Endpoint& endpoint) const
 {
     QUrl url = m_baseURL;
@@ -358,6 +379,7 @@ QCoro::Task<QByteArray> QuorvelAPI::sendRaw(Endpoint endpoint, CancellationToken
 
 QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel)
 {
+    const quint64 generation = m_sessionGeneration;
     co_await cookiesReady();
     Prepared prepared = co_await prepare(endpoint, isRetry, cancel);
     if (prepared.failure)
@@ -375,13 +397,14 @@ QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, Can
         clearCSRFCache();
         co_return co_await attempt(std::move(endpoint), true, std::move(cancel));
     }
-    announceSessionExpired(endpoint, answer.status);
+    announceSessionExpired(endpoint, answer.status, generation);
     throw QuorvelAPIError::fromStatus(answer.status, failure, answer.headers);
 }
 
 QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
     Endpoint endpoint, bool retry, CancellationToken cancel)
 {
+    const quint64 generation = m_sessionGeneration;
     co_await cookiesReady();
     Prepared prepared = co_await prepare(endpoint, retry, cancel);
     if (prepared.failure) {
@@ -426,7 +449,7 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         reply.reset();
         co_return co_await openTextStream(std::move(endpoint), true, std::move(cancel));
     }
-    announceSessionExpired(endpoint, status);
+    announceSessionExpired(endpoint, status, generation);
     throw QuorvelAPIError::fromStatus(status, failure, replyHeaders(reply->get()));
 }
 
@@ -460,9 +483,9 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
     }
 }
 
-void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status)
+void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status, quint64 generation)
 {
-    if (status != 401 || authPaths.contains(endpoint.path))
+    if (status != 401 || authPaths.contains(endpoint.path) || generation != m_sessionGeneration)
         return;
     Broadcasts& broadcasts = Broadcasts::instance();
     if (QThread::currentThread() == broadcasts.thread())

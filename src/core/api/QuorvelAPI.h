@@ -163,6 +163,12 @@ public:
     void clearCSRFCache();
     // Removes every cookie of the service, from memory and from the cookie store.
     void clearCookies();
+    // Hands the session (the service's cookies and the cached CSRF token) to a new client, which
+    // keeps it in memory alone, and forgets it here at once: from now on this client starts
+    // without a session, and what a request of the new client hears back (a cookie, a 401) never
+    // reaches it. Nor does a 401 to a request sent here before the hand-over announce an expired
+    // session: that session is already gone. The new client has this one's address and limits.
+    std::unique_ptr<QuorvelAPI> handOverSession();
 
     // The address of an endpoint: the base address (its query dropped) and the path joined by
     // exactly one "/", then the query items in order. Throws QuorvelAPIError::network (bad URL).
@@ -192,13 +198,16 @@ private:
 
     // What Qt may hold of a stream's body before the reader takes it.
     static constexpr qint64 streamBufferBytes = 65536;
-    void announceSessionExpired(const Endpoint& endpoint, int status);
+    // `generation`: the session's when the request was sent.
+    void announceSessionExpired(const Endpoint& endpoint, int status, quint64 generation);
 
     QUrl m_baseURL;
     QNetworkAccessManager* m_session = nullptr;
     SessionCookieJar* m_jar = nullptr;
     std::optional<QString> m_csrfToken;
     ReplyLimits m_limits;
+    // Counts the sessions handed over.
+    quint64 m_sessionGeneration = 0;
 };
 
 } // namespace qv
