@@ -99,6 +99,10 @@ void DesktopNotificationBackend::setBadgeCount(int count)
 
 void DesktopNotificationBackend::activateApplication()
 {
+    if (m_activate) {
+        m_activate();
+        return;
+    }
     if (QWidget* window = mainWindowOfApplication()) {
         window->show();
         window->raise();

@@ -6,6 +6,8 @@
 
 #include "core/shell/ReadNotifier.h"
 
+#include <functional>
+
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
@@ -20,6 +22,10 @@ public:
     // `desktopId` is the .desktop file's id, which launchers match the count to.
     explicit DesktopNotificationBackend(QDBusConnection bus = QDBusConnection::sessionBus(),
         QString desktopId = QStringLiteral("quorvel"), QObject* parent = nullptr);
+
+    // How a click brings the application forward; without it, the active window or the first one
+    // shown is raised.
+    void setActivation(std::function<void()> activate) { m_activate = std::move(activate); }
 
     bool isApplicationActive() const override;
     void requestAttention() override;
@@ -41,6 +47,7 @@ private Q_SLOTS:
 private:
     QDBusConnection m_bus;
     QString m_desktopId;
+    std::function<void()> m_activate;
     void close(uint id);
 
     QHash<QString, uint> m_idByIdentifier;
