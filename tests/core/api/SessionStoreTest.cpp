@@ -278,7 +278,9 @@ private Q_SLOTS:
         QSignalSpy expired(&Broadcasts::instance(), &Broadcasts::sessionExpired);
 
         runTask(store->signIn("ann@b.co", "pw"));
-        runTask(client->sendRaw(Endpoint {.path = "x", .method = "POST"})); // caches Ann's token
+        // The token fetched before Ann had a cookie goes; the next one is hers.
+        client->clearCSRFCache();
+        runTask(client->sendRaw(Endpoint {.path = "x", .method = "POST"}));
         QCoro::Task<void> signingOut = store->signOut();
         QCOMPARE(store->state(), State::signedOut()); // at once
         QTRY_VERIFY_WITH_TIMEOUT(logout.arrived(), stateTimeoutMs);
