@@ -303,7 +303,7 @@ private Q_SLOTS:
         // Bo's sign-in carried neither Ann's cookie nor her token, and his session is still his own.
         const StandInRequest bo = service->requests("POST", "/login").at(1);
         QVERIFY(!bo.hasHeader("Cookie"));
-        QCOMPARE(bo.header("X-CSRF-Token"), QByteArray("for "));
+        QCOMPARE(bo.header("X-CSRF-Token"), QByteArray("for")); // fetched without a cookie
         runTask(client->sendRaw(Endpoint {.path = "whoami"}));
         QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie"), QByteArray("sid=bo"));
     }
