@@ -631,7 +631,7 @@ private Q_SLOTS:
             read.append(v ? QString::number(*v / 10) : QStringLiteral("1"));
         QCOMPARE(read.join(','), order);
         for (qsizetype k = 0; k < days.size(); ++k)
-            QCOMPARE(ordered.timestamps[k], given.timestamps[read[k].toInt()]);
+            QCOMPARE(ordered.timestamps.at(k), given.timestamps.at(read[k].toInt()));
         QCOMPARE(ordered.bands, given.bands);
         const bool asGiven = read == QStringList {"0", "1", "2"};
         QCOMPARE(ordered.timestamps.isSharedWith(given.timestamps), asGiven);

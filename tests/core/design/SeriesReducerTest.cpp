@@ -217,8 +217,9 @@ private Q_SLOTS:
         const auto shared = std::make_shared<const ChartSeries>(given);
         const ChartScale x {0, double(points - 1), 44, 444};
         ChartSeries scratch, expectedScratch;
-        const SeriesSource::Points laid = SeriesSource(shared).forLayout(x, 1, scratch);
-        const SeriesSource::Points expected = SeriesSource(inOrder).forLayout(x, 1, expectedScratch);
+        const SeriesSource source(shared), sorted(inOrder);
+        const SeriesSource::Points laid = source.forLayout(x, 1, scratch);
+        const SeriesSource::Points expected = sorted.forLayout(x, 1, expectedScratch);
         QCOMPARE(laid.count, expected.count);
         for (int i = 0; i < laid.count; ++i) {
             QCOMPARE(laid.x[i], expected.x[i]);
