@@ -117,7 +117,6 @@ QMimeData* ReadingText::createMimeDataFromSelection() const
         }
     }
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
     auto* data = new QMimeData;
     data->setText(text);
     return data;
