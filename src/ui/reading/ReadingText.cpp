@@ -104,8 +104,6 @@ QMimeData* ReadingText::createMimeDataFromSelection() const
     QString text;
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
-        if (block.position() > start)
-            text += QLatin1Char('\n');
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || isInserted(fragment.charFormat()))
@@ -115,6 +113,10 @@ QMimeData* ReadingText::createMimeDataFromSelection() const
             if (from < to)
                 text += fragment.text().mid(from - fragment.position(), to - from);
         }
+        // The end of a paragraph copies as a line feed when the selection goes past it.
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= start && separator < end)
+            text += QLatin1Char('\n');
     }
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     auto* data = new QMimeData;

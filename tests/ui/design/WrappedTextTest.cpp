@@ -1,3 +1,4 @@
+#include "Snapshot.h"
 #include "TestRegistry.h"
 
 #include "ui/design/LazyRows.h"
@@ -118,7 +119,10 @@ private Q_SLOTS:
         QCOMPARE(whole.shownText(), text);
         if (breaksIntoLines)
             QVERIFY2(whole.laidOutLines() > 3, qPrintable(QString::number(whole.laidOutLines())));
-        QVERIFY(!drawn(whole).isNull());
+        const QImage picture = drawn(whole);
+        QVERIFY(!picture.isNull());
+        test::saveSnapshot(picture.copy(0, 0, 300, std::min(picture.height(), 400)),
+            QStringLiteral("wrapped-hard-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
 
         WrappedText card(text, font, Qt::white, 4);
         card.setMaximumLines(WrappedText::cardLines);
