@@ -454,22 +454,34 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
 }
 
 QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
-    Endpoint endpoint, QByteArray flushOn, CancellationToken cancel)
+    Endpoint endpoint, QByteArray flushOn, CancellationToken cancel, StreamBatch batch)
 {
     if (cancel.isCancelled())
         throw Cancelled();
     const std::unique_ptr<ReplyGuard> reply = co_await openTextStream(std::move(endpoint), false, cancel);
-    TextChunker chunker(flushOn);
+    // The chunker goes to the worker with each batch's bytes and comes back with its chunks; only
+    // one batch is cut at a time, so it is never shared.
+    auto chunker = std::make_shared<TextChunker>(flushOn);
+    const bool joined = batch == StreamBatch::joined;
     while (true) {
         // An aborted reply is closed and has nothing more to read.
         const bool open = (*reply)->isOpen();
         // Everything waiting now becomes one batch: the reply's buffer is bounded, so the batch is
         // too, and a burst of thousands of lines is handed over once.
-        QStringList batch;
+        QByteArray bytes;
         while (open && (*reply)->bytesAvailable() > 0)
-            batch.append(chunker.feed((*reply)->read(std::min((*reply)->bytesAvailable(), streamBufferBytes))));
-        if (!batch.isEmpty())
-            co_yield batch;
+            bytes += (*reply)->read(std::min((*reply)->bytesAvailable(), streamBufferBytes));
+        if (!bytes.isEmpty()) {
+            auto cut = [chunker, bytes = std::move(bytes), joined] {
+                if (!joined)
+                    return chunker->feed(bytes);
+                QString piece = chunker->feedText(bytes);
+                return piece.isEmpty() ? QStringList() : QStringList {std::move(piece)};
+            };
+            QStringList chunks = co_await offThread<QStringList>(std::move(cut), cancel);
+            if (!chunks.isEmpty())
+                co_yield chunks;
+        }
         if (!open || ((*reply)->isFinished() && (*reply)->bytesAvailable() == 0))
             break;
         co_await ReplyWait(reply->get(), true);
@@ -477,9 +489,9 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
     // A body that failed while being read ends the stream with that failure; what was pending is
     // dropped.
     throwIfBroken(*reply);
-    if (QString last = chunker.finish(); !last.isEmpty()) {
-        QStringList batch {std::move(last)};
-        co_yield batch;
+    if (QString last = chunker->finish(); !last.isEmpty()) {
+        QStringList chunks {std::move(last)};
+        co_yield chunks;
     }
 }
 

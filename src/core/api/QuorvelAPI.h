@@ -129,8 +129,14 @@ public:
     //     auto stream = api.streamText(endpoint);
     //     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
     //         for (const QString& chunk : *it) { ... }
-    QCoro::AsyncGenerator<QStringList> streamText(
-        Endpoint endpoint, QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {});
+    //
+    // The bytes are cut into chunks off the window's thread. With `StreamBatch::joined` each batch
+    // holds one piece, its chunks joined: a reader that only appends the text then gets a few large
+    // pieces of a long body, not a string for every word of it.
+    enum class StreamBatch { chunks, joined };
+    QCoro::AsyncGenerator<QStringList> streamText(Endpoint endpoint,
+        QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {},
+        StreamBatch batch = StreamBatch::chunks);
 
     // Reads a reply body as `T` (see above); throws QuorvelAPIError::decoding.
     template <typename T> static T decode(const QByteArray& body)

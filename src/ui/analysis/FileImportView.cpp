@@ -6,6 +6,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FlowGlyph.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/FileDialogSize.h"
@@ -296,7 +297,7 @@ void FileImportView::setProblem(std::optional<QString> problem)
 {
     problem_ = std::move(problem);
     const QString text = problem_.value_or(QString());
-    problemLabel_->setText(text);
+    problemLabel_->setText(BreakRule::laidOut(text));
     // A centred item gets its size hint from the column, not its height for the width: ask for it. An
     // empty label has no height for any width (the answer is -1), and takes no room.
     problemLabel_->setFixedHeight(
