@@ -219,25 +219,37 @@ public:
     Clock* clock() { return real() ? nullptr : &m_clock; }
     Sleeper* sleeper() { return real() ? nullptr : &m_sleeper; }
 
-    // Moves time on by `ms` at once (held), or waits that long turning the event loop (real).
-    void pass(int ms)
+    // Moves time on by `ms` at once (held), or waits that long turning the event loop (real). Returns
+    // the longest turn of the window's thread meanwhile: one frame's work.
+    double pass(int ms)
     {
-        if (real()) {
-            wait(ms);
-            return;
-        }
+        if (real())
+            return wait(ms);
+        CpuTimer turn;
+        turn.start();
         m_clock.advance(std::chrono::milliseconds(ms));
         m_held->pass(ms);
-        wait(kFrameMs);
+        return std::max(turn.ms(), wait(kFrameMs));
     }
 
-    // Turns the event loop for `ms` of real time, so that timers due in that time fire.
-    static void wait(int ms)
+    // Turns the event loop for `ms` of real time, so that timers due in that time fire; returns the
+    // longest turn.
+    static double wait(int ms)
     {
+        QElapsedTimer waited;
+        waited.start();
         QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTimer wake;
+        wake.start(ms);
+        double longest = 0;
+        while (waited.elapsed() < ms) {
+            CpuTimer turn;
+            turn.start();
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            longest = std::max(longest, turn.ms());
+        }
+        return longest;
     }
 
 private:
@@ -333,14 +345,15 @@ private:
         m_frame.save(QStringLiteral("%1/step-%2.png").arg(m_shots).arg(m_row.steps, 3, 10, QLatin1Char('0')));
     }
 
-    // One frame of `ms`, painted; returns its cost on the window's thread.
+    // One frame of `ms`, painted; returns its cost on the window's thread (its longest turn and the
+    // paint).
     double frame(int ms)
     {
-        CpuTimer frame;
-        frame.start();
-        m_time.pass(ms);
+        const double turn = m_time.pass(ms);
+        CpuTimer paint;
+        paint.start();
         m_window->render(&m_frame);
-        return msSince(frame);
+        return turn + msSince(paint);
     }
 
     // The step's draw-ins run to their end, frame by frame: the animations, the reveal's clock and the
@@ -501,9 +514,11 @@ private:
         CpuTimer turn;
         turn.start();
         bar.setValue(to);
-        m_time.pass(kFrameMs);
+        QCoreApplication::processEvents();
         m_window->render(&m_frame);
-        m_row.scrollMs = std::max(m_row.scrollMs, msSince(turn));
+        const double shown = msSince(turn);
+        // The screen's frame: what it set going (draw-ins, deferred layouts) given its time.
+        m_row.scrollMs = std::max(m_row.scrollMs, std::max(shown, frame(kFrameMs)));
         ++m_row.screens;
     }
 

@@ -495,7 +495,8 @@ def family_variants(args, sample):
 
 def run_probe(args, reply_path, extra=()):
     def limit():
-        resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+        if args.memory_limit:
+            resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
 
     try:
         done = subprocess.run([args.probe, reply_path, "--json", *extra], capture_output=True, text=True,
@@ -593,6 +594,8 @@ def main():
                         help="do not run rows that are over again one at a time")
     parser.add_argument("--realtime-check", action="store_true",
                         help="only walk the sample and the 320-signal reply held and in real time, and compare")
+    parser.add_argument("--no-memory-limit", dest="memory_limit", action="store_false",
+                        help="run rows without the address-space limit (a probe built with AddressSanitizer)")
     parser.add_argument("--keep", help="keep the grown replies in this folder")
     parser.add_argument("--tsv", help="also write the table here")
     args = parser.parse_args()
