@@ -28,6 +28,7 @@ const QStringList QuorvelAPI::authPaths {QStringLiteral("login"), QStringLiteral
 
 namespace {
 
+
 std::shared_ptr<CookieStore>& sharedCookieStore()
 {
     static std::shared_ptr<CookieStore> store;
@@ -459,9 +460,7 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
     if (cancel.isCancelled())
         throw Cancelled();
     const std::unique_ptr<ReplyGuard> reply = co_await openTextStream(std::move(endpoint), false, cancel);
-    // The chunker goes to the worker with each batch's bytes and comes back with its chunks; only
-    // one batch is cut at a time, so it is never shared.
-    auto chunker = std::make_shared<TextChunker>(flushOn);
+    auto chunker = std::make_unique<TextChunker>(flushOn);
     const bool joined = batch == StreamBatch::joined;
     while (true) {
         // An aborted reply is closed and has nothing more to read.
@@ -472,13 +471,14 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
         while (open && (*reply)->bytesAvailable() > 0)
             bytes += (*reply)->read(std::min((*reply)->bytesAvailable(), streamBufferBytes));
         if (!bytes.isEmpty()) {
-            auto cut = [chunker, bytes = std::move(bytes), joined] {
-                if (!joined)
-                    return chunker->feed(bytes);
-                QString piece = chunker->feedText(bytes);
-                return piece.isEmpty() ? QStringList() : QStringList {std::move(piece)};
-            };
-            QStringList chunks = co_await offThread<QStringList>(std::move(cut), cancel);
+            // Cut where it arrives: a joined batch is one piece however many lines it holds, and the
+            // readers that parse what it says (the event stream) take long batches to the pool themselves.
+            QStringList chunks;
+            if (!joined) {
+                chunks = chunker->feed(bytes);
+            } else if (QString piece = chunker->feedText(bytes); !piece.isEmpty()) {
+                chunks = QStringList {std::move(piece)};
+            }
             if (!chunks.isEmpty())
                 co_yield chunks;
         }
