@@ -1,6 +1,7 @@
 #include "core/charts/SceneSignalPlayback.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -48,9 +49,19 @@ SceneSignalPlayback SceneSignalPlayback::inTimeOrder() const
     if (std::is_sorted(times.cbegin(), times.cend()))
         return *this;
     std::vector<qsizetype> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(
-        order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return times[size_t(a)] < times[size_t(b)]; });
+    if (std::adjacent_find(times.cbegin(), times.cend(), std::less_equal<>()) == times.cend()) {
+        // Strictly backwards, as a reply listing its newest reading first: turned round.
+        std::iota(order.rbegin(), order.rend(), 0);
+    } else {
+        // Sorted with the index as the second key, which keeps equal times in their order.
+        std::vector<std::pair<qint64, qsizetype>> keyed;
+        keyed.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            keyed.emplace_back(times[size_t(i)], i);
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t i = 0; i < keyed.size(); ++i)
+            order[i] = keyed[i].second;
+    }
     SceneSignalPlayback ordered = *this;
     ordered.timestamps.clear();
     ordered.timestamps.reserve(n);

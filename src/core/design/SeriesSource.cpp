@@ -72,8 +72,15 @@ SeriesSource::Points SeriesSource::forLayout(const ChartScale& x, double ratio, 
         // A line goes along x, and columns are cut along x: points given out of order would each stay
         // apart from their column's others, and each step back would cross the plot.
         std::vector<int> order(static_cast<size_t>(shown_));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return this->x(a) < this->x(b); });
+        bool backwards = true;
+        for (int i = 1; i < shown_ && backwards; ++i)
+            backwards = this->x(i) < this->x(i - 1);
+        if (backwards) {
+            std::iota(order.rbegin(), order.rend(), 0);
+        } else {
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return this->x(a) < this->x(b); });
+        }
         ChartSeries sorted;
         sorted.x.reserve(order.size());
         sorted.y.reserve(order.size());

@@ -608,6 +608,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("order");
         QTest::newRow("in order") << QList<double> {0, 1, 4} << "0,1,2";
         QTest::newRow("reversed") << QList<double> {4, 1, 0} << "2,1,0";
+        QTest::newRow("backwards with one instant twice") << QList<double> {4, 1, 1, 0} << "3,1,2,0";
         QTest::newRow("zigzag") << QList<double> {0, 9, 1, 8, 2} << "0,2,4,3,1";
         QTest::newRow("one instant among others keeps its order") << QList<double> {3, 1, 3, 0} << "3,1,0,2";
         QTest::newRow("all at one instant") << QList<double> {4, 4, 4} << "0,1,2";
