@@ -50,10 +50,13 @@ constexpr int stepMaxMs = 50;
 // How many steps the walk stays on a screen it set out for, once there.
 constexpr int dwellMinSteps = 15;
 constexpr int dwellMaxSteps = 60;
-// How long the walk tries to reach a screen before it sets out for another.
-constexpr qint64 targetTimeoutMs = 25000;
-// How often, in percent, a step goes towards the screen set out for while it is not reached yet.
+// How long the walk tries to reach a screen before it sets out for another: a read's sheet goes
+// through six stages, and a report window takes seconds to open in the sanitizers' build.
+constexpr qint64 targetTimeoutMs = 45000;
+// How often, in percent, a step goes towards the screen set out for while it is not reached yet; more
+// often on the way through a sheet or a report window, where the other steps are held back.
 constexpr int navigatePercent = 30;
+constexpr int guardedNavigatePercent = 60;
 // A sign-in is tried again after this long; after this many tries, a new account is made.
 constexpr qint64 signInRetryMs = 1500;
 constexpr int signInTriesBeforeNewAccount = 3;
@@ -103,7 +106,7 @@ const QList<KeySpec>& keySpecs()
     return specs;
 }
 
-// Keys that would take the walk away from a sheet it is still working through.
+// Keys that would take the walk away from a sheet or a report window it is still working through.
 bool leavesASheet(const QString& key)
 {
     return key == QLatin1String("Escape") || key == QLatin1String("Space") || key == QLatin1String("Ctrl+W")
@@ -147,6 +150,13 @@ QString stageName(Kind kind)
 
 const QString sheetPrefix = QStringLiteral("analysis sheet: ");
 const QString tabPrefix = QStringLiteral("report tab: ");
+
+// The screens that live in a report window.
+bool inAReportWindow(const QString& screen)
+{
+    return screen.startsWith(tabPrefix) || screen == QLatin1String("report window") || screen == QLatin1String("reveal")
+        || screen == QLatin1String("chart builder") || screen == QLatin1String("signal lab");
+}
 
 QString tabScreen(RootModel::Tab tab)
 {
@@ -477,9 +487,10 @@ void KeyWalk::observe()
 
 bool KeyWalk::guarding() const
 {
-    // On the way through a read's sheet or to the question of who is who, the walk does not leave it
-    // at once; everywhere else every key and button is fair.
-    return !m_reached && (m_target.startsWith(sheetPrefix) || m_target == QLatin1String("who is who"));
+    // On the way through a read's sheet, to the question of who is who or into a report window, the walk
+    // does not leave it at once; everywhere else every key and button is fair.
+    return !m_reached
+        && (m_target.startsWith(sheetPrefix) || m_target == QLatin1String("who is who") || inAReportWindow(m_target));
 }
 
 void KeyWalk::chooseTarget()
@@ -552,13 +563,13 @@ std::optional<Step> KeyWalk::nextDrawn()
     }
     if (m_target.isEmpty() || (m_reached && m_dwell <= 0) || m_clock.elapsed() - m_targetSince > targetTimeoutMs)
         chooseTarget();
+    const bool guarded = guarding();
     if (m_reached)
         --m_dwell;
-    else if (pick(100) < navigatePercent)
+    else if (pick(100) < (guarded ? guardedNavigatePercent : navigatePercent))
         if (std::optional<Step> step = navigate(m_target))
             return step;
 
-    const bool guarded = guarding();
     if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
         return make(QStringLiteral("dialog"), {pick(3) == 0 ? QStringLiteral("accept") : QStringLiteral("reject")});
     switch (pick(10)) {
@@ -731,8 +742,10 @@ std::optional<Step> KeyWalk::navigateAnalysis(const QString& target)
         }
     }
     RootView* view = root();
-    // Messages and Mail read their conversation first; an export file goes straight to the upload.
-    const bool fromFile = target != sheetPrefix + QStringLiteral("reading") && pick(3) == 0;
+    // Messages and Mail read their conversation first; an export file goes straight to the upload and
+    // asks who is who among its own senders (the others know which side is the user's).
+    const bool fromFile = target != sheetPrefix + QStringLiteral("reading")
+        && (target == sheetPrefix + stageName(Kind::needsParticipants) || pick(3) == 0);
     const RootModel::Tab tab = fromFile                              ? RootModel::Tab::file
         : (pick(2) == 0 && !view->mail().correspondents().isEmpty()) ? RootModel::Tab::mail
                                                                      : RootModel::Tab::conversations;
@@ -752,7 +765,13 @@ std::optional<Step> KeyWalk::navigateAnalysis(const QString& target)
 
 std::optional<Step> KeyWalk::navigateReport(const QString& target)
 {
-    const QList<ReportWindow*> windows = reportWindows();
+    QList<ReportWindow*> windows = reportWindows();
+    // The built-in sample has no chat: the Chat tab is looked for in a read's own report.
+    const bool ownRead = target == tabPrefix + DossierSections::rawValue(DossierSection::chat);
+    if (ownRead)
+        windows.removeIf([](ReportWindow* window) {
+            return !DossierSections::shown(window->jobId()).contains(DossierSection::chat);
+        });
     if (windows.isEmpty()) {
         RootView* view = root();
         for (const JobSummary& job : view->history().jobs())
