@@ -502,14 +502,21 @@ int readThrough(QWidget& root)
         root.grab();
         ++paints;
     };
-    for (QAbstractScrollArea* area : root.findChildren<QAbstractScrollArea*>()) {
-        if (!area->isVisible())
+    // A lazy list lets go of what it made far from the screen, scroll areas of its own among them.
+    QList<QPointer<QAbstractScrollArea>> areas;
+    for (QAbstractScrollArea* area : root.findChildren<QAbstractScrollArea*>())
+        areas.append(area);
+    for (const QPointer<QAbstractScrollArea>& area : std::as_const(areas)) {
+        if (!area || !area->isVisible())
             continue;
-        QScrollBar* bar = area->verticalScrollBar();
-        for (int screens = 0; bar->value() < bar->maximum() && screens < 4 * pageLimit; ++screens)
-            step(bar, 1);
-        for (int screens = 0; bar->value() > bar->minimum() && screens < 4 * pageLimit; ++screens)
-            step(bar, -1);
+        for (int screens = 0; area && area->verticalScrollBar()->value() < area->verticalScrollBar()->maximum()
+             && screens < 4 * pageLimit;
+             ++screens)
+            step(area->verticalScrollBar(), 1);
+        for (int screens = 0; area && area->verticalScrollBar()->value() > area->verticalScrollBar()->minimum()
+             && screens < 4 * pageLimit;
+             ++screens)
+            step(area->verticalScrollBar(), -1);
     }
     return paints;
 }

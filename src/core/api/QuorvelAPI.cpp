@@ -28,6 +28,21 @@ const QStringList QuorvelAPI::authPaths {QStringLiteral("login"), QStringLiteral
 
 namespace {
 
+// The chunker and what it cut, handed to the pool and back whole: one thread holds the chunker at a
+// time.
+struct Cutting
+{
+    TextChunker chunker;
+    QStringList chunks;
+};
+
+QStringList cutBatch(TextChunker& chunker, QByteArrayView bytes, QuorvelAPI::StreamBatch batch)
+{
+    if (batch == QuorvelAPI::StreamBatch::chunks)
+        return chunker.feed(bytes);
+    QString piece = chunker.feedText(bytes);
+    return piece.isEmpty() ? QStringList() : QStringList {std::move(piece)};
+}
 
 std::shared_ptr<CookieStore>& sharedCookieStore()
 {
@@ -460,8 +475,7 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
     if (cancel.isCancelled())
         throw Cancelled();
     const std::unique_ptr<ReplyGuard> reply = co_await openTextStream(std::move(endpoint), false, cancel);
-    auto chunker = std::make_unique<TextChunker>(flushOn);
-    const bool joined = batch == StreamBatch::joined;
+    TextChunker chunker(flushOn);
     while (true) {
         // An aborted reply is closed and has nothing more to read.
         const bool open = (*reply)->isOpen();
@@ -471,14 +485,25 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
         while (open && (*reply)->bytesAvailable() > 0)
             bytes += (*reply)->read(std::min((*reply)->bytesAvailable(), streamBufferBytes));
         if (!bytes.isEmpty()) {
-            // Cut where it arrives: a joined batch is one piece however many lines it holds, and the
-            // readers that parse what it says (the event stream) take long batches to the pool themselves.
+            // A short batch is cut where it arrives: a few lines cost less than the hand-over, and
+            // never wait behind a busy pool. A long one is cut on the pool. Either way the next
+            // batch is read only once this one is cut, so the pieces keep the order of the bytes.
             QStringList chunks;
-            if (!joined) {
-                chunks = chunker->feed(bytes);
-            } else if (QString piece = chunker->feedText(bytes); !piece.isEmpty()) {
-                chunks = QStringList {std::move(piece)};
+            if (bytes.size() <= streamCutInPlaceBytes) {
+                chunks = cutBatch(chunker, bytes, batch);
+            } else {
+                auto work = [held = std::make_shared<Cutting>(Cutting {std::move(chunker), {}}),
+                                bytes = std::move(bytes), batch] {
+                    held->chunks = cutBatch(held->chunker, bytes, batch);
+                    return std::move(*held);
+                };
+                Cutting done = co_await offThread<Cutting>(std::move(work));
+                chunker = std::move(done.chunker);
+                chunks = std::move(done.chunks);
             }
+            // Once cancelled, the stream hands over nothing more, even what had already arrived.
+            if (cancel.isCancelled())
+                throw Cancelled();
             if (!chunks.isEmpty())
                 co_yield chunks;
         }
@@ -489,7 +514,9 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
     // A body that failed while being read ends the stream with that failure; what was pending is
     // dropped.
     throwIfBroken(*reply);
-    if (QString last = chunker->finish(); !last.isEmpty()) {
+    if (cancel.isCancelled())
+        throw Cancelled();
+    if (QString last = chunker.finish(); !last.isEmpty()) {
         QStringList chunks {std::move(last)};
         co_yield chunks;
     }

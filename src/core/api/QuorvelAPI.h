@@ -130,10 +130,13 @@ public:
     //     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
     //         for (const QString& chunk : *it) { ... }
     //
-    // The bytes are cut into chunks off the window's thread. With `StreamBatch::joined` each batch
-    // holds one piece, its chunks joined: a reader that only appends the text then gets a few large
-    // pieces of a long body, not a string for every word of it.
+    // A batch longer than `streamCutInPlaceBytes` is cut into chunks on the pool, off the window's
+    // thread; a shorter one where it arrives. Batches are cut one at a time, so the chunks come in
+    // the order of the bytes whichever way each was cut, and once `cancel` fires none is handed over.
+    // With `StreamBatch::joined` each batch holds one piece, its chunks joined: a reader that only
+    // appends the text then gets a few large pieces of a long body, not a string for every word of it.
     enum class StreamBatch { chunks, joined };
+    static constexpr qsizetype streamCutInPlaceBytes = 4096;
     QCoro::AsyncGenerator<QStringList> streamText(Endpoint endpoint,
         QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {},
         StreamBatch batch = StreamBatch::chunks);

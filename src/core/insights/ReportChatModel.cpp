@@ -3,6 +3,8 @@
 #include "core/analysis/GoalText.h"
 #include "core/api/QuorvelAPIError.h"
 
+#include <algorithm>
+
 namespace qv {
 
 const QStringList ReportChatModel::starterSuggestions {QStringLiteral("Who replies faster?"),
@@ -206,9 +208,10 @@ QCoro::Task<void> ReportChatModel::askReportChat(QString jobId, QString question
 
 QList<ReportChatTurn> ReportChatModel::history() const
 {
-    // Every turn before the question being sent, which is the last one.
+    // The last entries before the question being sent (the last turn), walked back from it: a long
+    // chat costs a question no more than a short one.
     QList<ReportChatTurn> entries;
-    for (qsizetype i = 0; i + 1 < m_turns.size(); ++i) {
+    for (qsizetype i = m_turns.size() - 2; i >= 0 && entries.size() < historyLimit; --i) {
         const Turn::Body& body = m_turns.at(i).body;
         switch (body.kind) {
         case Turn::Body::Kind::question:
@@ -228,8 +231,7 @@ QList<ReportChatTurn> ReportChatModel::history() const
             break;
         }
     }
-    if (entries.size() > historyLimit)
-        entries = entries.mid(entries.size() - historyLimit);
+    std::reverse(entries.begin(), entries.end());
     return entries;
 }
 

@@ -6,9 +6,11 @@
 #include "ui/design/ChipFlowLayout.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
+#include "ui/design/ShownRect.h"
 #include "ui/design/Spinner.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
@@ -22,11 +24,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace qv {
 
@@ -37,6 +44,16 @@ namespace W = DossierWidgets;
 using Body = ReportChatModel::Turn::Body;
 
 constexpr double turnTextSize = 13.5;
+// What a turn adds around its texts, for the height of a turn not made yet: the question's indent and
+// the bubble's padding, a text's own margin, a plate's footer line and a notice's padding.
+constexpr int questionIndent = 60;
+constexpr QSize bubbleMargins(26, 18);
+constexpr double textMargin = 0;
+constexpr double footerHeight = 14;
+constexpr double notePadding = 18;
+// The most space either side of the made turns may take: the two together stay within a widget's
+// largest height.
+constexpr int mostSpace = QWIDGETSIZE_MAX / 2;
 
 ReadingText* turnText(const QString& text, const QColor& color = Palette::textShell)
 {
@@ -53,7 +70,8 @@ public:
     {
         setObjectName(QStringLiteral("bubble"));
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(13, 9, 13, 9);
+        layout->setContentsMargins(bubbleMargins.width() / 2, bubbleMargins.height() / 2, bubbleMargins.width() / 2,
+            bubbleMargins.height() / 2);
         layout->addWidget(m_text);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -64,12 +82,15 @@ public:
 
     QSize sizeHint() const override
     {
-        const int width = int(std::ceil(m_natural)) + 2 + 26;
+        const int width = int(std::ceil(m_natural)) + 2 + bubbleMargins.width();
         return QSize(width, heightForWidth(width));
     }
     QSize minimumSizeHint() const override { return QSize(48, 0); }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return m_text->heightForWidth(std::max(1, width - 26)) + 18; }
+    int heightForWidth(int width) const override
+    {
+        return m_text->heightForWidth(std::max(1, width - bubbleMargins.width())) + bubbleMargins.height();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -107,6 +128,25 @@ protected:
     }
 };
 
+// A made turn's height at `width`, as the conversation's layout gives it.
+int heightAt(const QWidget& view, int width)
+{
+    int height = view.hasHeightForWidth() ? view.heightForWidth(width) : -1;
+    if (height < 0)
+        height = view.sizeHint().height();
+    return std::clamp(height, view.minimumHeight(), std::max(view.minimumHeight(), view.maximumHeight()));
+}
+
+// How tall `text` stands at `width` in the face of `metrics`, `extra` added to each line, from its
+// length and the face's average letter: a guess for a turn not made yet, close enough for the
+// scroll bar, that costs nothing like laying the text out. Line feeds each begin a line.
+double guessedTextHeight(const QString& text, const QFontMetricsF& metrics, double width, double extra = 0)
+{
+    const double perLine = std::max(1.0, std::floor(width / std::max(1.0, metrics.averageCharWidth())));
+    const double lines = std::max(1.0, std::ceil(double(text.size()) / perLine)) + double(text.count(u'\n'));
+    return lines * (metrics.lineSpacing() + extra);
+}
+
 QWidget* smallSpinner()
 {
     auto* spinner = new VitrelUI::Spinner(Palette::textTertiary);
@@ -119,7 +159,12 @@ QWidget* smallSpinner()
 void ReportChatPanel::setPageWidth(double width)
 {
     m_width = width;
-    m_body->setFixedWidth(int(std::max(0.0, std::floor(std::min(width, widestPanel)))));
+    m_columnWidth = int(std::max(0.0, std::floor(std::min(width, widestPanel))));
+    m_body->setFixedWidth(m_columnWidth);
+    if (m_conversationLayout) {
+        fitSpace();
+        scheduleMaking();
+    }
 }
 
 ReportChatPanel::ReportChatPanel(ReportChatModel& model, QString jobId, double width, QWidget* parent)
@@ -243,48 +288,262 @@ void ReportChatPanel::showTurns()
 {
     if (!m_model)
         return;
-    // A turn never changes once added, so its view is made once and kept while the turn is there.
-    QHash<QUuid, QPointer<QWidget>> kept;
-    for (const ReportChatModel::Turn& turn : m_model->turns()) {
-        QPointer<QWidget> view = m_turnViews.value(turn.id);
-        if (!view) {
-            view = turnView(turn);
-            if (m_built && isVisible() && fades(view))
-                fadeIn(view);
-        }
-        kept.insert(turn.id, view);
+    const QList<ReportChatModel::Turn>& turns = m_model->turns();
+    // A turn never changes once added: a chat that grew keeps every view it made. A chat begun again
+    // (cleared) lets its turns leave.
+    const bool grew = m_known == 0 || (turns.size() >= m_known && turns[m_known - 1].id == m_lastKnown);
+    if (!grew) {
+        for (const QPointer<QWidget>& view : std::as_const(m_made))
+            if (view)
+                leave(view);
+        m_made.clear();
+        m_first = 0;
+        m_known = 0;
+        m_heights.clear();
     }
-    for (auto it = m_turnViews.cbegin(); it != m_turnViews.cend(); ++it)
-        if (!kept.contains(it.key()) && it.value())
-            leave(it.value());
-    m_turnViews = std::move(kept);
-    placeTurns();
+    for (qsizetype index = m_known; index < turns.size(); ++index) {
+        m_heights.push_back(-1);
+        // A new turn is made at once where the made run reaches it: the reader is at the end of the
+        // chat, or it is short. Elsewhere it stands as space until a scroll brings it near.
+        if (madeEnd() != index || (!isVisible() && m_made.size() >= madeAtOnce))
+            continue;
+        QWidget* view = makeTurn(index);
+        if (m_built && isVisible() && fades(view))
+            fadeIn(view);
+    }
+    m_known = turns.size();
+    m_lastKnown = turns.isEmpty() ? QUuid() : turns.last().id;
+    fitSpace();
     showBlocks();
+    scheduleMaking();
 }
 
-void ReportChatPanel::placeTurns()
+QList<QWidget*> ReportChatPanel::madeTurns() const
 {
-    // The layout already holds the turns in order up to the first one that is new (or moved); only
-    // the turns from there on are placed, so a question asked adds its turns and leaves the others
-    // where they stand. Views fading out keep their places among them.
-    const QList<ReportChatModel::Turn>& turns = m_model->turns();
-    qsizetype next = 0;
-    int at = 0;
-    for (; at < m_conversationLayout->count() && next < turns.size(); ++at) {
-        QWidget* placed = m_conversationLayout->itemAt(at)->widget();
-        if (placed && m_leaving.contains(placed))
-            continue;
-        if (placed != m_turnViews.value(turns[next].id))
-            break;
-        ++next;
+    QList<QWidget*> views;
+    for (const QPointer<QWidget>& view : m_made)
+        views.append(view);
+    return views;
+}
+
+// Makes turn `index`, which is next to the made run (or starts it), and places it there.
+QWidget* ReportChatPanel::makeTurn(qsizetype index)
+{
+    QWidget* view = turnView(m_model->turns().at(index));
+    if (m_made.isEmpty()) {
+        // Views still leaving stay above it.
+        m_first = index;
+        m_conversationLayout->addWidget(view);
+        m_made.append(view);
+    } else if (index == madeEnd()) {
+        m_conversationLayout->insertWidget(m_conversationLayout->indexOf(m_made.last()) + 1, view);
+        m_made.append(view);
+    } else {
+        m_conversationLayout->insertWidget(m_conversationLayout->indexOf(m_made.first()), view);
+        m_made.prepend(view);
+        m_first = index;
     }
-    for (; next < turns.size(); ++next, ++at) {
-        QWidget* view = m_turnViews.value(turns[next].id);
-        // A view further down (the turns were reordered) moves up; one placed before is never met.
-        if (m_conversationLayout->indexOf(view) >= 0)
-            m_conversationLayout->removeWidget(view);
-        m_conversationLayout->insertWidget(at, view);
+    m_heights[size_t(index)] = -1;
+    return view;
+}
+
+// Lets go of turn `index`, the first or the last made: its height stays behind as space.
+void ReportChatPanel::letGo(qsizetype index)
+{
+    const int height = turnHeight(index);
+    const QPointer<QWidget> view = index == m_first ? m_made.takeFirst() : m_made.takeLast();
+    if (index == m_first)
+        ++m_first;
+    m_heights[size_t(index)] = height;
+    if (view) {
+        m_conversationLayout->removeWidget(view);
+        delete view.data();
     }
+}
+
+int ReportChatPanel::turnHeight(qsizetype index)
+{
+    if (m_heightsWidth != m_columnWidth) {
+        std::fill(m_heights.begin(), m_heights.end(), -1);
+        m_heightsWidth = m_columnWidth;
+    }
+    int& height = m_heights[size_t(index)];
+    if (height < 0) {
+        const qsizetype at = index - m_first;
+        const QWidget* made = at >= 0 && at < m_made.size() ? m_made[at].data() : nullptr;
+        height = made ? heightAt(*made, m_columnWidth) : estimatedHeight(m_model->turns().at(index), m_columnWidth);
+    }
+    return height;
+}
+
+// The turn at `y` in the conversation (0 above it), or the number of turns past its end.
+qsizetype ReportChatPanel::turnAt(int y)
+{
+    const int spacing = m_conversationLayout->spacing();
+    qint64 bottom = 0;
+    for (qsizetype index = 0; index < m_known; ++index) {
+        bottom += turnHeight(index);
+        if (bottom > y)
+            return index;
+        bottom += spacing;
+    }
+    return m_known;
+}
+
+// The turns before and after the made run stand as the conversation's margins.
+void ReportChatPanel::fitSpace()
+{
+    if (!m_model)
+        return;
+    const int spacing = m_conversationLayout->spacing();
+    qint64 above = 0;
+    qint64 below = 0;
+    for (qsizetype index = 0; index < std::min(m_first, m_known); ++index)
+        above += turnHeight(index) + spacing;
+    for (qsizetype index = madeEnd(); index < m_known; ++index)
+        below += spacing + turnHeight(index);
+    // With nothing placed, the space is the turns with the spacing between them alone.
+    if (m_conversationLayout->count() == 0) {
+        above = std::max<qint64>(0, above + below - spacing);
+        below = 0;
+    }
+    const QMargins space(0, int(std::min<qint64>(above, mostSpace)), 0, int(std::min<qint64>(below, mostSpace)));
+    if (m_conversationLayout->contentsMargins() != space)
+        m_conversationLayout->setContentsMargins(space);
+}
+
+// Makes the turns within a screenful of what is shown and lets go of those further than
+// `keptScreens` screenfuls, a slice of time at a turn of the event loop. What the reader looks at
+// stays in place: the turns made above it move the scroll area by what they turned out taller or
+// shorter than their estimate; a reader at the end stays at the end.
+void ReportChatPanel::makeNearScreen()
+{
+    m_makingPending = false;
+    if (!m_model || m_known == 0 || !isVisible() || !m_conversation->isVisible() || m_columnWidth <= 0)
+        return;
+    const QRect panelShown = VitrelUI::shownRect(*this);
+    if (panelShown.isEmpty())
+        return;
+    const QRect shown = panelShown.translated(-m_conversation->mapTo(this, QPoint(0, 0)));
+    const int lead = std::max(shown.height(), 1);
+    const qsizetype wantedFirst = turnAt(shown.top() - lead);
+    const qsizetype wantedEnd = std::min(m_known, turnAt(shown.bottom() + lead) + 1);
+    const qsizetype keptFirst = turnAt(shown.top() - keptScreens * lead);
+    const qsizetype keptEnd = std::min(m_known, turnAt(shown.bottom() + keptScreens * lead) + 1);
+    const qsizetype anchor = turnAt(shown.top());
+
+    bool changed = false;
+    // A run that is nowhere near the screen any more (a jump) goes whole, and a new one starts there.
+    if (!m_made.isEmpty() && (madeEnd() <= keptFirst || m_first >= keptEnd)) {
+        while (!m_made.isEmpty())
+            letGo(m_first);
+        changed = true;
+    }
+    while (!m_made.isEmpty() && m_first < keptFirst) {
+        letGo(m_first);
+        changed = true;
+    }
+    while (!m_made.isEmpty() && madeEnd() > keptEnd) {
+        letGo(madeEnd() - 1);
+        changed = true;
+    }
+    if (m_made.isEmpty())
+        m_first = std::clamp(anchor, wantedFirst, std::max(wantedFirst, wantedEnd));
+
+    int shift = 0;
+    bool made = false;
+    bool sliced = false;
+    QElapsedTimer slice;
+    slice.start();
+    const auto outOfTime = [&] {
+        sliced = made && slice.elapsed() >= VitrelUI::LazyGrid::sliceMs;
+        return sliced;
+    };
+    const auto make = [&](qsizetype index) {
+        const int estimated = turnHeight(index);
+        makeTurn(index);
+        if (index < anchor)
+            shift += turnHeight(index) - estimated;
+        made = changed = true;
+    };
+    while (madeEnd() < wantedEnd && !outOfTime())
+        make(madeEnd());
+    while (m_first > wantedFirst && !sliced && !outOfTime())
+        make(m_first - 1);
+    if (changed) {
+        QAbstractScrollArea* area = nullptr;
+        for (QWidget* w = parentWidget(); w && !area; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            auto* candidate = qobject_cast<QAbstractScrollArea*>(w);
+            if (candidate && candidate->viewport()->isAncestorOf(this))
+                area = candidate;
+        }
+        const bool atEnd = area && area->verticalScrollBar()->maximum() > 0
+            && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
+        fitSpace();
+        m_conversationLayout->activate();
+        if (area)
+            VitrelUI::LazyGrid::keepShownInPlace(*m_conversation, *area, atEnd ? std::nullopt : std::optional(shift));
+    }
+    if (sliced)
+        scheduleMaking();
+}
+
+void ReportChatPanel::scheduleMaking()
+{
+    if (m_makingPending || m_known == 0)
+        return;
+    m_makingPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { makeNearScreen(); }, Qt::QueuedConnection);
+}
+
+// A scroll moves an ancestor (the scroll area's content), not the panel, so the ancestors are watched.
+void ReportChatPanel::watchAncestors()
+{
+    for (const QPointer<QWidget>& w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+    }
+}
+
+bool ReportChatPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        scheduleMaking();
+        break;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        scheduleMaking();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool ReportChatPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        scheduleMaking();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        scheduleMaking();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportChatPanel::showBlocks()
@@ -321,6 +580,44 @@ void ReportChatPanel::showBlocks()
     m_ask->setActionEnabled(m_model->canSend());
 }
 
+int ReportChatPanel::estimatedHeight(const ReportChatModel::Turn& turn, int width) const
+{
+    static const QFontMetricsF prose(Typography::body(turnTextSize));
+    static const QFontMetricsF small(Typography::body(10.5));
+    static const QFontMetricsF mono(Typography::mono(10.5));
+    static const QFontMetricsF note(Typography::body(Typography::proseSm));
+    const Body& body = turn.body;
+    const double plate = 2 * Space::plateTight;
+    const double inPlate = width - plate;
+    double height = 0;
+    switch (body.kind) {
+    case Body::Kind::question:
+        height = guessedTextHeight(body.text, prose, width - questionIndent - bubbleMargins.width())
+            + bubbleMargins.height() + 2 * textMargin;
+        break;
+    case Body::Kind::measured:
+        height = plate + footerHeight;
+        for (const AskAnswer::Claim& claim : body.answer.claims) {
+            height += 11 + guessedTextHeight(claim.text, prose, inPlate, 4) + 2 * textMargin;
+            if (!claim.citations.isEmpty())
+                height += 4 + guessedTextHeight(citationLine(claim.citations), mono, inPlate);
+        }
+        break;
+    case Body::Kind::discussed:
+        height = plate + guessedTextHeight(body.reply.response, prose, inPlate, 4) + 2 * textMargin + 9 + footerHeight;
+        if (body.reply.limitations && !body.reply.limitations->isEmpty()) {
+            height += 9 - 3;
+            for (const QString& limitation : *body.reply.limitations)
+                height += 3 + guessedTextHeight(limitation, small, inPlate);
+        }
+        break;
+    case Body::Kind::notice:
+        height = 2 * notePadding + guessedTextHeight(body.text, note, width - 2 * notePadding);
+        break;
+    }
+    return int(std::ceil(height));
+}
+
 QWidget* ReportChatPanel::turnView(const ReportChatModel::Turn& turn) const
 {
     const Body& body = turn.body;
@@ -332,7 +629,7 @@ QWidget* ReportChatPanel::turnView(const ReportChatModel::Turn& turn) const
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addSpacing(60);
+        layout->addSpacing(questionIndent);
         layout->addStretch(1);
         layout->addWidget(new Bubble(body.text));
         return row;

@@ -6,10 +6,18 @@
 // is pending, and the composer: a one-line field bound to the model's draft, capped at 500 characters
 // as the user sees them, and "Ask". It has no scrolling of its own; the dossier scrolls it. Every
 // text that comes from the user or the service is shown as plain text.
+//
+// A chat may hold thousands of turns. Only the turns near what the window shows are made, one run of
+// them in order (the first few at once, so a short chat stands whole as soon as it is made); the
+// turns above and below that run stand as space of their measured, or else estimated, height, and are
+// made as a scroll brings them near and let go again a few screenfuls away. A question asked adds
+// its turns to the end of the run without touching the others, so opening a long chat and asking in
+// it cost what they cost in a short one.
 
 #include "core/insights/ReportChatModel.h"
 
-#include <QHash>
+#include <vector>
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -38,6 +46,11 @@ public:
     // every frame, not the part on screen: an answer of 40,000 characters, some 10,000 points tall,
     // cost a tenth of a second a frame. A taller turn arrives and leaves at once.
     static constexpr int fadedTurnHeight = 1'500;
+    // How many turns are made at once, before the panel is first shown; the rest wait until they
+    // come near the screen.
+    static constexpr int madeAtOnce = 16;
+    // Made turns further than this many screenfuls from what is shown are let go.
+    static constexpr int keptScreens = 3;
     static constexpr char intro[]
         = "Answers come from what was measured in your own messages. Each sentence shows the measurement it stands "
           "on, and anything this report did not measure comes back as exactly that.";
@@ -53,6 +66,9 @@ public:
     // The title over the suggestion chips now shown ("Try one", "Ask next"), empty when none show.
     QString suggestionsTitle() const { return m_suggestionsTitle; }
     bool showsReadingRow() const;
+    // The turns now made, in order, and the index of the first.
+    QList<QWidget*> madeTurns() const;
+    qsizetype firstMadeTurn() const { return m_first; }
 
     // The draft cut to its first `limit` characters as the user sees them.
     static QString capped(const QString& draft, int limit = ReportChatModel::questionLimit);
@@ -62,6 +78,8 @@ public:
     static QString citationLine(const QList<AskAnswer::Claim::Citation>& citations);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -69,8 +87,18 @@ private:
     void ask(const QString& question);
     void followDraft();
     void showTurns();
-    void placeTurns();
     void showBlocks();
+    // The run of made turns, and the space that stands for the turns before and after it.
+    QWidget* makeTurn(qsizetype index);
+    void letGo(qsizetype index);
+    void makeNearScreen();
+    void scheduleMaking();
+    void watchAncestors();
+    int turnHeight(qsizetype index);
+    int estimatedHeight(const ReportChatModel::Turn& turn, int width) const;
+    qsizetype turnAt(int y);
+    void fitSpace();
+    qsizetype madeEnd() const { return m_first + m_made.size(); }
     QWidget* turnView(const ReportChatModel::Turn& turn) const;
     QWidget* suggestions(const QString& title);
     QWidget* readingRow();
@@ -91,7 +119,20 @@ private:
     QVBoxLayout* m_column = nullptr;
     QLineEdit* m_field = nullptr;
     VitrelUI::PrimaryButton* m_ask = nullptr;
-    QHash<QUuid, QPointer<QWidget>> m_turnViews;
+    // The views of turns m_first, m_first + 1, …, in order.
+    QList<QPointer<QWidget>> m_made;
+    qsizetype m_first = 0;
+    // The turns the panel knows of, and the id of the last, which tells a turn added from a chat
+    // begun again.
+    qsizetype m_known = 0;
+    QUuid m_lastKnown;
+    // Each known turn's height at m_heightsWidth: measured once made, estimated before; -1 when not
+    // worked out yet.
+    std::vector<int> m_heights;
+    int m_heightsWidth = -1;
+    int m_columnWidth = 0;
+    bool m_makingPending = false;
+    QList<QPointer<QWidget>> m_watched;
     // Views of turns no longer in the model, fading out in place.
     QList<QPointer<QWidget>> m_leaving;
     QString m_suggestionsTitle;

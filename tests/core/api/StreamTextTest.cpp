@@ -5,8 +5,11 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/util/Broadcasts.h"
 
+#include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace qv;
@@ -26,6 +29,29 @@ QCoro::Task<void> collect(QCoro::AsyncGenerator<QStringList> stream, std::shared
         }
     }
 }
+
+// The pool's only thread, busy until released: a batch handed to the pool waits meanwhile, while one
+// cut on the calling thread does not.
+struct HeldPool
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    QSemaphore held;
+
+    HeldPool()
+    {
+        pool.waitForDone();
+        pool.setMaxThreadCount(1);
+        pool.start([this] { held.acquire(); });
+    }
+    void release() { held.release(); }
+    ~HeldPool()
+    {
+        held.release();
+        pool.waitForDone();
+        pool.setMaxThreadCount(threads);
+    }
+};
 
 } // namespace
 
@@ -130,6 +156,62 @@ private Q_SLOTS:
         }
         QCOMPARE(joined, chunksOf(StandInReply::stream(parts)).join(QString()));
         QVERIFY(batches->size() <= parts.size() + 1);
+    }
+
+    void longBatchKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("joined");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("chunks, to the end") << false << false;
+        QTest::newRow("joined, to the end") << true << false;
+        QTest::newRow("chunks, cancelled") << false << true;
+        QTest::newRow("joined, cancelled") << true << true;
+    }
+
+    // A short batch, a long one, then short ones. The long one is cut on the pool, which is held busy
+    // until the whole body is in: the short ones after it wait for it rather than overtake it. Then
+    // the stream either ends with every piece in the order of the bytes (its unflushed end
+    // included), or is cancelled and hands over nothing more.
+    void longBatchKeepsItsPlace()
+    {
+        QFETCH(bool, joined);
+        QFETCH(bool, cancelled);
+        QByteArray longPart;
+        for (int i = 0; i < 5'000; ++i)
+            longPart += QByteArray::number(10'000 + i) + ' ';
+        QVERIFY(longPart.size() > QuorvelAPI::streamCutInPlaceBytes);
+        const QByteArrayList parts {"one two ", longPart, "three ", "four\n", "fi", "ve"};
+        service->on("GET", "/stream", StandInReply::stream(parts, 40ms));
+        HeldPool pool;
+        CancellationSource source;
+        auto out = std::make_shared<QStringList>();
+        std::optional<QString> atBodyIn;
+        const QMetaObject::Connection bodyIn = connect(api->session(), &QNetworkAccessManager::finished, this, [&] {
+            atBodyIn = out->join(QString());
+            if (cancelled)
+                source.cancel();
+            pool.release();
+        });
+        auto stream = api->streamText(Endpoint {.path = "stream"}, TextChunker::defaultFlushBytes, source.token(),
+            joined ? QuorvelAPI::StreamBatch::joined : QuorvelAPI::StreamBatch::chunks);
+        if (cancelled)
+            runTaskExpecting<Cancelled>(collect(std::move(stream), out));
+        else
+            runTask(collect(std::move(stream), out));
+        disconnect(bodyIn);
+
+        const QString whole = QString::fromLatin1(parts.join());
+        QVERIFY(atBodyIn);
+        QVERIFY(atBodyIn->startsWith(QStringLiteral("one two ")));
+        QVERIFY(whole.startsWith(*atBodyIn));
+        QVERIFY(atBodyIn->size() < qsizetype(QByteArray("one two " + longPart).size()));
+        if (cancelled) {
+            QCOMPARE(out->join(QString()), *atBodyIn);
+            return;
+        }
+        QCOMPARE(out->join(QString()), whole);
+        if (!joined)
+            QCOMPARE(*out, chunksOf(StandInReply::stream(parts)));
     }
 
     void unauthorizedStreamAnnouncesExpiry()

@@ -19,6 +19,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -61,6 +63,38 @@ class ReportChatPanelTest : public QObject
 
     // Sends `question` through the model and waits for its outcome.
     void answer(const QString& question) { runTask(model->ask(question, "j1")); }
+
+    // A chat of `questions` questions, each answered by the measured route: twice as many turns.
+    void longChat(int questions)
+    {
+        service->on("POST", askPath,
+            StandInReply::json(200, R"({"status":"answered","claims":[{"text":"Four minutes.","citations":[]}]})"));
+        for (int i = 0; i < questions; ++i)
+            answer(QStringLiteral("Question %1?").arg(i));
+    }
+
+    // The panel in a scroll area 400 points tall, shown off screen, as the dossier's chat tab holds it.
+    std::unique_ptr<QScrollArea> scrolled()
+    {
+        auto area = std::make_unique<QScrollArea>();
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->resize(700, 400);
+        area->setWidget(new ReportChatPanel(*model, QStringLiteral("j1"), 640));
+        area->setAttribute(Qt::WA_DontShowOnScreen);
+        area->show();
+        turnEventLoop(10);
+        return area;
+    }
+
+    static ReportChatPanel& panelIn(QScrollArea& area) { return *static_cast<ReportChatPanel*>(area.widget()); }
+
+    // Scrolls to `value` and lets the turns near the screen be made.
+    static void scrollTo(QScrollArea& area, int value)
+    {
+        area.verticalScrollBar()->setValue(value);
+        turnEventLoop(10);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -221,6 +255,105 @@ private Q_SLOTS:
             QVERIFY(view);
         QCOMPARE(after[6]->accessibleName(), "You asked: Four?");
         QCOMPARE(after[7]->objectName(), "measured");
+    }
+
+    // A long chat opens with the turns on screen made, from the first, and space standing for the rest:
+    // as many views as a short chat's, and a page as tall as the whole chat.
+    void longChatOpensWithWhatIsOnScreen()
+    {
+        longChat(60);
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        QCOMPARE(shown.firstMadeTurn(), 0);
+        const QList<QWidget*> made = shown.madeTurns();
+        QVERIFY2(made.size() <= 2 * ReportChatPanel::madeAtOnce, qPrintable(QString::number(made.size())));
+        QCOMPARE(made.first()->accessibleName(), "You asked: Question 0?");
+        QCOMPARE(shown.findChildren<ReadingText*>().size(), made.size());
+        // The screen and the screenful below it are filled.
+        const QWidget* last = made.last();
+        QVERIFY(last->mapTo(area->widget(), QPoint(0, last->height())).y() >= 2 * area->viewport()->height());
+        QVERIFY(area->verticalScrollBar()->maximum() > 10 * area->viewport()->height());
+    }
+
+    // Read a screen at a time to the end and back, every turn is made in its place, in order, while
+    // the views kept at once stay a few screenfuls' worth.
+    void longChatReadsThroughEveryTurn()
+    {
+        longChat(60);
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        QScrollBar* bar = area->verticalScrollBar();
+        QStringList seen(model->turns().size());
+        qsizetype mostMade = 0;
+        const auto look = [&] {
+            const QList<QWidget*> made = shown.madeTurns();
+            mostMade = std::max(mostMade, made.size());
+            for (qsizetype i = 0; i < made.size(); ++i) {
+                const QString name = made[i]->accessibleName();
+                seen[shown.firstMadeTurn() + i] = name.isEmpty() ? made[i]->objectName() : name;
+            }
+        };
+        look();
+        for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens) {
+            scrollTo(*area, bar->value() + bar->pageStep());
+            look();
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        for (int i = 0; i < 60; ++i) {
+            QCOMPARE(seen[2 * i], QStringLiteral("You asked: Question %1?").arg(i));
+            QCOMPARE(seen[2 * i + 1], QStringLiteral("measured"));
+        }
+        QVERIFY2(mostMade < model->turns().size() / 2, qPrintable(QString::number(mostMade)));
+        // At the end, the last turns sit right above the composer.
+        QCOMPARE(shown.firstMadeTurn() + shown.madeTurns().size(), model->turns().size());
+        for (int screens = 0; bar->value() > 0 && screens < 200; ++screens)
+            scrollTo(*area, bar->value() - bar->pageStep());
+        QCOMPARE(shown.firstMadeTurn(), 0);
+        QCOMPARE(shown.madeTurns().first()->accessibleName(), "You asked: Question 0?");
+        const QWidget* conversation = shown.findChild<QWidget*>("conversation");
+        QCOMPARE(shown.madeTurns().first()->y(), conversation->layout()->contentsMargins().top());
+        QCOMPARE(conversation->layout()->contentsMargins().top(), 0);
+    }
+
+    // A question asked at the end of a long chat adds its two turns below the ones made, which stay;
+    // asked while the reader is at the top, it adds space at the end and makes nothing.
+    void questionInALongChatAddsOnlyItsTurns_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("at the end") << true;
+        QTest::newRow("at the top") << false;
+    }
+
+    void questionInALongChatAddsOnlyItsTurns()
+    {
+        QFETCH(bool, atEnd);
+        longChat(60);
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        QScrollBar* bar = area->verticalScrollBar();
+        if (atEnd) {
+            for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens)
+                scrollTo(*area, bar->maximum());
+        }
+        QList<QPointer<QWidget>> before;
+        for (QWidget* view : shown.madeTurns())
+            before.append(view);
+        const qsizetype first = shown.firstMadeTurn();
+        answer("One more?");
+        QApplication::processEvents();
+        QCOMPARE(shown.firstMadeTurn(), first);
+        const QList<QWidget*> after = shown.madeTurns();
+        QCOMPARE(after.size(), before.size() + (atEnd ? 2 : 0));
+        for (qsizetype i = 0; i < before.size(); ++i)
+            QCOMPARE(after[i], before[i].data());
+        if (atEnd)
+            QCOMPARE(after[before.size()]->accessibleName(), "You asked: One more?");
+        // Either way the reader finds it at the end.
+        for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens)
+            scrollTo(*area, bar->maximum());
+        const QList<QWidget*> atLast = shown.madeTurns();
+        QCOMPARE(shown.firstMadeTurn() + atLast.size(), model->turns().size());
+        QCOMPARE(atLast[atLast.size() - 2]->accessibleName(), "You asked: One more?");
     }
 
     void turns_data()

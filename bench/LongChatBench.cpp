@@ -1,0 +1,128 @@
+// The report chat with many turns behind it: opening the Chat tab on a chat of 20 and of 2,000 turns
+// (the panel made, shown in its scroll area and painted), and one more question asked at the end of
+// such a chat, from the question sent to its answer shown. The turns are asked of the stand-in once,
+// before the runs; window_cpu_ms is the window thread's own CPU time for a run.
+
+#include "RunTask.h"
+#include "StandInService.h"
+
+#include "core/api/QuorvelAPI.h"
+#include "core/insights/ReportChatModel.h"
+#include "ui/reading/ReportChatPanel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <map>
+#include <memory>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+using namespace qv;
+
+double threadCpuMs()
+{
+    timespec at {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1000.0 + double(at.tv_nsec) / 1e6;
+}
+
+// A stand-in that answers every question from the measured route, and a chat with it.
+struct Chat
+{
+    test::StandInService service;
+    std::unique_ptr<QuorvelAPI> client;
+    std::unique_ptr<ReportChatModel> model;
+
+    explicit Chat(int turns)
+    {
+        service.on("GET", QStringLiteral("/csrf-token"), test::StandInReply::json(200, R"({"csrfToken":"t"})"));
+        service.on("POST", QStringLiteral("/quorvel/job/bench/ask"),
+            test::StandInReply::json(200,
+                R"({"status":"answered","claims":[{"text":"You reply in four minutes on most evenings, )"
+                R"(they in nine.","citations":[{"summary":"Reply time"}]}]})"));
+        client = std::make_unique<QuorvelAPI>(service.baseUrl());
+        model = std::make_unique<ReportChatModel>(ReportInsightsAPI(*client));
+        while (model->turns().size() < turns)
+            ask();
+    }
+
+    void ask()
+    {
+        const QString question = QStringLiteral("How fast did we reply in week %1?").arg(model->turns().size() / 2);
+        test::runTask(model->ask(question, QStringLiteral("bench")));
+    }
+};
+
+// One chat per length for the whole run: asking 1,000 questions of the stand-in takes a while.
+Chat& chatOf(int turns)
+{
+    static std::map<int, std::unique_ptr<Chat>> chats;
+    std::unique_ptr<Chat>& chat = chats[turns];
+    if (!chat)
+        chat = std::make_unique<Chat>(turns);
+    return *chat;
+}
+
+// The chat tab's panel in a scroll area of the report window's size, shown and laid out.
+std::unique_ptr<QScrollArea> open(ReportChatModel& model)
+{
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setWidgetResizable(true);
+    scroll->resize(1000, 760);
+    scroll->setWidget(new ReportChatPanel(model, QStringLiteral("bench"), 780));
+    scroll->show();
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    return scroll;
+}
+
+void BM_ChatTabOpened(benchmark::State& state)
+{
+    Chat& chat = chatOf(int(state.range(0)));
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = threadCpuMs();
+        const std::unique_ptr<QScrollArea> scroll = open(*chat.model);
+        const QImage screen = scroll->grab().toImage();
+        benchmark::DoNotOptimize(screen.constBits());
+        cpu += threadCpuMs() - before;
+    }
+    state.counters["window_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["turns"] = double(chat.model->turns().size());
+}
+BENCHMARK(BM_ChatTabOpened)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each run asks one more question at the end of the chat, where the composer is (the chat grows by
+// two turns a run).
+void BM_ChatQuestionAsked(benchmark::State& state)
+{
+    Chat& chat = chatOf(int(state.range(0)));
+    const std::unique_ptr<QScrollArea> scroll = open(*chat.model);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
+        bar->setValue(bar->maximum());
+        for (int j = 0; j < 4; ++j)
+            QApplication::processEvents();
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = threadCpuMs();
+        chat.ask();
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        bar->setValue(bar->maximum());
+        const QImage screen = scroll->grab().toImage();
+        benchmark::DoNotOptimize(screen.constBits());
+        cpu += threadCpuMs() - before;
+    }
+    state.counters["window_cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_ChatQuestionAsked)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+} // namespace
