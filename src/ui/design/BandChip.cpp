@@ -24,7 +24,7 @@ BandChip::BandChip(const QString& band, std::optional<QString> caption, QWidget*
     , band_(band)
     , caption_(std::move(caption))
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QColor BandChip::tint(const QString& band)
@@ -53,6 +53,14 @@ QSize BandChip::sizeHint() const
         int(std::ceil(metrics.height() + 10)));
 }
 
+QSize BandChip::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(labelFont());
+    const QSize whole = sizeHint();
+    const int least = int(std::ceil(9 + 5 + 7 + metrics.horizontalAdvance(QChar(0x2026)) + 9)) + 1;
+    return QSize(std::min(whole.width(), least), whole.height());
+}
+
 void BandChip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -65,7 +73,12 @@ void BandChip::paintEvent(QPaintEvent*)
     p.drawEllipse(QPointF(9 + 2.5, r.center().y()), 2.5, 2.5);
     p.setFont(labelFont());
     p.setPen(color);
-    p.drawText(r.adjusted(9 + 5 + 7, 0, -9, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    const QRectF textRect = r.adjusted(9 + 5 + 7, 0, -9, 0);
+    // Given less than its width, the text ends in "…" rather than being cut at the edge.
+    const QString shown = width() >= sizeHint().width()
+        ? shownText()
+        : QFontMetricsF(labelFont()).elidedText(shownText(), Qt::ElideRight, textRect.width());
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace qv::VitrelUI

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small capsule naming a band ("high", "low", "unknown" …): a 5-point dot and a label, both tinted by
-// the band's words, on the tint at 0.1. The caption, when given, comes first: "Signal · LOW".
+// the band's words, on the tint at 0.1. The caption, when given, comes first: "Signal · LOW". Given
+// less than its width, the chip narrows and its text ends in "…".
 
 #include <optional>
 
@@ -23,6 +24,7 @@ public:
     QString shownText() const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -32,11 +32,25 @@ QLayoutItem* ChipFlowLayout::takeAt(int index)
     return items_.takeAt(index);
 }
 
+QSize ChipFlowLayout::itemSize(const QLayoutItem* item, double width)
+{
+    QSize size = item->sizeHint();
+    if (!std::isfinite(width) || size.width() <= width)
+        return size;
+    const int narrowed = std::max(item->minimumSize().width(), int(width));
+    if (narrowed < size.width()) {
+        size.setWidth(narrowed);
+        if (item->hasHeightForWidth())
+            size.setHeight(item->heightForWidth(narrowed));
+    }
+    return size;
+}
+
 ChipFlow::Arrangement ChipFlowLayout::arrange(double width) const
 {
     QList<QSizeF> sizes;
     for (const QLayoutItem* item : items_)
-        sizes.append(QSizeF(item->sizeHint()));
+        sizes.append(QSizeF(itemSize(item, width)));
     return ChipFlow::arrange(sizes, width, flowSpacing_);
 }
 
@@ -53,10 +67,10 @@ QSize ChipFlowLayout::sizeHint() const
 
 QSize ChipFlowLayout::minimumSize() const
 {
-    // As narrow as the widest chip; the height follows the width.
+    // As narrow as the chip that can narrow least; the height follows the width.
     QSize widest;
     for (const QLayoutItem* item : items_)
-        widest = widest.expandedTo(item->sizeHint());
+        widest = widest.expandedTo(item->minimumSize());
     return QSize(widest.width(), 0);
 }
 
@@ -66,7 +80,7 @@ void ChipFlowLayout::setGeometry(const QRect& rect)
     const ChipFlow::Arrangement arrangement = arrange(rect.width());
     for (qsizetype i = 0; i < items_.size(); ++i) {
         const QPointF origin = arrangement.origins[i];
-        items_[i]->setGeometry(QRect(rect.topLeft() + origin.toPoint(), items_[i]->sizeHint()));
+        items_[i]->setGeometry(QRect(rect.topLeft() + origin.toPoint(), itemSize(items_[i], rect.width())));
     }
 }
 

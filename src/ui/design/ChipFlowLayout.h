@@ -1,7 +1,9 @@
 #pragma once
 
 // A layout of the design kit that sets its items left to right at their natural size and wraps to the
-// next line when the width runs out: the relationship form's chips and the chat's suggestions sit in it.
+// next line when the width runs out: the relationship form's chips, the chat's suggestions and the
+// labels over a scene's headline sit in it. An item wider than a whole line is narrowed to the line
+// when it can be (down to its minimum size), so the flow never runs past its width for it.
 
 #include "core/design/ChipFlow.h"
 
@@ -30,6 +32,8 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    // An item's size on a line `width` wide.
+    static QSize itemSize(const QLayoutItem* item, double width);
     ChipFlow::Arrangement arrange(double width) const;
 
     QList<QLayoutItem*> items_;

@@ -131,6 +131,16 @@ QString WrappedText::shownText() const
     return text_.left(last.textStart()) + tail_.text();
 }
 
+QStringList WrappedText::lineTexts() const
+{
+    layOut(width());
+    QStringList lines;
+    const QString laid = layout_.text();
+    for (int i = 0; i < layout_.lineCount(); ++i)
+        lines << laid.mid(layout_.lineAt(i).textStart(), layout_.lineAt(i).textLength());
+    return lines;
+}
+
 double WrappedText::layOut(double width) const
 {
     if (text_.isEmpty())

@@ -46,6 +46,8 @@ public:
     int laidOutLines() const { return layout_.lineCount(); }
     // The text drawn: the lines shown, the last one with its "…" when cut.
     QString shownText() const;
+    // Each line's text as broken at the current width (of the part shaped), for tests and probes.
+    QStringList lineTexts() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

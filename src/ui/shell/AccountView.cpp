@@ -177,6 +177,15 @@ std::unique_ptr<QFileDialog> AccountView::makeExportDialog(QWidget* parent)
     return dialog;
 }
 
+QString AccountView::breakableAddress(const QString& address)
+{
+    // A zero-width space is a place a line may end; the wrap takes it before breaking inside a word.
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return address;
+    return address.left(at) + QChar(0x200B) + address.mid(at);
+}
+
 QUrl AccountView::accountPageUrl()
 {
     QUrl url = BundleInfo::siteBaseUrl();
@@ -269,7 +278,7 @@ void AccountView::rebuild()
         {QStringLiteral("Where reads run"),
             QStringLiteral("On our servers. Your conversation is uploaded to be analysed \u2014 none of it happens on "
                            "this computer.")},
-        {QStringLiteral("Signed in as"), email.value_or(QStringLiteral("\u2014"))},
+        {QStringLiteral("Signed in as"), email ? breakableAddress(*email) : QStringLiteral("\u2014")},
     }));
     auto* toggle = new QCheckBox(QStringLiteral("Keep Quorvel up to date"), app);
     toggle->setObjectName(QStringLiteral("automaticUpdates"));
@@ -328,8 +337,9 @@ QStringList AccountView::texts() const
         out << button->text();
     for (const VitrelUI::EmptyNote* note : m_column->findChildren<VitrelUI::EmptyNote*>())
         out << note->text();
+    // Without the zero-width spaces that only mark where a line may break: they draw nothing.
     for (const VitrelUI::WrappedText* text : m_column->findChildren<VitrelUI::WrappedText*>())
-        out << text->text();
+        out << QString(text->text()).remove(QChar(0x200B));
     return out;
 }
 

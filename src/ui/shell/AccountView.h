@@ -60,6 +60,9 @@ public:
     void requestDeletion();
 
     static QUrl accountPageUrl();
+    // An address as the ledger shows it: a line too narrow for it breaks before the "@", so the domain
+    // stays whole wherever it fits on a line of its own.
+    static QString breakableAddress(const QString& address);
     // The save dialog, set up to start in the home folder or the folder of the last export.
     static std::unique_ptr<QFileDialog> makeExportDialog(QWidget* parent);
     static inline const QString exportPurpose = QStringLiteral("export");

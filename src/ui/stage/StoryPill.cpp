@@ -15,9 +15,10 @@ StoryPill::StoryPill(const QString& text, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 8, 5);
-    row->addWidget(new VitrelUI::SystemLabel(StageText::shown(text, StageText::labelLength),
-        Vitrel::Palette::textSecondary, Vitrel::Typography::labelSm, true));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // At its full width when there is room; narrower than the column, it shrinks and then is cut.
+    row->addWidget(new VitrelUI::SystemLabel(
+        StageText::shown(text, StageText::labelLength), Vitrel::Palette::textSecondary, Vitrel::Typography::labelSm));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void StoryPill::paintEvent(QPaintEvent*)

@@ -1,7 +1,7 @@
 #pragma once
 
 // One pill of a scene's topline: a small label with room around it and a one-point rule along its
-// leading edge; no fill and no outline.
+// leading edge; no fill and no outline. Given less than its width, the label shrinks and is then cut.
 
 #include <QWidget>
 

@@ -3,6 +3,7 @@
 #include "core/reveal/RevealModel.h"
 #include "core/stage/StageText.h"
 #include "ui/design/BandChip.h"
+#include "ui/design/ChipFlowLayout.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/stage/ReceiptList.h"
@@ -55,14 +56,12 @@ StoryTopline::StoryTopline(const RevealModel& model, const CinematicScene& scene
         = new VitrelUI::SystemLabel(model.positionLabel(), Vitrel::Palette::textTertiary, Vitrel::Typography::labelSm);
     position->setObjectName(QStringLiteral("position"));
     stack->addWidget(position);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    // The pills wrap onto further lines rather than widen the column.
+    auto* row = new ChipFlowLayout(nullptr, pillSpacing);
     for (const QString& text : pills(scene))
-        row->addWidget(new StoryPill(text), 0, Qt::AlignVCenter);
+        row->addWidget(new StoryPill(text));
     if (scene.confidenceBand && !scene.confidenceBand->isEmpty())
-        row->addWidget(new VitrelUI::BandChip(StageText::shown(*scene.confidenceBand, StageText::labelLength)), 0,
-            Qt::AlignVCenter);
-    row->addStretch(1);
+        row->addWidget(new VitrelUI::BandChip(StageText::shown(*scene.confidenceBand, StageText::labelLength)));
     stack->addLayout(row);
 }
 

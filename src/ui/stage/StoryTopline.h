@@ -2,7 +2,8 @@
 
 // The top of a scene's story column: where the reader is ("Insight 3 of 7") over a row of pills: the
 // scene's name, "Turning point window" when the scene has a turning point worth the name, how many
-// receipts anchor it, and its confidence band as a chip.
+// receipts anchor it, and its confidence band as a chip. The pills wrap onto more lines when the
+// column is narrow, and one wider than the column is shortened: the column never widens for them.
 
 #include "core/report/CinematicReport.h"
 
@@ -17,6 +18,8 @@ class StoryTopline : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr double pillSpacing = 6;
+
     StoryTopline(const RevealModel& model, const CinematicScene& scene, QWidget* parent = nullptr);
 
     // Each word with its first letter in upper case and the rest in lower case.

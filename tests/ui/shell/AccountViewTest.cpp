@@ -14,8 +14,11 @@
 #include "platform/DialogFolders.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/design/FileDialogSize.h"
+#include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 #include "ui/shell/AccountView.h"
+
+#include <cmath>
 
 #include <QApplication>
 #include <QDir>
@@ -94,6 +97,45 @@ private Q_SLOTS:
         rig.view->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
         snapshot(*rig.view, QStringLiteral("account"));
+    }
+
+    // "Signed in as" wraps an address that does not fit its line before the "@": the domain stays whole
+    // wherever it fits a line, and no character is lost. The width tried is that of `fits`.
+    void theSignedInAddressBreaksBeforeItsDomain_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("fits");
+        QTest::addColumn<int>("lines"); // 0: more than one, however many
+        const QString longer = QStringLiteral("jordan.avery.rivera@example.com");
+        QTest::newRow("fits its line") << longer << longer << 1;
+        QTest::newRow("one letter short") << longer << longer.chopped(1) << 2;
+        QTest::newRow("half the address") << longer << QStringLiteral("jordan.avery.rivera") << 2;
+        // The part before the "@" is broken wherever it must; how often depends on the face.
+        QTest::newRow("only the domain") << longer << QStringLiteral("@example.com") << 0;
+    }
+
+    void theSignedInAddressBreaksBeforeItsDomain()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, fits);
+        QFETCH(int, lines);
+        Rig rig(R"({"authenticated":true,"user":{"email":")" + address.toUtf8() + R"("}})");
+        VitrelUI::WrappedText* value = nullptr;
+        for (VitrelUI::WrappedText* text : rig.view->findChildren<VitrelUI::WrappedText*>())
+            if (text->text().contains(QLatin1Char('@')))
+                value = text;
+        QVERIFY(value);
+        value->resize(int(std::ceil(QFontMetricsF(Vitrel::Typography::body(14.5)).horizontalAdvance(fits))) + 1, 200);
+        QStringList shown = value->lineTexts();
+        for (QString& line : shown)
+            line.remove(QChar(0x200B));
+        if (lines > 0)
+            QCOMPARE(shown.size(), lines);
+        else
+            QVERIFY(shown.size() > 1);
+        QCOMPARE(shown.join(QString()), address);
+        const QString domain = address.mid(address.indexOf(QLatin1Char('@')));
+        QVERIFY2(shown.contains(domain) || shown.contains(address), qPrintable(shown.join(QStringLiteral(" / "))));
     }
 
     // Whatever its length, the address shows its domain: the heading shortens it in the middle to its

@@ -216,6 +216,56 @@ private Q_SLOTS:
         QVERIFY(test::hasInk(test::layOutAndGrab(column, 640, QStringLiteral("story-copy"))));
     }
 
+    // The row of labels over the headline wraps to the column: the column keeps the width its host
+    // gives it, every label and the band chip stand inside it, and no paragraph is given fewer lines
+    // than it needs.
+    void toplineWrapsWithinTheColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("band");
+        QTest::newRow("stacked at 720") << 464 << QStringLiteral("high");
+        QTest::newRow("beside the chart at 960") << 380 << QStringLiteral("high");
+        QTest::newRow("beside the chart at 1000") << 395 << QStringLiteral("high");
+        QTest::newRow("narrowest") << 300 << QStringLiteral("high");
+        QTest::newRow("band longer than the column") << 300 << QStringLiteral("grounded ").repeated(20).trimmed();
+        QTest::newRow("wide") << 640 << QStringLiteral("high");
+    }
+
+    void toplineWrapsWithinTheColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, band);
+        CinematicScene s = scene(QStringLiteral("fracture_point"));
+        s.turningPoint = TurningPoint();
+        s.turningPoint->verdict = QStringLiteral("Nothing was the same.");
+        for (const char* t : {"a", "b", "c", "d"})
+            s.evidence << quote(QString::fromLatin1(t));
+        s.confidenceBand = band;
+        s.voiceover = QStringLiteral("After the move the evenings went quiet, and the questions stopped first.");
+        s.insight = QStringLiteral("Once the replies slowed down, Maya kept writing and then Jordan went quiet.");
+        test::StageModel reveal(readAsking({}, {s}));
+        StoryCopy column(*reveal.model, s, width);
+        test::layOutAndGrab(column, width,
+            QStringLiteral("story-topline-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        QCOMPARE(column.width(), width);
+        QCOMPARE(StoryTopline::pills(s).size(), 3);
+        QList<QWidget*> marks;
+        for (StoryPill* pill : column.findChildren<StoryPill*>())
+            marks << pill;
+        marks << column.findChild<VitrelUI::BandChip*>();
+        QCOMPARE(marks.size(), 4);
+        for (QWidget* mark : marks) {
+            const QRect at(mark->mapTo(&column, QPoint()), mark->size());
+            QVERIFY2(at.left() >= 0 && at.right() < width, qPrintable(mark->metaObject()->className()));
+        }
+        for (StoryPill* pill : column.findChildren<StoryPill*>())
+            QVERIFY2(!pill->findChild<VitrelUI::SystemLabel*>()->isCut(), qPrintable(pill->text()));
+        for (VitrelUI::WrappedText* text : column.findChildren<VitrelUI::WrappedText*>()) {
+            QVERIFY2(text->mapTo(&column, QPoint(text->width(), 0)).x() <= width, qPrintable(text->objectName()));
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->objectName()));
+        }
+    }
+
     void blankUncertaintyLeavesNoCard()
     {
         CinematicScene s = scene(QStringLiteral("x"));
