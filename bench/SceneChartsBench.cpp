@@ -13,6 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <deque>
+
+#include <malloc.h>
 
 #include <QImage>
 #include <QJsonArray>
@@ -67,6 +70,41 @@ qv::TimelineSeries dailyTimeline(int days)
         series.buckets.append(bucket);
     }
     return series;
+}
+
+// The buckets read as the report reads a reply's timeline: from JSON, times in UTC, the signals indexed
+// once. The first bucket names `names` more signals on the user's side, as a service that sends every
+// word it counted as a signal might.
+qv::TimelineSeries readAsTheReportDoes(const qv::TimelineSeries& made, int names = 0)
+{
+    QJsonArray buckets;
+    for (const qv::TimelineBucket& bucket : made.buckets) {
+        QJsonObject sent;
+        QJsonObject received;
+        for (auto it = bucket.sentSignals.cbegin(); it != bucket.sentSignals.cend(); ++it)
+            sent.insert(it.key(), it.value());
+        for (auto it = bucket.receivedSignals.cbegin(); it != bucket.receivedSignals.cend(); ++it)
+            received.insert(it.key(), it.value());
+        if (buckets.isEmpty()) {
+            for (int i = 0; i < names; ++i)
+                sent.insert(QStringLiteral("signal_%1").arg(i), (i % 997) / 997.0);
+        }
+        QJsonObject object {{"index", bucket.index},
+            {"participant_message_count", QJsonObject {{"sent", bucket.sent}, {"received", bucket.received}}},
+            {"participant_signals", QJsonObject {{"sent", sent}, {"received", received}}}};
+        if (bucket.start)
+            object.insert("start_ts_ms", bucket.start->toMSecsSinceEpoch());
+        if (bucket.end)
+            object.insert("end_ts_ms", bucket.end->toMSecsSinceEpoch());
+        buckets.append(object);
+    }
+    return qv::TimelineSeries::decode(QJsonObject {{"buckets", buckets}}).value_or(qv::TimelineSeries());
+}
+
+// A year of daily buckets read as the report reads it, whose first bucket names `names` signals.
+qv::TimelineSeries timelineNaming(int names)
+{
+    return readAsTheReportDoes(dailyTimeline(365), names);
 }
 
 // One frame of the ribbon chart's canvas as the scene plays: the frame its layers make (only the
@@ -169,10 +207,10 @@ qv::SceneChartForm* makeForm(qv::SceneVisual::Case which, const qv::TimelineSeri
     return qv::SceneChartForm::make(visual, timeline, metrics, frameSize.height(), parent);
 }
 
-// One frame of a chart form rendered on its own into an image its size, the chart at the image's origin.
-void BM_SceneChartFormFrame(benchmark::State& state)
+// One frame of a chart form rendered on its own into an image its size, the chart at the image's origin,
+// over a timeline read from a reply as the report window has it.
+void formFrames(benchmark::State& state, const qv::TimelineSeries& timeline)
 {
-    const qv::TimelineSeries timeline = dailyTimeline(365);
     std::unique_ptr<qv::SceneChartForm> form(makeForm(qv::SceneVisual::Case(state.range(0)), timeline));
     form->setAttribute(Qt::WA_DontShowOnScreen);
     form->setFixedWidth(frameSize.width());
@@ -187,10 +225,22 @@ void BM_SceneChartFormFrame(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+void BM_SceneChartFormFrame(benchmark::State& state)
+{
+    formFrames(state, readAsTheReportDoes(dailyTimeline(365)));
+}
 BENCHMARK(BM_SceneChartFormFrame)
     ->DenseRange(0, 4)
     ->ArgName("form") // signal lines, comparison, gauge, bloom, volume
     ->Unit(benchmark::kMillisecond);
+
+// The same over buckets made by hand in local time, without the index a read timeline has: a chart
+// works its series out once whatever the timeline's origin, so its frames cost the same.
+void BM_SceneChartFormFrameByHand(benchmark::State& state)
+{
+    formFrames(state, dailyTimeline(365));
+}
+BENCHMARK(BM_SceneChartFormFrameByHand)->DenseRange(0, 4)->ArgName("form")->Unit(benchmark::kMillisecond);
 
 // One frame of the volume form as the report window paints it: the form sits inside a larger window at
 // an offset, and each frame of its draw-in repaints the chart's part of the window (the window's
@@ -199,7 +249,7 @@ BENCHMARK(BM_SceneChartFormFrame)
 void BM_SceneChartFormWindowFrame(benchmark::State& state)
 {
     const double ratio = double(state.range(0));
-    const qv::TimelineSeries timeline = dailyTimeline(365);
+    const qv::TimelineSeries timeline = readAsTheReportDoes(dailyTimeline(365));
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.setAutoFillBackground(true);
@@ -244,31 +294,6 @@ void BM_ChartBuilderFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChartBuilderFrame)->Unit(benchmark::kMillisecond);
-
-// A year of daily buckets whose first bucket names `names` signals on the user's side, as a service
-// that sends every word it counted as a signal might; read as the report reads it, so the signals are
-// indexed once.
-qv::TimelineSeries timelineNaming(int names)
-{
-    QJsonArray buckets;
-    for (const qv::TimelineBucket& bucket : dailyTimeline(365).buckets) {
-        QJsonObject sent;
-        QJsonObject received;
-        for (auto it = bucket.sentSignals.cbegin(); it != bucket.sentSignals.cend(); ++it)
-            sent.insert(it.key(), it.value());
-        for (auto it = bucket.receivedSignals.cbegin(); it != bucket.receivedSignals.cend(); ++it)
-            received.insert(it.key(), it.value());
-        if (buckets.isEmpty()) {
-            for (int i = 0; i < names; ++i)
-                sent.insert(QStringLiteral("signal_%1").arg(i), (i % 997) / 997.0);
-        }
-        buckets.append(QJsonObject {{"index", bucket.index}, {"start_ts_ms", bucket.start->toMSecsSinceEpoch()},
-            {"end_ts_ms", bucket.end->toMSecsSinceEpoch()},
-            {"participant_message_count", QJsonObject {{"sent", bucket.sent}, {"received", bucket.received}}},
-            {"participant_signals", QJsonObject {{"sent", sent}, {"received", received}}}});
-    }
-    return qv::TimelineSeries::decode(QJsonObject {{"buckets", buckets}}).value_or(qv::TimelineSeries());
-}
 
 // The chart builder made and painted once over a timeline naming thousands of signals, as the
 // dossier opens it.
@@ -325,5 +350,86 @@ void BM_SceneSignalLinesRepeatedKeys(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SceneSignalLinesRepeatedKeys)->Arg(2000)->ArgName("keys")->Unit(benchmark::kMillisecond);
+
+// The heap in use, in MiB.
+double heapMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / double(1 << 20);
+}
+
+// A reply whose places grow together: 40 one-line scenes, each naming 8 signals of its own, over
+// 100,000 empty buckets, the first of which names those 320 signals.
+constexpr int grownScenes = 40;
+constexpr int grownKeysPerScene = 8;
+constexpr int grownBuckets = 100'000;
+
+const qv::TimelineSeries& grownTimeline()
+{
+    static const qv::TimelineSeries read = [] {
+        QJsonObject first;
+        for (int k = 0; k < grownScenes * grownKeysPerScene; ++k)
+            first.insert(QStringLiteral("scene_signal_%1").arg(k), (k % 7) / 7.0);
+        QJsonArray buckets;
+        buckets.append(QJsonObject {{"participant_signals", QJsonObject {{"sent", first}}}});
+        for (int i = 1; i < grownBuckets; ++i)
+            buckets.append(QJsonObject());
+        return qv::TimelineSeries::decode(QJsonObject {{"buckets", buckets}}).value_or(qv::TimelineSeries());
+    }();
+    return read;
+}
+
+// The report page read through as a reader scrolls it: each scene card's chart made and painted whole,
+// and let go once three newer cards are on screen, as the page's lazy rows let far cards go. Counted:
+// the heap the pass took at its peak, and what it still holds once every card is gone (what the
+// timeline kept of the charts), both past the heap before the pass, for a timeline read afresh.
+void BM_SceneCardsReadThrough(benchmark::State& state)
+{
+    QList<qv::CinematicScene> scenes;
+    for (int s = 0; s < grownScenes; ++s) {
+        qv::CinematicScene scene;
+        for (int k = 0; k < grownKeysPerScene; ++k)
+            scene.signalKeys.append(QStringLiteral("scene_signal_%1").arg(s * grownKeysPerScene + k));
+        scenes.append(scene);
+    }
+    const qv::MetricsBag metrics;
+    const int width = 900;
+    QImage image(width, 200, QImage::Format_ARGB32_Premultiplied);
+    double peak = 0, held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh read of the same buckets: nothing kept from the last pass.
+        std::optional<qv::TimelineSeries> timeline = qv::TimelineSeries::indexed(grownTimeline().buckets);
+        const double before = heapMiB();
+        state.ResumeTiming();
+        std::deque<std::unique_ptr<qv::SceneChartForm>> onScreen;
+        for (int s = 0; s < scenes.size(); ++s) {
+            const qv::SceneVisual visual = qv::SceneVisual::resolve(scenes[s], timeline, metrics, std::nullopt, s);
+            std::unique_ptr<qv::SceneChartForm> form(qv::SceneChartForm::make(visual, timeline, metrics, 132));
+            if (!form) {
+                state.SkipWithError("a scene drew no chart");
+                return;
+            }
+            form->setAttribute(Qt::WA_DontShowOnScreen);
+            form->setFixedWidth(width);
+            form->resize(width, form->height());
+            form->render(&image);
+            onScreen.push_back(std::move(form));
+            if (onScreen.size() > 3)
+                onScreen.pop_front();
+            state.PauseTiming();
+            peak = std::max(peak, heapMiB() - before);
+            state.ResumeTiming();
+        }
+        onScreen.clear();
+        state.PauseTiming();
+        held = heapMiB() - before;
+        timeline.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peakMiB"] = peak;
+    state.counters["heldMiB"] = held;
+}
+BENCHMARK(BM_SceneCardsReadThrough)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

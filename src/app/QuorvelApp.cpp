@@ -89,6 +89,9 @@ void QuorvelApp::setUpUpdates()
 void QuorvelApp::setUpNotifications()
 {
     m_notifications = std::make_shared<DesktopNotificationBackend>();
+    // A click shows the main window; a read's window opens over it when the read is the signed-in
+    // account's.
+    m_notifications->setActivation([this] { showMainWindow(); });
     connect(m_notifications.get(), &DesktopNotificationBackend::clicked, &ReadNotifier::shared(),
         &ReadNotifier::notificationClicked);
     ReadNotifier::shared().setBackend(m_notifications);

@@ -63,17 +63,24 @@ bool DesktopNotificationBackend::deliver(const ReadNotifier::Notification& notif
     // Asynchronous, so a slow or absent notification service never holds up the interface.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const QString identifier = notification.identifier;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher* done) {
-        const QDBusPendingReply<uint> reply = *done;
-        done->deleteLater();
-        if (reply.isError())
-            return;
-        const uint id = reply.value();
-        if (const uint previous = m_idByIdentifier.value(identifier, 0u); previous != 0 && previous != id)
-            m_identifierById.remove(previous);
-        m_idByIdentifier.insert(identifier, id);
-        m_identifierById.insert(id, identifier);
-    });
+    const quint64 delivery = ++m_deliveries;
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier, delivery](QDBusPendingCallWatcher* done) {
+            const QDBusPendingReply<uint> reply = *done;
+            done->deleteLater();
+            if (reply.isError())
+                return;
+            const uint id = reply.value();
+            if (delivery <= m_withdrawnUpTo.value(identifier, 0)) {
+                m_identifierById.insert(id, identifier);
+                close(id);
+                return;
+            }
+            if (const uint previous = m_idByIdentifier.value(identifier, 0u); previous != 0 && previous != id)
+                m_identifierById.remove(previous);
+            m_idByIdentifier.insert(identifier, id);
+            m_identifierById.insert(id, identifier);
+        });
     return true;
 }
 
@@ -92,11 +99,34 @@ void DesktopNotificationBackend::setBadgeCount(int count)
 
 void DesktopNotificationBackend::activateApplication()
 {
+    if (m_activate) {
+        m_activate();
+        return;
+    }
     if (QWidget* window = mainWindowOfApplication()) {
         window->show();
         window->raise();
         window->activateWindow();
     }
+}
+
+void DesktopNotificationBackend::withdraw(const QString& identifier)
+{
+    m_withdrawnUpTo.insert(identifier, m_deliveries);
+    // The id stays known until the desktop says the notification closed, so a click that crosses
+    // the withdrawal still brings the application forward. A later delivery starts a new one.
+    if (const uint id = m_idByIdentifier.take(identifier); id != 0)
+        close(id);
+}
+
+void DesktopNotificationBackend::close(uint id)
+{
+    if (!m_bus.isConnected())
+        return;
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+    call << id;
+    m_bus.asyncCall(call);
 }
 
 void DesktopNotificationBackend::onActionInvoked(uint id, const QString& actionKey)

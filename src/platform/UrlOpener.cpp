@@ -1,5 +1,6 @@
 #include "platform/UrlOpener.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,7 +24,9 @@ std::function<void(const QUrl&)>& lateRefusal()
 // starts outlives this process, whatever becomes of the watch.
 bool openWithXdgOpen(const QString& xdgOpen, const QUrl& url)
 {
-    auto* process = new QProcess;
+    // The application owns the watch, so one still running when the application ends goes with it
+    // (the shell behind it only; what xdg-open started stays).
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(QStringLiteral("/bin/sh"));
     process->setArguments({QStringLiteral("-c"), QStringLiteral("\"$0\" \"$1\" </dev/null >/dev/null 2>&1 & wait $!"),
         xdgOpen, url.toString(QUrl::FullyEncoded)});

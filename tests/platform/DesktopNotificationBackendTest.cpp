@@ -40,6 +40,12 @@ public Q_SLOTS:
         calls.append({replacesId, summary, body, actions, hints});
         return replacesId != 0 ? replacesId : ++nextId;
     }
+
+public:
+    QList<uint> closed;
+
+public Q_SLOTS:
+    void CloseNotification(uint id) { closed.append(id); }
 };
 
 class LauncherListener : public QObject
@@ -143,6 +149,51 @@ private Q_SLOTS:
         QCOMPARE(listener.updates[0].second.value(QStringLiteral("count")).toLongLong(), 3);
         QCOMPARE(listener.updates[0].second.value(QStringLiteral("count-visible")).toBool(), true);
         QCOMPARE(listener.updates[1].second.value(QStringLiteral("count-visible")).toBool(), false);
+    }
+
+    // A withdrawn notification is closed on the desktop, also when its id was still on its way; a
+    // click that crosses the withdrawal is still reported (it brings the application forward), and
+    // a later notification of the same read is a new one.
+    void withdrawnNotificationsAreClosed_data()
+    {
+        QTest::addColumn<bool>("idArrivedFirst");
+        QTest::newRow("delivered") << true;
+        QTest::newRow("still on its way") << false;
+    }
+    void withdrawnNotificationsAreClosed()
+    {
+        QFETCH(bool, idArrivedFirst);
+        QDBusConnection server = connect(QStringLiteral("server"));
+        QDBusConnection client = connect(QStringLiteral("client"));
+        FakeNotificationServer fake;
+        QVERIFY(server.registerObject(
+            QStringLiteral("/org/freedesktop/Notifications"), &fake, QDBusConnection::ExportAllSlots));
+        QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+        DesktopNotificationBackend backend(client, QStringLiteral("quorvel"));
+        const ReadNotifier::Notification ready {QStringLiteral("qv.read.j5"), QStringLiteral("Your read is ready"),
+            QStringLiteral("Sam — open it when you have a quiet minute."), QStringLiteral("j5")};
+        QVERIFY(backend.deliver(ready));
+        if (idArrivedFirst)
+            QTRY_VERIFY(backend.findChildren<QDBusPendingCallWatcher*>().isEmpty());
+        backend.withdraw(QStringLiteral("qv.read.j5"));
+        QTRY_COMPARE(fake.closed, QList<uint> {41u});
+
+        QSignalSpy clicked(&backend, &DesktopNotificationBackend::clicked);
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+        signal << 41u << QStringLiteral("default");
+        server.send(signal);
+        QTRY_COMPARE(clicked.size(), 1);
+
+        QTRY_VERIFY(backend.findChildren<QDBusPendingCallWatcher*>().isEmpty());
+        QVERIFY(backend.deliver(ready));
+        QTRY_COMPARE(fake.calls.size(), 2);
+        QCOMPARE(fake.calls[1].replacesId, 0u);
+        QCOMPARE(fake.closed.size(), 1);
+
+        server.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        server.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }
 
     void withoutABusNothingFails()

@@ -2,7 +2,9 @@
 
 #include "platform/UrlOpener.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,27 @@ private Q_SLOTS:
         QVERIFY(asked.open(QIODevice::ReadOnly));
         QCOMPARE(asked.readAll().trimmed(), page.toString(QUrl::FullyEncoded).toUtf8());
         setLateRefusalHandler(nullptr);
+    }
+
+    // An xdg-open still at work when the application ends is the application's to end: its watch is
+    // not left behind, unowned, when the application quits within the watch's time.
+    void aWatchStillRunningBelongsToTheApplication()
+    {
+        QTemporaryDir bin;
+        QFile file(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nsleep 5\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        const bool taken = systemUrlOpener()(QUrl(QStringLiteral("https://quorvel.example/contact")));
+        qputenv("PATH", path);
+        QVERIFY(taken);
+        const QList<QProcess*> watches = QCoreApplication::instance()->findChildren<QProcess*>();
+        QCOMPARE(watches.size(), 1);
+        QCOMPARE(watches.first()->state(), QProcess::Running);
+        delete watches.first();
     }
 };
 

@@ -1,15 +1,23 @@
 // Reads one of the service's replies (other than the report) through the client and shows it in the
 // view that shows it, the way the window does, and prints what that cost as one JSON line: the peak
 // resident memory, the window thread's longest busy stretch while the reply was fetched and read
-// and while its view was built, painted and scrolled to the end, and how long the client's reader
-// takes over the same bytes on its own.
+// and while its view was shown as a reader sees it, and how long the client's reader takes over the
+// same bytes on its own. Busy stretches are the window thread's own CPU time (the wall time beside
+// them), so that a row run next to other work is not charged for the machine's load.
+//
+// A reader sees every fade and draw-in run to its end in real time, reads each list a screen at a
+// time to its end and back, and sees the view at each of its window's sizes: the main window's
+// default, minimum and a large screen, or the report window's default, a middle and its minimum.
 //
 //   qv_reply_walk --sound KIND OUT    writes the stand-in's own reply of KIND to OUT
 //   qv_reply_walk KIND FILE           serves FILE as the reply of KIND and walks it
+//   qv_reply_walk chat FILE --turns N the chat answers FILE to questions until it holds N turns,
+//                                     then one more; each of the last questions' cost is printed
 //
-// Kinds: account, reads, job, who-is-who, ask, chat, deep-analysis, memory-lane, pre-report, and
-// job-events: a job's event stream (its frames), followed as the analysis sheet follows it and its
-// last phase shown in the sheet's progress view.
+// Kinds: account, reads, job, who-is-who, conversations (a job waiting for the user to pick one
+// conversation of an export: the who-is-who route with threads), ask, chat, deep-analysis,
+// memory-lane, pre-report, and job-events: a job's event stream (its frames), followed as the
+// analysis sheet follows it and its last phase shown in the sheet's progress view.
 // Everything else a walk needs (an account, its reads) comes from the runnable stand-in's own
 // routes on a loopback stand-in service inside this process. tools/reply-walk/sweep.py grows every
 // place of every reply and runs this on each, several processes at once.
@@ -19,6 +27,7 @@
 #include "StandInService.h"
 
 #include "core/analysis/AnalyzeModel.h"
+#include "core/analysis/ConversationChoice.h"
 #include "core/analysis/ParticipantSelection.h"
 #include "core/api/AskAnswer.h"
 #include "core/api/AuthAPI.h"
@@ -46,6 +55,7 @@
 #include "core/util/Clock.h"
 #include "core/util/Detached.h"
 #include "ui/analysis/AnalyzeSheet.h"
+#include "ui/analysis/ConversationPickerView.h"
 #include "ui/analysis/ExtractionNoticeCard.h"
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/PreReportCard.h"
@@ -60,11 +70,14 @@
 #include "ui/shell/AccountView.h"
 #include "ui/shell/SidebarView.h"
 
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -72,6 +85,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScrollArea>
@@ -85,19 +99,41 @@ using namespace qv::test;
 
 namespace {
 
-// The report window's default size, where every report tab opens.
-constexpr QSize windowSize {1000, 760};
+// The sizes a reader sees a view at, the first where it opens: the main window's default, its
+// minimum and a large screen; the report window's default, a middle size and its minimum.
+const QList<QSize> mainWindowSizes {{1100, 720}, {960, 620}, {1600, 1000}};
+const QList<QSize> reportWindowSizes {{1000, 760}, {960, 620}, {720, 560}};
+// The longest a fade or draw-in of these views takes (the arrive spring, the chat's fade, the
+// staggered entrances), waited for in real time after each change; then any animation still
+// running under the view is waited for, up to a limit.
+constexpr int settleMs = 1'200;
+constexpr int settleLimitMs = 6'000;
+// A list is read a screen at a time; past this many screens a step covers more than a screen, so
+// that a walk down and back ends (a list of 16 MiB is millions of pixels tall).
+constexpr int pageLimit = 120;
+// The questions whose cost a long chat prints, the last one included.
+constexpr int lastAsks = 6;
 const QString email = QStringLiteral("walker@example.com");
 const QString password = QStringLiteral("Walk-the-replies-42");
 // A question the stand-in measures (who replies faster) and one it does not, which goes to the chat.
 const QString measuredQuestion = QStringLiteral("Who replies faster?");
 const QString chatQuestion = QStringLiteral("What should I say to open things up again?");
 
-// The longest time the window's thread spent busy at once. The event dispatcher says when it wakes
-// (awake) and when it is about to wait (aboutToBlock); both dispatchers on Linux also hand out socket
-// and timer work inside the wait itself, after aboutToBlock, so a reply read as it arrives falls
-// outside those marks. A heartbeat every couple of milliseconds catches that work too: the longest
-// gap between two beats, less the beat, is the longest the thread could not turn.
+// The window thread's own CPU time, in milliseconds.
+double threadCpuMs()
+{
+    timespec at {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1000.0 + double(at.tv_nsec) / 1e6;
+}
+
+// The longest time the window's thread spent busy at once, as its own CPU time and as wall time.
+// The event dispatcher says when it wakes (awake) and when it is about to wait (aboutToBlock); both
+// dispatchers on Linux also hand out socket and timer work inside the wait itself, after
+// aboutToBlock, so a reply read as it arrives falls outside those marks. A heartbeat every couple
+// of milliseconds catches that work too: the longest gap between two beats, less the beat, is the
+// longest the thread could not turn, and the thread's CPU time spent between two beats is what it
+// did in that gap.
 class BusyWatch : public QObject
 {
 public:
@@ -108,14 +144,21 @@ public:
             if (!m_busy) {
                 m_busy = true;
                 m_since.start();
+                m_cpuSince = threadCpuMs();
             }
         });
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { settle(); });
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(beatMs);
-        connect(&m_beat, &QTimer::timeout, this,
-            [this] { m_longest = std::max(m_longest, m_lastBeat.restart() - beatMs); });
+        connect(&m_beat, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_lastBeat.restart() - beatMs);
+            const double now = threadCpuMs();
+            m_longestCpu = std::max(m_longestCpu, now - m_cpuAtBeat);
+            m_cpuAtBeat = now;
+        });
         m_lastBeat.start();
+        m_cpuAtBeat = threadCpuMs();
+        m_cpuSince = m_cpuAtBeat;
         m_beat.start();
     }
 
@@ -123,14 +166,25 @@ public:
     void reset()
     {
         m_longest = 0;
+        m_longestCpu = 0;
         m_lastBeat.restart();
-        if (m_busy)
+        m_cpuAtBeat = threadCpuMs();
+        if (m_busy) {
             m_since.start();
+            m_cpuSince = m_cpuAtBeat;
+        }
     }
+    // The longest stretch in wall time.
     qint64 longest()
     {
         settle();
         return m_longest;
+    }
+    // The longest stretch in the thread's CPU time.
+    qint64 longestCpu()
+    {
+        settle();
+        return qint64(std::ceil(m_longestCpu));
     }
 
 private:
@@ -140,6 +194,7 @@ private:
     {
         if (m_busy) {
             m_longest = std::max(m_longest, m_since.elapsed());
+            m_longestCpu = std::max(m_longestCpu, threadCpuMs() - m_cpuSince);
             m_busy = false;
         }
     }
@@ -147,8 +202,11 @@ private:
     bool m_busy = true; // the program runs until its first wait
     QElapsedTimer m_since {};
     QElapsedTimer m_lastBeat {};
+    double m_cpuSince = 0;
+    double m_cpuAtBeat = 0;
     QTimer m_beat;
     qint64 m_longest = 0;
+    double m_longestCpu = 0;
 };
 
 void pump(int ms)
@@ -204,7 +262,7 @@ std::optional<Route> routeOf(const QString& kind)
         return Route {"GET", re("^/quorvel/jobs$")};
     if (kind == u"job")
         return Route {"GET", re("^/quorvel/job/standin-ready-[^/]+$")};
-    if (kind == u"who-is-who")
+    if (kind == u"who-is-who" || kind == u"conversations")
         return Route {"GET", re("^/quorvel/job/standin-question-[^/]+$")};
     if (kind == u"ask")
         return Route {"POST", re("^/quorvel/job/[^/]+/ask$")};
@@ -286,6 +344,30 @@ struct Service
     }
 };
 
+// A job waiting on who is who, turned into one waiting for the user to pick one conversation of a
+// multi-conversation export, as the service asks for it: three threads, one of them a group.
+QByteArray offeringThreads(const QByteArray& waiting)
+{
+    QJsonObject job = QJsonDocument::fromJson(waiting).object();
+    job.remove(QStringLiteral("participantCandidates"));
+    job.insert(QStringLiteral("stage"), QStringLiteral("awaiting_conversation"));
+    job.insert(QStringLiteral("awaitingAction"), JobSnapshot::chooseConversationAction);
+    const auto thread = [](const char* id, const char* title, const char* counterpart, int messages, int people,
+                            double first, double last) {
+        return QJsonObject {{QStringLiteral("threadId"), QString::fromLatin1(id)},
+            {QStringLiteral("title"), QString::fromUtf8(title)},
+            {QStringLiteral("counterpartName"), QString::fromUtf8(counterpart)},
+            {QStringLiteral("messageCount"), messages}, {QStringLiteral("participantCount"), people},
+            {QStringLiteral("isGroup"), people > 2}, {QStringLiteral("offerable"), people == 2},
+            {QStringLiteral("firstMessageAt"), first}, {QStringLiteral("lastMessageAt"), last}};
+    };
+    job.insert(QStringLiteral("conversationThreads"),
+        QJsonArray {thread("thread-1", "Alex", "Alex", 4812, 2, 1.69e12, 1.73e12),
+            thread("thread-2", "Sam", "Sam", 922, 2, 1.70e12, 1.72e12),
+            thread("thread-3", "Weekend trip", "Alex", 311, 5, 1.71e12, 1.715e12)});
+    return QJsonDocument(job).toJson(QJsonDocument::Compact);
+}
+
 // The stand-in's own reply of `kind`, as the client receives it.
 std::optional<QByteArray> soundReply(Service& s, const QString& kind)
 {
@@ -296,7 +378,7 @@ std::optional<QByteArray> soundReply(Service& s, const QString& kind)
         endpoint = Endpoint {.path = QStringLiteral("quorvel/jobs"), .query = {{QStringLiteral("limit"), "50"}}};
     else if (kind == u"job")
         endpoint = Endpoint {.path = QStringLiteral("quorvel/job/") + s.readyId};
-    else if (kind == u"who-is-who")
+    else if (kind == u"who-is-who" || kind == u"conversations")
         endpoint = Endpoint {.path = QStringLiteral("quorvel/job/") + s.questionId};
     else if (kind == u"ask")
         endpoint = Endpoint {.path = QStringLiteral("quorvel/job/") + s.readyId + QStringLiteral("/ask"),
@@ -326,6 +408,8 @@ std::optional<QByteArray> soundReply(Service& s, const QString& kind)
     }(*s.api, endpoint, body));
     if (body && kind == u"deep-analysis")
         body->replace(DeepAnalysisModel::heartbeat, "");
+    if (body && kind == u"conversations")
+        return offeringThreads(*body);
     return body;
 }
 
@@ -371,7 +455,7 @@ qint64 readerMs(const QString& kind, const QByteArray& body)
     try {
         if (kind == u"reads")
             (void)HistoryAPI::readEnvelope(body, HistoryModel::historyLimit);
-        else if (kind == u"job" || kind == u"who-is-who")
+        else if (kind == u"job" || kind == u"who-is-who" || kind == u"conversations")
             (void)JobSnapshot::fromJson(QuorvelAPI::parseJson(body));
         else if (kind == u"ask")
             (void)QuorvelAPI::decode<AskAnswer>(body);
@@ -388,37 +472,75 @@ qint64 readerMs(const QString& kind, const QByteArray& body)
     return clock.elapsed();
 }
 
-// Every scroll area under `root` to its end, again while the end moves (a lazy list grows as it
-// goes), painting each time; the number of paints.
-int scrollToEnd(QWidget& root)
+// Lets every fade and draw-in under `root` run to its end in real time: the longest of them, then
+// any animation of a set length still running, up to a limit.
+void settle(QWidget& root)
+{
+    pump(settleMs);
+    QElapsedTimer clock;
+    clock.start();
+    const auto moving = [&root] {
+        const auto animations = root.findChildren<QAbstractAnimation*>();
+        return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
+            return animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0;
+        });
+    };
+    while (moving() && clock.elapsed() < settleLimitMs)
+        pump(16);
+}
+
+// Reads every visible list under `root` a screen at a time to its end, again while the end moves (a
+// lazy list grows as it goes), and back to its start, painting at each screen as a reader's scroll
+// does; past `pageLimit` screens a step covers a longer stretch. The number of paints.
+int readThrough(QWidget& root)
 {
     int paints = 0;
-    for (int round = 0; round < 40; ++round) {
-        bool moved = false;
-        for (QAbstractScrollArea* area : root.findChildren<QAbstractScrollArea*>()) {
-            if (!area->isVisible())
-                continue;
-            QScrollBar* bar = area->verticalScrollBar();
-            if (bar->value() != bar->maximum()) {
-                bar->setValue(bar->maximum());
-                moved = true;
-            }
-        }
-        if (!moved)
-            break;
-        pump(20);
+    const auto step = [&](QScrollBar* bar, int direction) {
+        const int stride = std::max({bar->pageStep(), 1, (bar->maximum() - bar->minimum()) / pageLimit});
+        bar->setValue(bar->value() + direction * stride);
+        pump(5);
         root.grab();
         ++paints;
+    };
+    for (QAbstractScrollArea* area : root.findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible())
+            continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        for (int screens = 0; bar->value() < bar->maximum() && screens < 4 * pageLimit; ++screens)
+            step(bar, 1);
+        for (int screens = 0; bar->value() > bar->minimum() && screens < 4 * pageLimit; ++screens)
+            step(bar, -1);
     }
     return paints;
 }
 
-// A page of the report window: the view in a scroll area at the window's size, as the dossier
-// hosts its reading tabs.
-std::unique_ptr<QWidget> page(QWidget* view, bool scrolls = true)
+// Where a view lives: the main window or the report window.
+bool inReportWindow(const QString& kind)
+{
+    return kind == u"ask" || kind == u"chat" || kind == u"deep-analysis" || kind == u"memory-lane";
+}
+
+const QList<QSize>& sizesOf(const QString& kind)
+{
+    return inReportWindow(kind) ? reportWindowSizes : mainWindowSizes;
+}
+
+// The width the dossier gives a report tab's panel in a report window of `size`; the panel takes it
+// as the dossier gives it, as its fixed width and, where it lays itself out for one, its page width.
+void giveWidth(QWidget& panel, QSize size)
+{
+    const double width = DossierSections::narrowWidth(size.width());
+    panel.setFixedWidth(int(std::floor(width)));
+    if (panel.metaObject()->indexOfProperty("pageWidth") >= 0)
+        panel.setProperty("pageWidth", width);
+}
+
+// A page of a window at `size`: the view in a scroll area, as the dossier hosts its reading tabs and
+// the main window its detail.
+std::unique_ptr<QWidget> page(QWidget* view, QSize size, bool scrolls = true)
 {
     auto host = std::make_unique<QWidget>();
-    host->resize(windowSize);
+    host->resize(size);
     auto* column = new QVBoxLayout(host.get());
     column->setContentsMargins(0, 0, 0, 0);
     if (scrolls) {
@@ -438,22 +560,45 @@ struct Row
     QString outcome;
     qint64 readBusyMs = 0;
     qint64 viewBusyMs = 0;
+    qint64 readWallMs = 0;
+    qint64 viewWallMs = 0;
     int paints = 0;
     bool timedOut = false;
+    // A long chat: the cost of each of its last questions, the one asked last at the end.
+    QList<qint64> asksMs;
 };
 
+// Asks the chat's question until the model holds `turns` turns, without a panel: the conversation
+// a reader built up before this panel was made. False when an answer did not come.
+bool fillChat(ReportChatModel& model, const QString& jobId, int turns)
+{
+    while (model.turns().size() < turns) {
+        const qsizetype before = model.turns().size();
+        if (!finish(model.ask(chatQuestion, jobId)) || model.turns().size() == before)
+            return false;
+    }
+    return true;
+}
+
 // Fetches the reply through its model or endpoint wrapper and shows it. Views that are on screen
-// before their reply arrives (the chat, the deep analysis) take it in while open.
-Row walk(Service& s, const QString& kind, BusyWatch& watch)
+// before their reply arrives (the chat, the deep analysis) take it in while open. Then the view is
+// seen as a reader sees it: every draw-in to its end, every list read through and back, at each of
+// its window's sizes.
+Row walk(Service& s, const QString& kind, BusyWatch& watch, int chatTurns)
 {
     Row row;
     QuorvelAPI& api = *s.api;
-    const double width = DossierSections::narrowWidth(windowSize.width());
+    const QList<QSize>& sizes = sizesOf(kind);
+    const QSize opening = sizes.first();
+    const double width = DossierSections::narrowWidth(opening.width());
     std::unique_ptr<QWidget> host;
+    QWidget* panel = nullptr; // a report tab's panel, which the dossier gives its width
     std::unique_ptr<QObject> keep[4];
 
     const auto show = [&](std::unique_ptr<QWidget> made) {
         host = std::move(made);
+        if (panel)
+            giveWidth(*panel, opening);
         host->show();
         pump(50);
         host->grab();
@@ -462,7 +607,13 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
     const auto fetched = [&](bool ended) {
         row.timedOut = !ended;
         pump(20);
-        row.readBusyMs = watch.longest();
+        row.readBusyMs = watch.longestCpu();
+        row.readWallMs = watch.longest();
+        watch.reset();
+    };
+    const auto seen = [&] {
+        row.viewBusyMs = std::max(row.viewBusyMs, watch.longestCpu());
+        row.viewWallMs = std::max(row.viewWallMs, watch.longest());
         watch.reset();
     };
 
@@ -476,7 +627,7 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
         keep[1].reset(updates);
         keep[2].reset(history);
         auto made = std::make_unique<QWidget>();
-        made->resize(windowSize);
+        made->resize(opening);
         auto* line = new QHBoxLayout(made.get());
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new SidebarView(*root));
@@ -492,11 +643,11 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
         watch.reset();
         fetched(finish(model->load()));
         HistoryView::Content content {model->jobs(), false, model->failure(), model->loadedAt(), {}};
-        show(page(new HistoryView(content, HistoryView::Actions {}, true), false));
+        show(page(new HistoryView(content, HistoryView::Actions {}, true), opening, false));
         row.outcome = QStringLiteral("%1 rows").arg(model->jobs().size());
         if (model->failure())
             row.outcome += QStringLiteral(", failed: ") + model->failure()->left(80);
-    } else if (kind == u"job" || kind == u"who-is-who") {
+    } else if (kind == u"job" || kind == u"who-is-who" || kind == u"conversations") {
         std::optional<JobSnapshot> snapshot;
         const QString id = kind == u"job" ? s.readyId : s.questionId;
         watch.reset();
@@ -509,8 +660,14 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
             auto* selection = new ParticipantSelection;
             keep[0].reset(selection);
             selection->load(snapshot->participantCandidates.value_or(QList<ParticipantCandidate>()), {});
-            show(page(new ParticipantPicker(*selection, true), false));
+            show(page(new ParticipantPicker(*selection, true), opening, false));
             row.outcome = QStringLiteral("%1 candidates").arg(selection->candidates().size());
+        } else if (kind == u"conversations") {
+            auto* choice
+                = new ConversationChoice(id, snapshot->conversationThreads.value_or(QList<ConversationThread>()));
+            keep[0].reset(choice);
+            show(page(new ConversationPickerView(*choice, true), opening, false));
+            row.outcome = QStringLiteral("%1 threads").arg(choice->threads().size());
         } else {
             auto* column = new QWidget;
             auto* layout = new QVBoxLayout(column);
@@ -520,22 +677,46 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
             if (auto notice = snapshot->pendingExtractionNotice(); notice && ++cards)
                 layout->addWidget(new ExtractionNoticeCard(*notice));
             layout->addStretch(1);
-            show(page(column));
+            show(page(column, opening));
             row.outcome = QStringLiteral("%1 notices").arg(cards);
         }
     } else if (kind == u"ask" || kind == u"chat") {
         auto* model = new ReportChatModel(ReportInsightsAPI(api));
         keep[0].reset(model);
-        show(page(new ReportChatPanel(*model, s.readyId, width)));
-        watch.reset();
-        fetched(finish(model->ask(kind == u"ask" ? measuredQuestion : chatQuestion, s.readyId)));
-        pump(1500); // the arriving turn fades in
+        const QString question = kind == u"ask" ? measuredQuestion : chatQuestion;
+        if (chatTurns > 0) {
+            // The conversation so far, then the panel as the chat tab builds it when it is opened on
+            // it, then the last questions asked in the panel, one at a time.
+            watch.reset();
+            const int before = std::max(0, chatTurns - 2 * (lastAsks - 1));
+            row.timedOut = !fillChat(*model, s.readyId, before);
+            pump(20);
+            watch.reset();
+            panel = new ReportChatPanel(*model, s.readyId, width);
+            show(page(panel, opening));
+            settle(*host);
+            seen();
+            for (int asked = 0; asked < lastAsks && !row.timedOut; ++asked) {
+                const qsizetype turns = model->turns().size();
+                row.timedOut = !finish(model->ask(question, s.readyId)) || model->turns().size() == turns;
+                settle(*host);
+                row.asksMs.append(watch.longestCpu());
+                seen();
+            }
+        } else {
+            panel = new ReportChatPanel(*model, s.readyId, width);
+            show(page(panel, opening));
+            watch.reset();
+            fetched(finish(model->ask(question, s.readyId)));
+            settle(*host); // the arriving turn fades in
+        }
         const auto kindOf = model->turns().isEmpty() ? -1 : int(model->turns().last().body.kind);
         row.outcome = QStringLiteral("%1 turns, last kind %2").arg(model->turns().size()).arg(kindOf);
     } else if (kind == u"deep-analysis") {
         auto* model = new DeepAnalysisModel(api);
         keep[0].reset(model);
-        show(page(new DeepAnalysisView(*model, s.readyId, 4812, 0.7, width)));
+        panel = new DeepAnalysisView(*model, s.readyId, 4812, 0.7, width);
+        show(page(panel, opening));
         watch.reset();
         model->start(s.readyId, 4812, 0.7);
         QElapsedTimer clock;
@@ -543,14 +724,15 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
         while (model->state().kind == DeepAnalysisModel::State::Kind::running && clock.elapsed() < 120'000)
             pump(10);
         fetched(model->state().kind != DeepAnalysisModel::State::Kind::running);
-        pump(200);
+        settle(*host);
         row.outcome = QStringLiteral("state %1, %2 characters").arg(int(model->state().kind)).arg(model->text().size());
     } else if (kind == u"memory-lane") {
         auto* model = new MemoryLaneModel(api);
         keep[0].reset(model);
         watch.reset();
         fetched(finish(model->load(s.readyId)));
-        show(page(new MemoryLaneView(*model, width, QStringLiteral("Sam"))));
+        panel = new MemoryLaneView(*model, width, QStringLiteral("Sam"));
+        show(page(panel, opening));
         row.outcome = QStringLiteral("state %1, %2 memories")
                           .arg(int(model->state().kind))
                           .arg(model->packet() ? model->packet()->memories.size() : 0);
@@ -581,16 +763,30 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch)
             out = co_await ReportInsightsAPI(api).preReport(id);
         }(api, s.readyId, report)));
         if (report)
-            show(page(new PreReportCard(*report, QStringLiteral("Jordan"), QStringLiteral("Sam"))));
+            show(page(new PreReportCard(*report, QStringLiteral("Jordan"), QStringLiteral("Sam")), opening));
         row.outcome = report ? QStringLiteral("shown") : QStringLiteral("none");
     }
     if (host) {
-        row.paints += scrollToEnd(*host);
-        pump(100);
+        // The view as a reader sees it at each of its window's sizes: drawn in, read through and back.
+        for (const QSize& size : sizes) {
+            if (size != host->size()) {
+                host->resize(size);
+                if (panel)
+                    giveWidth(*panel, size);
+            }
+            settle(*host);
+            host->grab();
+            ++row.paints;
+            row.paints += readThrough(*host);
+        }
+        host->resize(opening);
+        if (panel)
+            giveWidth(*panel, opening);
+        settle(*host);
         host->grab();
         ++row.paints;
     }
-    row.viewBusyMs = watch.longest();
+    seen();
     host.reset();
     return row;
 }
@@ -612,8 +808,11 @@ int main(int argc, char* argv[])
     const bool sound = args.value(0) == u"--sound";
     const QString kind = args.value(sound ? 1 : 0);
     const QString path = args.value(sound ? 2 : 1);
-    if (!routeOf(kind) || path.isEmpty()) {
-        std::fprintf(stderr, "usage: qv_reply_walk [--sound] KIND FILE\n");
+    int chatTurns = 0;
+    if (!sound && args.value(2) == u"--turns")
+        chatTurns = args.value(3).toInt();
+    if (!routeOf(kind) || path.isEmpty() || (chatTurns > 0 && kind != u"chat") || chatTurns < 0) {
+        std::fprintf(stderr, "usage: qv_reply_walk [--sound] KIND FILE | qv_reply_walk chat FILE --turns N\n");
         return 2;
     }
 
@@ -646,18 +845,23 @@ int main(int argc, char* argv[])
         auto* layout = new QVBoxLayout(warm);
         layout->addWidget(ReadingText::plain(QStringLiteral("Warm"), QFont(), Qt::white));
         layout->addWidget(new VitrelUI::EmptyNote(QStringLiteral("Warm")));
-        std::unique_ptr<QWidget> host = page(warm);
+        std::unique_ptr<QWidget> host = page(warm, sizesOf(kind).first());
         host->show();
         pump(20);
         host->grab();
     }
 
     BusyWatch watch;
-    const Row row = walk(service, kind, watch);
+    const Row row = walk(service, kind, watch, chatTurns);
+    QJsonArray asks;
+    for (const qint64 ms : row.asksMs)
+        asks.append(ms);
     const QJsonObject line {{QStringLiteral("kind"), kind}, {QStringLiteral("peakMiB"), double(peakKiB()) / 1024.0},
         {QStringLiteral("readerMs"), readMs}, {QStringLiteral("readBusyMs"), row.readBusyMs},
-        {QStringLiteral("viewBusyMs"), row.viewBusyMs}, {QStringLiteral("paints"), row.paints},
-        {QStringLiteral("timedOut"), row.timedOut}, {QStringLiteral("outcome"), row.outcome}};
+        {QStringLiteral("viewBusyMs"), row.viewBusyMs}, {QStringLiteral("readWallMs"), row.readWallMs},
+        {QStringLiteral("viewWallMs"), row.viewWallMs}, {QStringLiteral("asksMs"), asks},
+        {QStringLiteral("paints"), row.paints}, {QStringLiteral("timedOut"), row.timedOut},
+        {QStringLiteral("outcome"), row.outcome}};
     std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     // Leaving quickly: the stand-in's threads and the views are dropped with the process.

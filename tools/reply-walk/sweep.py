@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Grows every place of the service's replies, one at a time, and walks each through the window.
+"""Grows every place of the service's replies and walks each through the window.
 
 For each reply kind, the stand-in's own (sound) reply is fetched with `qv_reply_walk --sound`, then
 written again with one place grown, within the client's 16 MiB cap on a reply:
@@ -12,26 +12,52 @@ one to the cap, each list and text of a frame to just under the reader's 1 MiB b
 and once past it (where the stream must end in one plain sentence), and nesting in a frame.
 A finished job's snapshot carries the report inline: only the snapshot's own places are grown here,
 the report's are the report sweep's (tools/report-walk). The deep analysis is streamed text: its text is grown to 1 MB with and without line breaks.
+Those are the "grow" family: one place at a time. The other families see what growing one place
+cannot:
+  - product: every list of a reply grown at once (each list x10, x100, and as far as the cap
+    allows), and the joins the readers make, a list read per entry of another (candidates x their
+    sample lines, threads, reads x their fields, claims x citations, memories, frames x their
+    lists): each list with a list inside its entries grown together, and each list grown with
+    every text of its entries long;
+  - content: every text, one at a time and all at once, as a run of 100,000 characters without a
+    space alternating a Latin and a Hebrew letter, as line feeds, as combining marks, as emoji
+    joined by zero-width joiners, and as control characters (the deep analysis: its text so);
+  - order: every list of time stamps, dates or positions at 10,000 entries, in order (for
+    comparison), reversed, shuffled (seeded), zigzagging between its ends, and all equal;
+  - number: every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and negative;
+  - rows: a 15 MB deep analysis without a space, streamed, and a report chat of 2,000 turns with
+    one more question asked (the cost of each of the last few questions is printed).
+The conversations kind is a job waiting for the user to pick one conversation of an export.
 Each file is walked by `qv_reply_walk` in a process of its own (so each row's peak is its own),
-several at once, and one table row is printed per grown place after the sound reply's own row.
+several at once, and one table row is printed per grown place after the sound reply's own row,
+then a summary of rows run and held per kind and family.
 
-  tools/reply-walk/sweep.py BUILD_DIR [--jobs N] [--kinds a,b] [--out DIR] [--text-size BYTES]
+  tools/reply-walk/sweep.py BUILD_DIR [--jobs N] [--kinds a,b] [--families a,b] [--match RE]
+                            [--out DIR] [--text-size BYTES] [--tsv FILE]
 
-A row holds when its peak stays under 512 MB and the window's thread is never busy over 300 ms at
-once; "view" tells apart the view's own cost (the longest stretch after the reply was read) from
-the fetch and read of the reply on the window's thread.
+A row holds when its peak stays under 512 MB and the window's thread is never busy over 300 ms of
+its own CPU time at once (each question of a long chat included); "view" tells apart the view's
+own cost (the longest stretch after the reply was read) from the fetch and read of the reply on
+the window's thread. The machine is shared: rerun a row that is over on its own before calling it
+real (--match with --jobs 1).
 """
 
 import argparse
 import concurrent.futures
+import collections
+import datetime
 import json
+import math
 import os
+import random
 import re
 import subprocess
 import sys
 import tempfile
 
-KINDS = ["account", "reads", "job", "who-is-who", "ask", "chat", "deep-analysis", "memory-lane", "pre-report"]
+KINDS = ["account", "reads", "job", "who-is-who", "conversations", "ask", "chat", "deep-analysis", "memory-lane",
+         "pre-report"]
+FAMILIES = ["grow", "product", "content", "order", "number", "rows"]
 CAP = 16 * 1024 * 1024
 # What a grown reply stays under: the cap less room for the rest of the reply and for rounding.
 ROOM = 64 * 1024
@@ -259,9 +285,423 @@ def variants(kind, body):
     return out
 
 
-def walk(tool, kind, path, timeout):
+# ---- The families beyond one place at a time -------------------------------------------------
+
+RUN = 100_000  # characters of a content run
+SEED = 56
+ORDER_COUNT = 10_000
+FACTORS = (10, 100)
+JOIN_TEXT = 1_000  # characters of each text of a list's entries, grown with the list
+DEEP_UNBROKEN = 15_000_000
+CHAT_TURNS = 2_000
+NUMBERS = [("1e308", 1e308), ("-1e308", -1e308), ("-0", -0.0), ("2^63", 2 ** 63), ("negative", None)]
+TIME_KEY = re.compile(r"(^|_)(ts|ts_ms|at|time|date|day|index|position|order|rank|step)$|"
+                      r"(Ts|At|Time|Date|Day|Index|Position|Order|Rank|Ms)$|^(created|completed|start|end|first|last)",
+                      re.IGNORECASE)
+ID_KEY = re.compile(r"(^|_)(id|name|title)$|(Id|Name|Title)$", re.IGNORECASE)
+ISO_DAY = re.compile(r"^\d{4}-\d{2}-\d{2}$")
+ISO_TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T")
+
+HEBREW = "\u05d0\u05d1\u05d2\u05d3\u05d4\u05d5\u05d6\u05d7"
+LATIN = "abcdefgh"
+CONTROLS = "".join(chr(c) for c in list(range(1, 32)) + [0x7f] + list(range(0x80, 0xa0)) if c != 10)
+
+
+def content_run(what, length):
+    """A run of `length` characters (code points) without a space."""
+    if what == "bidi":
+        unit = "".join(LATIN[i] + HEBREW[i] for i in range(len(LATIN)))
+    elif what == "line feeds":
+        unit = "a\n"
+    elif what == "combining":
+        unit = "e" + "".join(chr(0x300 + i) for i in range(7))
+    elif what == "zwj emoji":
+        unit = "\U0001F469\u200d\U0001F467\u200d\U0001F466\u200d\U0001F468\u200d"
+    else:  # control characters
+        unit = CONTROLS
+    return (unit * (length // len(unit) + 1))[:length]
+
+
+CONTENTS = ["bidi", "line feeds", "combining", "zwj emoji", "control"]
+
+
+def leaves(node, at=()):
+    """Every (path, value) of a reply's texts and numbers, every entry of every list."""
+    if isinstance(node, list):
+        for i, child in enumerate(node):
+            yield from leaves(child, at + (i,))
+    elif isinstance(node, dict):
+        for key, child in node.items():
+            yield from leaves(child, at + (key,))
+    elif isinstance(node, str) or (isinstance(node, (int, float)) and not isinstance(node, bool)):
+        yield at, node
+
+
+def number_places(value):
+    """Every number of a reply as a path, each shape once (the last entry of a list)."""
+    seen = set()
+    out = []
+
+    def walk(node, at, shape):
+        if isinstance(node, list):
+            if node:
+                walk(node[-1], at + (len(node) - 1,), shape + ("*",))
+        elif isinstance(node, dict):
+            for key, child in node.items():
+                walk(child, at + (key,), shape + (key,))
+        elif isinstance(node, (int, float)) and not isinstance(node, bool):
+            if shape not in seen:
+                seen.add(shape)
+                out.append(at)
+
+    walk(value, (), ())
+    return out
+
+
+def copy(value):
+    return json.loads(compact(value))
+
+
+def set_at(value, path, new):
+    parent = at(value, path[:-1])
+    parent[path[-1]] = new
+    return value
+
+
+def number_value(name, old):
+    if name == "negative":
+        return -abs(old) if old else -1
+    return dict(NUMBERS)[name]
+
+
+def distinct(entry, k):
+    """An entry repeated for the k-th time, its ids and names told apart, so that no reader folds
+    the copies into one."""
+    if k == 0:
+        return entry
+    if isinstance(entry, dict):
+        return {key: (f"{child}~{k}" if isinstance(child, str) and ID_KEY.search(key) else distinct(child, k))
+                for key, child in entry.items()}
+    if isinstance(entry, list):
+        return [distinct(child, k) for child in entry]
+    return entry
+
+
+def scaled(node, factor, grows=lambda path: True, at_path=()):
+    """`node` with each list that `grows` names repeated `factor` times (its own lists too)."""
+    if isinstance(node, list):
+        inner = [scaled(child, factor, grows, at_path + ("*",)) for child in node]
+        if not grows(at_path):
+            return inner
+        return [distinct(child, k) for k in range(factor) for child in inner]
+    if isinstance(node, dict):
+        return {key: scaled(child, factor, grows, at_path + (key,)) for key, child in node.items()}
+    return node
+
+
+def shape_of(path):
+    return tuple("*" if isinstance(part, int) else part for part in path)
+
+
+def as_far_as(make, budget, top=1_000_000):
+    """The largest factor (from 1 to `top`) whose grown value stays within `budget` bytes, found
+    without building many values near the budget: sizes are measured while they stay small, the
+    factor for the budget is foretold from the last two (a size grows as a power of the factor when
+    lists inside lists grow), then built and walked down until it fits."""
+    sizes = {1: len(make(1))}
+    factor = 1
+    while factor < top and sizes[factor] < budget / 8:
+        factor = min(top, factor * 2)
+        sizes[factor] = len(make(factor))
+    if sizes[factor] <= budget and (factor == top or factor == 1 and sizes[1] >= budget / 8):
+        return factor
+    if sizes[factor] > budget and factor == 1:
+        return 1
+    small = max(f for f in sizes if f < factor) if len(sizes) > 1 else 1
+    base = sizes[1] if small != 1 else 0
+    grown_small, grown_large = max(1, sizes[small] - base), max(1, sizes[factor] - base)
+    power = max(1.0, math.log(grown_large / grown_small) / math.log(factor / small)) if factor > small else 1.0
+    guess = int(factor * ((budget - base) / grown_large) ** (1 / power))
+    guess = max(1, min(top, guess))
+    while guess > 1 and len(make(guess)) > budget:
+        guess = max(1, int(guess * 0.95) if guess > 20 else guess - 1)
+    return guess
+
+
+def list_shapes(value):
+    """The shape of every non-empty list of a reply, outermost first."""
+    out = []
+    for what, path in places(value):
+        if what == "list" and at(value, path):
+            out.append(shape_of(path))
+    return out
+
+
+def product_variants(value, budget, encode):
+    """(place, how, make) for every list grown at once and for each join grown together."""
+    out = []
+    lists = list_shapes(value)
+    if not lists:
+        return out
+
+    def grown(factor, shapes):
+        return encode(scaled(value, factor, lambda p: p in shapes))
+
+    def rows_for(place, shapes):
+        for factor in FACTORS:
+            out.append((place, f"x{factor}", lambda f=factor, sh=shapes: grown(f, sh)))
+
+        def far(sh=shapes):
+            factor = as_far_as(lambda f: grown(f, sh), budget)
+            return grown(factor, sh)
+
+        out.append((place, "as far as the cap allows", far))
+
+    rows_for("(every list)", set(lists))
+    # Joins: a list read per entry of another.
+    for outer in lists:
+        for inner in lists:
+            if inner != outer and inner[:len(outer) + 1] == outer + ("*",):
+                rows_for(f"{show(outer)} x {show(inner)[len(show(outer)):] or '[]'}", {outer, inner})
+        # A list with every text of its entries long: the reader reads each entry's fields.
+        texts = [path for path, leaf in leaves(value) if isinstance(leaf, str)
+                 and shape_of(path)[:len(outer) + 1] == outer + ("*",)]
+        if texts:
+            def long_fields(factor, o=outer):
+                grown_value = scaled(value, factor, lambda p: p == o)
+                for path, leaf in list(leaves(grown_value)):
+                    if isinstance(leaf, str) and shape_of(path)[:len(o) + 1] == o + ("*",):
+                        set_at(grown_value, path, (leaf + " " + "word " * (JOIN_TEXT // 5))[:JOIN_TEXT])
+                return encode(grown_value)
+
+            out.append((f"{show(outer)} x fields", f"texts to {JOIN_TEXT:,} characters, list to the cap",
+                        lambda lf=long_fields: lf(as_far_as(lf, budget))))
+    return out
+
+
+def content_variants(value, budget, encode):
+    """(place, how, make) for each text as each content, one at a time, then all texts at once."""
+    out = []
+    for what, path in places(value):
+        if what != "text":
+            continue
+        for content in CONTENTS:
+            out.append((show(path), f"{content} run of {RUN:,}",
+                        lambda p=path, c=content: encode(set_at(copy(value), p, content_run(c, RUN)))))
+    strings = [path for path, leaf in leaves(value) if isinstance(leaf, str)]
+    if strings:
+        for content in CONTENTS:
+            def every(length, c=content):
+                grown_value = copy(value)
+                for path in strings:
+                    set_at(grown_value, path, content_run(c, length))
+                return encode(grown_value)
+
+            def make(c=content, e=every):
+                if len(e(RUN)) <= budget:
+                    return e(RUN)
+                return e(as_far_as(e, budget, RUN))
+
+            out.append(("(every text)", f"{content} runs, to {RUN:,} or the cap", make))
+    return out
+
+
+def sequence(first, last, count):
+    if count == 1:
+        return [first]
+    return [first + (last - first) * i / (count - 1) for i in range(count)]
+
+
+def arranged(values, how):
+    if how == "in order":
+        return values
+    if how == "reversed":
+        return values[::-1]
+    if how == "shuffled":
+        out = list(values)
+        random.Random(SEED).shuffle(out)
+        return out
+    if how == "zigzag":
+        out = []
+        low, high = 0, len(values) - 1
+        while low <= high:
+            out.append(values[low])
+            if low != high:
+                out.append(values[high])
+            low, high = low + 1, high - 1
+        return out
+    return [values[0]] * len(values)  # all equal
+
+
+ORDERS = ["in order", "reversed", "shuffled", "zigzag", "all equal"]
+
+
+def ordered_members(value):
+    """(list path, key) for each list whose entries carry a time stamp, a date or a position, and
+    (list path, None) for a list of numbers."""
+    out = []
+    for what, path in places(value):
+        if what != "list":
+            continue
+        items = at(value, path)
+        if not items:
+            continue
+        last = items[-1]
+        if isinstance(last, (int, float)) and not isinstance(last, bool):
+            out.append((path, None))
+            continue
+        members = {}
+        for item in items:
+            if isinstance(item, dict):
+                for key, member in item.items():
+                    members.setdefault(key, member)
+        for key, member in members.items():
+            timed = isinstance(member, str) and (ISO_DAY.match(member) or ISO_TIME.match(member))
+            numeric = isinstance(member, (int, float)) and not isinstance(member, bool)
+            if TIME_KEY.search(key) and (timed or numeric):
+                out.append((path, key))
+    return out
+
+
+def as_time(text):
+    return datetime.datetime.fromisoformat(text.replace("Z", "+00:00"))
+
+
+def order_values(items, key, count):
+    """`count` values spanning what the list holds, in order, written as the list writes them."""
+    found = [item if key is None else item.get(key) for item in items if key is None or isinstance(item, dict)]
+    found = [v for v in found if v is not None]
+    sample = found[-1]
+    if isinstance(sample, str):
+        times = [as_time(v) for v in found if ISO_DAY.match(v) or ISO_TIME.match(v)]
+        first, last = min(times), max(times)
+        if first == last:
+            last = first + datetime.timedelta(days=720)
+        span = (last - first).total_seconds()
+        day = ISO_DAY.match(sample) is not None
+        out = []
+        for i in range(count):
+            moment = first + datetime.timedelta(seconds=span * i / max(1, count - 1))
+            if day:
+                out.append(moment.date().isoformat())
+            else:
+                written = moment.isoformat()
+                out.append(written.replace("+00:00", "Z") if sample.endswith("Z") else written)
+        return out
+    first, last = min(found), max(found)
+    if first == last:
+        last = first + (count if isinstance(sample, int) else max(1.0, abs(first)))
+    values = sequence(first, last, count)
+    return [round(v) for v in values] if isinstance(sample, int) else values
+
+
+def order_variants(value, budget, encode):
+    out = []
+    for path, key in ordered_members(value):
+        items = at(value, path)
+        base = next((item for item in reversed(items) if key is None or isinstance(item, dict) and key in item),
+                    items[-1])
+
+        def make(how, p=path, k=key, b=base, its=items):
+            def grown(count):
+                values = arranged(order_values(its, k, count), how)
+                grown_value = copy(value)
+                entries = [v if k is None else dict(distinct(b, n), **{k: v}) for n, v in enumerate(values)]
+                set_at(grown_value, p, entries) if p else None
+                return encode(grown_value if p else entries)
+
+            whole = grown(ORDER_COUNT)
+            return whole if len(whole) <= budget else grown(as_far_as(grown, budget, ORDER_COUNT))
+
+        name = show(path) + (f".{key}" if key else "")
+        for how in ORDERS:
+            out.append((name, f"{how}, {ORDER_COUNT:,} entries", lambda h=how, m=make: m(h)))
+    return out
+
+
+def number_variants(value, budget, encode):
+    out = []
+    for path in number_places(value):
+        for name, _ in NUMBERS:
+            out.append((show(path), f"at {name}",
+                        lambda p=path, n=name: encode(set_at(copy(value), p, number_value(n, at(value, p))))))
+    numbers = [path for path, leaf in leaves(value) if not isinstance(leaf, str)]
+    if numbers:
+        for name, _ in NUMBERS:
+            def every(n=name):
+                grown_value = copy(value)
+                for path in numbers:
+                    set_at(grown_value, path, number_value(n, at(value, path)))
+                return encode(grown_value)
+
+            out.append(("(every number)", f"at {name}", every))
+    return out
+
+
+FAMILY_MAKERS = {"product": product_variants, "content": content_variants, "order": order_variants,
+                 "number": number_variants}
+
+
+def family_variants(kind, body, family):
+    """(place, how, make, args) of one family for a reply kind."""
+    if family == "rows":
+        if kind == "deep-analysis":
+            text = body.decode("utf-8", "replace")
+            return [("(text)", f"{DEEP_UNBROKEN / 1e6:g} MB without a space, streamed",
+                     lambda t=text: (t + "x" * DEEP_UNBROKEN)[:DEEP_UNBROKEN].encode(), [])]
+        if kind == "chat":
+            return [("(turns)", f"{CHAT_TURNS:,} turns, then one more question", body, ["--turns", str(CHAT_TURNS)])]
+        return []
+    maker = FAMILY_MAKERS[family]
+    if kind == "deep-analysis":
+        if family != "content":
+            return []
+        return [("(text)", f"{content} run of {RUN:,}", lambda c=content: content_run(c, RUN).encode(), [])
+                for content in CONTENTS]
+    if kind == "job-events":
+        frames = frames_of(body)
+        if not frames:
+            return []
+        out = []
+        seen = set()
+        for number, frame in enumerate(frames):
+            status = frame.get("status")
+            if status in seen:
+                continue
+            seen.add(status)
+
+            def encode(grown, n=number):
+                return stream_of(frames[:n] + [grown] + frames[n + 1:])
+
+            rest = len(stream_of(frames)) - len(compact(frame).encode())
+            for place, how, make in maker(frame, FRAME - FRAME_ROOM + rest, encode):
+                out.append((f"{status}:{place}", how, make, []))
+        if family == "product":
+            progress = progress_frame(frames)
+            for factor in FACTORS:
+                out.append(("(frames)", f"progress frames x{factor}, then final",
+                            lambda f=factor: stream_of([progress] * f) + stream_of(frames), []))
+        return out
+    reply = json.loads(body)
+    if kind == "job" and isinstance(reply, dict) and isinstance(reply.get("results"), dict):
+        # A finished job's report is the report sweep's: these families leave it as it is.
+        results = reply["results"]
+        bare = dict(reply)
+        bare["results"] = {}
+
+        def encode(grown):
+            whole = dict(grown)
+            whole["results"] = results
+            return compact(whole).encode()
+
+        budget = CAP - ROOM - len(compact(results).encode())
+        return [(place, how, make, []) for place, how, make in maker(bare, budget, encode)]
+    return [(place, how, make, []) for place, how, make in maker(reply, CAP - ROOM, lambda v: compact(v).encode())]
+
+
+def walk(tool, kind, path, timeout, extra=()):
     try:
-        done = subprocess.run([tool, kind, path], capture_output=True, text=True, timeout=timeout,
+        done = subprocess.run([tool, kind, path, *extra], capture_output=True, text=True, timeout=timeout,
                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     except subprocess.TimeoutExpired:
         return {"error": f"over {timeout} s"}
@@ -275,8 +715,10 @@ def verdict(row):
     if "error" in row:
         return "failed", "failed"
     peak_ok = row["peakMiB"] * 1024 * 1024 < PEAK_MB * 1000 * 1000
-    whole = peak_ok and max(row["readBusyMs"], row["viewBusyMs"]) <= BUSY_MS and not row["timedOut"]
-    view = peak_ok and row["viewBusyMs"] <= BUSY_MS and not row["timedOut"]
+    asks = max(row.get("asksMs") or [0])
+    view_ms = max(row["viewBusyMs"], asks)
+    whole = peak_ok and max(row["readBusyMs"], view_ms) <= BUSY_MS and not row["timedOut"]
+    view = peak_ok and view_ms <= BUSY_MS and not row["timedOut"]
     return ("held" if whole else "failed"), ("held" if view else "failed")
 
 
@@ -286,14 +728,19 @@ def main():
     parser.add_argument("build", help="the benchmark build folder (build/bench)")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--kinds", default=",".join(KINDS))
+    parser.add_argument("--families", default=",".join(FAMILIES), help="the families of rows to run, of "
+                        + ", ".join(FAMILIES))
     parser.add_argument("--out", help="keep the grown replies here")
-    parser.add_argument("--match", default="", help="only places whose name matches this expression")
-    parser.add_argument("--timeout", type=int, default=180)
+    parser.add_argument("--match", default="", help="only places whose name (or how) matches this expression")
+    parser.add_argument("--timeout", type=int, default=300)
     parser.add_argument("--tool", help="another build of qv_reply_walk (an older one, to compare)")
+    parser.add_argument("--no-sound", action="store_true", help="leave out the sound replies' own rows")
+    parser.add_argument("--tsv", help="also write the table here, tab-separated")
     parser.add_argument("--text-size", type=int, default=TEXT,
                         help="how long a grown text is (1 MB unless told; up to the cap less the rest of the reply)")
     args = parser.parse_args()
     TEXT = min(args.text_size, CAP - ROOM)
+    families = args.families.split(",")
     tool = args.tool or os.path.join(args.build, "tools", "reply-walk", "qv_reply_walk")
     work = args.out or tempfile.mkdtemp(prefix="reply-walk-")
     os.makedirs(work, exist_ok=True)
@@ -307,44 +754,79 @@ def main():
             print(f"{kind}: no sound reply ({done.stderr.strip()})", file=sys.stderr)
             continue
         body = open(sound, "rb").read()
-        jobs.append((kind, "(sound reply)", "as sent", sound, None))
-        for number, (place, how, make) in enumerate(variants(kind, body)):
-            if args.match and not re.search(args.match, place):
+        if not args.no_sound:
+            jobs.append((kind, "sound", "(sound reply)", "as sent", sound, None, []))
+        found = []
+        if "grow" in families:
+            found += [("grow", place, how, make, []) for place, how, make in variants(kind, body)]
+        for family in families:
+            if family != "grow":
+                found += [(family, *variant) for variant in family_variants(kind, body, family)]
+        for number, (family, place, how, make, extra) in enumerate(found):
+            if args.match and not re.search(args.match, place) and not re.search(args.match, how):
                 continue
-            jobs.append((kind, place, how, os.path.join(work, f"{kind}.{number}.json"), make))
+            if isinstance(make, bytes):  # the sound reply itself, walked another way
+                jobs.append((kind, family, place, how, sound, None, extra))
+            else:
+                jobs.append((kind, family, place, how, os.path.join(work, f"{kind}.{family}.{number}.json"), make,
+                             extra))
 
     def run(job):
-        kind, _, _, path, make = job
+        kind, _, _, _, path, make, extra = job
         if make is not None:
             with open(path, "wb") as out:
                 out.write(make() if callable(make) else make)
         try:
-            return walk(tool, kind, path, args.timeout)
+            return walk(tool, kind, path, args.timeout, extra)
         finally:
             if make is not None and not args.out:
                 os.remove(path)
 
-    print(f"{'reply':<14} {'place':<44} {'how':<36} {'peak MB':>8} {'read ms':>8} {'parse ms':>8} "
-          f"{'view ms':>8}  {'whole':<6} {'view':<6} outcome")
+    header = (f"{'reply':<14} {'family':<8} {'place':<44} {'how':<36} {'peak MB':>8} {'read ms':>8} {'parse ms':>8} "
+              f"{'view ms':>8}  {'whole':<6} {'view':<6} outcome")
+    print(header)
+    tsv = ["\t".join(["reply", "family", "place", "how", "peakMB", "readCpuMs", "readWallMs", "parseMs", "viewCpuMs",
+                      "viewWallMs", "asksMs", "whole", "view", "outcome"])]
     rows = held = view_held = 0
-    places_grown = sum(1 for job in jobs if job[1] != "(sound reply)")
+    tally = collections.OrderedDict()
+    places_grown = sum(1 for job in jobs if job[1] != "sound")
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = pool.map(run, jobs)
-        for (kind, place, how, _, _), row in zip(jobs, results):
+        for (kind, family, place, how, _, _, _), row in zip(jobs, results):
             whole, view = verdict(row)
             if kind == "job-events":
                 whole, view = events_verdict(row, how, whole, view)
             rows += 1
             held += whole == "held"
             view_held += view == "held"
+            count = tally.setdefault((kind, family), [0, 0, []])
+            count[0] += 1
+            count[1] += whole == "held"
+            if whole != "held":
+                count[2].append(place)
             if "error" in row:
-                print(f"{kind:<14} {place[:44]:<44} {how[:36]:<36} {'':>8} {'':>8} {'':>8} {'':>8}  "
+                print(f"{kind:<14} {family:<8} {place[:44]:<44} {how[:36]:<36} {'':>8} {'':>8} {'':>8} {'':>8}  "
                       f"{whole:<6} {view:<6} {row['error']}", flush=True)
-            else:
-                print(f"{kind:<14} {place[:44]:<44} {how[:36]:<36} {row['peakMiB']:8.0f} {row['readBusyMs']:8d} "
-                      f"{row['readerMs']:8d} {row['viewBusyMs']:8d}  {whole:<6} {view:<6} {row['outcome']}", flush=True)
+                tsv.append("\t".join([kind, family, place, how] + [""] * 7 + [whole, view, row["error"]]))
+                continue
+            asks = row.get("asksMs") or []
+            view_ms = max([row["viewBusyMs"]] + asks)
+            outcome = row["outcome"] + (f"; last questions {asks} ms" if asks else "")
+            print(f"{kind:<14} {family:<8} {place[:44]:<44} {how[:36]:<36} {row['peakMiB']:8.0f} "
+                  f"{row['readBusyMs']:8d} {row['readerMs']:8d} {view_ms:8d}  {whole:<6} {view:<6} {outcome}",
+                  flush=True)
+            tsv.append("\t".join(str(v) for v in [kind, family, place, how, round(row["peakMiB"]), row["readBusyMs"],
+                                                  row.get("readWallMs", ""), row["readerMs"], view_ms,
+                                                  row.get("viewWallMs", ""), asks, whole, view, outcome]))
     print(f"\nplaces grown: {places_grown}, rows run: {rows}, rows held: {held} "
           f"(held in the view alone: {view_held})")
+    print(f"\n{'reply':<14} {'family':<8} {'run':>5} {'held':>5} {'over':>5}  over at")
+    for (kind, family), (run_count, held_count, over) in tally.items():
+        print(f"{kind:<14} {family:<8} {run_count:5d} {held_count:5d} {run_count - held_count:5d}  "
+              + "; ".join(over)[:200])
+    if args.tsv:
+        with open(args.tsv, "w", encoding="utf-8") as out:
+            out.write("\n".join(tsv) + "\n")
 
 
 if __name__ == "__main__":

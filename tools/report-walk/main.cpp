@@ -1,9 +1,11 @@
 // Opens the real report window offscreen on one reply file and walks it as a reader does: the report
 // fetched from a stand-in of the service and decoded, the whole reveal stepped key by key to the
-// closing read, the chart builder opened, the dossier opened and every tab selected and jumped to its
-// end, and the signal lab's chart hovered. Prints one line of what it cost:
+// closing read, every step's draw-ins run to their end (the ones on timers of their own too) and the
+// window resized in turn through three sizes, the chart builder opened, the dossier opened and every
+// tab selected, jumped to its end and read through a screen at a time down and back up, and the
+// signal lab's chart hovered. Prints one line of what it cost:
 //
-//   qv_report_walk REPLY.json [--size WxH] [--steps N] [--shots DIR] [--json]
+//   qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR] [--json]
 //
 //   peakMB    the process's peak resident memory
 //   loadMs    from the window's creation to the first black screen
@@ -18,20 +20,29 @@
 //   tabMs     the slowest tab, from the click to its first paint; tab names it
 //   endMs     the slowest jump of a tab to its end (turns until nothing more is made)
 //   hoverMs   the slowest hover step over the signal lab's chart
+//   drawMs    the slowest frame of a draw-in after a step (the step's time run out in --frames frames)
+//   resizeMs  the slowest resize of the reveal to the next of its three sizes, painted
+//   scrollMs  the slowest screen of a tab read through (down a screen at a time, then back up)
+//   screens   how many screens that took over all tabs
 //
 // With --shots, the screen each step settles on (2 s later) is saved in DIR as step-NNN.png, to look at.
-// A row that could not open ends "failed" with why. Animation time only moves when the walk says,
-// so a step measures the step, not an animation it waits on.
+// A row that could not open ends "failed" with why. Time (the animations' and the reveal's clock) only
+// moves when the walk says, so a step measures the step, not an animation it waits on; after each step
+// the walk moves it on frame by frame until every draw-in has ended. With --realtime the walk runs on
+// the real clock instead and waits out each step's draw-ins as a reader would, painting at 60 frames a
+// second: its figures are what the held walk's must agree with.
 //
 // With --layout, the walk also looks at every screen it passes for text that does not fit its column
-// (LayoutProbe): each step of the reveal once its draw-ins have run out, the chart builder, and every
-// tab of the dossier a screen at a time from its top to its end. --sizes W1xH1,W2xH2,… walks the
-// report once at each size; --main walks the main window's screens instead (sign-in, sign-up with the
-// fixture Library, every tab, who is who) against the stand-in with REPLY.json as its report. It
-// prints each fault with the places it was seen and a count per size:
+// (LayoutProbe): each step of the reveal once its draw-ins have run out (at the walk's size, before the
+// resize to the next of the three), the chart builder, and every tab of the dossier at each screen it
+// is read through. --sizes W1xH1,W2xH2,… walks the report once at each size; --main walks the main
+// window's screens instead (sign-in, sign-up with the fixture Library, every tab, who is who) against
+// the stand-in with REPLY.json as its report. It prints each fault with the places it was seen and a
+// count per size:
 //
 //   qv_report_walk REPLY.json --layout [--sizes 1000x760,960x620,720x600,1600x1000] [--main]
 
+#include "FakeTime.h"
 #include "FixtureLibrary.h"
 #include "HeldAnimationTime.h"
 #include "LayoutProbe.h"
@@ -59,11 +70,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -76,7 +90,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThreadPool>
-#include <functional>
+#include <QTimer>
 
 namespace {
 
@@ -132,13 +146,18 @@ struct Row
     QString tab;
     double endMs = 0;
     double hoverMs = 0;
+    double drawMs = 0;
+    double resizeMs = 0;
+    double scrollMs = 0;
+    int screens = 0;
     QString failed;
 
     QJsonObject json() const
     {
         QJsonObject out {{"peakMB", peakMB}, {"loadMs", loadMs}, {"busyMs", busyMs}, {"walkMs", walkMs},
             {"steps", steps}, {"scenes", scenes}, {"stepMs", stepMs}, {"paintMs", paintMs}, {"labMs", labMs},
-            {"dossierMs", dossierMs}, {"tabMs", tabMs}, {"tab", tab}, {"endMs", endMs}, {"hoverMs", hoverMs}};
+            {"dossierMs", dossierMs}, {"tabMs", tabMs}, {"tab", tab}, {"endMs", endMs}, {"hoverMs", hoverMs},
+            {"drawMs", drawMs}, {"resizeMs", resizeMs}, {"scrollMs", scrollMs}, {"screens", screens}};
         if (!failed.isEmpty())
             out.insert(QStringLiteral("failed"), failed);
         return out;
@@ -147,7 +166,8 @@ struct Row
     QString text() const
     {
         QString line = QStringLiteral("peakMB %1 loadMs %2 busyMs %3 walkMs %4 steps %5 scenes %6 stepMs %7 "
-                                      "paintMs %8 labMs %9 dossierMs %10 tabMs %11 (%12) endMs %13 hoverMs %14")
+                                      "paintMs %8 labMs %9 dossierMs %10 tabMs %11 (%12) endMs %13 hoverMs %14 "
+                                      "drawMs %15 resizeMs %16 scrollMs %17 screens %18")
                            .arg(peakMB, 0, 'f', 0)
                            .arg(loadMs, 0, 'f', 0)
                            .arg(busyMs, 0, 'f', 0)
@@ -161,7 +181,11 @@ struct Row
                            .arg(tabMs, 0, 'f', 1)
                            .arg(tab)
                            .arg(endMs, 0, 'f', 1)
-                           .arg(hoverMs, 0, 'f', 1);
+                           .arg(hoverMs, 0, 'f', 1)
+                           .arg(drawMs, 0, 'f', 1)
+                           .arg(resizeMs, 0, 'f', 1)
+                           .arg(scrollMs, 0, 'f', 1)
+                           .arg(screens);
         if (!failed.isEmpty())
             line += QStringLiteral(" failed ") + failed;
         return line;
@@ -190,14 +214,84 @@ QScrollBar* pageBar(DossierView& view)
     return nullptr;
 }
 
+// The sizes the reveal is resized through, one after each step in turn: the window's default, the
+// smallest main window and the smallest sample window.
+const QSize kRevealSizes[] = {QSize(1000, 760), QSize(960, 620), QSize(720, 600)};
+// The time a step is given to end its draw-ins: the longest draw-in (4.5 s) and the chart's settle.
+constexpr int kDrawInMs = 5000;
+// The frames a held step's time is run out in, unless --frames says.
+constexpr int kDefaultFrames = 6;
+// A frame of real time: how long a held frame lets the views' own frame timers (16 ms) come round,
+// and the interval at which the real-time walk paints.
+constexpr int kFrameMs = 17;
+// Screens a list is read through at most in each direction.
+constexpr int kMaxScreens = 4000;
+
+// The walk's time. Held: the animations' time and the reveal's clock move only when told, and the
+// views' own waits end on that clock. Real: the process's clocks, and passing time is waiting it out.
+class WalkTime
+{
+public:
+    explicit WalkTime(bool real)
+    {
+        if (!real)
+            m_held.emplace();
+    }
+
+    bool real() const { return !m_held; }
+    Clock* clock() { return real() ? nullptr : &m_clock; }
+    Sleeper* sleeper() { return real() ? nullptr : &m_sleeper; }
+
+    // Moves time on by `ms` at once (held), or waits that long turning the event loop (real). Returns
+    // the longest turn of the window's thread meanwhile: one frame's work.
+    double pass(int ms)
+    {
+        if (real())
+            return wait(ms);
+        CpuTimer turn;
+        turn.start();
+        m_clock.advance(std::chrono::milliseconds(ms));
+        m_held->pass(ms);
+        return std::max(turn.ms(), wait(kFrameMs));
+    }
+
+    // Turns the event loop for `ms` of real time, so that timers due in that time fire; returns the
+    // longest turn.
+    static double wait(int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QEventLoop loop;
+        QTimer wake;
+        wake.start(ms);
+        double longest = 0;
+        while (waited.elapsed() < ms) {
+            CpuTimer turn;
+            turn.start();
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            longest = std::max(longest, turn.ms());
+        }
+        return longest;
+    }
+
+private:
+    std::optional<test::HeldAnimationTime> m_held;
+    test::ManualClock m_clock;
+    test::ClockSleeper m_sleeper {m_clock};
+};
+
 class Walk
 {
 public:
-    Walk(const QByteArray& reply, QSize size, int steps, QString shots, probe::LayoutProbe* layout = nullptr)
+    Walk(const QByteArray& reply, QSize size, int steps, int frames, bool real, QString shots,
+        probe::LayoutProbe* layout = nullptr)
         : m_size(size)
         , m_steps(steps)
+        , m_frames(frames)
         , m_shots(std::move(shots))
         , m_layout(layout)
+        , m_time(real)
     {
         test::StandInReply answer;
         for (qsizetype at = 0; at < reply.size(); at += 1 << 20)
@@ -211,6 +305,8 @@ public:
         ReportWindow::Services services;
         services.api = &m_api;
         services.settings = &m_settings;
+        services.clock = m_time.clock();
+        services.sleeper = m_time.sleeper();
         services.reveal.intro.makePlayer = {};
         services.reveal.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};
 
@@ -274,43 +370,66 @@ private:
         m_frame.save(QStringLiteral("%1/step-%2.png").arg(m_shots).arg(m_row.steps, 3, 10, QLatin1Char('0')));
     }
 
-    // With --layout: the window as it stands, once what draws in has run out.
+    // One frame of `ms`, painted; returns its cost on the window's thread (its longest turn and the
+    // paint).
+    double frame(int ms)
+    {
+        const double turn = m_time.pass(ms);
+        CpuTimer paint;
+        paint.start();
+        m_window->render(&m_frame);
+        return turn + msSince(paint);
+    }
+
+    // The step's draw-ins run to their end, frame by frame: the animations, the reveal's clock and the
+    // panels' own frame timers (the scene chart's draw-in and the chart stage's settle ride on those).
+    void runDrawIns()
+    {
+        const int frames = m_time.real() ? kDrawInMs / kFrameMs : m_frames;
+        for (int i = 0; i < frames; ++i)
+            m_row.drawMs = std::max(m_row.drawMs, frame(kDrawInMs / frames));
+    }
+
+    // With --layout: the window as it stands now, looked at for text that does not fit.
     void look(const QString& place)
     {
         if (!m_layout)
             return;
-        for (int i = 0; i < kDrawInPasses; ++i)
-            m_time.pass(2000);
         settle();
         m_layout->check(m_window.get(), place);
     }
 
-    // With --layout: the dossier's page a screen at a time from its top to its end, each screen looked at.
-    void lookThroughPage(DossierView& dossier, const QString& tab)
+    // With --layout: the step's screen at the walk's own size, its draw-ins run out.
+    void lookAtStep()
     {
         if (!m_layout)
             return;
-        QScrollBar* bar = pageBar(dossier);
-        look(tab + QStringLiteral(" top"));
-        if (!bar)
-            return;
-        for (int screen = 1, at = 0; screen < kMostScreens && at < bar->maximum(); ++screen) {
-            at = std::min(bar->maximum(), at + std::max(1, bar->pageStep()));
-            bar->setValue(at);
+        if (m_window->size() != m_size) {
+            m_window->resize(m_size);
             QCoreApplication::processEvents();
-            look(tab + QStringLiteral(" screen %1").arg(screen));
+            runDrawIns();
         }
-        bar->setValue(0);
-        settle();
+        look(QStringLiteral("step %1 %2").arg(m_row.steps).arg(m_window->model().clockKey()));
+    }
+
+    // The window resized to the next of the reveal's sizes and painted.
+    void resizeToNext()
+    {
+        const QSize size = kRevealSizes[m_nextSize++ % std::size(kRevealSizes)];
+        QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+        CpuTimer resize;
+        resize.start();
+        m_window->resize(size);
+        QCoreApplication::processEvents();
+        m_window->render(&frame);
+        m_row.resizeMs = std::max(m_row.resizeMs, msSince(resize));
+        m_frame = std::move(frame);
     }
 
     void walkReveal()
     {
         RevealModel& model = m_window->model();
         for (int guard = 0; guard < m_steps && model.phase().is(RevealModel::Phase::Kind::playing); ++guard) {
-            m_time.pass(2000);
-            look(QStringLiteral("step %1 %2").arg(m_row.steps).arg(model.clockKey()));
-            saveShot();
             const QString before = model.clockKey();
             CpuTimer step;
             step.start();
@@ -327,7 +446,13 @@ private:
                 m_row.failed = QStringLiteral("a key press did not step the reveal");
                 return;
             }
+            runDrawIns();
+            lookAtStep();
+            resizeToNext();
+            saveShot();
         }
+        m_window->resize(m_size);
+        m_frame = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
         m_time.pass(2000);
         settle();
     }
@@ -342,7 +467,10 @@ private:
         m_window->render(&m_frame);
         m_row.labMs = msSince(open);
         paint();
-        look(QStringLiteral("chart builder"));
+        if (m_layout) {
+            m_time.pass(kDrawInMs);
+            look(QStringLiteral("chart builder"));
+        }
         view->closeLab();
         m_time.pass(2000);
         settle();
@@ -378,8 +506,10 @@ private:
             m_time.pass(2000);
             settle();
             paint();
-            lookThroughPage(*dossier, QStringLiteral("tab ") + DossierSections::rawValue(section));
+            m_tab = DossierSections::rawValue(section);
+            look(QStringLiteral("tab %1 top").arg(m_tab));
             jumpToTheEnd(*dossier);
+            readThrough(*dossier);
             if (section == DossierSection::charts)
                 hoverLab(*dossier);
         }
@@ -403,6 +533,53 @@ private:
         }
         bar->setValue(0);
         settle();
+    }
+
+    // Every list the shown tab holds read as a reader reads it: down a screen at a time to its end,
+    // each screen painted and given a frame, then back up the same way. The page first, then the
+    // lists inside it, each with the page scrolled to show it.
+    void readThrough(DossierView& dossier)
+    {
+        QScrollBar* page = pageBar(dossier);
+        QList<QScrollBar*> bars;
+        if (page)
+            bars.append(page);
+        for (QAbstractScrollArea* area : dossier.findChildren<QAbstractScrollArea*>())
+            if (area->isVisible() && area->verticalScrollBar() != page && area->verticalScrollBar()->maximum() > 0)
+                bars.append(area->verticalScrollBar());
+        for (QScrollBar* bar : bars) {
+            if (page && bar != page) {
+                const QWidget* area = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
+                if (area)
+                    page->setValue(std::clamp(area->mapTo(&dossier, QPoint()).y(), page->minimum(), page->maximum()));
+            }
+            for (int i = 0; i < kMaxScreens && bar->value() < bar->maximum(); ++i)
+                screen(*bar, bar->value() + std::max(1, bar->pageStep()));
+            for (int i = 0; i < kMaxScreens && bar->value() > bar->minimum(); ++i)
+                screen(*bar, bar->value() - std::max(1, bar->pageStep()));
+        }
+        if (page)
+            page->setValue(0);
+        settle();
+    }
+
+    void screen(QScrollBar& bar, int to)
+    {
+        const bool down = to > bar.value();
+        CpuTimer turn;
+        turn.start();
+        bar.setValue(to);
+        QCoreApplication::processEvents();
+        m_window->render(&m_frame);
+        const double shown = msSince(turn);
+        // The screen's frame: what it set going (draw-ins, deferred layouts) given its time.
+        m_row.scrollMs = std::max(m_row.scrollMs, std::max(shown, frame(kFrameMs)));
+        ++m_row.screens;
+        // Each screen is looked at on the way down; the way back up shows the same screens.
+        if (m_layout && down) {
+            m_time.pass(kDrawInMs);
+            look(QStringLiteral("tab %1 at %2").arg(m_tab).arg(bar.value()));
+        }
     }
 
     // The pointer moved across the signal lab's chart in twenty steps, each painted.
@@ -440,22 +617,20 @@ private:
         return m_row;
     }
 
-    // Passes of two seconds of animation time before a screen is looked at: the longest draw-in runs out.
-    static constexpr int kDrawInPasses = 3;
-    // The most screens of one tab looked at: more than the longest sound tab holds.
-    static constexpr int kMostScreens = 200;
-
     QSize m_size;
     int m_steps;
+    int m_frames;
     QString m_shots;
     probe::LayoutProbe* m_layout;
+    QString m_tab;
     QTemporaryDir m_dir;
     Settings m_settings {m_dir.filePath(QStringLiteral("settings.ini"))};
     test::StandInService m_service;
     QuorvelAPI m_api {m_service.baseUrl()};
-    test::HeldAnimationTime m_time;
+    WalkTime m_time;
     std::unique_ptr<ReportWindow> m_window;
     QImage m_frame;
+    size_t m_nextSize = 1;
     Row m_row;
 };
 
@@ -588,7 +763,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--"))) {
-        std::fprintf(stderr, "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--shots DIR] [--json]\n");
+        std::fprintf(stderr,
+            "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR] "
+            "[--json]\n       qv_report_walk REPLY.json --layout [--sizes W1xH1,W2xH2,...] [--main]\n");
         return 2;
     }
     QSize size = ReportWindow::kDefaultSize;
@@ -605,6 +782,10 @@ int main(int argc, char* argv[])
     int steps = 3000;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--steps")); at > 0 && at + 1 < arguments.size())
         steps = std::max(1, arguments.at(at + 1).toInt());
+    int frames = kDefaultFrames;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--frames")); at > 0 && at + 1 < arguments.size())
+        frames = std::max(1, arguments.at(at + 1).toInt());
+    const bool real = arguments.contains(QStringLiteral("--realtime"));
     QString shots;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--shots")); at > 0 && at + 1 < arguments.size())
         shots = arguments.at(at + 1);
@@ -632,7 +813,7 @@ int main(int argc, char* argv[])
                     ++failures;
                 }
             } else {
-                Walk walk(reply, each, steps, {}, &layout);
+                Walk walk(reply, each, steps, frames, real, {}, &layout);
                 if (const Row row = walk.run(); !row.failed.isEmpty()) {
                     std::printf("%dx%d failed %s\n", each.width(), each.height(), qPrintable(row.failed));
                     ++failures;
@@ -644,7 +825,7 @@ int main(int argc, char* argv[])
         return failures == 0 ? 0 : 1;
     }
 
-    Walk walk(reply, size, steps, shots);
+    Walk walk(reply, size, steps, frames, real, shots);
     const Row row = walk.run();
     if (arguments.contains(QStringLiteral("--json")))
         std::printf("%s\n", QJsonDocument(row.json()).toJson(QJsonDocument::Compact).constData());

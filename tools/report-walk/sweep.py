@@ -1,31 +1,49 @@
 #!/usr/bin/env python3
-"""Grows the sample report in every place, one place at a time, and walks the real report window over
-each grown reply with qv_report_walk, several at once, printing one table.
+"""Grows and changes the sample report in every place, and in many places at once, and walks the real
+report window over each reply with qv_report_walk, several at once, printing one table.
 
-Places grown:
-  - every list of the sample (every array path, indices taken as one): its first instance grown to
-    about --list-bytes, once by repeating its last entry ("last") and once with empty objects ("{}");
-  - every text of the sample (every string path): its first instance made --text-size characters
-    long, once as words with spaces ("words") and once without a space ("solid");
-  - the members the readers look for that the sample lacks (key names read from the readers'
-    sources), added under "results" as a list of empty objects and as a long text;
-  - the large-report tool's shapes (older shapes of the reply, many scenes, long plans, ...).
+Rows, by kind (--kinds):
+  list     every list of the sample (every array path, indices taken as one): its first instance grown to
+           about --list-bytes, once by repeating its last entry ("last") and once with empty objects ("{}");
+  text     every text of the sample (every string path): its first instance made --text-size characters
+           long, once as words with spaces ("words") and once without a space ("solid");
+  absent   the members the readers look for that the sample lacks (key names read from the readers'
+           sources), added under "results" as a list of empty objects and as a long text;
+  shape    the large-report tool's shapes (older shapes of the reply, many scenes, long plans, ...);
+  product  every list at once, at every depth, x10, x100 and as far as a 4 MB reply allows;
+  join     lists the readers read one per entry of another, grown together: each list with a list in its
+           entries ("nested"), the cross joins the readers make ("together": scenes x buckets, participants
+           x evidence, ...), scenes x their own signal keys x empty buckets, windows x label series;
+  content  every text, one at a time (--text-size characters) and all at once, as a run alternating a
+           Latin and a Hebrew letter ("bidi"), as line feeds, as combining marks, as emoji joined by
+           zero-width joiners ("zwj") and as control characters;
+  order    every list of time stamps, dates or positions grown to about --list-bytes with its stamps
+           spread from first to last, then reversed, shuffled (seeded), zigzagging between its ends, or
+           all equal;
+  number   every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and a negative.
 
 Each row holds when: peak memory is under 512 MB; the whole walk takes at most 1.5 times the
 sample's, per step (a reply with more scenes takes more steps); no tab, dossier or chart builder
-opening takes over 300 ms, and no step, paint, hover or jump over 100 ms - or, on a busy machine,
-over 1.5 times what the sample's own row took in the same run. Times are the window thread's CPU
-time.
+opening takes over 300 ms, and no step, paint, hover, jump, draw-in frame, resize or screen read over
+100 ms - or, on a busy machine, over 1.5 times what the sample's own row took in the same run. Times
+are the window thread's CPU time. A row over its bounds is run again alone, and counts as over only
+if it is over then too.
 
   tools/report-walk/sweep.py --probe build/bench/tools/report-walk/qv_report_walk [--jobs 4]
-      [--only REGEX] [--kinds list,text,absent,shape] [--text-size 100000] [--list-bytes 1000000] [--no-absent] [--no-shapes]
+      [--only REGEX] [--kinds list,text,absent,shape,product,join,content,order,number] [--per-kind N]
+      [--text-size 100000] [--list-bytes 1000000] [--no-absent] [--no-shapes] [--no-rerun]
       [--large-report build/bench/tools/large-report/qv_large_report] [--keep DIR] [--tsv OUT]
+  tools/report-walk/sweep.py --realtime-check
+      walks the sample and the reply of 40 scenes x 8 signal keys x 100,000 buckets held and in real
+      time and shows where their figures differ by more than a fifth.
 """
 
 import argparse
 import concurrent.futures
+import datetime
 import json
 import os
+import random
 import re
 import resource
 import statistics
@@ -152,12 +170,336 @@ def variants(args, sample):
                 yield ("absent", "results." + key, how, make)
 
 
-def run_probe(args, reply_path):
+# The reply's size that the rows growing as far as they can stay within.
+REPLY_CAP_BYTES = 4 << 20
+PRODUCT_FACTORS = (10, 100)
+# Lists the readers read one per entry of another, grown together (found in the readers of
+# src/core/report, exhibits, charts, stage, signallab and insights).
+SCENES = "results.cinematic.scenes"
+BUCKETS = "results.timeline.buckets"
+LABEL_PROGRESSION = "results.metrics.taxonomy_142.data.label_progression_v1"
+CROSS_JOINS = [
+    ("scenes x buckets", [SCENES, BUCKETS]),
+    ("scenes x flow points", [SCENES, "results.metrics.taxonomy_142.data.neon_flow_points"]),
+    ("scenes x excerpts", [SCENES, "results.messageExcerpts"]),
+    ("scenes x canonical timeline", [SCENES, "results.metrics.taxonomy_142.data.canonical_timeline"]),
+    ("participants x evidence", ["results.conversation.participants", "results.messageExcerpts",
+                                 "results.metrics.taxonomy_142.data.evidence",
+                                 "results.relationshipIntelligence.evidenceManifest.items",
+                                 "results.cinematic.scenes.[].evidence"]),
+    ("signals x evidence manifest", ["results.relationshipIntelligence.signals",
+                                     "results.relationshipIntelligence.evidenceManifest.items"]),
+    ("episodes x excerpts", ["results.episodePatterns", "results.messageExcerpts"]),
+    ("loops x states x episodes", ["results.patternMemory.dominant_loops", "results.patternMemory.dominant_states",
+                                   "results.episodePatterns"]),
+    ("changepoints x buckets", ["results.metrics.relationship_changepoint.data.changepoints", BUCKETS]),
+    ("top labels x windows", ["results.metrics.taxonomy_142.data.top_labels", LABEL_PROGRESSION + ".x"]),
+]
+# Scenes x their own signal keys x empty buckets, the first bucket naming every key.
+SIGNAL_JOINS = [(10, 8, 10_000), (40, 8, 100_000), (100, 20, 20_000), (400, 2, 50_000)]
+# Windows x every label's series of the label progression, grown together to these counts.
+WINDOW_JOINS = (1_000, 10_000)
+CONTENTS = {
+    "bidi": "a\u05d0",  # a Latin and a Hebrew letter in turn, no space
+    "lines": "\n",
+    "marks": "a\u0301\u0308\u0323",
+    "zwj": "\U0001F469\u200d\U0001F469\u200d\U0001F467\u200d",
+    "controls": "".join(chr(c) for c in range(1, 32) if c not in (9, 10, 13)) + "\u007f\u200e\u202e\u2066",
+}
+# Text given to every string at once is shared out to keep the reply near this size.
+ALL_TEXTS_BYTES = 3 << 20
+ORDERS = ("reversed", "shuffled", "zigzag", "equal")
+ORDER_SEED = 56
+TIME_KEY = re.compile(r"(^|_)(ts|time|timestamp|date|day|start|end|at|index|idx|position|pos|x|period)"
+                      r"($|_|[A-Z])|[a-z](Ms|At|Date|Start|End|Ts)$|^(tsMs|when)$")
+ISO_DATE = re.compile(r"^\d{4}-\d{2}-\d{2}")
+NUMBERS = {"1e308": 1e308, "-1e308": -1e308, "-0": -0.0, "2^63": 2 ** 63, "negative": -12345.5}
+
+
+def number_paths(value, path, found):
+    if isinstance(value, dict):
+        for key, item in value.items():
+            number_paths(item, path + [key], found)
+    elif isinstance(value, list):
+        for index, item in enumerate(value):
+            number_paths(item, path + [index], found)
+    elif isinstance(value, (int, float)) and not isinstance(value, bool):
+        found.append(path)
+
+
+def instances(document, name):
+    """Every concrete path of a general one ("a.[].b")."""
+    parts = name.split(".") if name else []
+    found = []
+
+    def walk(value, rest, path):
+        if not rest:
+            found.append(path)
+            return
+        head, tail = rest[0], rest[1:]
+        if head == "[]":
+            if isinstance(value, list):
+                for index, item in enumerate(value):
+                    walk(item, tail, path + [index])
+        elif isinstance(value, dict) and head in value:
+            walk(value[head], tail, path + [head])
+
+    walk(document, parts, [])
+    return found
+
+
+def repeated(items, count):
+    """`items` cycled to `count` entries; texts made distinct, as names and keys would be."""
+    if not items:
+        return [{}] * count
+    out = []
+    for index in range(count):
+        item = items[index % len(items)]
+        if isinstance(item, str) and index >= len(items):
+            item = "%s %d" % (item, index)
+        out.append(item)
+    return out
+
+
+def grow_every_list(document, factor):
+    """Every list of the document, at every depth, `factor` times as long: its own entries (grown)
+    followed by copies of its entries as they came, so that lists in lists do not multiply."""
+    if isinstance(document, dict):
+        return {key: grow_every_list(value, factor) for key, value in document.items()}
+    if isinstance(document, list):
+        if not document:
+            return document
+        grown = [grow_every_list(item, factor) for item in document]
+        return grown + repeated(document, len(document) * factor)[len(document):]
+    return document
+
+
+def size_of(document):
+    return len(compact(document).encode())
+
+
+def grow_lists_together(sample, names, size):
+    """Each named list (every instance of it) grown to an equal share of `size` bytes."""
+    document = json.loads(json.dumps(sample))
+    share = max(1, size // max(1, len(names)))
+    for name in names:
+        found = instances(document, name)
+        per = max(1, share // max(1, len(found)))
+        for path in found:
+            items = at(document, path)
+            if not isinstance(items, list):
+                continue
+            one = max(1, len(compact(items[-1] if items else {}).encode()) + 1)
+            put(document, path, repeated(items, max(len(items) + 1, per // one)))
+    return document
+
+
+def nested_pairs(arrays):
+    """(parent, child) general paths where the child list is read once per entry of the parent."""
+    names = list(firsts(arrays))
+    pairs = []
+    for child in names:
+        if ".[]." not in child:
+            continue
+        parent = child[:child.rindex(".[].")]
+        if parent in names:
+            pairs.append((parent, child))
+    return pairs
+
+
+def grow_nested(sample, parent, child, size):
+    """`child` grown to n entries in the parent's first entry, then the parent to n such entries."""
+    document = json.loads(json.dumps(sample))
+    first_child = instances(document, child)[0]
+    parent_path = instances(document, parent)[0]
+    entry_path = first_child[:len(parent_path) + 1]
+    children = at(document, first_child)
+    one = max(1, len(compact(children[-1] if children else {}).encode()) + 1)
+    count = max(2, int((size / one) ** 0.5))
+    put(document, first_child, repeated(children, count))
+    put(document, parent_path, [at(document, entry_path)] * count)
+    return document
+
+
+def signal_join(sample, scenes, keys, buckets):
+    """One-line scenes each naming `keys` signal keys of their own over empty buckets, the first of
+    which names every one of those signals."""
+    document = json.loads(json.dumps(sample))
+    results = document.setdefault("results", {})
+    cinematic = results.setdefault("cinematic", {})
+    made, names = [], {}
+    for scene in range(scenes):
+        own = ["signal_%d_%d" % (scene, key) for key in range(keys)]
+        names.update({name: 0.5 for name in own})
+        made.append({"id": "scene-%d" % scene, "headline": "Scene %d." % scene, "signalKeys": own})
+    cinematic["scenes"] = made
+    first = {"index": 0, "participant_signals": {"sent": names, "received": names}}
+    results.setdefault("timeline", {})["buckets"] = [first] + [{}] * (buckets - 1)
+    return document
+
+
+def content_text(kind, size):
+    unit = CONTENTS[kind]
+    return (unit * (size // len(unit) + 1))[:size]
+
+
+def replace_all_strings(value, text):
+    if isinstance(value, dict):
+        return {key: replace_all_strings(item, text) for key, item in value.items()}
+    if isinstance(value, list):
+        return [replace_all_strings(item, text) for item in value]
+    if isinstance(value, str):
+        return text
+    return value
+
+
+def ordered_indices(count, order, seed):
+    indices = list(range(count))
+    if order == "reversed":
+        return indices[::-1]
+    if order == "shuffled":
+        random.Random(seed).shuffle(indices)
+        return indices
+    if order == "zigzag":
+        out = []
+        lo, hi = 0, count - 1
+        while lo <= hi:
+            out.append(lo)
+            if lo != hi:
+                out.append(hi)
+            lo, hi = lo + 1, hi - 1
+        return out
+    return [0] * count  # all equal
+
+
+def time_fields(entry):
+    """The keys of an entry that hold time stamps, dates or positions."""
+    if not isinstance(entry, dict):
+        return []
+    return [key for key, value in entry.items() if not isinstance(value, bool) and TIME_KEY.search(key)
+            and (isinstance(value, (int, float)) or (isinstance(value, str) and ISO_DATE.match(value)))]
+
+
+def is_ordered_list(items):
+    if not items:
+        return False
+    if all(isinstance(item, str) and ISO_DATE.match(item) for item in items):
+        return True
+    return any(time_fields(item) for item in items)
+
+
+def spread(values, count):
+    """`count` values spread evenly from the smallest to the largest of `values` (numbers or ISO dates)."""
+    if values and all(isinstance(value, str) for value in values):
+        days = sorted(datetime.date.fromisoformat(value[:10]) for value in values)
+        span = max(1, (days[-1] - days[0]).days)
+        tail = values[0][10:]
+        return [(days[0] + datetime.timedelta(days=round(span * i / max(1, count - 1)))).isoformat() + tail
+                for i in range(count)]
+    numbers = [float(value) for value in values if not isinstance(value, str)] or [0.0]
+    lo, hi = min(numbers), max(numbers)
+    if hi <= lo:
+        hi = lo + count
+    out = [lo + (hi - lo) * i / max(1, count - 1) for i in range(count)]
+    return [int(round(value)) for value in out] if all(isinstance(v, int) for v in values) else out
+
+
+def reorder(items, order, size, seed):
+    """The list grown to about `size` bytes, its time stamps spread from its first to its last and
+    then put in `order`."""
+    one = max(1, len(compact(items[-1]).encode()) + 1)
+    count = max(len(items), size // one)
+    sequence = ordered_indices(count, order, seed)
+    if not isinstance(items[0], dict):
+        values = spread(items, count)
+        return [values[i] for i in sequence]
+    grown = [json.loads(json.dumps(items[i % len(items)])) for i in range(count)]
+    for key in {key for item in items for key in time_fields(item)}:
+        values = spread([item[key] for item in items if isinstance(item, dict) and key in item], count)
+        for position, entry in zip(sequence, grown):
+            if isinstance(entry, dict) and key in entry:
+                entry[key] = values[position]
+    return grown
+
+
+def set_all_numbers(value, number):
+    if isinstance(value, dict):
+        return {key: set_all_numbers(item, number) for key, item in value.items()}
+    if isinstance(value, list):
+        return [set_all_numbers(item, number) for item in value]
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return number
+    return value
+
+
+def family_variants(args, sample):
+    """The rows that change many places at once or in ways beyond length: product, join, content,
+    order and number."""
+    arrays, strings = [], []
+    paths(sample, [], arrays, strings)
+    # Every list at once: x10, x100 and as far as the reply's cap allows.
+    lo, hi = 1, PRODUCT_FACTORS[-1]
+    while lo < hi:
+        middle = (lo + hi + 1) // 2
+        if size_of(grow_every_list(sample, middle)) <= REPLY_CAP_BYTES:
+            lo = middle
+        else:
+            hi = middle - 1
+    for label, factor in [("x%d" % f, f) for f in PRODUCT_FACTORS] + [("x%d (4 MB)" % lo, lo)]:
+        yield ("product", "(every list)", label, lambda factor=factor: grow_every_list(sample, factor))
+    for name, names in CROSS_JOINS:
+        yield ("join", name, "together", lambda names=names: grow_lists_together(sample, names, args.list_bytes))
+    for parent, child in nested_pairs(arrays):
+        yield ("join", "%s x %s" % (parent, child[len(parent) + 4:]), "nested",
+               lambda parent=parent, child=child: grow_nested(sample, parent, child, args.list_bytes))
+    for scenes, keys, buckets in SIGNAL_JOINS:
+        yield ("join", "scenes x signalKeys x buckets", "%d x %d x %d" % (scenes, keys, buckets),
+               lambda s=scenes, k=keys, b=buckets: signal_join(sample, s, k, b))
+    label_lists = [name for name in firsts(arrays) if name.startswith(LABEL_PROGRESSION + ".")]
+    for count in WINDOW_JOINS:
+        yield ("join", "windows x label series", str(count),
+               lambda count=count: grow_lists_together(sample, label_lists, count * 8 * len(label_lists)))
+    # Content: every text one at a time, then all at once.
+    all_size = max(16, ALL_TEXTS_BYTES // max(1, len(strings)) // 3)
+    for kind in CONTENTS:
+        for name, path in firsts(strings).items():
+            def make(path=path, kind=kind):
+                document = json.loads(json.dumps(sample))
+                put(document, path, content_text(kind, args.text_size))
+                return document
+            yield ("content", name, kind, make)
+        yield ("content", "(every text)", kind,
+               lambda kind=kind: replace_all_strings(sample, content_text(kind, all_size)))
+    # Order: every list of time stamps, dates or positions, grown and reordered.
+    for name, path in firsts(arrays).items():
+        if not is_ordered_list(at(sample, path)):
+            continue
+        for order in ORDERS:
+            def make(path=path, order=order):
+                document = json.loads(json.dumps(sample))
+                put(document, path, reorder(at(document, path), order, args.list_bytes, ORDER_SEED))
+                return document
+            yield ("order", name, order, make)
+    # Numbers: every number one at a time, then all at once.
+    found = []
+    number_paths(sample, [], found)
+    for label, number in NUMBERS.items():
+        for name, path in firsts(found).items():
+            def make(path=path, number=number):
+                document = json.loads(json.dumps(sample))
+                put(document, path, number)
+                return document
+            yield ("number", name, label, make)
+        yield ("number", "(every number)", label, lambda number=number: set_all_numbers(sample, number))
+
+
+def run_probe(args, reply_path, extra=()):
     def limit():
-        resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+        if args.memory_limit:
+            resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
 
     try:
-        done = subprocess.run([args.probe, reply_path, "--json"], capture_output=True, text=True,
+        done = subprocess.run([args.probe, reply_path, "--json", *extra], capture_output=True, text=True,
                               timeout=args.timeout, preexec_fn=limit,
                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     except subprocess.TimeoutExpired:
@@ -166,6 +508,22 @@ def run_probe(args, reply_path):
         if line.startswith("{"):
             return json.loads(line)
     return {"failed": "exit %d: %s" % (done.returncode, (done.stderr.strip().splitlines() or ["no output"])[-1][:120])}
+
+
+def run_job(args, job, work):
+    """Writes the job's reply (unless it is a file already), walks it, and removes what it wrote
+    unless the replies are kept."""
+    kind, place, how, source, number = job
+    if isinstance(source, str):
+        return run_probe(args, source), os.path.getsize(source)
+    path = os.path.join(work, "%05d.json" % number)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(compact(source()))
+    try:
+        return run_probe(args, path), os.path.getsize(path)
+    finally:
+        if not args.keep:
+            os.remove(path)
 
 
 def verdict(row, sample):
@@ -179,11 +537,42 @@ def verdict(row, sample):
         why.append("walk %.0f ms" % row["walkMs"])
     for key, limit in (("dossierMs", OPEN_LIMIT_MS), ("tabMs", OPEN_LIMIT_MS), ("labMs", OPEN_LIMIT_MS),
                        ("busyMs", OPEN_LIMIT_MS), ("stepMs", STEP_LIMIT_MS), ("paintMs", STEP_LIMIT_MS),
-                       ("hoverMs", STEP_LIMIT_MS), ("endMs", STEP_LIMIT_MS)):
+                       ("hoverMs", STEP_LIMIT_MS), ("endMs", STEP_LIMIT_MS), ("drawMs", STEP_LIMIT_MS),
+                       ("resizeMs", STEP_LIMIT_MS), ("scrollMs", STEP_LIMIT_MS)):
         value = row.get(key, 0)
         if value > max(limit, 1.5 * sample.get(key, 0)):
             why.append("%s %.0f" % (key, value))
     return not why, ", ".join(why)
+
+
+# The figures a held walk must agree on with a walk in real time, and by how much.
+AGREEING = ("peakMB", "stepMs", "paintMs", "drawMs", "resizeMs", "tabMs", "endMs", "scrollMs")
+AGREEMENT = 0.2
+
+
+def realtime_check(args, sample):
+    """The sample and the reply of 40 scenes x 8 signal keys x 100,000 buckets, each walked held and
+    in real time; prints both rows and where they differ by more than a fifth."""
+    work = tempfile.mkdtemp(prefix="qv-realtime-")
+    signals = os.path.join(work, "signals.json")
+    with open(signals, "w", encoding="utf-8") as out:
+        out.write(compact(signal_join(sample, 40, 8, 100_000)))
+    agreed = True
+    for name, path in (("sample", SAMPLE), ("40 x 8 x 100,000", signals)):
+        held = run_probe(args, path)
+        real = run_probe(args, path, ("--realtime",))
+        print("%s held: %s" % (name, json.dumps(held)))
+        print("%s real: %s" % (name, json.dumps(real)))
+        for key in AGREEING:
+            a, b = held.get(key, 0), real.get(key, 0)
+            # Figures under the step bound's tenth are noise on either side.
+            if max(a, b) > STEP_LIMIT_MS / 10 and abs(a - b) > AGREEMENT * max(a, b):
+                agreed = False
+                print("  %s differs: held %.1f, real %.1f" % (key, a, b))
+    return 0 if agreed else 1
+
+
+KINDS = "list,text,absent,shape,product,join,content,order,number"
 
 
 def main():
@@ -192,53 +581,67 @@ def main():
     parser.add_argument("--large-report", default=os.path.join(ROOT, "build/bench/tools/large-report/qv_large_report"))
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--only", help="grow only the places whose name matches this expression")
-    parser.add_argument("--kinds", default="list,text,absent,shape",
-                        help="the kinds of rows to run, of list, text, absent and shape")
+    parser.add_argument("--kinds", default=KINDS, help="the kinds of rows to run, of " + KINDS)
     parser.add_argument("--text-size", type=int, default=100_000)
     parser.add_argument("--list-bytes", type=int, default=1_000_000)
     parser.add_argument("--timeout", type=int, default=600)
     parser.add_argument("--no-absent", dest="absent", action="store_false")
     parser.add_argument("--no-shapes", dest="shapes", action="store_false")
     parser.add_argument("--samples", type=int, default=3, help="sample rows run among the others")
+    parser.add_argument("--per-kind", type=int, default=0,
+                        help="at most this many rows of each kind, spread evenly over it (0: all)")
+    parser.add_argument("--no-rerun", dest="rerun", action="store_false",
+                        help="do not run rows that are over again one at a time")
+    parser.add_argument("--realtime-check", action="store_true",
+                        help="only walk the sample and the 320-signal reply held and in real time, and compare")
+    parser.add_argument("--no-memory-limit", dest="memory_limit", action="store_false",
+                        help="run rows without the address-space limit (a probe built with AddressSanitizer)")
     parser.add_argument("--keep", help="keep the grown replies in this folder")
     parser.add_argument("--tsv", help="also write the table here")
     args = parser.parse_args()
 
     with open(SAMPLE, encoding="utf-8") as file:
         sample = json.load(file)
+    if args.realtime_check:
+        return realtime_check(args, sample)
     work = args.keep or tempfile.mkdtemp(prefix="qv-sweep-")
     os.makedirs(work, exist_ok=True)
 
-    kinds = set(args.kinds.split(","))
-    places = [v for v in variants(args, sample)
+    kinds = args.kinds.split(",")
+    places = [v for v in list(variants(args, sample)) + list(family_variants(args, sample))
               if v[0] in kinds and (not args.only or re.search(args.only, v[1]))]
-    jobs = []  # (kind, place, how, path)
-    for number, (kind, place, how, make) in enumerate(places):
-        path = os.path.join(work, "%04d.json" % number)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(compact(make()))
-        jobs.append((kind, place, how, path))
+    if args.per_kind:
+        chosen = []
+        for kind in kinds:
+            of_kind = [v for v in places if v[0] == kind]
+            step = max(1.0, len(of_kind) / args.per_kind)
+            chosen += [of_kind[int(i * step)] for i in range(min(args.per_kind, len(of_kind)))]
+        places = chosen
+    jobs = []  # (kind, place, how, reply file or its maker, number)
+    for kind, place, how, make in places:
+        jobs.append((kind, place, how, make, len(jobs)))
     if args.shapes and "shape" in kinds and os.path.exists(args.large_report) and not args.only:
         for option, count in LARGE_SHAPES:
             path = os.path.join(work, "shape%s.json" % option)
             if subprocess.run([args.large_report, path, option, str(count)], capture_output=True).returncode == 0:
-                jobs.append(("shape", option, str(count), path))
+                jobs.append(("shape", option, str(count), path, len(jobs)))
     # The sample's own rows, spread through the run so they meet the same machine.
-    spread = max(1, len(jobs) // max(1, args.samples))
+    spread_at = max(1, len(jobs) // max(1, args.samples))
     for index in range(args.samples):
-        jobs.insert(min(len(jobs), index * (spread + 1)), ("sample", "(sample)", "-", SAMPLE))
+        jobs.insert(min(len(jobs), index * (spread_at + 1)), ("sample", "(sample)", "-", SAMPLE, -1))
 
     print("%d places, %d rows, %d at once" % (len(places), len(jobs), args.jobs), file=sys.stderr, flush=True)
     rows = [None] * len(jobs)
+    sizes = [0] * len(jobs)
     # Every row as it ends, so a long sweep can be read while it runs.
     with open(os.path.join(work, "rows.jsonl"), "w", encoding="utf-8") as log, \
             concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = {pool.submit(run_probe, args, job[3]): index for index, job in enumerate(jobs)}
+        futures = {pool.submit(run_job, args, job, work): index for index, job in enumerate(jobs)}
         for finished, future in enumerate(concurrent.futures.as_completed(futures), 1):
             index = futures[future]
-            rows[index] = future.result()
+            rows[index], sizes[index] = future.result()
             log.write(json.dumps({"kind": jobs[index][0], "place": jobs[index][1], "how": jobs[index][2],
-                                  "file": jobs[index][3], **rows[index]}) + "\n")
+                                  "bytes": sizes[index], **rows[index]}) + "\n")
             log.flush()
             if finished % 25 == 0:
                 print("%d/%d" % (finished, len(jobs)), file=sys.stderr, flush=True)
@@ -250,29 +653,41 @@ def main():
     base = {key: statistics.median(row[key] for row in samples) for key in samples[0]
             if isinstance(samples[0][key], (int, float))}
 
+    # A row over its bounds in the crowd is run again alone before it counts as over.
+    rerun = [False] * len(jobs)
+    if args.rerun:
+        for index, (job, row) in enumerate(zip(jobs, rows)):
+            if job[0] != "sample" and not verdict(row, base)[0] and "failed" not in row:
+                rows[index], sizes[index] = run_job(args, job, work)
+                rerun[index] = True
+
     columns = ["kind", "place", "how", "MB", "peakMB", "walkMs", "steps", "stepMs", "paintMs", "labMs",
-               "dossierMs", "tabMs", "tab", "endMs", "hoverMs", "busyMs", "held", "why"]
+               "dossierMs", "tabMs", "tab", "endMs", "hoverMs", "busyMs", "drawMs", "resizeMs", "scrollMs",
+               "screens", "held", "why"]
     lines = ["\t".join(columns)]
-    held = 0
-    counted = 0
-    for job, row in zip(jobs, rows):
+    families = {}
+    for index, (job, row) in enumerate(zip(jobs, rows)):
         ok, why = verdict(row, base)
         if job[0] != "sample":
-            counted += 1
-            held += ok
-        size = os.path.getsize(job[3]) / 1e6
-        cells = [job[0], job[1], job[2], "%.2f" % size]
-        for key in columns[4:16]:
+            family = families.setdefault(job[0], [0, 0])
+            family[0] += 1
+            family[1] += ok
+        cells = [job[0], job[1], job[2], "%.2f" % (sizes[index] / 1e6)]
+        for key in columns[4:20]:
             value = row.get(key, "")
             cells.append("%.0f" % value if isinstance(value, float) else str(value))
-        cells += ["yes" if ok else "NO", why]
+        cells += ["yes" if ok else "NO", why + (" (alone)" if rerun[index] else "")]
         lines.append("\t".join(cells))
     table = "\n".join(lines)
     print(table)
+    counted = sum(run for run, _ in families.values())
+    held = sum(ok for _, ok in families.values())
+    per_family = ", ".join("%s %d/%d" % (kind, ok, run) for kind, (run, ok) in families.items())
     grown = len({(job[0], job[1]) for job in jobs if job[0] != "sample"})
-    summary = "places grown %d, rows run %d, rows held %d, rows failed %d (sample: walk %.0f ms, step %.0f ms, " \
-              "tab %.0f ms, peak %.0f MB)" % (grown, counted, held, counted - held, base["walkMs"], base["stepMs"],
-                                              base["tabMs"], base["peakMB"])
+    summary = "places grown %d, rows run %d, rows held %d, rows failed %d [%s] (sample: walk %.0f ms, " \
+              "step %.0f ms, tab %.0f ms, draw %.0f ms, scroll %.0f ms, peak %.0f MB)" % (
+                  grown, counted, held, counted - held, per_family, base["walkMs"], base["stepMs"],
+                  base["tabMs"], base.get("drawMs", 0), base.get("scrollMs", 0), base["peakMB"])
     print(summary)
     if args.tsv:
         with open(args.tsv, "w", encoding="utf-8") as out:

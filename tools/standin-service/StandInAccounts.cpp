@@ -193,8 +193,22 @@ StandInReply StandInAccounts::session(const StandInRequest& request)
     return json(200, {{QStringLiteral("authenticated"), false}});
 }
 
+void StandInAccounts::holdLogouts(std::function<void()> hold)
+{
+    QMutexLocker lock(&m_lock);
+    m_holdLogout = std::move(hold);
+}
+
 StandInReply StandInAccounts::logout(const StandInRequest& request)
 {
+    std::function<void()> hold;
+    {
+        QMutexLocker lock(&m_lock);
+        hold = m_holdLogout;
+    }
+    // Without the lock: every other request is answered meanwhile.
+    if (hold)
+        hold();
     QMutexLocker lock(&m_lock);
     m_sessions.remove(sessionToken(request));
     return json(200, {});

@@ -7,6 +7,8 @@
 #include "StandInReads.h"
 #include "StandInService.h"
 
+#include <functional>
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
@@ -37,6 +39,11 @@ public:
     //   long-account         the signed-in account's e-mail, name and id are 4 MiB each
     //   unbroken-analysis    the deep analysis is 15 MiB of text without a line break
     static const QStringList& grownKinds();
+
+    // Each sign-out is answered (and its session ended) only once `hold` has returned; it runs on
+    // the server's thread. A test holds the answer until it lets it go; the runnable stand-in takes
+    // its time, as a slow service does.
+    void holdLogouts(std::function<void()> hold);
     // Grows the replies of `kind` from now on; false for a kind not among them. Each count and length
     // is divided by `scale`, so that a test can look at a grown reply's shape on a small one.
     bool grow(const QString& kind, int scale = 1);
@@ -71,6 +78,7 @@ private:
     int m_nextId = 1;
     // The length of the e-mail, name and id the account replies carry; 0 for their own.
     qsizetype m_grownAccount = 0;
+    std::function<void()> m_holdLogout;
 };
 
 } // namespace qv::standin

@@ -13,6 +13,7 @@
 //   error-without-end     signing in is refused with an error body that never ends
 //   stream-burst          a job's event stream brings 100,000 progress frames at once, then ends
 //   comment-flood         a job's event stream brings 2 MB of comment frames, then ends
+//   slow-logout           a sign-out is answered (and its session ended) 20 s after it arrives
 // or answers with replies grown far past what a sound service sends, each within the client's own
 // cap on a reply (16 MiB), to watch the application stay responsive:
 //   crowded-who-is-who    who is who (a job's snapshot while it waits for the answer) offers 50,000
@@ -28,8 +29,10 @@
 #include "StandInAccounts.h"
 #include "StandInService.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,7 +47,10 @@ using qv::test::StandInService;
 
 const QStringList misbehaviours {QStringLiteral("report-without-end"), QStringLiteral("trickling-report"),
     QStringLiteral("redirected-sign-in"), QStringLiteral("error-without-end"), QStringLiteral("stream-burst"),
-    QStringLiteral("comment-flood")};
+    QStringLiteral("comment-flood"), QStringLiteral("slow-logout")};
+
+// How long "slow-logout" takes to answer a sign-out.
+constexpr std::chrono::seconds slowLogout {20};
 
 bool isReportFetch(const StandInRequest& request)
 {
@@ -139,6 +145,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<StandInService> elsewhere;
     if (accounts.grow(kind)) {
         std::fprintf(stderr, "Replies grown: %s\n", qPrintable(kind));
+    } else if (kind == QLatin1String("slow-logout")) {
+        accounts.holdLogouts([] { std::this_thread::sleep_for(slowLogout); });
     } else if (!kind.isEmpty()) {
         elsewhere = std::make_unique<StandInService>(QStringLiteral("127.0.0.2"));
         misbehave(kind, service, *elsewhere);

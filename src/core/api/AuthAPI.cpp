@@ -4,6 +4,7 @@
 #include "core/util/TextBound.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QJsonObject>
 
@@ -119,17 +120,19 @@ QCoro::Task<void> AuthAPI::refresh()
 
 QCoro::Task<void> AuthAPI::logout()
 {
+    // The session leaves the client before anything is sent, so that a sign-in right after starts
+    // from nothing; the request takes it to the service on a client of its own, where its answer,
+    // however late and whatever it says, can touch no session that came after it.
+    const std::unique_ptr<QuorvelAPI> parting = m_api->handOverSession();
     // The request is made outside the try block: GCC 12 destroys a temporary argument of an
     // awaited call twice when the awaited task throws inside a try block.
     QCoro::Task<QByteArray> request
-        = m_api->sendRaw(Endpoint {.path = QStringLiteral("logout"), .method = "POST", .timeout = kTimeout});
+        = parting->sendRaw(Endpoint {.path = QStringLiteral("logout"), .method = "POST", .timeout = kTimeout});
     try {
         co_await request;
     } catch (...) {
-        // Signing out never fails: whatever the service said, the session ends here.
+        // Signing out never fails: whatever the service said, the session ended here.
     }
-    m_api->clearCookies();
-    m_api->clearCSRFCache();
 }
 
 } // namespace qv

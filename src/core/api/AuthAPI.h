@@ -49,8 +49,9 @@ public:
     QCoro::Task<std::optional<User>> login(QString email, QString password);
     QCoro::Task<Session> session();
     QCoro::Task<void> refresh();
-    // Never fails. Whatever the service answers, the service's cookies and the cached CSRF token
-    // are forgotten afterwards, so nothing of the session is left on this computer.
+    // Never fails. The service's cookies and the cached CSRF token leave the client at once, before
+    // the request goes (it carries them on a client of its own), so nothing of the session is left
+    // on this computer and nothing the service answers reaches a session that came after it.
     QCoro::Task<void> logout();
 
     QuorvelAPI& api() const { return *m_api; }

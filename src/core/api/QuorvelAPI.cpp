@@ -6,12 +6,15 @@
 #include "core/api/SessionCookieJar.h"
 #include "core/util/Broadcasts.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QThread>
 #include <qcoro/qcorosignal.h>
@@ -24,6 +27,7 @@ const QStringList QuorvelAPI::authPaths {QStringLiteral("login"), QStringLiteral
     QStringLiteral("auth/session"), QStringLiteral("auth/me"), QStringLiteral("auth/refresh")};
 
 namespace {
+
 
 std::shared_ptr<CookieStore>& sharedCookieStore()
 {
@@ -229,6 +233,24 @@ void QuorvelAPI::clearCookies()
             jar->deleteCookie(cookie);
 }
 
+std::unique_ptr<QuorvelAPI> QuorvelAPI::handOverSession()
+{
+    auto parting = std::make_unique<QuorvelAPI>(m_baseURL);
+    parting->m_limits = m_limits;
+    parting->m_csrfToken = std::exchange(m_csrfToken, std::nullopt);
+    QList<QNetworkCookie> cookies;
+    if (m_jar) {
+        cookies = m_jar->takeAll();
+    } else if (QNetworkCookieJar* jar = m_session->cookieJar()) {
+        cookies = jar->cookiesForUrl(m_baseURL);
+        for (const QNetworkCookie& cookie : cookies)
+            jar->deleteCookie(cookie);
+    }
+    parting->m_jar->adopt(cookies);
+    ++m_sessionGeneration;
+    return parting;
+}
+
 QUrl QuorvelAPI::url(const Endpoint& endpoint) const
 {
     QUrl url = m_baseURL;
@@ -358,6 +380,7 @@ QCoro::Task<QByteArray> QuorvelAPI::sendRaw(Endpoint endpoint, CancellationToken
 
 QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel)
 {
+    const quint64 generation = m_sessionGeneration;
     co_await cookiesReady();
     Prepared prepared = co_await prepare(endpoint, isRetry, cancel);
     if (prepared.failure)
@@ -375,13 +398,14 @@ QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, Can
         clearCSRFCache();
         co_return co_await attempt(std::move(endpoint), true, std::move(cancel));
     }
-    announceSessionExpired(endpoint, answer.status);
+    announceSessionExpired(endpoint, answer.status, generation);
     throw QuorvelAPIError::fromStatus(answer.status, failure, answer.headers);
 }
 
 QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
     Endpoint endpoint, bool retry, CancellationToken cancel)
 {
+    const quint64 generation = m_sessionGeneration;
     co_await cookiesReady();
     Prepared prepared = co_await prepare(endpoint, retry, cancel);
     if (prepared.failure) {
@@ -426,27 +450,38 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         reply.reset();
         co_return co_await openTextStream(std::move(endpoint), true, std::move(cancel));
     }
-    announceSessionExpired(endpoint, status);
+    announceSessionExpired(endpoint, status, generation);
     throw QuorvelAPIError::fromStatus(status, failure, replyHeaders(reply->get()));
 }
 
 QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
-    Endpoint endpoint, QByteArray flushOn, CancellationToken cancel)
+    Endpoint endpoint, QByteArray flushOn, CancellationToken cancel, StreamBatch batch)
 {
     if (cancel.isCancelled())
         throw Cancelled();
     const std::unique_ptr<ReplyGuard> reply = co_await openTextStream(std::move(endpoint), false, cancel);
-    TextChunker chunker(flushOn);
+    auto chunker = std::make_unique<TextChunker>(flushOn);
+    const bool joined = batch == StreamBatch::joined;
     while (true) {
         // An aborted reply is closed and has nothing more to read.
         const bool open = (*reply)->isOpen();
         // Everything waiting now becomes one batch: the reply's buffer is bounded, so the batch is
         // too, and a burst of thousands of lines is handed over once.
-        QStringList batch;
+        QByteArray bytes;
         while (open && (*reply)->bytesAvailable() > 0)
-            batch.append(chunker.feed((*reply)->read(std::min((*reply)->bytesAvailable(), streamBufferBytes))));
-        if (!batch.isEmpty())
-            co_yield batch;
+            bytes += (*reply)->read(std::min((*reply)->bytesAvailable(), streamBufferBytes));
+        if (!bytes.isEmpty()) {
+            // Cut where it arrives: a joined batch is one piece however many lines it holds, and the
+            // readers that parse what it says (the event stream) take long batches to the pool themselves.
+            QStringList chunks;
+            if (!joined) {
+                chunks = chunker->feed(bytes);
+            } else if (QString piece = chunker->feedText(bytes); !piece.isEmpty()) {
+                chunks = QStringList {std::move(piece)};
+            }
+            if (!chunks.isEmpty())
+                co_yield chunks;
+        }
         if (!open || ((*reply)->isFinished() && (*reply)->bytesAvailable() == 0))
             break;
         co_await ReplyWait(reply->get(), true);
@@ -454,15 +489,15 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
     // A body that failed while being read ends the stream with that failure; what was pending is
     // dropped.
     throwIfBroken(*reply);
-    if (QString last = chunker.finish(); !last.isEmpty()) {
-        QStringList batch {std::move(last)};
-        co_yield batch;
+    if (QString last = chunker->finish(); !last.isEmpty()) {
+        QStringList chunks {std::move(last)};
+        co_yield chunks;
     }
 }
 
-void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status)
+void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status, quint64 generation)
 {
-    if (status != 401 || authPaths.contains(endpoint.path))
+    if (status != 401 || authPaths.contains(endpoint.path) || generation != m_sessionGeneration)
         return;
     Broadcasts& broadcasts = Broadcasts::instance();
     if (QThread::currentThread() == broadcasts.thread())

@@ -129,8 +129,14 @@ public:
     //     auto stream = api.streamText(endpoint);
     //     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
     //         for (const QString& chunk : *it) { ... }
-    QCoro::AsyncGenerator<QStringList> streamText(
-        Endpoint endpoint, QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {});
+    //
+    // The bytes are cut into chunks off the window's thread. With `StreamBatch::joined` each batch
+    // holds one piece, its chunks joined: a reader that only appends the text then gets a few large
+    // pieces of a long body, not a string for every word of it.
+    enum class StreamBatch { chunks, joined };
+    QCoro::AsyncGenerator<QStringList> streamText(Endpoint endpoint,
+        QByteArray flushOn = TextChunker::defaultFlushBytes, CancellationToken cancel = {},
+        StreamBatch batch = StreamBatch::chunks);
 
     // Reads a reply body as `T` (see above); throws QuorvelAPIError::decoding.
     template <typename T> static T decode(const QByteArray& body)
@@ -163,6 +169,12 @@ public:
     void clearCSRFCache();
     // Removes every cookie of the service, from memory and from the cookie store.
     void clearCookies();
+    // Hands the session (the service's cookies and the cached CSRF token) to a new client, which
+    // keeps it in memory alone, and forgets it here at once: from now on this client starts
+    // without a session, and what a request of the new client hears back (a cookie, a 401) never
+    // reaches it. Nor does a 401 to a request sent here before the hand-over announce an expired
+    // session: that session is already gone. The new client has this one's address and limits.
+    std::unique_ptr<QuorvelAPI> handOverSession();
 
     // The address of an endpoint: the base address (its query dropped) and the path joined by
     // exactly one "/", then the query items in order. Throws QuorvelAPIError::network (bad URL).
@@ -192,13 +204,16 @@ private:
 
     // What Qt may hold of a stream's body before the reader takes it.
     static constexpr qint64 streamBufferBytes = 65536;
-    void announceSessionExpired(const Endpoint& endpoint, int status);
+    // `generation`: the session's when the request was sent.
+    void announceSessionExpired(const Endpoint& endpoint, int status, quint64 generation);
 
     QUrl m_baseURL;
     QNetworkAccessManager* m_session = nullptr;
     SessionCookieJar* m_jar = nullptr;
     std::optional<QString> m_csrfToken;
     ReplyLimits m_limits;
+    // Counts the sessions handed over.
+    quint64 m_sessionGeneration = 0;
 };
 
 } // namespace qv

@@ -43,7 +43,8 @@ QCoro::Task<void> SessionCookieJar::load()
     }
     if (!self)
         co_return;
-    const QList<QNetworkCookie> saved = parse(data, QDateTime::currentDateTimeUtc());
+    const QList<QNetworkCookie> saved
+        = m_forgetSaved ? QList<QNetworkCookie>() : parse(data, QDateTime::currentDateTimeUtc());
     QList<QNetworkCookie> cookies = allCookies();
     for (const QNetworkCookie& cookie : saved) {
         if (!belongsToService(cookie) || cookies.size() >= maxCookies)
@@ -55,7 +56,8 @@ QCoro::Task<void> SessionCookieJar::load()
             cookies.append(cookie);
     }
     setAllCookies(cookies);
-    m_written = serialize(allCookies());
+    // The store still holds what was forgotten: the write below replaces it.
+    m_written = m_forgetSaved ? data : serialize(allCookies());
     m_loaded = true;
     Q_EMIT loaded();
     persist();
@@ -127,8 +129,24 @@ bool SessionCookieJar::deleteCookie(const QNetworkCookie& cookie)
 
 void SessionCookieJar::removeAll()
 {
+    if (!m_loaded)
+        m_forgetSaved = true;
     setAllCookies({});
     persist();
+}
+
+QList<QNetworkCookie> SessionCookieJar::takeAll()
+{
+    QList<QNetworkCookie> cookies = allCookies();
+    removeAll();
+    return cookies;
+}
+
+void SessionCookieJar::adopt(const QList<QNetworkCookie>& cookies)
+{
+    for (const QNetworkCookie& cookie : cookies)
+        if (belongsToService(cookie))
+            insertCookie(cookie);
 }
 
 void SessionCookieJar::persist()

@@ -41,8 +41,12 @@ public:
     bool updateCookie(const QNetworkCookie& cookie) override;
     bool deleteCookie(const QNetworkCookie& cookie) override;
 
-    // Forgets every cookie, in memory and in the store.
+    // Forgets every cookie, in memory and in the store (what the store holds unread included).
     void removeAll();
+    // Hands every cookie over and forgets them here, as removeAll() does.
+    QList<QNetworkCookie> takeAll();
+    // Holds these cookies besides its own: another jar's, handed over.
+    void adopt(const QList<QNetworkCookie>& cookies);
 
     // One cookie per line in its full Set-Cookie form; only cookies with an expiry.
     static QByteArray serialize(const QList<QNetworkCookie>& cookies);
@@ -63,6 +67,8 @@ private:
     QString m_host;
     std::shared_ptr<CookieStore> m_store;
     bool m_loaded = false;
+    // Forgotten before the store was read: what it holds goes unread.
+    bool m_forgetSaved = false;
     // While one reply's cookies go in, the store is written once at the end.
     bool m_batch = false;
     bool m_writing = false;

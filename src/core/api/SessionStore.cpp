@@ -7,7 +7,8 @@ namespace qv {
 SessionStore::SessionStore(AuthAPI auth, QObject* parent)
     : QObject(parent)
     , m_auth(auth)
-{ }
+{
+}
 
 std::optional<QString> SessionStore::email() const
 {
@@ -112,13 +113,13 @@ QCoro::Task<void> SessionStore::perform(QCoro::Task<std::optional<AuthAPI::User>
 
 QCoro::Task<void> SessionStore::signOut()
 {
-    const QPointer<SessionStore> self(this);
-    co_await m_auth.logout();
-    if (!self)
-        co_return;
+    // Signed out here at once: a slow service must not leave the account usable until it answers.
+    // The request carries the old session away (AuthAPI::logout), so a sign-in may follow at once.
+    QCoro::Task<void> request = m_auth.logout();
     setState(State::signedOut());
     setFailure(std::nullopt);
     setFieldErrors({});
+    co_await request;
 }
 
 void SessionStore::markSignedOut(bool expired)

@@ -34,9 +34,9 @@ public:
         Kind kind = Kind::unknown;
         std::optional<AuthAPI::User> user; // only when signed in, and even then possibly absent
 
-        static State signedIn(std::optional<AuthAPI::User> user) { return { Kind::signedIn, std::move(user) }; }
+        static State signedIn(std::optional<AuthAPI::User> user) { return {Kind::signedIn, std::move(user)}; }
         static State unknown() { return {}; }
-        static State signedOut() { return { Kind::signedOut, std::nullopt }; }
+        static State signedOut() { return {Kind::signedOut, std::nullopt}; }
         bool isSignedIn() const { return kind == Kind::signedIn; }
 
         friend bool operator==(const State&, const State&) = default;
@@ -65,7 +65,8 @@ public:
     QCoro::Task<void> signIn(QString email, QString password);
     // An empty user name is passed on empty; the service call derives one from the e-mail.
     QCoro::Task<void> signUp(QString email, QString password, QString username);
-    // Never fails: a failed logout request still signs the user out here.
+    // Signed out here at once, before the service hears of it; the task ends when the logout
+    // request has (which never fails, and whose answer changes nothing here).
     QCoro::Task<void> signOut();
     // After an expired session: a signed-in store turns signed out, with the session-ended sentence
     // when `expired`. A store that is signed out or not yet restored ignores it.

@@ -67,6 +67,37 @@ QStringList TextChunker::feed(QByteArrayView bytes)
     return chunks;
 }
 
+QString TextChunker::feedText(QByteArrayView bytes)
+{
+    // The cuts fall where feed() makes them. A cut after an ASCII byte needs no text of its own:
+    // UTF-8 reads the same on either side of an ASCII byte whether or not it is cut there, so the
+    // chunks between such cuts are decoded as one. Any other cut is decoded where it falls.
+    QString text;
+    qsizetype decoded = 0; // m_pending before this is in `text`
+    qsizetype cutAt = 0; // where the chunk being filled starts
+    const qsizetype before = m_pending.size();
+    m_pending.append(bytes);
+    const auto decodeUpTo = [&](qsizetype end) {
+        if (end > decoded)
+            text += QString::fromUtf8(m_pending.constData() + decoded, end - decoded);
+        decoded = end;
+    };
+    for (qsizetype i = before; i < m_pending.size(); ++i) {
+        const uchar byte = uchar(m_pending[i]);
+        if (!m_flush.test(byte) && i + 1 - cutAt < threshold)
+            continue;
+        const qsizetype ready = i + 1 - incompleteTail(QByteArrayView(m_pending.constData() + cutAt, i + 1 - cutAt));
+        if (ready <= cutAt)
+            continue;
+        if (ready != i + 1 || byte >= 0x80)
+            decodeUpTo(ready);
+        cutAt = ready;
+    }
+    decodeUpTo(cutAt);
+    m_pending.remove(0, cutAt);
+    return text;
+}
+
 QString TextChunker::finish()
 {
     const qsizetype ready = m_pending.size() - incompleteTail(m_pending);

@@ -25,6 +25,9 @@ public:
 
     // The chunks completed by these bytes, in order.
     QStringList feed(QByteArrayView bytes);
+    // The same chunks joined into one text (empty when none was completed), made without a string
+    // per chunk: for a reader that only appends them, a body of millions of short chunks.
+    QString feedText(QByteArrayView bytes);
     // At the end of the stream: what is pending, without an incomplete last character; empty
     // when nothing is left.
     QString finish();

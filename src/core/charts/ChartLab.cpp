@@ -94,34 +94,46 @@ QStringList ChartLab::pickerSignals() const
     return offered;
 }
 
-QList<ChartLab::Point> ChartLab::points(const ChartLabSelection& selection) const
+const ChartLab::Worked& ChartLab::worked(const ChartLabSelection& selection) const
 {
+    const QString id = selection.id();
+    if (const auto it = m_worked.constFind(id); it != m_worked.constEnd())
+        return *it;
+    for (auto it = m_worked.begin(); it != m_worked.end();) {
+        const bool kept = std::any_of(
+            m_selected.cbegin(), m_selected.cend(), [&](const ChartLabSelection& s) { return s.id() == it.key(); });
+        it = kept ? std::next(it) : m_worked.erase(it);
+    }
     const bool you = selection.side == ChartLabSelection::Side::you;
     const bool counts = selection.signal == ChartLabSelection::messages();
-    QList<Point> points;
-    points.reserve(m_timeline.buckets.size());
+    Worked line;
+    line.points.reserve(m_timeline.buckets.size());
     for (const TimelineBucket& bucket : m_timeline.buckets) {
         double value = 0;
         if (counts)
             value = double(you ? bucket.sent : bucket.received);
         else
             value = (you ? bucket.sentSignals : bucket.receivedSignals).value(selection.signal, 0.0);
-        points.append({bucket.index, value});
+        line.points.append({bucket.index, value});
     }
-    return points;
+    if (!line.points.isEmpty()) {
+        line.range = {line.points.front().value, line.points.front().value};
+        for (const Point& p : std::as_const(line.points)) {
+            line.range.low = std::min(line.range.low, p.value);
+            line.range.high = std::max(line.range.high, p.value);
+        }
+    }
+    return *m_worked.insert(id, std::move(line));
+}
+
+QList<ChartLab::Point> ChartLab::points(const ChartLabSelection& selection) const
+{
+    return worked(selection).points;
 }
 
 ChartLab::Range ChartLab::bounds(const ChartLabSelection& selection) const
 {
-    const QList<Point> all = points(selection);
-    if (all.isEmpty())
-        return {};
-    Range range {all.front().value, all.front().value};
-    for (const Point& p : all) {
-        range.low = std::min(range.low, p.value);
-        range.high = std::max(range.high, p.value);
-    }
-    return range;
+    return worked(selection).range;
 }
 
 bool ChartLab::isMixed() const
@@ -203,8 +215,10 @@ QList<ChartLab::Line> ChartLab::lines(double playhead) const
 
 ChartLab::Range ChartLab::xDomain() const
 {
+    if (m_xDomain)
+        return *m_xDomain;
     if (m_timeline.buckets.isEmpty())
-        return {0, 1};
+        return *(m_xDomain = Range {0, 1});
     Range range {double(m_timeline.buckets.front().index), double(m_timeline.buckets.front().index)};
     for (const TimelineBucket& bucket : m_timeline.buckets) {
         range.low = std::min(range.low, double(bucket.index));
@@ -212,7 +226,7 @@ ChartLab::Range ChartLab::xDomain() const
     }
     if (!(range.high > range.low))
         range.high = range.low + 1;
-    return range;
+    return *(m_xDomain = range);
 }
 
 ChartLab::Range ChartLab::yDomain() const

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -116,8 +117,20 @@ public:
     static constexpr int yIntervals = 3;
 
 private:
+    // A line's points and range, worked out once per chart: every frame of the playback asks for them
+    // again, and a timeline made without an index would walk every bucket's signals each time.
+    struct Worked
+    {
+        QList<Point> points;
+        Range range;
+    };
+    const Worked& worked(const ChartLabSelection& selection) const;
+
     TimelineSeries m_timeline;
     QList<ChartLabSelection> m_selected;
+    // Only the lines selected now (and the last one asked for) are kept.
+    mutable QHash<QString, Worked> m_worked;
+    mutable std::optional<Range> m_xDomain;
 };
 
 } // namespace qv

@@ -37,6 +37,10 @@ struct SceneSignalPlayback
     // its time when every point has one and the times span a while, else at its position 0, 1, 2, …
     // Never a number the service gave the point, so the last point always lands on the last position.
     QList<double> xPositions() const;
+    // The same points in order of time, each ribbon's values moved with their point (points at one
+    // instant keep their order), so a chart that cuts its points into pixel columns meets them in the
+    // order it draws them. A playback already in order, or spaced by position, comes back as it is.
+    SceneSignalPlayback inTimeOrder() const;
 
     friend bool operator==(const SceneSignalPlayback&, const SceneSignalPlayback&) = default;
 };

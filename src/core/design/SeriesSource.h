@@ -32,7 +32,8 @@ public:
     // The shown points as a series of their own (a copy).
     ChartSeries shownSeries() const;
 
-    // The x of the first and last shown point and the extremes of the shown values.
+    // The x of the first and last shown point (of the points in order of x, when they are given out of
+    // order) and the extremes of the shown values.
     struct Extent
     {
         std::optional<double> xFirst, xLast, yMin, yMax;
@@ -44,6 +45,8 @@ public:
 
     // The points one layout maps, in order: the shown points themselves, or their reduction into
     // `scratch` when there are more than reductionFactor per device column of `x` (pixels × ratio).
+    // Points given out of order along x are put in order (points at one x keep theirs) into `scratch`
+    // before anything is cut into columns.
     struct Points
     {
         const double* x = nullptr;
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<const ChartSeries> series_;
     int shown_ = 0;
     Extent extent_;
+    bool ordered_ = true; // the shown points' x never goes back
 };
 
 } // namespace qv

@@ -160,8 +160,8 @@ QCoro::Task<void> DeepAnalysisModel::run(Endpoint endpoint, CancellationToken to
     // (or one whose model went away) returns without a trace.
     QString pending;
     try {
-        QCoro::AsyncGenerator<QStringList> stream
-            = m_api->streamText(std::move(endpoint), TextChunker::defaultFlushBytes, token);
+        QCoro::AsyncGenerator<QStringList> stream = m_api->streamText(
+            std::move(endpoint), TextChunker::defaultFlushBytes, token, QuorvelAPI::StreamBatch::joined);
         for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
             if (token.isCancelled())
                 co_return;

@@ -57,7 +57,7 @@ QCoro::AsyncGenerator<QList<JobSnapshot>> frames(
     EventStreamFrameReader reader;
     // Chunks end at each line feed, so a frame is read as soon as its closing blank line is in.
     const Endpoint endpoint = JobRequests::streamEndpoint(jobId, idle);
-    auto text = api.streamText(endpoint, QByteArray("\n"), cancel);
+    auto text = api.streamText(endpoint, QByteArray("\n"), cancel, QuorvelAPI::StreamBatch::joined);
     for (auto it = co_await text.begin(); it != text.end(); co_await ++it) {
         // The batch is read as one text: a burst of short lines is cut into frames in one pass.
         QList<JobSnapshot> snapshots = co_await read(reader, (*it).join(QString()), false, cancel);

@@ -25,9 +25,16 @@ struct TimelineSeries::SignalIndex
     // Each signal's lowest and highest value on either side, a bucket without it reading 0.
     QHash<QString, std::pair<double, double>> extremes;
     Volume volume;
-    // The signal lines asked for so far; views on several threads may ask at once.
+    // The signal lines that some chart still draws, shared by every chart that asks for them; they go
+    // with the last chart that holds them, so reading every card of a report through does not keep a
+    // series per signal it named. Views on several threads may ask at once.
+    struct HeldLines
+    {
+        std::weak_ptr<const ChartSeries> you;
+        std::weak_ptr<const ChartSeries> them;
+    };
     mutable std::mutex linesMutex;
-    mutable QHash<QString, SignalLines> lines;
+    mutable QHash<QString, HeldLines> lines;
 };
 
 namespace {
@@ -247,10 +254,17 @@ TimelineSeries::SignalLines TimelineSeries::signalLines(const QString& signal) c
     if (!index)
         return signalLinesOf(buckets, signal);
     const std::lock_guard lock(index->linesMutex);
-    auto it = index->lines.find(signal);
-    if (it == index->lines.end())
-        it = index->lines.insert(signal, signalLinesOf(buckets, signal));
-    return *it;
+    if (const auto it = index->lines.constFind(signal); it != index->lines.constEnd()) {
+        SignalLines held {it->you.lock(), it->them.lock()};
+        if (held.you && held.them)
+            return held;
+    }
+    // Lines no chart holds any more leave no entry behind.
+    using Held = QHash<QString, SignalIndex::HeldLines>;
+    index->lines.removeIf([](Held::iterator it) { return it->you.expired() || it->them.expired(); });
+    const SignalLines made = signalLinesOf(buckets, signal);
+    index->lines.insert(signal, {made.you, made.them});
+    return made;
 }
 
 bool TimelineSeries::hasTimestamps() const

@@ -107,8 +107,9 @@ struct TimelineSeries
         bool rates = false;
     };
     Volume volume() const;
-    // One signal's values by bucket position for each side (series()), shared the same way: worked
-    // out on the first asking and kept with the timeline for every later chart of that signal.
+    // One signal's values by bucket position for each side (series()), shared the same way while any
+    // chart holds them: every chart of that signal asking meanwhile draws the same series, and they go
+    // with the last of those charts (a report may name thousands of signals over 100,000 buckets).
     struct SignalLines
     {
         std::shared_ptr<const ChartSeries> you;

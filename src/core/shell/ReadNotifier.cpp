@@ -2,9 +2,15 @@
 
 #include "core/util/Broadcasts.h"
 
+#include <utility>
+
 namespace qv {
 
 ReadNotifier::Backend::~Backend() = default;
+
+void ReadNotifier::Backend::withdraw(const QString&)
+{
+}
 
 ReadNotifier& ReadNotifier::shared()
 {
@@ -31,7 +37,7 @@ void ReadNotifier::needsParticipants(const QString& jobId, const QString& title)
 
 void ReadNotifier::post(const QString& jobId, const QString& title, const QString& body)
 {
-    if (!m_backend || m_backend->isApplicationActive())
+    if (!m_signedIn || !m_backend || m_backend->isApplicationActive())
         return;
     m_backend->requestAttention();
     const QString identifier = QLatin1String(kIdentifierPrefix) + jobId;
@@ -49,6 +55,21 @@ void ReadNotifier::notificationClicked(const QString& identifier)
     const QString jobId = found.value();
     Q_EMIT openRead(jobId);
     Q_EMIT Broadcasts::instance().openRead(jobId);
+}
+
+void ReadNotifier::accountSignedIn()
+{
+    m_signedIn = true;
+}
+
+void ReadNotifier::accountSignedOut()
+{
+    m_signedIn = false;
+    const QHash<QString, QString> posted = std::exchange(m_jobByIdentifier, {});
+    if (!m_backend)
+        return;
+    for (auto it = posted.keyBegin(); it != posted.keyEnd(); ++it)
+        m_backend->withdraw(*it);
 }
 
 void ReadNotifier::setDockBadge(int count)

@@ -44,6 +44,9 @@ public:
         virtual void setBadgeCount(int count) = 0;
         // Brings the application to the front after a click.
         virtual void activateApplication() = 0;
+        // Takes a delivered notification (by its identifier) off the desktop; also one whose
+        // delivery is still on its way. A desktop that cannot does nothing.
+        virtual void withdraw(const QString& identifier);
     };
 
     static ReadNotifier& shared();
@@ -61,6 +64,14 @@ public:
     // looked up in our own table, never read from the notification's text.
     void notificationClicked(const QString& identifier);
 
+    // A read's notification belongs to the account signed in when it was posted. When that account
+    // ends (signed out by any path, its session expired, another account signed in), its
+    // notifications are withdrawn from the desktop and a click on one that is still there only
+    // brings the application forward; nothing is posted until an account signs in again. A notifier
+    // never told of an account posts as for a signed-in one.
+    void accountSignedIn();
+    void accountSignedOut();
+
     static void setDockBadge(int count);
 
 Q_SIGNALS:
@@ -72,7 +83,9 @@ private:
     void post(const QString& jobId, const QString& title, const QString& body);
 
     std::shared_ptr<Backend> m_backend;
+    // The signed-in account's notifications, by identifier.
     QHash<QString, QString> m_jobByIdentifier;
+    bool m_signedIn = true;
 };
 
 } // namespace qv

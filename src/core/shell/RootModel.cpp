@@ -39,8 +39,14 @@ RootModel::~RootModel()
 void RootModel::sessionChanged()
 {
     const bool signedIn = m_session.isSignedIn();
-    if (signedIn)
+    if (signedIn) {
         adoptAccount();
+        ReadNotifier::shared().accountSignedIn();
+    } else {
+        // Before anything else hears of it, so that a click on one of the account's notifications
+        // opens nothing from now on.
+        ReadNotifier::shared().accountSignedOut();
+    }
     Q_EMIT screenChanged();
     if (signedIn) {
         historyChanged();
@@ -65,6 +71,7 @@ void RootModel::adoptAccount()
     m_account = account;
     if (!another)
         return;
+    ReadNotifier::shared().accountSignedOut();
     if (m_startOver) {
         m_startOver.reset();
         Q_EMIT startOverChanged();
@@ -234,9 +241,8 @@ void RootModel::showReads()
 
 void RootModel::signOut()
 {
-    // The account's windows close at once, not when the service has answered the sign-out.
-    if (m_session.isSignedIn())
-        Q_EMIT accountEnded();
+    // The session turns signed out at once, before the service has answered, and with it the
+    // account's windows close and the sign-in form shows.
     detached(m_session.signOut());
     ReadNotifier::setDockBadge(0);
 }

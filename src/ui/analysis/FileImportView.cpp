@@ -6,6 +6,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FlowGlyph.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/FileDialogSize.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -40,13 +42,18 @@ namespace {
 
 const QString supportedList = QStringLiteral(".txt \u00B7 .csv \u00B7 .json \u00B7 .html \u00B7 .zip \u00B7 .gz");
 
-// The dialog's own choice of a file.
+// The dialog's own choice of a file. It is the page's child: when the page goes while the dialog is
+// up (the user switches tabs or signs out), the page takes the dialog with it, as a refusal.
 std::optional<QString> runFileDialog(QWidget* parent)
 {
-    const std::unique_ptr<QFileDialog> dialog = FileImportView::makeFileDialog(parent);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const QPointer<QFileDialog> dialog = FileImportView::makeFileDialog(parent).release();
+    const int result = dialog->exec();
+    if (!dialog)
         return std::nullopt;
-    const QString chosen = dialog->selectedFiles().constFirst();
+    const std::unique_ptr<QFileDialog> owned(dialog.data());
+    if (result != QDialog::Accepted || owned->selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = owned->selectedFiles().constFirst();
     DialogFolders::remember(FileImportView::dialogPurpose, chosen);
     return chosen;
 }
@@ -219,8 +226,10 @@ void FileImportView::chooseFile()
 {
     if (!chooser_)
         return;
-    // A cancelled dialog leaves the page as it was, refusal included.
-    if (const std::optional<QString> path = chooser_(this))
+    // A cancelled dialog leaves the page as it was, refusal included; a page gone meanwhile is left alone.
+    const QPointer<FileImportView> self(this);
+    const std::optional<QString> path = chooser_(this);
+    if (self && path)
         accept(*path);
 }
 
@@ -296,7 +305,7 @@ void FileImportView::setProblem(std::optional<QString> problem)
 {
     problem_ = std::move(problem);
     const QString text = problem_.value_or(QString());
-    problemLabel_->setText(text);
+    problemLabel_->setText(BreakRule::laidOut(text));
     // A centred item gets its size hint from the column, not its height for the width: ask for it. An
     // empty label has no height for any width (the answer is -1), and takes no room.
     problemLabel_->setFixedHeight(

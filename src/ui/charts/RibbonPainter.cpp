@@ -358,15 +358,18 @@ RibbonPainter::Still RibbonPainter::still(const QSizeF& size) const
     if (n < 2)
         return still;
     frame.blank = false;
-    frame.xs = xPositions(m_playback, frame.plot);
-    frame.domain = domain(m_playback);
+    // Points are cut into pixel columns along x, so they are put in order first: a reply whose times
+    // jump back and forth would otherwise keep every point, and its lines would cross the plot at each.
+    const SceneSignalPlayback playback = m_playback.inTimeOrder();
+    frame.xs = xPositions(playback, frame.plot);
+    frame.domain = domain(playback);
 
-    if (const auto span = dateSpan(m_playback); span && span->second > span->first && !m_playback.bands.isEmpty()) {
+    if (const auto span = dateSpan(playback); span && span->second > span->first && !playback.bands.isEmpty()) {
         const double first = double(span->first), width = double(span->second - span->first);
         auto x = [&](const QDateTime& when) {
             return frame.plot.left() + frame.plot.width() * (double(when.toMSecsSinceEpoch()) - first) / width;
         };
-        for (const SignalBand& band : m_playback.bands) {
+        for (const SignalBand& band : playback.bands) {
             Band out {x(band.start), x(band.end), {}, {}};
             if (out.x0 >= out.x1)
                 continue;
@@ -397,10 +400,10 @@ RibbonPainter::Still RibbonPainter::still(const QSizeF& size) const
             anchor = Qt::AlignLeft;
         else if (k + 1 == labelled.size())
             anchor = Qt::AlignRight;
-        frame.axis.push_back({labelled[k], frame.xs[labelled[k]], axisText(m_playback, labelled[k]), anchor});
+        frame.axis.push_back({labelled[k], frame.xs[labelled[k]], axisText(playback, labelled[k]), anchor});
     }
 
-    for (const SignalRibbon& source : m_playback.ribbons) {
+    for (const SignalRibbon& source : playback.ribbons) {
         Track track;
         track.readings = source.values;
         track.count = std::min(int(source.values.size()), n);

@@ -254,9 +254,10 @@ void SceneChartForm::buildVolume()
     scene.xAxis().min.reset();
     scene.xAxis().max.reset();
     // Shared with the timeline, which works it out once for every chart; the frames only show fewer.
-    const TimelineSeries::Volume volume = m_timeline->volume();
-    const SeriesSource you(volume.you, m_shown);
-    const SeriesSource them(volume.them, m_shown);
+    if (!m_volume)
+        m_volume = m_timeline->volume();
+    const SeriesSource you(m_volume->you, m_shown);
+    const SeriesSource them(m_volume->them, m_shown);
     if (scene.markCount() == 4) {
         // A frame of the draw-in: the same four marks over more buckets.
         static_cast<AreaMark&>(scene.mark(0)).setSource(you);

@@ -84,6 +84,9 @@ private:
     QList<TimelineSeries::SignalAverage> m_averages;
     // Each signal key's lines, shared with the timeline; read on first use.
     QList<TimelineSeries::SignalLines> m_signalLines;
+    // The volume chart's series, read from the timeline once per chart: a timeline made without an
+    // index works them out on each asking, and every frame of the draw-in shows more of the same.
+    std::optional<TimelineSeries::Volume> m_volume;
     std::pair<double, double> m_signalDomain {0, 1};
 };
 

@@ -1,4 +1,5 @@
 #include "ui/design/PlainWidgets.h"
+#include "ui/design/BreakRule.h"
 
 #include <QLabel>
 
@@ -8,7 +9,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(BreakRule::laidOut(text));
     label->setFont(font);
     setTextColor(label, color);
     return label;

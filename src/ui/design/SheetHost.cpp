@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -72,14 +71,14 @@ void SheetHost::fitToContent(QWidget* content)
 
 void SheetHost::keyPressEvent(QKeyEvent* event)
 {
-    // Return and Enter that reach the dialog itself (its focus lost to a replaced button) belong to
-    // the content's default action, not to the dialog's search for a default push button.
+    // Return and Enter belong to the content's own default action, which the content binds for its
+    // whole window, never to the dialog's search for a default push button. A key that reaches the
+    // sheet has come up from the content, which ignored it: it is not handed back down, where it
+    // would be ignored and come up again.
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_content) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         event->accept();
-        QCoreApplication::sendEvent(m_content, event);
-        if (event->isAccepted())
-            return;
+        return;
     }
     QDialog::keyPressEvent(event);
 }

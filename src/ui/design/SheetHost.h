@@ -3,7 +3,8 @@
 // Presents a view as a sheet: a window-modal dialog over the window of `anchor`, sized for the
 // content, that takes the content's ownership. Escape and the window's close button call
 // `onDismiss` (the content's own cancel action) instead of closing the dialog behind the
-// content's back; the presenter closes the sheet with close() or by deleting the content.
+// content's back; the presenter closes the sheet with close() or by deleting the content. Return
+// and Enter are the content's to bind for its window (a shortcut): the sheet never acts on them.
 //
 // A sheet is never taller than the window it belongs to, nor than the screen offers: the content
 // asks availableHeight() and scrolls what does not fit.

@@ -1,5 +1,6 @@
 #include "ui/design/WrappedText.h"
 
+#include "ui/design/BreakRule.h"
 #include "ui/design/LazyGrid.h"
 #include "ui/design/TextReflow.h"
 
@@ -64,11 +65,13 @@ void WrappedText::shape(qsizetype length) const
     // A cut never parts a surrogate pair.
     if (length > 0 && length < text_.size() && text_.at(length - 1).isHighSurrogate())
         ++length;
-    QString laid = length == text_.size() ? text_ : text_.left(length);
+    inserted_.clear();
+    QString laid = BreakRule::laidOut(length == text_.size() ? text_ : text_.left(length), &inserted_);
     // QTextLayout ends a line early only at a line separator; a text's own line feeds stand for
     // them, so its lines are the ones its height was estimated from.
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout_.setText(laid);
+    shaped_ = length;
 }
 
 void WrappedText::setText(const QString& text)
@@ -127,8 +130,10 @@ QString WrappedText::shownText() const
     layOut(width());
     if (shownLines_ < 0)
         return text_;
+    // The text as sent up to the "…": the spaces the break rule put in are not part of it.
     const QTextLine last = layout_.lineAt(shownLines_ - 1);
-    return text_.left(last.textStart()) + tail_.text();
+    const qsizetype kept = tail_.text().size() - ellipsis.size();
+    return text_.left(BreakRule::sentPosition(inserted_, last.textStart() + kept)) + ellipsis;
 }
 
 QStringList WrappedText::lineTexts() const
@@ -179,7 +184,7 @@ double WrappedText::layOutHeld(double width) const
     const qsizetype most = guess * 8;
     qsizetype wanted = guess;
     for (;;) {
-        if (layout_.text().size() < std::min(wanted, text_.size()))
+        if (shaped_ < std::min(wanted, text_.size()))
             shape(wanted);
         double y = 0;
         bool first = true;
@@ -195,7 +200,7 @@ double WrappedText::layOutHeld(double width) const
                 first = false;
             },
             maximumLines_ + 1);
-        const qsizetype shaped = layout_.text().size();
+        const qsizetype shaped = shaped_;
         if (layout_.lineCount() > maximumLines_ || shaped >= text_.size() || shaped >= most)
             break;
         wanted = shaped * 2;
@@ -203,7 +208,7 @@ double WrappedText::layOutHeld(double width) const
     const int lines = layout_.lineCount();
     if (lines == 0)
         return 0;
-    if (lines <= maximumLines_ && layout_.text().size() >= text_.size()) {
+    if (lines <= maximumLines_ && shaped_ >= text_.size()) {
         const QTextLine last = layout_.lineAt(lines - 1);
         return last.y() + last.height();
     }

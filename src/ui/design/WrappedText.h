@@ -2,7 +2,8 @@
 
 // Plain text that wraps over as many lines as it needs in the width it is given, with extra line
 // spacing; its height follows its width (heightForWidth), so layouts never cut it. The text is shaped
-// once; lines are broken again only for a width not asked for before.
+// once, as the break rule lays it out (BreakRule.h); lines are broken again only for a width not asked
+// for before.
 //
 // A text may be held to a few lines (a card in a list): it then shows at most `maximumLines()` lines,
 // the last ending in "…" when the text goes on, and a click shows it whole. Only a start of the text
@@ -42,7 +43,7 @@ public:
     void showWhole();
     // How many characters the layout holds (the part of the text that was shaped) and the lines it
     // has broken them into, at the width last laid out.
-    qsizetype laidOutLength() const { return layout_.text().size(); }
+    qsizetype laidOutLength() const { return shaped_; }
     int laidOutLines() const { return layout_.lineCount(); }
     // The text drawn: the lines shown, the last one with its "…" when cut.
     QString shownText() const;
@@ -79,7 +80,11 @@ private:
     double lineSpacing_;
     int maximumLines_ = 0;
 
+    // The text as laid out: its start of `shaped_` characters through the break rule, which put
+    // spaces in at `inserted_`.
     mutable QTextLayout layout_;
+    mutable qsizetype shaped_ = 0;
+    mutable QList<qsizetype> inserted_;
     // The last line shown of a cut text, ending in "…", drawn in place of the layout's own.
     mutable QTextLayout tail_;
     mutable int shownLines_ = -1;

@@ -3,6 +3,7 @@
 #include "core/design/SentenceCase.h"
 #include "core/design/VitrelValues.h"
 #include "core/insights/DossierFormat.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/LazyGrid.h"
 #include "ui/design/ShownRect.h"
 #include "ui/design/SplitBar.h"
@@ -90,9 +91,10 @@ double splitBarHeight()
 
 // The lines of `text` wrapped at `width`, at most `limit` of them, the last cut with an ellipsis
 // when the text goes on.
-QStringList wrapped(const QString& text, const QFont& font, double width, int limit)
+QStringList wrapped(const QString& sent, const QFont& font, double width, int limit)
 {
     QStringList lines;
+    const QString text = BreakRule::laidOut(sent);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

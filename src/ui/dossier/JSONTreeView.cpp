@@ -1,6 +1,7 @@
 #include "ui/dossier/JSONTreeView.h"
 
 #include "core/design/SentenceCase.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -89,9 +90,10 @@ const std::vector<JSONTreeView::Row>& JSONTreeView::rows(double width) const
 double JSONTreeView::layOutNode(Node& node, double x, double y, double width) const
 {
     if (!node.isContainer()) {
-        if (const std::optional<QString> text = node.text()) {
-            const double h = textHeight(*text, textFont(), width - x);
-            m_rows.push_back({Row::Kind::rootValue, &node, x, y, h, {}, *text, node.value().isNumber(), false});
+        if (const std::optional<QString> sent = node.text()) {
+            const QString text = BreakRule::laidOut(*sent);
+            const double h = textHeight(text, textFont(), width - x);
+            m_rows.push_back({Row::Kind::rootValue, &node, x, y, h, {}, text, node.value().isNumber(), false});
             y += h;
         }
         return y;
@@ -148,13 +150,13 @@ double JSONTreeView::layOutChild(Node& child, double x, double y, double width) 
     if (member) {
         const std::optional<QString> text = child.text();
         const bool number = child.value().isNumber();
-        const QString shown = text.value_or(QStringLiteral("\u2014"));
+        const QString shown = BreakRule::laidOut(text.value_or(QStringLiteral("\u2014")));
         const double valueWidth = width - x - labelColumn - columnGap;
         const double h = std::max(labelHeight(), textHeight(shown, number ? numberFont() : textFont(), valueWidth));
         m_rows.push_back({Row::Kind::memberValue, &child, x, y + 9, h, child.label(), shown, number, false});
         return y + 9 + h + 9;
     }
-    const QString text = child.text().value_or(QString());
+    const QString text = BreakRule::laidOut(child.text().value_or(QString()));
     const double h = textHeight(text, textFont(), width - x - 5 - 9);
     m_rows.push_back({Row::Kind::elementValue, &child, x, y, h, {}, text, false, false});
     return y + h;

@@ -1,6 +1,7 @@
 #include "ui/library/HistoryRowDelegate.h"
 
 #include "core/library/ReadTitles.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -62,9 +63,10 @@ QFont figureFont()
 }
 
 // The note's lines at `width`, at most three; the last one is cut with an ellipsis when text remains.
-QStringList wrap(const QString& text, const QFont& font, double width)
+QStringList wrap(const QString& sent, const QFont& font, double width)
 {
     QStringList lines;
+    const QString text = BreakRule::laidOut(sent);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -2,6 +2,7 @@
 
 #include "core/library/ReadTitles.h"
 #include "ui/design/Alert.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/Figure.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/Ledger.h"
@@ -305,9 +306,10 @@ void HistoryView::refreshContent()
     if (!m_content.now.isValid())
         m_content.now = QDateTime::currentDateTime();
     rebuildHeader();
-    m_stripText->setText(QStringLiteral("Showing the last list we had. ") + m_content.failure.value_or(QString()));
+    m_stripText->setText(
+        BreakRule::laidOut(QStringLiteral("Showing the last list we had. ") + m_content.failure.value_or(QString())));
     m_strip->setVisible(m_content.failure && !m_content.jobs.isEmpty());
-    m_failureSentence->setText(m_content.failure.value_or(QString()));
+    m_failureSentence->setText(BreakRule::laidOut(m_content.failure.value_or(QString())));
     fitProse(m_failureSentence);
     m_rows->setJobs(m_content.jobs, m_content.now);
     const State shown = state();

@@ -80,9 +80,9 @@ void AnalysisProse::append(QTextCursor& cursor, const QString& paragraph)
         cursor.setBlockFormat(blockFormat(0));
     else
         cursor.insertBlock(blockFormat(paragraphSpacing), baseFormat());
-    qsizetype run = 0;
+    BreakRule::Run run;
     for (const InlineMarkdown::Span& span : InlineMarkdown::parse(paragraph))
-        cursor.insertText(breakable(span.text, run), format(span));
+        insertLaidOut(cursor, span.text, format(span), run);
 }
 
 } // namespace qv

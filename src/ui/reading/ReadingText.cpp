@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,37 +59,69 @@ ReadingText* ReadingText::plain(
     QTextCursor cursor(view->document());
     cursor.setBlockFormat(view->blockFormat(0));
     cursor.setBlockCharFormat(view->baseFormat());
-    qsizetype run = 0;
-    cursor.insertText(breakable(text, run), view->baseFormat());
+    BreakRule::Run run;
+    view->insertLaidOut(cursor, text, view->baseFormat(), run);
     return view;
 }
 
-QString ReadingText::breakable(const QString& text, qsizetype& run)
+namespace {
+
+// Marks the spaces the break rule put in.
+constexpr int insertedBreak = QTextFormat::UserProperty + 1;
+
+} // namespace
+
+void ReadingText::insertLaidOut(
+    QTextCursor& cursor, const QString& text, const QTextCharFormat& format, BreakRule::Run& run)
 {
-    // A line may break after a blank; the non-breaking spaces are the blanks that do not allow it.
-    const auto breaks = [](QChar c) {
-        return (c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F)) || c == zeroWidthSpace;
-    };
-    QString out;
-    qsizetype copiedUpTo = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (breaks(text[i])) {
-            run = 0;
-            continue;
-        }
-        if (++run <= longestUnbrokenRun)
-            continue;
-        if (out.isNull())
-            out.reserve(text.size() + text.size() / longestUnbrokenRun + 1);
-        out.append(QStringView(text).mid(copiedUpTo, i - copiedUpTo));
-        out.append(zeroWidthSpace);
-        copiedUpTo = i;
-        run = 1;
+    QList<qsizetype> inserted;
+    const QString laid = BreakRule::laidOut(text, run, &inserted);
+    if (inserted.isEmpty()) {
+        cursor.insertText(laid, format);
+        return;
     }
-    if (out.isNull())
-        return text;
-    out.append(QStringView(text).mid(copiedUpTo));
-    return out;
+    QTextCharFormat marked = format;
+    marked.setProperty(insertedBreak, true);
+    qsizetype from = 0;
+    for (const qsizetype at : inserted) {
+        cursor.insertText(laid.mid(from, at - from), format);
+        cursor.insertText(QString(zeroWidthSpace), marked);
+        from = at + 1;
+    }
+    cursor.insertText(laid.mid(from), format);
+}
+
+bool ReadingText::isInserted(const QTextCharFormat& format)
+{
+    return format.boolProperty(insertedBreak);
+}
+
+QMimeData* ReadingText::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    QString text;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || isInserted(fragment.charFormat()))
+                continue;
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from < to)
+                text += fragment.text().mid(from - fragment.position(), to - from);
+        }
+        // The end of a paragraph copies as a line feed when the selection goes past it.
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= start && separator < end)
+            text += QLatin1Char('\n');
+    }
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 QTextCharFormat ReadingText::baseFormat() const

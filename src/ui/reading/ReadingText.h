@@ -7,6 +7,7 @@
 // desktop opener, and only when it is a web address.
 
 #include "platform/UrlOpener.h"
+#include "ui/design/BreakRule.h"
 #include "ui/reading/InlineMarkdown.h"
 
 #include <QColor>
@@ -20,13 +21,10 @@ class ReadingText : public QTextBrowser
     Q_OBJECT
 
 public:
-    // The longest run of characters without a place to break a line that is laid out as it came.
-    // Qt lays such a run out in time that grows with its square (each line first looks through the
-    // rest of the run for a word boundary), so one word of 100,000 characters held the window for
-    // over half a second; a zero-width space after every this many characters of a longer run lets
-    // the lines break there instead. No ordinary text has such a run.
-    static constexpr qsizetype longestUnbrokenRun = 1'000;
-    static constexpr QChar zeroWidthSpace = QChar(0x200B);
+    // Text is laid out through the break rule (BreakRule.h); the spaces it puts in are marked, and a
+    // copy leaves them out, so what a user copies is the text as sent.
+    static constexpr qsizetype longestUnbrokenRun = BreakRule::longestUnbrokenRun;
+    static constexpr QChar zeroWidthSpace = BreakRule::zeroWidthSpace;
 
     ReadingText(const QFont& font, const QColor& color, double lineSpacing, QWidget* parent = nullptr);
     // `text` as one plain paragraph.
@@ -44,10 +42,12 @@ public:
     QTextCharFormat format(const InlineMarkdown::Span& span) const;
     QTextCharFormat baseFormat() const;
     QTextBlockFormat blockFormat(double spaceAbove) const;
-    // `text` as it is laid out: a zero-width space after every `longestUnbrokenRun` characters of a
-    // run without a break. `run` is the length of the run still open before `text` and, after, at
-    // its end, so that the runs of one paragraph given in pieces count as one.
-    static QString breakable(const QString& text, qsizetype& run);
+    // Inserts `text` at `cursor` in `format`, laid out by the break rule. `run` is where the rule
+    // stands before `text` and, after, at its end, so that the runs of one paragraph given in
+    // pieces count as one.
+    void insertLaidOut(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, BreakRule::Run& run);
+    // Whether the character of `format` was put in by the break rule rather than sent.
+    static bool isInserted(const QTextCharFormat& format);
 
     bool hasHeightForWidth() const override { return true; }
     // The height of the text at `width`. The text is laid out once for each width until it changes;
@@ -65,6 +65,7 @@ Q_SIGNALS:
     void linkActivated(const QUrl& url, bool opened);
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

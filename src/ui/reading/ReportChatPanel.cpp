@@ -258,11 +258,33 @@ void ReportChatPanel::showTurns()
         if (!kept.contains(it.key()) && it.value())
             leave(it.value());
     m_turnViews = std::move(kept);
-    for (const ReportChatModel::Turn& turn : m_model->turns())
-        m_conversationLayout->removeWidget(m_turnViews.value(turn.id));
-    for (const ReportChatModel::Turn& turn : m_model->turns())
-        m_conversationLayout->addWidget(m_turnViews.value(turn.id));
+    placeTurns();
     showBlocks();
+}
+
+void ReportChatPanel::placeTurns()
+{
+    // The layout already holds the turns in order up to the first one that is new (or moved); only
+    // the turns from there on are placed, so a question asked adds its turns and leaves the others
+    // where they stand. Views fading out keep their places among them.
+    const QList<ReportChatModel::Turn>& turns = m_model->turns();
+    qsizetype next = 0;
+    int at = 0;
+    for (; at < m_conversationLayout->count() && next < turns.size(); ++at) {
+        QWidget* placed = m_conversationLayout->itemAt(at)->widget();
+        if (placed && m_leaving.contains(placed))
+            continue;
+        if (placed != m_turnViews.value(turns[next].id))
+            break;
+        ++next;
+    }
+    for (; next < turns.size(); ++next, ++at) {
+        QWidget* view = m_turnViews.value(turns[next].id);
+        // A view further down (the turns were reordered) moves up; one placed before is never met.
+        if (m_conversationLayout->indexOf(view) >= 0)
+            m_conversationLayout->removeWidget(view);
+        m_conversationLayout->insertWidget(at, view);
+    }
 }
 
 void ReportChatPanel::showBlocks()

@@ -69,6 +69,7 @@ private:
     void ask(const QString& question);
     void followDraft();
     void showTurns();
+    void placeTurns();
     void showBlocks();
     QWidget* turnView(const ReportChatModel::Turn& turn) const;
     QWidget* suggestions(const QString& title);

@@ -1,5 +1,6 @@
 #include "ui/report/ReportViews.h"
 
+#include "core/util/Clock.h"
 #include "ui/charts/ChartLabView.h"
 #include "ui/charts/SceneChartView.h"
 #include "ui/charts/SignalRibbonChart.h"
@@ -33,7 +34,8 @@ void install()
 {
     StageViews::setSceneChart([](const StageViews::SceneChartArgs& args) -> QWidget* {
         return new SceneChartView(args.scene, args.timeline, args.metrics, args.previous, args.sceneIndex,
-            args.isStatic, args.chartHeight > 0 ? args.chartHeight : SceneChartView::defaultChartHeight);
+            args.isStatic, args.chartHeight > 0 ? args.chartHeight : SceneChartView::defaultChartHeight,
+            args.clock ? *args.clock : Clock::system());
     });
     StageViews::setRibbonChart([](const StageViews::RibbonArgs& args) {
         auto* chart = new SignalRibbonChart(

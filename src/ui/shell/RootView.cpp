@@ -23,8 +23,10 @@
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/SignInView.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
 
@@ -43,6 +45,22 @@ QCoro::Task<void> startKeepingAlive(
     }
     Q_UNUSED(session);
     Q_UNUSED(history);
+}
+
+// Where the keyboard starts on a page: its first list that takes the keyboard, else the field that
+// searches and steers a list, else the page itself, where no key acts.
+QWidget* startOf(QWidget* page)
+{
+    QWidget* field = nullptr;
+    for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
+        if (!page->isAncestorOf(widget) || !widget->isVisibleTo(page) || !widget->isEnabled())
+            continue;
+        if (qobject_cast<QAbstractItemView*>(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+        if (!field && qobject_cast<QLineEdit*>(widget))
+            field = widget;
+    }
+    return field ? field : page;
 }
 
 QWidget* makeProgress(QWidget* parent)
@@ -298,8 +316,17 @@ void RootView::route()
     case RootModel::Screen::signedIn:
         showSelectedTab();
         m_screens->setCurrentWidget(m_signedIn);
+        // The form that had the keyboard went: it starts on the page, not on whatever the window
+        // would pass it to next (the sidebar's Sign out, which one Space would press).
+        focusPage();
         break;
     }
+}
+
+void RootView::focusPage()
+{
+    if (m_page && m_screens->currentWidget() == m_signedIn)
+        startOf(m_page)->setFocus(Qt::OtherFocusReason);
 }
 
 void RootView::dropPage()
@@ -336,6 +363,8 @@ void RootView::showSelectedTab()
     m_page = factory();
     m_detail->addWidget(m_page);
     m_detail->setCurrentWidget(m_page);
+    // The last page had the keyboard, and it went with it.
+    focusPage();
 }
 
 } // namespace qv

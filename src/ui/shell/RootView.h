@@ -104,6 +104,8 @@ private:
     void showSelectedTab();
     // Takes the page off screen; it goes once control is back in the event loop.
     void dropPage();
+    // Gives the keyboard to where a user starts on the page shown.
+    void focusPage();
     void endAccount();
     QWidget* makeAccountView();
     QWidget* makeMessagesPage();

@@ -5,6 +5,7 @@
 #include "core/shell/AppAnalytics.h"
 #include "core/util/BundleInfo.h"
 #include "ui/design/BrandMark.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/LegalLinks.h"
 #include "ui/design/OpenOrExplain.h"
@@ -231,7 +232,7 @@ void SignInView::refresh()
 
     const std::optional<QString>& failure = m_session.failure();
     m_failure->setVisible(failure.has_value());
-    m_failure->setText(failure.value_or(QString()));
+    m_failure->setText(BreakRule::laidOut(failure.value_or(QString())));
     // An empty label has no height for width (-1): it takes no room.
     m_failure->setFixedHeight(failure ? std::max(0, m_failure->heightForWidth(m_failure->width())) : 0);
 

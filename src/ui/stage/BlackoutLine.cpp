@@ -1,6 +1,7 @@
 #include "ui/stage/BlackoutLine.h"
 
 #include "core/stage/StageText.h"
+#include "ui/design/BreakRule.h"
 #include "ui/design/GlowLayer.h"
 #include "ui/design/Vitrel.h"
 
@@ -102,7 +103,8 @@ const QLinearGradient& BlackoutLine::lit()
 QStringList BlackoutLine::wrapped() const
 {
     QStringList lines;
-    QTextLayout layout(text_, font(tone_, size_));
+    const QString text = BreakRule::laidOut(text_);
+    QTextLayout layout(text, font(tone_, size_));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -110,7 +112,7 @@ QStringList BlackoutLine::wrapped() const
     const double width = std::max(1.0, maxWidth(tone_, size_));
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        lines << text_.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;

@@ -268,6 +268,7 @@ void ChartStage::rebuild()
         args.sceneIndex = model_.index();
         args.isStatic = false;
         args.chartHeight = chartHeight_;
+        args.clock = &clock_;
         visualWidget_ = StageViews::makeSceneChart(args);
         stack->addWidget(visualWidget_);
         break;

@@ -19,6 +19,10 @@
 
 class QWidget;
 
+namespace qv {
+class Clock;
+}
+
 namespace qv::StageViews {
 
 // The reveal's evidence action: the references behind a measurement and its label.
@@ -40,6 +44,8 @@ struct SceneChartArgs
     int sceneIndex = 0;
     bool isStatic = false;
     double chartHeight = 0;
+    // The stage's clock, which the panel draws in on (the real clock when null).
+    const Clock* clock = nullptr;
 };
 
 struct RibbonArgs

@@ -3,7 +3,14 @@
 #include "TestRegistry.h"
 
 #include "core/api/SessionStore.h"
+#include "core/util/Broadcasts.h"
 
+#include <atomic>
+#include <memory>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,6 +18,62 @@ using namespace qv;
 using namespace qv::test;
 
 using State = SessionStore::State;
+
+namespace {
+
+// A reply the service holds back until the test lets it go; let go at the latest when this goes,
+// so that the service's thread never waits on a test that has already failed.
+class HeldReply
+{
+public:
+    explicit HeldReply(StandInReply reply)
+        : m_reply(std::move(reply))
+    {
+    }
+    ~HeldReply() { release(); }
+
+    bool arrived() const { return m_state->arrived; }
+    void release() { m_state->gate.release(1000); }
+    StandInService::Handler handler() const
+    {
+        return [state = m_state, reply = m_reply](const StandInRequest&) {
+            state->arrived = true;
+            state->gate.acquire();
+            return reply;
+        };
+    }
+
+private:
+    struct State
+    {
+        QSemaphore gate;
+        std::atomic<bool> arrived = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    StandInReply m_reply;
+};
+
+// Accounts in a few lines: signing in sets the cookie "sid" to the address's own part, and the CSRF
+// token names the cookie it was fetched with, so every request shows whose session it carried.
+void serveAccounts(StandInService& service)
+{
+    service.on("POST", "/login", [](const StandInRequest& request) {
+        const QString email = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString();
+        StandInReply reply = StandInReply::json(200,
+            QJsonDocument(QJsonObject {{QStringLiteral("user"), QJsonObject {{QStringLiteral("email"), email}}}})
+                .toJson(QJsonDocument::Compact));
+        reply.headers
+            = {{"Set-Cookie", "sid=" + email.section(QLatin1Char('@'), 0, 0).toUtf8() + "; Path=/; Max-Age=3600"}};
+        return reply;
+    });
+    service.on("GET", "/csrf-token", [](const StandInRequest& request) {
+        return StandInReply::json(200, R"({"csrfToken":"for )" + request.header("Cookie") + R"("})");
+    });
+    service.on("POST", "/x", StandInReply::json(200, "{}"));
+    service.on("GET", "/whoami", StandInReply::json(200, "{}"));
+}
+
+} // namespace
 
 class SessionStoreTest : public QObject
 {
@@ -186,6 +249,88 @@ private Q_SLOTS:
         store->setFailure(QString("x"));
         store->setFailure(QString("x"));
         QCOMPARE(failure.count(), 1);
+    }
+
+    // The service is slow to answer a sign-out. The store is signed out at once, and the request
+    // goes on with the old session's cookie and token; whenever its answer comes and whatever it
+    // says, the next account's sign-in stands, with a session of its own.
+    void signOutDoesNotWaitForTheService_data()
+    {
+        QTest::addColumn<bool>("answeredAfterNextSignIn");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("endsItsCookie");
+        QTest::newRow("answered after the next sign-in, ending its cookie") << true << 200 << true;
+        QTest::newRow("answered after the next sign-in, refused") << true << 401 << true;
+        QTest::newRow("answered after the next sign-in, failed") << true << 503 << false;
+        QTest::newRow("answered before the next sign-in") << false << 200 << true;
+    }
+    void signOutDoesNotWaitForTheService()
+    {
+        QFETCH(bool, answeredAfterNextSignIn);
+        QFETCH(int, status);
+        QFETCH(bool, endsItsCookie);
+        serveAccounts(*service);
+        StandInReply answer = StandInReply::json(status, "{}");
+        if (endsItsCookie)
+            answer.headers = {{"Set-Cookie", "sid=; Path=/; Max-Age=0"}};
+        HeldReply logout(answer);
+        service->on("POST", "/logout", logout.handler());
+        QSignalSpy expired(&Broadcasts::instance(), &Broadcasts::sessionExpired);
+
+        runTask(store->signIn("ann@b.co", "pw"));
+        // The token fetched before Ann had a cookie goes; the next one is hers.
+        client->clearCSRFCache();
+        runTask(client->sendRaw(Endpoint {.path = "x", .method = "POST"}));
+        QCoro::Task<void> signingOut = store->signOut();
+        QCOMPARE(store->state(), State::signedOut()); // at once
+        QTRY_VERIFY_WITH_TIMEOUT(logout.arrived(), stateTimeoutMs);
+        if (!answeredAfterNextSignIn) {
+            logout.release();
+            runTask(std::move(signingOut));
+        }
+        runTask(store->signIn("bo@b.co", "pw"));
+        QCOMPARE(store->email(), std::optional<QString>("bo@b.co"));
+        if (answeredAfterNextSignIn) {
+            logout.release();
+            runTask(std::move(signingOut));
+        }
+
+        QCOMPARE(store->email(), std::optional<QString>("bo@b.co"));
+        QCOMPARE(expired.count(), 0);
+        const StandInRequest sent = service->requests("POST", "/logout").at(0);
+        QCOMPARE(sent.header("Cookie"), QByteArray("sid=ann"));
+        QCOMPARE(sent.header("X-CSRF-Token"), QByteArray("for sid=ann"));
+        // Bo's sign-in carried neither Ann's cookie nor her token, and his session is still his own.
+        const StandInRequest bo = service->requests("POST", "/login").at(1);
+        QVERIFY(!bo.hasHeader("Cookie"));
+        QCOMPARE(bo.header("X-CSRF-Token"), QByteArray("for")); // fetched without a cookie
+        runTask(client->sendRaw(Endpoint {.path = "whoami"}));
+        QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie"), QByteArray("sid=bo"));
+    }
+
+    // A request of the last session that the service refuses after the next account signed in says
+    // nothing about the new session: it is not announced as expired.
+    void aLateRefusalOfTheLastSessionEndsNothing()
+    {
+        serveAccounts(*service);
+        service->on("POST", "/logout", StandInReply::json(200, "{}"));
+        HeldReply refusal(StandInReply::json(401, R"({"message":"Sign in first."})"));
+        service->on("GET", "/quorvel/jobs", refusal.handler());
+        QSignalSpy expired(&Broadcasts::instance(), &Broadcasts::sessionExpired);
+
+        runTask(store->signIn("ann@b.co", "pw"));
+        QCoro::Task<QByteArray> list = client->sendRaw(Endpoint {.path = "quorvel/jobs"});
+        QTRY_VERIFY_WITH_TIMEOUT(refusal.arrived(), stateTimeoutMs);
+        runTask(store->signOut());
+        runTask(store->signIn("bo@b.co", "pw"));
+        refusal.release();
+        QVERIFY(runTaskForError(std::move(list)) != nullptr);
+        QCOMPARE(expired.count(), 0);
+        QCOMPARE(store->email(), std::optional<QString>("bo@b.co"));
+
+        // A refusal of a request of the session signed in now still announces its end.
+        runTaskForError(client->sendRaw(Endpoint {.path = "quorvel/jobs"}));
+        QCOMPARE(expired.count(), 1);
     }
 };
 

@@ -92,6 +92,46 @@ private Q_SLOTS:
 
     void emptyBodyEndsAtOnce() { QCOMPARE(chunksOf(StandInReply::text(200, "")), QStringList {}); }
 
+    void joinedBatchesHoldOnePieceEach_data()
+    {
+        QTest::addColumn<QByteArrayList>("parts");
+        QByteArray words;
+        for (int i = 0; i < 50'000; ++i)
+            words += "word" + QByteArray::number(i % 10) + (i % 13 == 12 ? "\n" : " ");
+        QByteArrayList many;
+        for (qsizetype at = 0; at < words.size(); at += 70'001)
+            many.append(words.mid(at, 70'001));
+        QTest::newRow("fifty thousand words in parts") << many;
+        QTest::newRow("one long run") << QByteArrayList {QByteArray(40'000, 'x'), QByteArray(3, 'y')};
+        QTest::newRow("characters split between parts")
+            << QByteArrayList {"caf\xC3", "\xA9 na\xC3\xAF", "ve\n\xF0\x9F", "\x98\x80 end"};
+        QTest::newRow("bad bytes and an incomplete end") << QByteArrayList {"a\xFF b\x80\x80 c", " \xE2\x82"};
+    }
+
+    void joinedBatchesHoldOnePieceEach()
+    {
+        // Joined, a batch is one piece, and the pieces read as the chunks do.
+        QFETCH(QByteArrayList, parts);
+        service->on("GET", "/stream", StandInReply::stream(parts));
+        auto batches = std::make_shared<QList<QStringList>>();
+        const auto gather = [](QCoro::AsyncGenerator<QStringList> stream,
+                                std::shared_ptr<QList<QStringList>> out) -> QCoro::Task<void> {
+            for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+                out->append(*it);
+        };
+        runTask(gather(api->streamText(Endpoint {.path = "stream"}, TextChunker::defaultFlushBytes, {},
+                           QuorvelAPI::StreamBatch::joined),
+            batches));
+        QString joined;
+        for (const QStringList& batch : *batches) {
+            QCOMPARE(batch.size(), 1);
+            QVERIFY(!batch.first().isEmpty());
+            joined += batch.first();
+        }
+        QCOMPARE(joined, chunksOf(StandInReply::stream(parts)).join(QString()));
+        QVERIFY(batches->size() <= parts.size() + 1);
+    }
+
     void unauthorizedStreamAnnouncesExpiry()
     {
         service->on("GET", "/stream", StandInReply::json(401, "{}"));

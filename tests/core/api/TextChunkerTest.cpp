@@ -19,29 +19,26 @@ private Q_SLOTS:
         const QByteArray defaults = TextChunker::defaultFlushBytes;
         const QString replacement(QChar(0xFFFD));
 
-        QTest::newRow("two words") << defaults << QByteArrayList { "hello world\n" }
-                                   << QStringList { "hello ", "world\n" };
+        QTest::newRow("two words") << defaults << QByteArrayList {"hello world\n"} << QStringList {"hello ", "world\n"};
         QTest::newRow("word split across pieces")
-            << defaults << QByteArrayList { "hel", "lo wo", "rld" } << QStringList { "hello ", "world" };
+            << defaults << QByteArrayList {"hel", "lo wo", "rld"} << QStringList {"hello ", "world"};
         QTest::newRow("character split across pieces")
-            << defaults << QByteArrayList { "caf\xC3", "\xA9 ok" } << QStringList { QString::fromUtf8("café "), "ok" };
+            << defaults << QByteArrayList {"caf\xC3", "\xA9 ok"} << QStringList {QString::fromUtf8("café "), "ok"};
         QTest::newRow("empty flush set cuts only at the end")
-            << QByteArray() << QByteArrayList { "a b\nc", " d" } << QStringList { "a b\nc d" };
+            << QByteArray() << QByteArrayList {"a b\nc", " d"} << QStringList {"a b\nc d"};
         QTest::newRow("invalid byte becomes a replacement and does not stall")
             << defaults
-            << QByteArrayList { "ab\xFF"
-                                "cd ef\n" }
-            << QStringList { "ab" + replacement + "cd ", "ef\n" };
+            << QByteArrayList {"ab\xFF"
+                               "cd ef\n"}
+            << QStringList {"ab" + replacement + "cd ", "ef\n"};
         QTest::newRow("lone continuation bytes are replaced")
-            << defaults << QByteArrayList { "x\x80\x80 y" }
-            << QStringList { "x" + replacement + replacement + " ", "y" };
+            << defaults << QByteArrayList {"x\x80\x80 y"} << QStringList {"x" + replacement + replacement + " ", "y"};
         QTest::newRow("truncated sequence before a space is replaced")
-            << defaults << QByteArrayList { "a\xE2\x82 b" }
-            << QStringList { "a" + replacement + replacement + " ", "b" };
+            << defaults << QByteArrayList {"a\xE2\x82 b"} << QStringList {"a" + replacement + replacement + " ", "b"};
         QTest::newRow("incomplete tail at the end is dropped")
-            << defaults << QByteArrayList { "ok \xE2\x82" } << QStringList { "ok " };
+            << defaults << QByteArrayList {"ok \xE2\x82"} << QStringList {"ok "};
         QTest::newRow("only an incomplete tail gives nothing")
-            << defaults << QByteArrayList { "\xF0\x9F\x98" } << QStringList {};
+            << defaults << QByteArrayList {"\xF0\x9F\x98"} << QStringList {};
         QTest::newRow("nothing") << defaults << QByteArrayList {} << QStringList {};
     }
 
@@ -57,6 +54,48 @@ private Q_SLOTS:
         if (const QString last = chunker.finish(); !last.isEmpty())
             out.append(last);
         QCOMPARE(out, chunks);
+    }
+
+    void feedTextIsTheChunksJoined_data()
+    {
+        QTest::addColumn<QByteArray>("flush");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("piece");
+        const QByteArray defaults = TextChunker::defaultFlushBytes;
+        QByteArray mixed;
+        for (int i = 0; i < 2'000; ++i) {
+            mixed += "word ";
+            if (i % 7 == 0)
+                mixed += "caf\xC3\xA9\n";
+            if (i % 11 == 0)
+                mixed += "\xFF\x80";
+            if (i % 501 == 0)
+                mixed += QByteArray(17'000, 'z') + "\xE2\x82";
+            if (i % 13 == 0)
+                mixed += "\xF0\x9F\x98\x80";
+        }
+        QByteArray atThreshold(16'383, 'a');
+        atThreshold += "\xC3\xA9" + QByteArray(20'000, 'b') + "\xE0\x80\x80 x";
+        for (const int piece : {3, 4'096, 65'536}) {
+            QTest::addRow("mixed in pieces of %d", piece) << defaults << mixed << piece;
+            QTest::addRow("threshold in pieces of %d", piece) << defaults << atThreshold << piece;
+            QTest::addRow("line feeds only, pieces of %d", piece) << QByteArray("\n") << mixed << piece;
+            QTest::addRow("no flush bytes, pieces of %d", piece) << QByteArray() << mixed << piece;
+        }
+    }
+
+    void feedTextIsTheChunksJoined()
+    {
+        QFETCH(QByteArray, flush);
+        QFETCH(QByteArray, body);
+        QFETCH(int, piece);
+        TextChunker chunks(flush);
+        TextChunker joined(flush);
+        for (qsizetype at = 0; at < body.size(); at += piece) {
+            const QByteArrayView bytes = QByteArrayView(body).sliced(at, std::min<qsizetype>(piece, body.size() - at));
+            QCOMPARE(joined.feedText(bytes), chunks.feed(bytes).join(QString()));
+        }
+        QCOMPARE(joined.finish(), chunks.finish());
     }
 
     void thresholdCutsLongRuns()

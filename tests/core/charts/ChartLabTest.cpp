@@ -305,6 +305,38 @@ private Q_SLOTS:
         sorted.sort();
         QCOMPARE(picker.mid(1), sorted);
     }
+    // Every frame of the playback draws the lines worked out once for the chart, whatever the
+    // timeline's origin: a line shows more of the same points as the playhead moves, and a line turned
+    // off and on again reads the same.
+    void linesAreWorkedOutOncePerChart_data()
+    {
+        QTest::addColumn<bool>("dated");
+        QTest::newRow("dated in local time") << true;
+        QTest::newRow("without dates") << false;
+    }
+    void linesAreWorkedOutOncePerChart()
+    {
+        QFETCH(bool, dated);
+        ChartLab lab(wanderingTimeline(60, dated));
+        lab.open();
+        QVERIFY(lab.toggle(you("warmth")));
+        const QList<ChartLab::Line> early = lab.lines(0.2);
+        const QList<ChartLab::Line> late = lab.lines(1.0);
+        QCOMPARE(late.size(), 3);
+        for (qsizetype i = 0; i < late.size(); ++i) {
+            QCOMPARE(late[i].points.size(), 60);
+            QVERIFY(early[i].points.size() < late[i].points.size());
+            QCOMPARE(late[i].points.mid(0, early[i].points.size()), early[i].points);
+        }
+        QCOMPARE(lab.points(you("warmth")).constData(), lab.points(you("warmth")).constData());
+        const QList<ChartLab::Point> warmth = lab.points(you("warmth"));
+        const ChartLab::Range range = lab.bounds(you("warmth"));
+        QVERIFY(lab.toggle(you("warmth")));
+        QVERIFY(lab.toggle(them("reply_speed")));
+        QVERIFY(lab.toggle(you("warmth")));
+        QCOMPARE(lab.points(you("warmth")), warmth);
+        QCOMPARE(lab.bounds(you("warmth")), range);
+    }
 };
 
 QV_TEST_CLASS(ChartLabTest)

@@ -600,6 +600,44 @@ private Q_SLOTS:
         QCOMPARE(playback.isOrdinal(), std::any_of(days.cbegin(), days.cend(), [](double d) { return std::isnan(d); }));
     }
 
+    // Points in order of time, each reading moved with its point; points at one instant keep their
+    // order, and a playback in order or spaced by position comes back as it is, sharing its lists.
+    void inTimeOrder_data()
+    {
+        QTest::addColumn<QList<double>>("days");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("in order") << QList<double> {0, 1, 4} << "0,1,2";
+        QTest::newRow("reversed") << QList<double> {4, 1, 0} << "2,1,0";
+        QTest::newRow("zigzag") << QList<double> {0, 9, 1, 8, 2} << "0,2,4,3,1";
+        QTest::newRow("one instant among others keeps its order") << QList<double> {3, 1, 3, 0} << "3,1,0,2";
+        QTest::newRow("all at one instant") << QList<double> {4, 4, 4} << "0,1,2";
+        QTest::newRow("a point without time") << QList<double> {2, NAN, 0} << "0,1,2";
+    }
+    void inTimeOrder()
+    {
+        QFETCH(QList<double>, days);
+        QFETCH(QString, order);
+        SceneSignalPlayback given;
+        given.timestamps = datedAfter(days);
+        SignalRibbon ribbon;
+        for (qsizetype k = 0; k < days.size(); ++k)
+            ribbon.values.append(k == 1 ? std::nullopt : std::optional<double>(10.0 * double(k)));
+        given.ribbons = {ribbon};
+        given.bands = {SignalBand {
+            QStringLiteral("Band"), *datedAfter({0}).first(), *datedAfter({1}).first(), SignalBand::Tone::risk}};
+        const SceneSignalPlayback ordered = given.inTimeOrder();
+        QStringList read;
+        for (const std::optional<double>& v : ordered.ribbons.first().values)
+            read.append(v ? QString::number(*v / 10) : QStringLiteral("1"));
+        QCOMPARE(read.join(','), order);
+        for (qsizetype k = 0; k < days.size(); ++k)
+            QCOMPARE(ordered.timestamps.at(k), given.timestamps.at(read[k].toInt()));
+        QCOMPARE(ordered.bands, given.bands);
+        const bool asGiven = read == QStringList {"0", "1", "2"};
+        QCOMPARE(ordered.timestamps.isSharedWith(given.timestamps), asGiven);
+        QCOMPARE(ordered.ribbons.isSharedWith(given.ribbons), asGiven);
+    }
+
     void outlandishTimesGiveNoDate()
     {
         // A time far outside any calendar is no date, yet its distance still reads as a long gap.

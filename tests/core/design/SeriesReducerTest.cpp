@@ -3,8 +3,10 @@
 #include "core/design/SeriesReducer.h"
 #include "core/design/SeriesSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 
 #include <QTest>
@@ -182,6 +184,51 @@ private Q_SLOTS:
         const SeriesSource::Points all = shown.forLayout(ChartScale {0, 999, 0, 400}, 1, scratch);
         QCOMPARE(all.count, 1000);
         QCOMPARE(all.y, whole->y.data());
+    }
+
+    // Points given out of order along x are laid out as the same points in order would be: put in
+    // order first, then cut into columns. Points in order are laid out from their own storage.
+    void pointsAreOrderedBeforeTheyAreCut_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("order");
+        for (const int points : {300, 60'000}) {
+            for (const char* order : {"in order", "reversed", "shuffled", "zigzag"})
+                QTest::addRow("%s, %d points", order, points) << points << QString::fromLatin1(order);
+        }
+    }
+    void pointsAreOrderedBeforeTheyAreCut()
+    {
+        QFETCH(int, points);
+        QFETCH(QString, order);
+        const ChartSeries inOrder = spiky(points);
+        std::vector<int> at(static_cast<size_t>(points));
+        std::iota(at.begin(), at.end(), 0);
+        if (order == u"reversed")
+            std::reverse(at.begin(), at.end());
+        else if (order == u"shuffled")
+            std::shuffle(at.begin(), at.end(), std::mt19937(3));
+        else if (order == u"zigzag")
+            for (int k = 0; k < points; ++k)
+                at[size_t(k)] = k % 2 ? points - 1 - k / 2 : k / 2;
+        ChartSeries given;
+        for (const int k : at)
+            given.append(inOrder.x[size_t(k)], inOrder.y[size_t(k)]);
+        const auto shared = std::make_shared<const ChartSeries>(given);
+        const ChartScale x {0, double(points - 1), 44, 444};
+        ChartSeries scratch, expectedScratch;
+        const SeriesSource source(shared), sorted(inOrder);
+        const SeriesSource::Points laid = source.forLayout(x, 1, scratch);
+        const SeriesSource::Points expected = sorted.forLayout(x, 1, expectedScratch);
+        QCOMPARE(laid.count, expected.count);
+        for (int i = 0; i < laid.count; ++i) {
+            QCOMPARE(laid.x[i], expected.x[i]);
+            QVERIFY(laid.y[i] == expected.y[i] || (std::isnan(laid.y[i]) && std::isnan(expected.y[i])));
+        }
+        if (order == u"in order" && points == 300)
+            QCOMPARE(laid.y, shared->y.data());
+        if (points > 4 * 402)
+            QVERIFY(laid.count <= 4 * 402 + 5 * 31);
     }
 };
 

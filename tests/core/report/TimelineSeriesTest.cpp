@@ -3,6 +3,10 @@
 
 #include "core/report/TimelineSeries.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -235,6 +239,45 @@ private Q_SLOTS:
         QCOMPARE(a.them->y, (std::vector<double> {1, 2}));
         QCOMPARE(a.you->x, (std::vector<double> {0, 1}));
         QCOMPARE(read.signalLines("missing").you->y, (std::vector<double> {0, 0}));
+    }
+
+    // A signal's lines are kept while a chart draws them and go with the last chart that does: reading
+    // every card of a report through keeps none of the lines the cards drew.
+    void signalLinesGoWithTheChartsThatDrawThem_data()
+    {
+        QTest::addColumn<int>("signalCount");
+        QTest::addColumn<int>("held");
+        QTest::newRow("one signal, let go") << 1 << 0;
+        QTest::newRow("320 signals read through, the last still drawn") << 320 << 1;
+        QTest::newRow("320 signals read through, three still drawn") << 320 << 3;
+    }
+    void signalLinesGoWithTheChartsThatDrawThem()
+    {
+        QFETCH(int, signalCount);
+        QFETCH(int, held);
+        QJsonObject named;
+        for (int k = 0; k < signalCount; ++k)
+            named.insert(QStringLiteral("s%1").arg(k), k + 1);
+        QJsonArray buckets {QJsonObject {{"participant_signals", QJsonObject {{"sent", named}}}}, QJsonObject()};
+        const std::optional<TimelineSeries> read = TimelineSeries::decode(QJsonObject {{"buckets", buckets}});
+        QVERIFY(read && read->signalsIndexed());
+        std::vector<std::weak_ptr<const ChartSeries>> drawn;
+        std::vector<TimelineSeries::SignalLines> onScreen;
+        for (int k = 0; k < signalCount; ++k) {
+            const QString name = QStringLiteral("s%1").arg(k);
+            onScreen.push_back(read->signalLines(name));
+            // A second chart of the same signal meanwhile draws the same series.
+            QCOMPARE(read->signalLines(name).you.get(), onScreen.back().you.get());
+            QCOMPARE(onScreen.back().you->y, (std::vector<double> {double(k + 1), 0}));
+            drawn.push_back(onScreen.back().you);
+            drawn.push_back(onScreen.back().them);
+            if (int(onScreen.size()) > held)
+                onScreen.erase(onScreen.begin());
+        }
+        const auto kept = std::count_if(drawn.cbegin(), drawn.cend(), [](const auto& d) { return !d.expired(); });
+        QCOMPARE(int(kept), 2 * held);
+        // Asked again once let go, they are worked out again, the same.
+        QCOMPARE(read->signalLines(QStringLiteral("s0")).you->y, (std::vector<double> {1, 0}));
     }
 
     // A timeline far longer than any conversation cuts it into is read up to its bound, in order.

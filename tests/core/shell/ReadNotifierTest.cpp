@@ -30,6 +30,8 @@ public:
     }
     void setBadgeCount(int count) override { badges.append(count); }
     void activateApplication() override { ++activations; }
+    QStringList withdrawn;
+    void withdraw(const QString& identifier) override { withdrawn.append(identifier); }
 };
 
 } // namespace
@@ -120,6 +122,57 @@ private Q_SLOTS:
         QFETCH(int, shown);
         ReadNotifier::setDockBadge(count);
         QCOMPARE(desktop->badges, QList<int> {shown});
+    }
+
+    // A read's notification opens its report only for the account it was posted for, while that
+    // account is signed in; when the account ends, its notifications leave the desktop, and a
+    // click on one still there only brings the application forward.
+    void aClickOpensTheReadOnlyForItsAccount_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("withdrawn");
+        QTest::newRow("still signed in") << QString() << true << QStringList();
+        QTest::newRow("after a sign-out") << QStringLiteral("out") << false << QStringList {"qv.read.j3"};
+        QTest::newRow("after another account signed in")
+            << QStringLiteral("out,in") << false << QStringList {"qv.read.j3"};
+    }
+    void aClickOpensTheReadOnlyForItsAccount()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, opens);
+        QFETCH(QStringList, withdrawn);
+        // What earlier cases posted goes first.
+        notifier.accountSignedOut();
+        desktop->withdrawn.clear();
+        notifier.accountSignedIn();
+        notifier.readReady(QStringLiteral("j3"), QStringLiteral("Sam"));
+        for (const QString& step : between.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("out"))
+                notifier.accountSignedOut();
+            else
+                notifier.accountSignedIn();
+        }
+        QSignalSpy opened(&notifier, &ReadNotifier::openRead);
+        QSignalSpy broadcast(&Broadcasts::instance(), &Broadcasts::openRead);
+        notifier.notificationClicked(QStringLiteral("qv.read.j3"));
+        QCOMPARE(desktop->activations, 1);
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        QCOMPARE(broadcast.size(), opens ? 1 : 0);
+        QCOMPARE(desktop->withdrawn, withdrawn);
+        notifier.accountSignedIn();
+    }
+
+    void nothingIsPostedWhileSignedOut()
+    {
+        notifier.accountSignedOut();
+        notifier.readReady(QStringLiteral("j4"), QStringLiteral("Sam"));
+        notifier.needsParticipants(QStringLiteral("j4"), QStringLiteral("Sam"));
+        QVERIFY(desktop->delivered.isEmpty());
+        QCOMPARE(desktop->attention, 0);
+        notifier.accountSignedIn();
+        notifier.readReady(QStringLiteral("j4"), QStringLiteral("Sam"));
+        QCOMPARE(desktop->delivered.size(), 1);
     }
 };
 

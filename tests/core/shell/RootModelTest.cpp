@@ -36,6 +36,25 @@ public:
     void activateApplication() override { }
 };
 
+// A desktop in the background that records what is posted and withdrawn.
+class NotificationSink : public ReadNotifier::Backend
+{
+public:
+    QStringList delivered;
+    QStringList withdrawn;
+    int activations = 0;
+    bool isApplicationActive() const override { return false; }
+    void requestAttention() override { }
+    bool deliver(const ReadNotifier::Notification& notification) override
+    {
+        delivered.append(notification.identifier);
+        return true;
+    }
+    void setBadgeCount(int) override { }
+    void activateApplication() override { ++activations; }
+    void withdraw(const QString& identifier) override { withdrawn.append(identifier); }
+};
+
 QByteArray jobList(const QList<std::pair<QString, QString>>& rows, const QDateTime& created)
 {
     QJsonArray jobs;
@@ -267,6 +286,40 @@ private Q_SLOTS:
         // A read's window opened in between shows the last account's read.
         QCOMPARE(ended.count(), kept ? 0 : 1);
         ReadTitles::shared().forgetAll();
+    }
+
+    // The account's notifications leave the desktop when it ends, and a click on one still there
+    // opens nothing: whichever way the account ended.
+    void theAccountsNotificationsGoWithIt_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("session expired") << true;
+    }
+    void theAccountsNotificationsGoWithIt()
+    {
+        QFETCH(bool, expired);
+        auto desktop = std::make_shared<NotificationSink>();
+        ReadNotifier::shared().setBackend(desktop);
+        Rig rig(signedInSession);
+        runTask(rig.model.start());
+        ReadNotifier::shared().readReady(QStringLiteral("sam-2"), QStringLiteral("Sam"));
+        QCOMPARE(desktop->delivered, QStringList {QStringLiteral("qv.read.sam-2")});
+        if (expired)
+            Q_EMIT Broadcasts::instance().sessionExpired();
+        else
+            rig.model.signOut();
+        QCOMPARE(desktop->withdrawn, QStringList {QStringLiteral("qv.read.sam-2")});
+
+        QSignalSpy opened(&rig.model, &RootModel::openReportWindow);
+        ReadNotifier::shared().notificationClicked(QStringLiteral("qv.read.sam-2"));
+        QCOMPARE(desktop->activations, 1);
+        QCOMPARE(opened.count(), 0);
+        // Nothing of a read is posted while nobody is signed in.
+        ReadNotifier::shared().readReady(QStringLiteral("sam-3"), QStringLiteral("Sam"));
+        QCOMPARE(desktop->delivered.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model.screen(), RootModel::Screen::signIn, stateTimeoutMs);
+        ReadNotifier::shared().setBackend(sink);
     }
 
     void openReadOpensTheReportWindowInAnyState()

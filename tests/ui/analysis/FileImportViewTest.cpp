@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace qv;
 
@@ -286,6 +287,19 @@ private slots:
         QVERIFY(!rig.view->picked());
         rig.settle();
         QVERIFY(!rig.view->sheetHost());
+    }
+
+    void aPageThatGoesWhileItsDialogIsUpIsLeftAlone()
+    {
+        // The user switches tabs (or is signed out) with the file dialog open: the page and its dialog
+        // go while the dialog's loop still runs, and the choice comes back to nothing.
+        const test::ScratchHome home;
+        Rig rig;
+        rig.view->show();
+        FileImportView* page = rig.view.get();
+        QTimer::singleShot(50, page, [&rig] { rig.view.reset(); });
+        page->chooseFile();
+        QVERIFY(!rig.view);
     }
 
     void theDialogsChoiceGoesThroughTheSameChecks()

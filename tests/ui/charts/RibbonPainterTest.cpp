@@ -6,8 +6,12 @@
 #include "ui/charts/RibbonPainter.h"
 #include "ui/design/Vitrel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -117,6 +121,82 @@ private Q_SLOTS:
         QVERIFY(std::abs(frame.ribbons[0].head->y() - frame.y(expected)) < 1e-6);
         // The strong line reaches the point the progress has passed last.
         QVERIFY(std::abs(frame.ribbons[0].strong.back().back().x() - at.headX) < 1e-9);
+    }
+
+    // Points arrive in any order: they are drawn as the same points in order of time would be, pixel
+    // for pixel, and a long series still keeps only a few points per column.
+    void pointsOutOfOrderDrawAsInOrder_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("order");
+        for (const int points : {40, 20000}) {
+            for (const char* order : {"reversed", "shuffled", "zigzag"})
+                QTest::addRow("%s, %d points", order, points) << points << QString::fromLatin1(order);
+        }
+    }
+    void pointsOutOfOrderDrawAsInOrder()
+    {
+        QFETCH(int, points);
+        QFETCH(QString, order);
+        auto inOrder = playback(
+            points, {ribbon(Owner::you, wave(points, 50, 20)), ribbon(Owner::them, wave(points, 40, 25, 3))});
+        // Two readings at one instant keep their order.
+        inOrder.timestamps[points / 2] = inOrder.timestamps[points / 2 - 1];
+        inOrder.ribbons[0].values[points / 4] = gap;
+        std::vector<int> at(static_cast<size_t>(points));
+        std::iota(at.begin(), at.end(), 0);
+        if (order == u"reversed") {
+            // Reversed, but for the two points at one instant, which keep their order.
+            std::reverse(at.begin(), at.end());
+            std::swap(at[size_t(points - points / 2)], at[size_t(points - points / 2 - 1)]);
+        } else if (order == u"shuffled") {
+            std::shuffle(at.begin(), at.end(), std::mt19937(5));
+            const auto first = std::find(at.begin(), at.end(), points / 2 - 1);
+            const auto second = std::find(at.begin(), at.end(), points / 2);
+            if (first > second)
+                std::iter_swap(first, second);
+        } else {
+            // From the first point to the last, the second to the one before the last, and so on.
+            for (int k = 0; k < points; ++k)
+                at[size_t(k)] = k % 2 ? points - 1 - k / 2 : k / 2;
+        }
+        SceneSignalPlayback given = inOrder;
+        given.timestamps.clear();
+        for (SignalRibbon& r : given.ribbons)
+            r.values.clear();
+        for (const int k : at) {
+            given.timestamps.append(inOrder.timestamps[k]);
+            for (qsizetype r = 0; r < given.ribbons.size(); ++r)
+                given.ribbons[r].values.append(inOrder.ribbons[r].values[k]);
+        }
+        QVERIFY(!(given == inOrder));
+        QCOMPARE(given.inTimeOrder(), inOrder);
+
+        const QSizeF size(400, 200);
+        for (const double progress : {0.0, 0.3, 1.0}) {
+            const RibbonPainter::Frame expected = frameOf(inOrder, progress, size.width());
+            const RibbonPainter::Frame frame = frameOf(given, progress, size.width());
+            QCOMPARE(frame.xs, expected.xs);
+            for (size_t r = 0; r < frame.ribbons.size(); ++r) {
+                QCOMPARE(frame.ribbons[r].faint, expected.ribbons[r].faint);
+                QCOMPARE(frame.ribbons[r].strong, expected.ribbons[r].strong);
+                QCOMPARE(frame.ribbons[r].head, expected.ribbons[r].head);
+                qsizetype laidOut = 0;
+                for (const QPolygonF& line : frame.ribbons[r].faint)
+                    laidOut += line.size();
+                QVERIFY2(
+                    laidOut <= 2 * 4 * 2 * qsizetype(frame.plot.width() + 2), qPrintable(QString::number(laidOut)));
+            }
+            QImage drawn(size.toSize(), QImage::Format_ARGB32_Premultiplied), wanted = drawn;
+            for (auto [image, p] : {std::pair {&drawn, &given}, std::pair {&wanted, &inOrder}}) {
+                image->fill(Vitrel::Palette::background);
+                QPainter painter(image);
+                RibbonPainter(*p, progress, false).draw(painter, size);
+            }
+            QCOMPARE(drawn, wanted);
+            if (progress == 0.3)
+                saveSnapshot(drawn, QStringLiteral("ribbon-%1-%2").arg(order).arg(points));
+        }
     }
 
     void axisDatesInTheUsersLocale_data()

@@ -10,6 +10,10 @@
 #include "ui/charts/SceneChartView.h"
 #include "ui/design/chart/ChartView.h"
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -272,6 +276,66 @@ private Q_SLOTS:
                     QCOMPARE(static_cast<LineMark&>(scene.mark(1)).source().shared().get(), warmth.them.get());
                 }
             }
+        }
+    }
+
+    // A chart works its series out once, whatever the timeline's origin: a timeline read from a reply
+    // (indexed once) or one made by hand without an index, dated in local time or not. Every frame of
+    // its draw-in shows more of the same series.
+    void chartsWorkTheirSeriesOutOnce_data()
+    {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("dated");
+        QTest::addColumn<bool>("volume");
+        for (const bool volume : {true, false}) {
+            const char* form = volume ? "volume" : "signal lines";
+            QTest::addRow("%s, read from a reply", form) << true << true << volume;
+            QTest::addRow("%s, made by hand in local time", form) << false << true << volume;
+            QTest::addRow("%s, made by hand without dates", form) << false << false << volume;
+        }
+    }
+    void chartsWorkTheirSeriesOutOnce()
+    {
+        QFETCH(bool, read);
+        QFETCH(bool, dated);
+        QFETCH(bool, volume);
+        const TimelineSeries byHand = wanderingTimeline(120, dated);
+        QJsonArray buckets;
+        for (const TimelineBucket& b : byHand.buckets) {
+            QJsonObject bucket {{"index", b.index},
+                {"participant_message_count", QJsonObject {{"sent", b.sent}, {"received", b.received}}},
+                {"participant_signals",
+                    QJsonObject {{"sent", QJsonObject {{"warmth", b.sentSignals.value("warmth")}}},
+                        {"received", QJsonObject {{"warmth", b.receivedSignals.value("warmth")}}}}}};
+            if (b.start && b.end) {
+                bucket.insert("start", b.start->toMSecsSinceEpoch());
+                bucket.insert("end", b.end->toMSecsSinceEpoch());
+            }
+            buckets.append(bucket);
+        }
+        const TimelineSeries series = read ? *TimelineSeries::decode(QJsonObject {{"buckets", buckets}}) : byHand;
+        QCOMPARE(series.signalsIndexed(), read);
+        const SceneVisual visual = volume ? SceneVisual::volume() : SceneVisual::signalLines({"warmth"});
+        std::unique_ptr<SceneChartForm> form(SceneChartForm::make(visual, series, metricsBag(), 132));
+        QVERIFY(form);
+        std::vector<const ChartSeries*> drawnFrom;
+        for (const double drawn : {0.25, 0.5, 0.75, 1.0}) {
+            form->setDrawn(drawn);
+            ChartScene& scene = form->chart()->scene();
+            for (int m = 0; m < 2; ++m) {
+                const ChartSeries* shared = volume ? static_cast<AreaMark&>(scene.mark(m)).source().shared().get()
+                                                   : static_cast<LineMark&>(scene.mark(m)).source().shared().get();
+                if (drawnFrom.size() < 2)
+                    drawnFrom.push_back(shared);
+                QCOMPARE(shared, drawnFrom[size_t(m)]);
+            }
+        }
+        const ChartSeries& you = *drawnFrom[0];
+        QCOMPARE(you.size(), 120);
+        const TimelineSeries::Volume expected = byHand.volume();
+        for (int k = 0; k < 120; ++k) {
+            const double want = volume ? expected.you->y[size_t(k)] : byHand.buckets[k].sentSignals.value("warmth");
+            QVERIFY2(std::abs(you.y[size_t(k)] - want) < 1e-9, qPrintable(QString::number(k)));
         }
     }
 

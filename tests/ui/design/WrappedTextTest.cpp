@@ -1,3 +1,4 @@
+#include "Snapshot.h"
 #include "TestRegistry.h"
 
 #include "ui/design/LazyRows.h"
@@ -88,6 +89,51 @@ private Q_SLOTS:
         const double line = QFontMetricsF(Vitrel::Typography::body(Vitrel::Typography::prose)).height();
         QVERIFY(wrapped.heightForWidth(width) <= WrappedText::cardLines * (2 * line + 4));
         QVERIFY(!drawn(wrapped).isNull());
+    }
+
+    // Text Qt lays out slowly or cannot break goes through the break rule: the whole of it wraps at
+    // the width, and the text, the lines a card shows and what it says it shows are the text as sent.
+    void hardTextWrapsAsSent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("breaksIntoLines");
+        QString alternating;
+        for (int i = 0; i < 20'000; ++i)
+            alternating += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        QTest::newRow("one script without a break") << QString(20'000, QLatin1Char('x')) << true;
+        QTest::newRow("two directions without a break") << alternating << true;
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F468\u200D").repeated(2'000) << true;
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(2'000) << false;
+        QTest::newRow("combining marks") << QLatin1Char('a') + QString(5'000, QChar(0x0301)) << false;
+    }
+
+    void hardTextWrapsAsSent()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, breaksIntoLines);
+        const QFont font = Vitrel::Typography::body(Vitrel::Typography::prose);
+        WrappedText whole(text, font, Qt::white, 4);
+        place(whole, 300);
+        QCOMPARE(whole.text(), text);
+        QCOMPARE(whole.laidOutLength(), text.size());
+        QCOMPARE(whole.shownText(), text);
+        if (breaksIntoLines)
+            QVERIFY2(whole.laidOutLines() > 3, qPrintable(QString::number(whole.laidOutLines())));
+        const QImage picture = drawn(whole);
+        QVERIFY(!picture.isNull());
+        test::saveSnapshot(picture.copy(0, 0, 300, std::min(picture.height(), 400)),
+            QStringLiteral("wrapped-hard-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+
+        WrappedText card(text, font, Qt::white, 4);
+        card.setMaximumLines(WrappedText::cardLines);
+        place(card, 300);
+        if (card.isCut()) {
+            const QString shown = card.shownText();
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+        } else {
+            QCOMPARE(card.shownText(), text);
+        }
     }
 
     // A click on a cut text shows the whole of it; the text then asks for the height of every line.

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -118,6 +120,33 @@ private Q_SLOTS:
             QVERIFY(run <= ReadingText::longestUnbrokenRun);
         }
         QCOMPARE(laidOut.remove(ReadingText::zeroWidthSpace), shown);
+    }
+
+    // Whatever the break rule puts in to lay a text out, a copy of it is the text as sent.
+    void copyIsTheTextAsSent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString alternating;
+        for (int i = 0; i < 20'000; ++i)
+            alternating += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        QTest::newRow("one script without a break") << QString(20'000, QLatin1Char('x'));
+        QTest::newRow("two directions without a break") << alternating;
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F468\u200D").repeated(2'000);
+        QTest::newRow("combining marks") << QLatin1Char('a') + QString(5'000, QChar(0x0301));
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(2'000);
+        QTest::newRow("its own zero-width spaces and non-breaking spaces")
+            << (QString(1'500, QLatin1Char('x')) + QChar(0x200B) + QChar(0x00A0)).repeated(3);
+        QTest::newRow("sentences") << sentences(20);
+    }
+
+    void copyIsTheTextAsSent()
+    {
+        QFETCH(QString, text);
+        std::unique_ptr<ReadingText> view(
+            ReadingText::plain(text, Vitrel::Typography::body(13.5), Vitrel::Palette::textShell, 4));
+        view->selectAll();
+        view->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
     // A change of the text asks for new heights, once.

@@ -190,6 +190,39 @@ private Q_SLOTS:
         QVERIFY(shownTexts(*panel).contains("They do."));
     }
 
+    // A question asked adds its turns below the others, which stay the same views in the same places.
+    void askedTurnsAreAddedBelowTheOthers()
+    {
+        service->on("POST", askPath,
+            StandInReply::json(200, R"({"status":"answered","claims":[{"text":"Four minutes.","citations":[]}]})"));
+        open();
+        for (const QString question : {"One?", "Two?", "Three?"})
+            answer(question);
+        QApplication::processEvents();
+        auto* conversation = panel->findChild<QWidget*>("conversation");
+        QVERIFY(conversation);
+        const auto placed = [conversation] {
+            QList<QWidget*> views;
+            for (int i = 0; i < conversation->layout()->count(); ++i)
+                views.append(conversation->layout()->itemAt(i)->widget());
+            return views;
+        };
+        const QList<QWidget*> before = placed();
+        QCOMPARE(before.size(), 6);
+        QList<QPointer<QWidget>> kept;
+        for (QWidget* view : before)
+            kept.append(view);
+        answer("Four?");
+        QApplication::processEvents();
+        const QList<QWidget*> after = placed();
+        QCOMPARE(after.size(), 8);
+        QCOMPARE(after.mid(0, 6), before);
+        for (const QPointer<QWidget>& view : kept)
+            QVERIFY(view);
+        QCOMPARE(after[6]->accessibleName(), "You asked: Four?");
+        QCOMPARE(after[7]->objectName(), "measured");
+    }
+
     void turns_data()
     {
         QTest::addColumn<QByteArray>("ask");

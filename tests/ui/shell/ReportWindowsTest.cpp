@@ -14,10 +14,15 @@
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/SignInView.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 
 using namespace qv;
@@ -153,6 +158,65 @@ private Q_SLOTS:
         Q_EMIT Broadcasts::instance().openRead(QStringLiteral("standin-ready-2"));
         QCOMPARE(rig.windows->reads().size(), 1);
         QCOMPARE(rig.windows->reads().constFirst()->jobId(), QStringLiteral("standin-ready-2"));
+    }
+
+    // The service is slow to answer a sign-out. The account ends on this computer at once all the
+    // same: its windows close and the form shows, before the answer. The next account signs in
+    // meanwhile, and the late answer leaves it signed in, with its own reads.
+    void aSlowSignOutEndsTheAccountAtOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the sidebar's sign-out") << QStringLiteral("sidebar");
+        QTest::newRow("the account page's sign-out") << QStringLiteral("account");
+    }
+    void aSlowSignOutEndsTheAccountAtOnce()
+    {
+        QFETCH(QString, way);
+        Rig rig;
+        // The answer is let go at the latest when the test ends, before the service waits on it.
+        struct Held
+        {
+            QSemaphore gate;
+            std::atomic<bool> arrived = false;
+        };
+        const auto held = std::make_shared<Held>();
+        const auto letGo = qScopeGuard([held] { held->gate.release(1000); });
+        rig.accounts.holdLogouts([held] {
+            held->arrived = true;
+            held->gate.acquire();
+        });
+        rig.signUp(QStringLiteral("a@example.com"));
+        Q_EMIT Broadcasts::instance().openRead(QStringLiteral("standin-ready-1"));
+        QPointer<ReportWindow> read = rig.windows->read(QStringLiteral("standin-ready-1"));
+        QVERIFY(read && read->isVisible());
+
+        if (way == QLatin1String("sidebar")) {
+            rig.root().sidebar()->findChild<QPushButton*>(QStringLiteral("signOut"))->click();
+        } else {
+            rig.root().model().setTab(RootModel::Tab::account);
+            QWidget* page = rig.root().tabPage(RootModel::Tab::account);
+            qobject_cast<QAbstractButton*>(page->findChild<QWidget*>(QStringLiteral("signOut")))->click();
+        }
+        QVERIFY(!rig.root().session().isSignedIn());
+        QCOMPARE(rig.root().currentScreen(), rig.root().signInView());
+        QVERIFY(!read || !read->isVisible());
+        QVERIFY(rig.root().tabPage(rig.root().model().tab()) == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(held->arrived, stateTimeoutMs);
+        QCOMPARE(rig.service.count("POST", QStringLiteral("/logout")), 1);
+
+        rig.signUp(QStringLiteral("b@example.com"));
+        held->gate.release(1000);
+        // Once the late answer is in, the next account is still signed in and the service still
+        // knows its session: its list of reads loads.
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.root().history().isLoading(), stateTimeoutMs);
+        rig.root().model().reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.root().history().isLoading(), stateTimeoutMs);
+        QVERIFY(rig.root().session().isSignedIn());
+        QCOMPARE(rig.root().session().email(), std::optional<QString>(QStringLiteral("b@example.com")));
+        QVERIFY(!rig.root().history().failure().has_value());
+        QVERIFY(!rig.root().history().jobs().isEmpty());
+        for (const JobSummary& job : rig.root().history().jobs())
+            QVERIFY2(job.jobId.endsWith(QLatin1String("-2")), qPrintable(job.jobId));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "UsageEventSink.h"
 
+#include "ScratchHome.h"
 #include "Snapshot.h"
 #include "StandInAccounts.h"
 #include "StandInReads.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -36,6 +38,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -395,6 +398,41 @@ private Q_SLOTS:
         rig.root().closeResolveSheet();
         QCOMPARE(rig.root().resolving(), nullptr);
         QTRY_VERIFY(model.isNull());
+    }
+
+    // After signing in, the keyboard starts on the page shown, never on the sidebar's Sign out, which
+    // one Space would press; a tab chosen later starts on its list.
+    void theKeyboardStartsOnThePageAfterSignIn_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Messages, access page") << QStringLiteral("Messages");
+        QTest::newRow("Upload a file") << QStringLiteral("Upload a file");
+        QTest::newRow("Command Center") << QStringLiteral("Command Center");
+        QTest::newRow("Account") << QStringLiteral("Account");
+    }
+    void theKeyboardStartsOnThePageAfterSignIn()
+    {
+        QFETCH(QString, title);
+        const ScratchHome home; // no Library: Messages shows the access page
+        AccountsRig rig;
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.root().model().showTab(title);
+        rig.signUp(QStringLiteral("a@example.com"));
+        QWidget* page = rig.root().tabPage(rig.root().model().tab());
+        QVERIFY(page);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus == page || page->isAncestorOf(focus), qPrintable(focus->objectName()));
+        QSignalSpy ended(&rig.root().model(), &RootModel::accountEnded);
+        QTest::keyClick(focus, Qt::Key_Space);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(rig.root().model().screen(), RootModel::Screen::signedIn);
+
+        // The account's reads are listed by now: Command Center starts on them.
+        rig.root().model().setTab(RootModel::Tab::account);
+        rig.root().model().setTab(RootModel::Tab::reads);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("reads"));
     }
 
     // Two accounts on one computer: the second one's Command Center shows its own reads, its own

@@ -135,6 +135,8 @@ private Q_SLOTS:
         QCOMPARE(views.charts[0].sceneIndex, 0);
         QCOMPARE(views.charts[0].isStatic, false);
         QCOMPARE(views.charts[0].chartHeight, 260.0);
+        // The panel draws in on the stage's clock, so it keeps time with the scene it belongs to.
+        QCOMPARE(views.charts[0].clock, static_cast<const Clock*>(&reveal.clock));
         QVERIFY(!panel.exhibitChip());
     }
 

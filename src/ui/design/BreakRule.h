@@ -1,0 +1,53 @@
+#pragma once
+
+// The one rule every view applies to a text before Qt lays it out. Qt's line breaking looks through
+// the rest of a run without a break for a word boundary at every line, so its time grows with the
+// square of the run; and a cluster of thousands of joined emoji or combining marks is shaped as one
+// glyph run that no line may cut. The laid-out form of a text therefore has a zero-width space
+// (a place to break, drawn as nothing):
+// - after every `longestUnbrokenRun` units of a run without a place to break, where each change of
+//   script or direction inside the run counts `scriptChangeWeight` units (each change is an item of
+//   its own for Qt, and a long line of them is slow to fill);
+// - before a character that would make one cluster (a letter with its marks, emoji joined by
+//   zero-width joiners, control characters run together) longer than `longestCluster` units.
+// No sound text holds such a run or cluster, so a sound text is laid out exactly as sent. Only the
+// laid-out form changes: what a view hands on (its text, what a user copies) stays the text as sent.
+
+#include <QList>
+#include <QString>
+
+namespace qv::BreakRule {
+
+// The longest run of units without a place to break that is laid out as it came.
+inline constexpr qsizetype longestUnbrokenRun = 1'000;
+// What a change of script or direction inside a run counts toward `longestUnbrokenRun`: a run that
+// changes at every letter breaks after some 60 letters.
+inline constexpr qsizetype scriptChangeWeight = 16;
+// The longest cluster laid out whole, in UTF-16 units: the longest emoji sequence written (a couple
+// with skin tones, 15 units) and a letter with a few marks fit many times over.
+inline constexpr qsizetype longestCluster = 64;
+inline constexpr QChar zeroWidthSpace = QChar(0x200B);
+
+// Where a text stands in the rule: what is still open at its end, so that a paragraph given in
+// pieces counts as one.
+struct Run
+{
+    qsizetype units = 0;
+    qsizetype cluster = 0;
+    int script = -1;
+    bool rightToLeft = false;
+    bool afterJoiner = false;
+};
+
+// Whether a line may break after `c` (a blank other than the non-breaking ones, or a zero-width space).
+bool breaksAfter(QChar c);
+
+// `text` as it is laid out. `inserted`, when given, receives the positions (in the laid-out text,
+// ascending) of the spaces the rule put in.
+QString laidOut(const QString& text, QList<qsizetype>* inserted = nullptr);
+QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted = nullptr);
+
+// The position in the text as sent of `position` in its laid-out form, given the rule's `inserted`.
+qsizetype sentPosition(const QList<qsizetype>& inserted, qsizetype position);
+
+} // namespace qv::BreakRule
