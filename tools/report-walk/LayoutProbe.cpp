@@ -1,5 +1,6 @@
 #include "LayoutProbe.h"
 
+#include "ui/design/SidewaysScroll.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
 #include "ui/stage/ClampedText.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -31,8 +33,18 @@ struct DrawnText
     QRectF box;
     QRectF line; // the full line box, ascent to descent
     QRectF visible;
+    // The part its own widget and the widgets between it and the window that do not scroll show: a
+    // scroll area's edge cuts what is scrolled past it, which the reader scrolls to see.
+    QRectF fixed;
     QPointer<QWidget> widget;
 };
+
+// Whether `widget` is the viewport of a scroll area.
+bool isViewport(const QWidget* widget)
+{
+    const auto* area = widget ? qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()) : nullptr;
+    return area && area->viewport() == widget;
+}
 
 // A paint engine that draws nothing and keeps where each text lands, in window coordinates.
 class TextRecorder : public QPaintEngine
@@ -46,6 +58,7 @@ public:
     QList<DrawnText> texts;
     QPointer<QWidget> painting;
     QRectF visible;
+    QRectF fixed;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -83,6 +96,7 @@ public:
         drawn.line
             = transform_.mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
         drawn.visible = visible;
+        drawn.fixed = fixed;
         drawn.widget = painting;
         texts.append(drawn);
     }
@@ -151,16 +165,39 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
+            // A widget outside the window (an item delegate's stand-in, rendered into its list's
+            // viewport) paints as part of the widget that renders it: its texts stay that widget's.
+            if (!window_->isAncestorOf(widget) && widget != window_)
+                return false;
             recorder_.painting = widget;
             QRectF shown(widget->mapTo(window_, QPoint()), widget->size());
-            for (QWidget* up = widget->parentWidget(); up && up != window_; up = up->parentWidget())
-                shown &= QRectF(up->mapTo(window_, QPoint()), up->size());
+            // What scrolls is cut by its scroll area's edge, and the window's, where the reader scrolls.
+            QRectF fixed = shown;
+            bool scrolled = scrolls(widget);
+            for (QWidget* up = widget->parentWidget(); up && up != window_; up = up->parentWidget()) {
+                const QRectF box(up->mapTo(window_, QPoint()), up->size());
+                shown &= box;
+                scrolled = scrolled || scrolls(up);
+                if (!scrolled)
+                    fixed &= box;
+            }
             recorder_.visible = shown & QRectF(window_->rect());
+            recorder_.fixed = scrolled ? fixed : recorder_.visible;
         }
         return false;
     }
 
 private:
+    // Whether `widget` is the viewport of a scroll area that has something to scroll.
+    static bool scrolls(const QWidget* widget)
+    {
+        if (!isViewport(widget))
+            return false;
+        const auto* area = static_cast<const QAbstractScrollArea*>(widget->parentWidget());
+        return area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0
+            || qobject_cast<const VitrelUI::SidewaysScroll*>(area);
+    }
+
     TextRecorder& recorder_;
     QWidget* window_;
 };
@@ -172,7 +209,18 @@ bool scrollsSideways(const QWidget* widget)
     if (!parent)
         return false;
     const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
-    return area && area->viewport() == parent && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    return area && area->viewport() == parent
+        && (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            || qobject_cast<const VitrelUI::SidewaysScroll*>(area));
+}
+
+// Whether `widget` sits anywhere inside a scroll area, which may move it out of the window.
+bool insideScrollArea(const QWidget* widget, const QWidget* window)
+{
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        if (isViewport(up))
+            return true;
+    return false;
 }
 
 QString describeBox(const QRectF& box)
@@ -279,7 +327,8 @@ QList<Finding> LayoutProbe::checkWidgets(QWidget* window)
             continue;
         }
         const QRect inWindow(widget->mapTo(window, QPoint()), widget->size());
-        if (inWindow.left() < -slack || inWindow.right() + 1 > window->width() + slack)
+        if (!insideScrollArea(widget, window)
+            && (inWindow.left() < -slack || inWindow.right() + 1 > window->width() + slack))
             found.append({QStringLiteral("outside"), where,
                 QStringLiteral("%1 in a window %2 px wide").arg(describeBox(inWindow)).arg(window->width())});
     }
@@ -302,12 +351,16 @@ QList<Finding> LayoutProbe::checkPaintedText(QWidget* window)
         // TextLine and ClampedText report their own cuts above.
         const bool reportsItself = qobject_cast<VitrelUI::TextLine*>(drawn.widget)
             || qobject_cast<ClampedText*>(drawn.widget) || qobject_cast<VitrelUI::WrappedText*>(drawn.widget);
-        if (!reportsItself && drawn.text.trimmed().endsWith(QChar(0x2026)))
+        // A button titled with an ellipsis ("Choose a file…") says more follows; it is not cut.
+        const auto* button = qobject_cast<QAbstractButton*>(drawn.widget);
+        const bool written = button && button->text().trimmed() == drawn.text.trimmed();
+        if (!reportsItself && !written && drawn.text.trimmed().endsWith(QChar(0x2026)))
             found.append({QStringLiteral("elided"), where, quote(drawn.text)});
-        const QRectF& v = drawn.visible;
-        // Only a text at least partly shown: one scrolled wholly away is not seen.
-        if (!drawn.box.intersects(v))
+        // Only a text at least partly shown: one scrolled wholly away is not seen. Its cut is measured
+        // against what does not scroll.
+        if (!drawn.box.intersects(drawn.visible))
             continue;
+        const QRectF& v = drawn.fixed;
         if (drawn.box.left() < v.left() - slack || drawn.box.right() > v.right() + slack
             || drawn.box.top() < v.top() - slack || drawn.box.bottom() > v.bottom() + slack)
             found.append({QStringLiteral("clipped"), where,
