@@ -397,6 +397,12 @@ private:
             return;
         settle();
         m_layout->check(m_window.get(), place);
+        // With --shots, each screen looked at is saved too, to see what a finding describes.
+        if (!m_shots.isEmpty()) {
+            QImage shot(m_window->size(), QImage::Format_ARGB32_Premultiplied);
+            m_window->render(&shot);
+            shot.save(QStringLiteral("%1/look-%2.png").arg(m_shots).arg(m_layout->places(), 3, 10, QLatin1Char('0')));
+        }
     }
 
     // With --layout: the step's screen at the walk's own size, its draw-ins run out.
@@ -813,7 +819,7 @@ int main(int argc, char* argv[])
                     ++failures;
                 }
             } else {
-                Walk walk(reply, each, steps, frames, real, {}, &layout);
+                Walk walk(reply, each, steps, frames, real, shots, &layout);
                 if (const Row row = walk.run(); !row.failed.isEmpty()) {
                     std::printf("%dx%d failed %s\n", each.width(), each.height(), qPrintable(row.failed));
                     ++failures;
