@@ -42,7 +42,19 @@ public:
             transform_ = state.transform();
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
+    void drawPath(const QPainterPath&) override { }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
+    void drawRects(const QRectF*, int) override { }
+    void drawRects(const QRect*, int) override { }
+    void drawLines(const QLineF*, int) override { }
+    void drawLines(const QLine*, int) override { }
+    void drawPoints(const QPointF*, int) override { }
+    void drawPoints(const QPoint*, int) override { }
+    void drawEllipse(const QRectF&) override { }
+    void drawEllipse(const QRect&) override { }
     void drawTextItem(const QPointF& at, const QTextItem& item) override
     {
         const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());

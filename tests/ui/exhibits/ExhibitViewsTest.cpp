@@ -520,12 +520,14 @@ private Q_SLOTS:
         QVERIFY(name);
         QCOMPARE(name->text(), v.conflictSignals.front().label);
         QVERIFY(name->height() >= name->heightForWidth(name->width()));
-        QStringList lines;
+        // The painted runs, put together, are the whole name (runs may split a word, so spaces are left out).
+        QString drawn;
         for (const test::PaintedText& text : test::paintedTexts(*name)) {
             QVERIFY2(!text.text.endsWith(QChar(0x2026)), qPrintable(text.text));
-            lines << text.text.trimmed();
+            QVERIFY2(text.box.right() <= name->width() + 1, qPrintable(text.text));
+            drawn += text.text;
         }
-        QCOMPARE(lines.join(QLatin1Char(' ')), v.conflictSignals.front().label);
+        QCOMPARE(drawn.remove(QLatin1Char(' ')), QString(v.conflictSignals.front().label).remove(QLatin1Char(' ')));
     }
 
     void reciprocitySharedScale()

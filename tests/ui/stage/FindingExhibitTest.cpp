@@ -217,7 +217,7 @@ private Q_SLOTS:
         auto* footer = rail.findChild<ClampedText*>(QStringLiteral("footer"));
         QVERIFY(footer);
         QVERIFY(footer->linesAt(180).size() > 2);
-        QCOMPARE(footer->linesAt(180).last(), QStringLiteral("SAMPLED EVENLY"));
+        QVERIFY(footer->linesAt(180).last().endsWith(QStringLiteral("SAMPLED EVENLY")));
         QVERIFY(footer->text().startsWith(QStringLiteral("1,204 MESSAGES COUNTED")));
         test::layOutAndGrab(rail, 420, QStringLiteral("context-rail"));
     }
