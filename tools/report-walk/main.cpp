@@ -31,24 +31,46 @@
 // the walk moves it on frame by frame until every draw-in has ended. With --realtime the walk runs on
 // the real clock instead and waits out each step's draw-ins as a reader would, painting at 60 frames a
 // second: its figures are what the held walk's must agree with.
+//
+// With --layout, the walk also looks at every screen it passes for text that does not fit its column
+// (LayoutProbe): each step of the reveal once its draw-ins have run out (at the walk's size, before the
+// resize to the next of the three), the chart builder, and every tab of the dossier at each screen it
+// is read through. --sizes W1xH1,W2xH2,… walks the report once at each size; --main walks the main
+// window's screens instead (sign-in, sign-up with the fixture Library, every tab, who is who) against
+// the stand-in with REPLY.json as its report. It prints each fault with the places it was seen and a
+// count per size:
+//
+//   qv_report_walk REPLY.json --layout [--sizes 1000x760,960x620,720x600,1600x1000] [--main]
 
 #include "FakeTime.h"
+#include "FixtureLibrary.h"
 #include "HeldAnimationTime.h"
+#include "LayoutProbe.h"
+#include "StandInAccounts.h"
+#include "StandInReads.h"
 #include "StandInService.h"
 
+#include "core/analysis/ParticipantResolveModel.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/insights/DossierSection.h"
+#include "core/library/HistoryModel.h"
+#include "core/library/LibraryModel.h"
+#include "core/library/MailModel.h"
 #include "core/reveal/RevealModel.h"
+#include "core/shell/RootModel.h"
 #include "core/util/Settings.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
 #include "ui/reveal/RevealView.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/ReportWindow.h"
+#include "ui/shell/SignInView.h"
 #include "ui/signallab/SignalLabChart.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +83,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -261,11 +284,13 @@ private:
 class Walk
 {
 public:
-    Walk(const QByteArray& reply, QSize size, int steps, int frames, bool real, QString shots)
+    Walk(const QByteArray& reply, QSize size, int steps, int frames, bool real, QString shots,
+        probe::LayoutProbe* layout = nullptr)
         : m_size(size)
         , m_steps(steps)
         , m_frames(frames)
         , m_shots(std::move(shots))
+        , m_layout(layout)
         , m_time(real)
     {
         test::StandInReply answer;
@@ -365,6 +390,34 @@ private:
             m_row.drawMs = std::max(m_row.drawMs, frame(kDrawInMs / frames));
     }
 
+    // With --layout: the window as it stands now, looked at for text that does not fit.
+    void look(const QString& place)
+    {
+        if (!m_layout)
+            return;
+        settle();
+        m_layout->check(m_window.get(), place);
+        // With --shots, each screen looked at is saved too, to see what a finding describes.
+        if (!m_shots.isEmpty()) {
+            QImage shot(m_window->size(), QImage::Format_ARGB32_Premultiplied);
+            m_window->render(&shot);
+            shot.save(QStringLiteral("%1/look-%2.png").arg(m_shots).arg(m_layout->places(), 3, 10, QLatin1Char('0')));
+        }
+    }
+
+    // With --layout: the step's screen at the walk's own size, its draw-ins run out.
+    void lookAtStep()
+    {
+        if (!m_layout)
+            return;
+        if (m_window->size() != m_size) {
+            m_window->resize(m_size);
+            QCoreApplication::processEvents();
+            runDrawIns();
+        }
+        look(QStringLiteral("step %1 %2").arg(m_row.steps).arg(m_window->model().clockKey()));
+    }
+
     // The window resized to the next of the reveal's sizes and painted.
     void resizeToNext()
     {
@@ -400,6 +453,7 @@ private:
                 return;
             }
             runDrawIns();
+            lookAtStep();
             resizeToNext();
             saveShot();
         }
@@ -419,6 +473,10 @@ private:
         m_window->render(&m_frame);
         m_row.labMs = msSince(open);
         paint();
+        if (m_layout) {
+            m_time.pass(kDrawInMs);
+            look(QStringLiteral("chart builder"));
+        }
         view->closeLab();
         m_time.pass(2000);
         settle();
@@ -454,6 +512,8 @@ private:
             m_time.pass(2000);
             settle();
             paint();
+            m_tab = DossierSections::rawValue(section);
+            look(QStringLiteral("tab %1 top").arg(m_tab));
             jumpToTheEnd(*dossier);
             readThrough(*dossier);
             if (section == DossierSection::charts)
@@ -511,6 +571,7 @@ private:
 
     void screen(QScrollBar& bar, int to)
     {
+        const bool down = to > bar.value();
         CpuTimer turn;
         turn.start();
         bar.setValue(to);
@@ -520,6 +581,11 @@ private:
         // The screen's frame: what it set going (draw-ins, deferred layouts) given its time.
         m_row.scrollMs = std::max(m_row.scrollMs, std::max(shown, frame(kFrameMs)));
         ++m_row.screens;
+        // Each screen is looked at on the way down; the way back up shows the same screens.
+        if (m_layout && down) {
+            m_time.pass(kDrawInMs);
+            look(QStringLiteral("tab %1 at %2").arg(m_tab).arg(bar.value()));
+        }
     }
 
     // The pointer moved across the signal lab's chart in twenty steps, each painted.
@@ -561,6 +627,8 @@ private:
     int m_steps;
     int m_frames;
     QString m_shots;
+    probe::LayoutProbe* m_layout;
+    QString m_tab;
     QTemporaryDir m_dir;
     Settings m_settings {m_dir.filePath(QStringLiteral("settings.ini"))};
     test::StandInService m_service;
@@ -572,6 +640,127 @@ private:
     Row m_row;
 };
 
+// With --layout --main: the main window's screens as a new user meets them, each looked at. The home
+// folder is a scratch one holding the fixture Library, so the lists are full and the user's own home
+// is never read.
+class MainWalk
+{
+public:
+    MainWalk(const QByteArray& report, QSize size, probe::LayoutProbe& layout)
+        : m_reads(report, standin::StandInReads::Timings::fast())
+        , m_accounts(m_reads)
+        , m_size(size)
+        , m_layout(layout)
+    {
+        m_accounts.install(m_service);
+    }
+
+    ~MainWalk()
+    {
+        if (m_window) {
+            waitFor([this] { return !m_window->rootView()->history().isLoading(); });
+            m_window.reset();
+        }
+        settle();
+    }
+
+    // Empty when every screen was reached, else why not.
+    QString run()
+    {
+        RootView::Environment environment;
+        environment.api = &m_api;
+        m_window = std::make_unique<MainWindow>(environment);
+        m_window->setAttribute(Qt::WA_DontShowOnScreen);
+        m_window->resize(m_size);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        RootView& root = *m_window->rootView();
+        if (!waitFor([&] { return root.currentScreen() == root.signInView(); }))
+            return QStringLiteral("the sign-in form did not show");
+        look(QStringLiteral("sign-in"));
+        SignInView& form = *root.signInView();
+        if (form.mode() != SignInView::Mode::create)
+            form.switchMode();
+        look(QStringLiteral("sign-up"));
+        form.emailField()->setText(QStringLiteral("you@example.com"));
+        form.passwordField()->setText(QStringLiteral("Str0ng!pass"));
+        form.submit();
+        if (!waitFor([&] { return root.model().screen() == RootModel::Screen::signedIn; })
+            || !waitFor([&] { return !root.history().isLoading() && !root.history().jobs().isEmpty(); }))
+            return QStringLiteral("the sign-up did not reach the signed-in screen");
+        for (RootModel::Tab tab : {RootModel::Tab::conversations, RootModel::Tab::mail, RootModel::Tab::file,
+                 RootModel::Tab::reads, RootModel::Tab::sample, RootModel::Tab::account}) {
+            root.model().setTab(tab);
+            waitFor([&] { return !root.library().isLoading() && !root.mail().isLoading(); });
+            look(QStringLiteral("tab ") + RootModel::title(tab));
+        }
+        root.model().setTab(RootModel::Tab::reads);
+        for (const JobSummary& job : root.history().jobs()) {
+            if (!job.jobId.startsWith(QLatin1String("standin-question-")))
+                continue;
+            root.resolveParticipants(job.jobId);
+            waitFor([&] {
+                return root.resolving()
+                    && root.resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading;
+            });
+            look(QStringLiteral("who is who"));
+            root.closeResolveSheet();
+        }
+        return {};
+    }
+
+private:
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 30'000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    void look(const QString& place)
+    {
+        for (int i = 0; i < 3; ++i)
+            m_time.pass(2000);
+        settle();
+        m_layout.check(m_window.get(), place);
+    }
+
+    standin::StandInReads m_reads;
+    standin::StandInAccounts m_accounts;
+    test::StandInService m_service;
+    QuorvelAPI m_api {m_service.baseUrl()};
+    QSize m_size;
+    probe::LayoutProbe& m_layout;
+    test::HeldAnimationTime m_time;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+// Prints what the layout probe found at one size: each fault, where it was seen, and the counts.
+void printLayout(const probe::LayoutProbe& layout, QSize size)
+{
+    const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    for (const probe::LayoutProbe::Seen& seen : layout.seen()) {
+        QStringList places = seen.places.mid(0, 3);
+        if (seen.places.size() > 3)
+            places << QStringLiteral("%1 more").arg(seen.places.size() - 3);
+        std::printf("%s %s %s: %s [%s]\n", qPrintable(at), qPrintable(seen.finding.kind),
+            qPrintable(seen.finding.where), qPrintable(seen.finding.detail),
+            qPrintable(places.join(QStringLiteral("; "))));
+    }
+    std::printf("%s places %d found %d\n", qPrintable(at), layout.places(), int(layout.seen().size()));
+}
+
+QSize sizeOf(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    return parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -582,14 +771,19 @@ int main(int argc, char* argv[])
     if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--"))) {
         std::fprintf(stderr,
             "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR] "
-            "[--json]\n");
+            "[--json]\n       qv_report_walk REPLY.json --layout [--sizes W1xH1,W2xH2,...] [--main]\n");
         return 2;
     }
     QSize size = ReportWindow::kDefaultSize;
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--size")); at > 0 && at + 1 < arguments.size()) {
-        const QStringList parts = arguments.at(at + 1).split(QLatin1Char('x'));
-        if (parts.size() == 2)
-            size = QSize(parts.at(0).toInt(), parts.at(1).toInt());
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--size")); at > 0 && at + 1 < arguments.size())
+        if (const QSize given = sizeOf(arguments.at(at + 1)); given.isValid())
+            size = given;
+    QList<QSize> sizes {size};
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--sizes")); at > 0 && at + 1 < arguments.size()) {
+        sizes.clear();
+        for (const QString& each : arguments.at(at + 1).split(QLatin1Char(',')))
+            if (const QSize given = sizeOf(each); given.isValid())
+                sizes << given;
     }
     int steps = 3000;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--steps")); at > 0 && at + 1 < arguments.size())
@@ -608,6 +802,34 @@ int main(int argc, char* argv[])
     }
     const QByteArray reply = file.readAll();
     file.close();
+
+    if (arguments.contains(QStringLiteral("--layout"))) {
+        int failures = 0;
+        QTemporaryDir home;
+        if (arguments.contains(QStringLiteral("--main"))) {
+            qputenv("HOME", home.path().toUtf8());
+            fixture::writeLibrary(home.path(), fixture::Options {});
+        }
+        for (QSize each : sizes) {
+            probe::LayoutProbe layout;
+            if (arguments.contains(QStringLiteral("--main"))) {
+                MainWalk walk(reply, each, layout);
+                if (const QString failed = walk.run(); !failed.isEmpty()) {
+                    std::printf("%dx%d failed %s\n", each.width(), each.height(), qPrintable(failed));
+                    ++failures;
+                }
+            } else {
+                Walk walk(reply, each, steps, frames, real, shots, &layout);
+                if (const Row row = walk.run(); !row.failed.isEmpty()) {
+                    std::printf("%dx%d failed %s\n", each.width(), each.height(), qPrintable(row.failed));
+                    ++failures;
+                }
+            }
+            printLayout(layout, each);
+            std::fflush(stdout);
+        }
+        return failures == 0 ? 0 : 1;
+    }
 
     Walk walk(reply, size, steps, frames, real, shots);
     const Row row = walk.run();

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 #include <set>
 
 #include <QAbstractButton>
@@ -88,23 +87,31 @@ public:
     {
         const QList<SignalRibbonChart::LegendItem> items
             = SignalRibbonChart::legendItems(m_ribbons, std::numeric_limits<double>::infinity());
-        return QSize(items.isEmpty() ? 0 : int(std::ceil(items.last().end())), 18);
+        return QSize(items.isEmpty() ? 0 : int(std::ceil(items.last().end())), rowsHeight());
     }
-    QSize minimumSizeHint() const override { return QSize(0, 18); }
+    QSize minimumSizeHint() const override { return QSize(0, rowsHeight()); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { m_items = SignalRibbonChart::legendItems(m_ribbons, width()); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_items = SignalRibbonChart::legendItems(m_ribbons, width());
+        const int rows = m_items.isEmpty() ? 1 : m_items.last().row + 1;
+        if (rows != m_rows) {
+            m_rows = rows;
+            updateGeometry();
+        }
+    }
 
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double mid = height() / 2.0;
+        const int rowHeight = SignalRibbonChart::legendRowHeight;
         for (qsizetype i = 0; i < m_items.size(); ++i) {
             const SignalRibbon& ribbon = m_ribbons[i];
             const SignalRibbonChart::LegendItem& item = m_items[i];
-            if (item.x >= width())
-                break;
+            const double top = item.row * rowHeight;
+            const double mid = top + rowHeight / 2.0;
             QPen pen(RibbonPalette::color(ribbon), 2, Qt::SolidLine, Qt::FlatCap);
             if (ribbon.owner == SignalRibbon::Owner::them)
                 pen.setDashPattern({2.5, 1.5}); // 5 on, 3 off at a width of 2
@@ -112,18 +119,21 @@ protected:
             painter.drawLine(QPointF(item.x, mid), QPointF(item.x + SignalRibbonChart::legendSwatchWidth, mid));
             painter.setFont(SignalRibbonChart::legendOwnerFont());
             painter.setPen(Vitrel::Palette::textPrimary);
-            painter.drawText(QRectF(item.ownerX, 0, item.metricX - item.ownerX, height()),
+            painter.drawText(QRectF(item.ownerX, top, item.metricX - item.ownerX, rowHeight),
                 Qt::AlignLeft | Qt::AlignVCenter, ownerWord(ribbon.owner));
             painter.setFont(SignalRibbonChart::legendMetricFont());
             painter.setPen(Vitrel::Palette::textTertiary);
-            painter.drawText(
-                QRectF(item.metricX, 0, item.metricWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, item.metric);
+            painter.drawText(QRectF(item.metricX, top, item.metricWidth + 1, rowHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, item.metric);
         }
     }
 
 private:
+    int rowsHeight() const { return m_rows * SignalRibbonChart::legendRowHeight; }
+
     QList<SignalRibbon> m_ribbons;
     QList<SignalRibbonChart::LegendItem> m_items;
+    int m_rows = 1;
 };
 
 class TrendButton : public QAbstractButton
@@ -295,46 +305,27 @@ QList<SignalRibbonChart::LegendItem> SignalRibbonChart::legendItems(const QList<
 {
     const QFontMetricsF ownerMetrics(legendOwnerFont());
     const QFontMetricsF metricMetrics(legendMetricFont());
-    const qsizetype count = ribbons.size();
-    QList<double> ownerWidths;
-    QList<double> metricWidths;
-    double fixed = std::max<qsizetype>(0, count - 1) * legendItemSpacing;
-    double wanted = 0;
-    for (const SignalRibbon& ribbon : ribbons) {
-        ownerWidths.append(ownerMetrics.horizontalAdvance(ownerWord(ribbon.owner)));
-        metricWidths.append(metricMetrics.horizontalAdvance(ribbon.metric));
-        fixed += legendSwatchWidth + legendInnerSpacing + ownerWidths.last() + legendInnerSpacing;
-        wanted += metricWidths.last();
-    }
-
-    // Where the measures do not all fit, they share the room left: a short one keeps its whole
-    // width and the longer ones take equal parts of the rest, so every entry stays in view.
-    QList<double> allowed = metricWidths;
-    double room = std::max(0.0, width - fixed);
-    if (wanted > room) {
-        QList<qsizetype> order(count);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(
-            order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return metricWidths[a] < metricWidths[b]; });
-        for (qsizetype k = 0; k < count; ++k) {
-            const qsizetype i = order[k];
-            allowed[i] = std::min(metricWidths[i], room / double(count - k));
-            room -= allowed[i];
-        }
-    }
-
     QList<LegendItem> items;
-    items.reserve(count);
+    items.reserve(ribbons.size());
+    int row = 0;
     double x = 0;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (const SignalRibbon& ribbon : ribbons) {
+        const double ownerWidth = ownerMetrics.horizontalAdvance(ownerWord(ribbon.owner));
+        const double metricWidth = metricMetrics.horizontalAdvance(ribbon.metric);
+        const double fixed = legendSwatchWidth + legendInnerSpacing + ownerWidth + legendInnerSpacing;
+        if (x > 0 && x + fixed + metricWidth > width) {
+            ++row;
+            x = 0;
+        }
         LegendItem item;
+        item.row = row;
         item.x = x;
         item.ownerX = x + legendSwatchWidth + legendInnerSpacing;
-        item.metricX = item.ownerX + ownerWidths[i] + legendInnerSpacing;
-        item.metric = allowed[i] >= metricWidths[i]
-            ? ribbons[i].metric
-            : metricMetrics.elidedText(ribbons[i].metric, Qt::ElideRight, allowed[i]);
-        item.metricWidth = allowed[i];
+        item.metricX = item.ownerX + ownerWidth + legendInnerSpacing;
+        const double allowed = std::max(0.0, width - item.metricX);
+        item.metricWidth = std::min(metricWidth, allowed);
+        item.metric
+            = metricWidth <= allowed ? ribbon.metric : metricMetrics.elidedText(ribbon.metric, Qt::ElideRight, allowed);
         items.append(item);
         x = item.end() + legendItemSpacing;
     }

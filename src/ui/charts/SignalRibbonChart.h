@@ -55,10 +55,12 @@ public:
     static QStringList tableHeader(const SceneSignalPlayback& playback);
     static QStringList tableRow(const SceneSignalPlayback& playback, int index);
 
-    // Where each legend entry stands in a legend `width` wide: its swatch at `x`, "You" or "Them" at
-    // `ownerX`, and the measure at `metricX`, shortened where the entries would not all fit.
+    // Where each legend entry stands in a legend `width` wide: on `row` (0 the first), its swatch at
+    // `x`, "You" or "Them" at `ownerX`, and the measure at `metricX`. An entry that does not fit after
+    // the others on a row starts the next; only one wider than the whole legend is shortened.
     struct LegendItem
     {
+        int row = 0;
         double x = 0;
         double ownerX = 0;
         double metricX = 0;
@@ -69,6 +71,7 @@ public:
     static constexpr double legendSwatchWidth = 18;
     static constexpr double legendInnerSpacing = 7;
     static constexpr double legendItemSpacing = 14;
+    static constexpr int legendRowHeight = 18;
     static QFont legendOwnerFont();
     static QFont legendMetricFont();
     static QList<LegendItem> legendItems(const QList<SignalRibbon>& ribbons, double width);

@@ -3,6 +3,7 @@
 #include "core/exhibits/ExhibitFormat.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Vitrel.h"
+#include "ui/design/WrappedText.h"
 #include "ui/exhibits/ExhibitBlocks.h"
 #include "ui/exhibits/ExhibitChip.h"
 #include "ui/exhibits/ExhibitComparisonRows.h"
@@ -182,7 +183,10 @@ void ConflictExhibit::rebuildDetail()
     using namespace ExhibitBlocks;
     auto* heading = new QWidget(detail_);
     auto* cells = row(heading, 8);
-    cells->addWidget(line(chosen->label, Vitrel::Typography::title(15), Vitrel::Palette::textShell, heading), 1);
+    // The behaviour's name wraps rather than lose its end beside the counts and the button.
+    auto* name = wrapped(chosen->label, Vitrel::Typography::title(15), Vitrel::Palette::textShell, 0, heading);
+    name->setObjectName(QStringLiteral("name"));
+    cells->addWidget(name, 1);
     auto* counts
         = line(countLine(*chosen, names_), Vitrel::Typography::mono(11), Vitrel::Palette::textTertiary, heading);
     counts->setFixed(true);

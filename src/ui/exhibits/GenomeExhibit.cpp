@@ -20,7 +20,12 @@ namespace qv {
 
 namespace {
 
-// One family of the atlas: name and figures over a bar of its share of all detections.
+// Between the name and the figures on one line, and between the two lines when they take two.
+constexpr double kFiguresGap = 8;
+constexpr double kFiguresLineGap = 2;
+
+// One family of the atlas: name and figures over a bar of its share of all detections. When the name
+// and the figures do not fit side by side, the figures take a line of their own under the name.
 class FamilyRow : public QAbstractButton
 {
 public:
@@ -35,13 +40,30 @@ public:
     {
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setObjectName(family.id.rawValue());
         setAccessibleName(name_ + QStringLiteral(", ") + figures_);
-        const double top = std::max(QFontMetricsF(nameFont_).height(), QFontMetricsF(figureFont_).height());
-        setFixedHeight(int(std::ceil(6 + top + 5 + 4 + 6)));
-        textHeight_ = top;
+        textHeight_ = std::max(QFontMetricsF(nameFont_).height(), QFontMetricsF(figureFont_).height());
     }
+
+    // Whether the figures go under the name at `width`.
+    bool figuresBelow(double width) const
+    {
+        return QFontMetricsF(nameFont_).horizontalAdvance(name_) + kFiguresGap
+            + QFontMetricsF(figureFont_).horizontalAdvance(figures_)
+            > width - 20;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const double text = figuresBelow(width) ? 2 * textHeight_ + kFiguresLineGap : textHeight_;
+        return int(std::ceil(6 + text + 5 + 4 + 6));
+    }
+    QSize sizeHint() const override { return QSize(240, heightForWidth(width() > 0 ? width() : 240)); }
+    QSize minimumSizeHint() const override { return QSize(40, heightForWidth(width() > 0 ? width() : 240)); }
 
     bool isOpen() const { return open_; }
     void setOpen(bool open)
@@ -61,20 +83,25 @@ protected:
             p.drawPath(VitrelPaint::roundedRect(QRectF(rect()), Vitrel::Radius::tick));
         }
         const double inner = width() - 20;
-        const QRectF line(10, 6, inner, textHeight_);
+        const bool below = figuresBelow(width());
         const QFontMetricsF figureMetrics(figureFont_);
         const double figuresWidth = figureMetrics.horizontalAdvance(figures_);
         p.setFont(figureFont_);
         p.setPen(Vitrel::Palette::textTertiary);
-        p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, figures_);
+        if (below)
+            p.drawText(QRectF(10, 6 + textHeight_ + kFiguresLineGap, inner, textHeight_),
+                Qt::AlignLeft | Qt::AlignVCenter, figureMetrics.elidedText(figures_, Qt::ElideRight, inner));
+        else
+            p.drawText(QRectF(10, 6, inner, textHeight_), Qt::AlignRight | Qt::AlignVCenter, figures_);
         p.setFont(nameFont_);
         p.setPen(open_ ? Vitrel::Palette::textPrimary : Vitrel::Palette::textSecondary);
-        const double nameWidth = std::max(0.0, inner - figuresWidth - 8);
+        const double nameWidth = std::max(0.0, below ? inner : inner - figuresWidth - kFiguresGap);
         p.drawText(QRectF(10, 6, nameWidth, textHeight_), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetricsF(nameFont_).elidedText(name_, Qt::ElideRight, nameWidth));
+        const double barTop = 6 + (below ? 2 * textHeight_ + kFiguresLineGap : textHeight_) + 5;
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
-        p.drawPath(VitrelPaint::roundedRect(QRectF(10, 6 + textHeight_ + 5, std::max(share_ * inner, 2.0), 4), 2));
+        p.drawPath(VitrelPaint::roundedRect(QRectF(10, barTop, std::max(share_ * inner, 2.0), 4), 2));
     }
 
 private:

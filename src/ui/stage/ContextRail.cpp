@@ -101,7 +101,7 @@ ContextRail::ContextRail(const FindingFrame& frame, double progress, QWidget* pa
         for (const QString& entry : frame.footer)
             pieces << StageText::shown(entry, StageText::labelLength).toUpper();
         auto* footer = new ClampedText(pieces, QStringLiteral("  \u00B7  "),
-            Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), 1.2), Vitrel::Palette::textQuaternary, 2);
+            Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), 1.2), Vitrel::Palette::textQuaternary);
         footer->setObjectName(QStringLiteral("footer"));
         stack->addWidget(footer);
     }

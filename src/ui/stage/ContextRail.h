@@ -3,7 +3,8 @@
 // The slim header a measured scene carries above its chart: the finding's role and its dates on one
 // line, a progress rail that fills with the scene's progress (a one-point track, the filled part in
 // accent and a dot at its end, the track inset by the dot's radius so the dot is always whole), and
-// the finding's footer on at most two lines.
+// the finding's footer on as many lines as it needs (a narrow rail would otherwise hide its last
+// entries, the confidence among them).
 
 #include "core/stage/FindingFrame.h"
 

@@ -3,6 +3,7 @@
 #include "AppAppearance.h"
 #include "ChartsFixtures.h"
 #include "DefaultLocale.h"
+#include "PaintedText.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 #include "ui/charts/SignalRibbonChart.h"
@@ -179,9 +180,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("width");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("room for every measure") << 1200.0 << true;
-        QTest::newRow("the stage at its smallest") << 560.0 << false;
-        QTest::newRow("a little more than the fixed parts") << 330.0 << false;
+        QTest::addColumn<int>("rows");
+        QTest::newRow("room for every measure") << 1200.0 << true << 1;
+        QTest::newRow("the stage at its smallest") << 560.0 << true << 2;
+        QTest::newRow("a little more than the fixed parts") << 330.0 << true << 3;
+        QTest::newRow("narrower than one entry") << 120.0 << false << 4;
     }
     void legendKeepsEveryEntryInItsWidth()
     {
@@ -192,19 +195,66 @@ private Q_SLOTS:
             ribbon(Owner::them, {1}, 1, QStringLiteral("Control pressure"))};
         QFETCH(double, width);
         QFETCH(bool, whole);
+        QFETCH(int, rows);
         const QList<SignalRibbonChart::LegendItem> items = SignalRibbonChart::legendItems(ribbons, width);
         QCOMPARE(items.size(), ribbons.size());
         double x = 0;
+        int row = 0;
         for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items[i].row != row) {
+                QCOMPARE(items[i].row, row + 1);
+                row = items[i].row;
+                x = 0;
+            }
             QCOMPARE(items[i].x, x);
             QVERIFY(!items[i].metric.isEmpty());
             QCOMPARE(items[i].metric == ribbons[i].metric, whole);
+            QVERIFY(items[i].end() <= width);
             x = items[i].end() + SignalRibbonChart::legendItemSpacing;
         }
-        QVERIFY(items.last().end() <= width);
-        // Shortened measures share the room: none is cut to nothing while another keeps more.
-        if (!whole)
-            QCOMPARE(items[0].metricWidth, items[3].metricWidth);
+        QCOMPARE(items.last().row + 1, rows);
+    }
+
+    void legendDrawsEveryEntryWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1600 window's stage") << 1100;
+        QTest::newRow("1000 window's stage") << 700;
+        QTest::newRow("960 window's stage") << 640;
+        QTest::newRow("720 window's stage") << 480;
+        QTest::newRow("narrower still") << 360;
+    }
+    void legendDrawsEveryEntryWhole()
+    {
+        QFETCH(int, width);
+        ScratchSettings settings;
+        AppAppearance appearance;
+        const Values values = wave(12, 50, 20);
+        const QStringList measures {QStringLiteral("Boundaries respected"), QStringLiteral("Control pressure")};
+        SignalRibbonChart chart(playback(12,
+            {ribbon(Owner::you, values, 0, measures[0]), ribbon(Owner::them, values, 0, measures[0]),
+                ribbon(Owner::you, values, 1, measures[1]), ribbon(Owner::them, values, 1, measures[1])}));
+        chart.resize(width, 420);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto* legend = chart.findChild<QWidget*>(QStringLiteral("legend"));
+        QVERIFY(legend);
+        QTRY_VERIFY(legend->height()
+            >= (SignalRibbonChart::legendItems(chart.playback().ribbons, legend->width()).last().row + 1)
+                * SignalRibbonChart::legendRowHeight);
+        const QList<qv::test::PaintedText> texts = qv::test::paintedTexts(*legend);
+        for (const QString& measure : measures) {
+            int drawn = 0;
+            for (const qv::test::PaintedText& text : texts) {
+                if (text.text == measure) {
+                    ++drawn;
+                    QVERIFY2(text.box.right() <= legend->width() + 0.5, qPrintable(measure));
+                    QVERIFY2(text.box.bottom() <= legend->height() + 0.5, qPrintable(measure));
+                }
+            }
+            QVERIFY2(drawn == 2, qPrintable(measure));
+        }
+        saveSnapshot(chart.grab().toImage(), QStringLiteral("ribbon-legend-rows-%1").arg(width));
     }
 
     void legendEndsBeforeTheTrendButton_data()

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "ExhibitTestSupport.h"
+#include "PaintedText.h"
 #include "ScratchSettings.h"
 
 #include "core/design/MotionSettings.h"
@@ -30,6 +31,7 @@
 
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -445,6 +447,38 @@ private Q_SLOTS:
         QCOMPARE(GenomeExhibit::familyFigures(one), QStringLiteral("1 behaviour \u00B7 12,345 detections"));
     }
 
+    // However narrow the exhibit, each family row of the atlas shows its name and its figures whole:
+    // when they do not fit side by side the figures take a line under the name, and the row grows.
+    void genomeAtlasKeepsNamesWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {280, 340, 400, 460, 560, 760})
+            QTest::addRow("%d px", width) << width;
+    }
+    void genomeAtlasKeepsNamesWhole()
+    {
+        QFETCH(int, width);
+        const GenomeVisual v = test::sampleVisual<GenomeVisual>(ExhibitSceneID::conversationGenome);
+        QVERIFY(!v.families.empty());
+        GenomeExhibit view(v, {QStringLiteral("Sam"), QStringLiteral("Jordan")});
+        test::layOut(view, width, width == 340 ? QStringLiteral("exhibit-genome-atlas-narrow") : QString());
+        auto* atlas = view.findChild<QWidget*>(QStringLiteral("atlas"));
+        QVERIFY(atlas);
+        for (const auto& family : v.families) {
+            auto* row = atlas->findChild<QAbstractButton*>(family.id.rawValue());
+            QVERIFY(row);
+            QStringList drawn;
+            for (const test::PaintedText& text : test::paintedTexts(*row)) {
+                drawn << text.text;
+                QVERIFY2(text.box.right() <= row->width() + 1 && text.box.bottom() <= row->height() + 1,
+                    qPrintable(text.text));
+            }
+            QVERIFY2(drawn.contains(family.label()), qPrintable(drawn.join(QStringLiteral(" | "))));
+            QVERIFY2(
+                drawn.contains(GenomeExhibit::familyFigures(family)), qPrintable(drawn.join(QStringLiteral(" | "))));
+        }
+    }
+
     void genomeLedgerWithManyLabelsScrolls()
     {
         GenomeVisual v;
@@ -460,6 +494,40 @@ private Q_SLOTS:
         QCOMPARE(tables.size(), 1);
         QVERIFY(tables.front()->scrolls());
         QCOMPARE(tables.front()->rows()[0][2], QStringLiteral("\u2014"));
+    }
+
+    // The selected behaviour's name wraps beside its counts and the evidence button, never cut.
+    void conflictSelectedNameWraps_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {300, 380, 460, 560, 760})
+            QTest::addRow("%d px", width) << width;
+    }
+    void conflictSelectedNameWraps()
+    {
+        QFETCH(int, width);
+        ConflictVisual v = test::sampleVisual<ConflictVisual>(ExhibitSceneID::conflictEngine);
+        QVERIFY(!v.conflictSignals.empty());
+        v.conflictSignals.front().label = QStringLiteral("Withdrawal into silence after a raised voice");
+        if (v.conflictSignals.front().evidenceRefs.isEmpty())
+            v.conflictSignals.front().evidenceRefs = {QStringLiteral("e1")};
+        ConflictExhibit view(
+            v, {QStringLiteral("Sam"), QStringLiteral("Jordan")}, 1, [](const QStringList&, const QString&) {});
+        test::layOut(view, width, width == 380 ? QStringLiteral("exhibit-conflict-selected-narrow") : QString());
+        auto* selected = view.findChild<QWidget*>(QStringLiteral("selected"));
+        QVERIFY(selected);
+        auto* name = selected->findChild<VitrelUI::WrappedText*>(QStringLiteral("name"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), v.conflictSignals.front().label);
+        QVERIFY(name->height() >= name->heightForWidth(name->width()));
+        // The painted runs, put together, are the whole name (runs may split a word, so spaces are left out).
+        QString drawn;
+        for (const test::PaintedText& text : test::paintedTexts(*name)) {
+            QVERIFY2(!text.text.endsWith(QChar(0x2026)), qPrintable(text.text));
+            QVERIFY2(text.box.right() <= name->width() + 1, qPrintable(text.text));
+            drawn += text.text;
+        }
+        QCOMPARE(drawn.remove(QLatin1Char(' ')), QString(v.conflictSignals.front().label).remove(QLatin1Char(' ')));
     }
 
     void reciprocitySharedScale()

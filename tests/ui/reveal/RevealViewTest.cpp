@@ -649,17 +649,18 @@ private Q_SLOTS:
                 for (const QString& entry : finding->footer)
                     labels << entry.toUpper();
                 const QStringList shown = footer->linesAt(footer->width());
-                QVERIFY2(!shown.isEmpty() && (stage == Stage::blackout || shown.size() <= 2), qPrintable(where));
+                QVERIFY2(!shown.isEmpty(), qPrintable(where));
                 QVERIFY2(footer->height() >= footer->heightForWidth(footer->width()), qPrintable(where));
+                // Every label is shown whole, the confidence too, on as many lines as the rail needs.
+                QStringList seen;
                 for (const QString& line : shown) {
-                    QStringList pieces = line.split(FindingExhibit::footerSeparator);
-                    // Where the rail has no room for every label, its last line says more would follow.
-                    if (&line == &shown.last() && pieces.size() > 1 && pieces.last() == QString(QChar(0x2026)))
-                        pieces.removeLast();
+                    const QStringList pieces = line.split(FindingExhibit::footerSeparator);
                     for (const QString& piece : pieces)
                         QVERIFY2(labels.contains(piece),
                             qPrintable(QStringLiteral("%1: \"%2\" in \"%3\"").arg(where, piece, line)));
+                    seen << pieces;
                 }
+                QCOMPARE(seen, labels);
             }
         }
         QVERIFY(rails > 0);

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(progress == 0 ? first <= 1 : last >= image.width() - 2);
     }
 
-    void railFooterAtMostTwoLines()
+    void railFooterTakesTheLinesItNeeds()
     {
         FindingFrame f = heroFrame();
         f.footer = {QStringLiteral("1,204 messages counted across the whole window"),
@@ -216,8 +216,8 @@ private Q_SLOTS:
         ContextRail rail(f, 0.4);
         auto* footer = rail.findChild<ClampedText*>(QStringLiteral("footer"));
         QVERIFY(footer);
-        QCOMPARE(footer->linesAt(180).size(), 2);
-        QVERIFY(footer->linesAt(180).last().endsWith(QChar(0x2026)));
+        QVERIFY(footer->linesAt(180).size() > 2);
+        QVERIFY(footer->linesAt(180).last().endsWith(QStringLiteral("SAMPLED EVENLY")));
         QVERIFY(footer->text().startsWith(QStringLiteral("1,204 MESSAGES COUNTED")));
         test::layOutAndGrab(rail, 420, QStringLiteral("context-rail"));
     }
@@ -288,10 +288,38 @@ private Q_SLOTS:
         const QFontMetricsF metrics(Vitrel::Typography::tracked(Vitrel::Typography::mono(9.5), 1.2));
         const double width
             = std::ceil(metrics.horizontalAdvance(QStringLiteral("CANONICAL TIMELINE \u00B7 LIMITED"))) + 1;
-        // Two lines at most: the second says more would follow rather than cut the last entry.
         QCOMPARE(footer->linesAt(width),
-            QStringList({QStringLiteral("CANONICAL TIMELINE \u00B7 LIMITED"),
-                QStringLiteral("PARTICIPANT SPLIT  \u00B7  \u2026")}));
+            QStringList({QStringLiteral("CANONICAL TIMELINE \u00B7 LIMITED"), QStringLiteral("PARTICIPANT SPLIT"),
+                QStringLiteral("HIGH CONFIDENCE")}));
+    }
+
+    // However narrow the rail, its footer shows every entry, the confidence last, and is given the
+    // height its lines need: nothing ends in an ellipsis.
+    void railFooterKeepsEveryEntry_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {140, 200, 260, 340, 480, 720})
+            QTest::addRow("%d px", width) << width;
+    }
+    void railFooterKeepsEveryEntry()
+    {
+        QFETCH(int, width);
+        FindingFrame f = heroFrame();
+        f.footer = {QStringLiteral("257 counted messages \u00B7 6 windows"),
+            QStringLiteral("Full-history label progression"), QStringLiteral("High confidence")};
+        ContextRail rail(f, 0.4);
+        test::layOutAndGrab(rail, width);
+        auto* footer = rail.findChild<ClampedText*>(QStringLiteral("footer"));
+        QVERIFY(footer);
+        const QStringList lines = footer->linesAt(footer->width());
+        const QString shown = lines.join(QLatin1Char(' '));
+        for (const QString& line : lines)
+            QVERIFY2(!line.endsWith(QChar(0x2026)), qPrintable(line));
+        for (const QString& word : {QStringLiteral("257"), QStringLiteral("WINDOWS"), QStringLiteral("PROGRESSION"),
+                 QStringLiteral("HIGH CONFIDENCE")})
+            QVERIFY2(shown.contains(word), qPrintable(shown));
+        QVERIFY(footer->height() >= footer->heightForWidth(footer->width()));
+        QVERIFY(footer->geometry().bottom() < rail.height());
     }
 };
 
