@@ -33,7 +33,7 @@ several at once, and one table row is printed per grown place after the sound re
 then a summary of rows run and held per kind and family.
 
   tools/reply-walk/sweep.py BUILD_DIR [--jobs N] [--kinds a,b] [--families a,b] [--match RE]
-                            [--out DIR] [--text-size BYTES] [--tsv FILE]
+                            [--per-family N] [--out DIR] [--text-size BYTES] [--tsv FILE]
 
 A row holds when its peak stays under 512 MB and the window's thread is never busy over 300 ms of
 its own CPU time at once (each question of a long chat included); "view" tells apart the view's
@@ -736,6 +736,8 @@ def main():
     parser.add_argument("--tool", help="another build of qv_reply_walk (an older one, to compare)")
     parser.add_argument("--no-sound", action="store_true", help="leave out the sound replies' own rows")
     parser.add_argument("--tsv", help="also write the table here, tab-separated")
+    parser.add_argument("--per-family", type=int, default=0,
+                        help="at most this many rows of each reply's family, spread evenly over it (0: all)")
     parser.add_argument("--text-size", type=int, default=TEXT,
                         help="how long a grown text is (1 MB unless told; up to the cap less the rest of the reply)")
     args = parser.parse_args()
@@ -762,8 +764,17 @@ def main():
         for family in families:
             if family != "grow":
                 found += [(family, *variant) for variant in family_variants(kind, body, family)]
+        chosen = set(range(len(found)))
+        if args.per_family:
+            chosen = set()
+            for family in families:
+                numbers = [n for n, row in enumerate(found) if row[0] == family]
+                step = max(1.0, len(numbers) / args.per_family)
+                chosen.update(numbers[int(i * step)] for i in range(min(args.per_family, len(numbers))))
         for number, (family, place, how, make, extra) in enumerate(found):
             if args.match and not re.search(args.match, place) and not re.search(args.match, how):
+                continue
+            if number not in chosen:
                 continue
             if isinstance(make, bytes):  # the sound reply itself, walked another way
                 jobs.append((kind, family, place, how, sound, None, extra))

@@ -34,8 +34,9 @@ if it is over then too.
       [--text-size 100000] [--list-bytes 1000000] [--no-absent] [--no-shapes] [--no-rerun]
       [--large-report build/bench/tools/large-report/qv_large_report] [--keep DIR] [--tsv OUT]
   tools/report-walk/sweep.py --realtime-check
-      walks the sample and the reply of 40 scenes x 8 signal keys x 100,000 buckets held and in real
-      time and shows where their figures differ by more than a fifth.
+      walks the sample and the reply of 40 scenes x 8 signal keys x 100,000 buckets held (painting as
+      many frames of each step's draw-ins as the real walk does) and in real time, all four at once,
+      and shows where their figures differ by more than a fifth.
 """
 
 import argparse
@@ -548,6 +549,13 @@ def verdict(row, sample):
 # The figures a held walk must agree on with a walk in real time, and by how much.
 AGREEING = ("peakMB", "stepMs", "paintMs", "drawMs", "resizeMs", "tabMs", "endMs", "scrollMs")
 AGREEMENT = 0.2
+# The frames the real walk paints in a step's draw-in time (5 s at 17 ms a frame): the held walk of the
+# check is given as many, so that both take their slowest frame from as many frames; with the held
+# walk's usual 6 the real walk's slowest of 294 frames would meet the machine's stray slow turns
+# about fifty times as often.
+REALTIME_FRAMES = 5000 // 17
+# A walk in real time waits out every step's 5 s: a reply of 40 scenes takes over ten minutes.
+REALTIME_TIMEOUT_S = 3600
 
 
 def realtime_check(args, sample):
@@ -558,9 +566,14 @@ def realtime_check(args, sample):
     with open(signals, "w", encoding="utf-8") as out:
         out.write(compact(signal_join(sample, 40, 8, 100_000)))
     agreed = True
-    for name, path in (("sample", SAMPLE), ("40 x 8 x 100,000", signals)):
-        held = run_probe(args, path)
-        real = run_probe(args, path, ("--realtime",))
+    args.timeout = max(args.timeout, REALTIME_TIMEOUT_S)
+    # All four at once, so that each pair meets the same machine; both walks mostly wait.
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        walks = [(name, pool.submit(run_probe, args, path, ("--frames", str(REALTIME_FRAMES))),
+                  pool.submit(run_probe, args, path, ("--realtime",)))
+                 for name, path in (("sample", SAMPLE), ("40 x 8 x 100,000", signals))]
+    for name, held, real in walks:
+        held, real = held.result(), real.result()
         print("%s held: %s" % (name, json.dumps(held)))
         print("%s real: %s" % (name, json.dumps(real)))
         for key in AGREEING:

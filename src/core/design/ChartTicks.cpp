@@ -3,6 +3,7 @@
 #include "core/design/VitrelChartMath.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -34,7 +35,15 @@ std::vector<qint64> dates(qint64 minMs, qint64 maxMs, int target)
     if (maxMs < minMs || target < 1)
         return ticks;
     const QTimeZone utc = QTimeZone::utc();
-    const double spanDays = double(maxMs - minMs) / dayMs;
+    // In doubles: the span of two stamps at the ends of qint64 does not fit in one.
+    const double spanDays = (double(maxMs) - double(minMs)) / dayMs;
+    // Near the ends of qint64 a date before the first instant is invalid (and reads as the epoch), and
+    // one after the last stops at the last instant, not a midnight: either ends the ticks.
+    const auto midnight = [](const QDateTime& tick) { return tick.isValid() && tick.time() == QTime(0, 0); };
+    const auto more = [&](const QDateTime& tick) {
+        return midnight(tick) && tick.toMSecsSinceEpoch() <= maxMs
+            && (ticks.empty() || tick.toMSecsSinceEpoch() > ticks.back()) && ticks.size() < size_t(maxDateTicks);
+    };
     if (spanDays < 75) {
         int step = 14;
         if (spanDays <= target)
@@ -46,7 +55,7 @@ std::vector<qint64> dates(qint64 minMs, qint64 maxMs, int target)
         QDateTime tick(QDateTime::fromMSecsSinceEpoch(minMs, utc).date(), QTime(0, 0), utc);
         if (tick.toMSecsSinceEpoch() < minMs)
             tick = tick.addDays(1);
-        while (tick.toMSecsSinceEpoch() <= maxMs) {
+        while (more(tick)) {
             ticks.push_back(tick.toMSecsSinceEpoch());
             tick = tick.addDays(step);
         }
@@ -54,7 +63,7 @@ std::vector<qint64> dates(qint64 minMs, qint64 maxMs, int target)
     }
     const double months = spanDays / 30.44;
     int step = 24;
-    for (const int k : { 1, 2, 3, 6, 12 }) {
+    for (const int k : {1, 2, 3, 6, 12}) {
         if (months / k <= target) {
             step = k;
             break;
@@ -64,13 +73,26 @@ std::vector<qint64> dates(qint64 minMs, qint64 maxMs, int target)
     QDateTime tick(QDate(minDate.year(), minDate.month(), 1), QTime(0, 0), utc);
     if (tick.toMSecsSinceEpoch() < minMs)
         tick = tick.addMonths(1);
-    while ((tick.date().month() - 1) % step != 0)
+    while (midnight(tick) && (tick.date().month() - 1) % step != 0)
         tick = tick.addMonths(1);
-    while (tick.toMSecsSinceEpoch() <= maxMs) {
+    while (more(tick)) {
         ticks.push_back(tick.toMSecsSinceEpoch());
         tick = tick.addMonths(step);
     }
     return ticks;
+}
+
+qint64 saturatedMs(double ms)
+{
+    // 2^63 is exact in a double; every double below it converts.
+    constexpr double top = 9223372036854775808.0;
+    if (std::isnan(ms))
+        return 0;
+    if (ms >= top)
+        return std::numeric_limits<qint64>::max();
+    if (ms < -top)
+        return std::numeric_limits<qint64>::min();
+    return qint64(ms);
 }
 
 } // namespace qv::ChartTicks

@@ -26,7 +26,7 @@ const QLocale& english()
 
 QString formatUtc(double ms, const QString& pattern)
 {
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(ms)), QTimeZone::utc());
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ChartTicks::saturatedMs(std::floor(ms)), QTimeZone::utc());
     return english().toString(at, pattern);
 }
 
@@ -112,7 +112,8 @@ QList<Label> gridLabels(const Geometry& g)
 QList<double> ticks(double min, double max, int target)
 {
     QList<double> out;
-    for (const qint64 tick : ChartTicks::dates(qint64(std::ceil(min)), qint64(std::floor(max)), target))
+    for (const qint64 tick :
+        ChartTicks::dates(ChartTicks::saturatedMs(std::ceil(min)), ChartTicks::saturatedMs(std::floor(max)), target))
         out.append(double(tick));
     return out;
 }

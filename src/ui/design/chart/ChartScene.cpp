@@ -24,7 +24,7 @@ namespace {
 QString dateLabel(double ms, bool shortSpan)
 {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc());
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ChartTicks::saturatedMs(ms), QTimeZone::utc());
     return english.toString(at, shortSpan ? QStringLiteral("MMM d") : QStringLiteral("MMM \u2019yy"));
 }
 
@@ -314,7 +314,8 @@ void ChartScene::computeTicksAndLabels()
                          : ChartTicks::linear(ys.domainMin, ys.domainMax, yAxis_.fallbackStep, yAxis_.intervals);
     if (xAxis_.kind == ChartAxis::Kind::Date) {
         xTicks_.clear();
-        for (const qint64 t : ChartTicks::dates(qint64(xs.domainMin), qint64(xs.domainMax), xAxis_.intervals))
+        for (const qint64 t : ChartTicks::dates(
+                 ChartTicks::saturatedMs(xs.domainMin), ChartTicks::saturatedMs(xs.domainMax), xAxis_.intervals))
             xTicks_.push_back(double(t));
     } else {
         xTicks_ = ChartTicks::linear(xs.domainMin, xs.domainMax, xAxis_.fallbackStep, xAxis_.intervals);
