@@ -1,3 +1,4 @@
+#include "HeldPool.h"
 #include "RunTask.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
@@ -6,10 +7,8 @@
 #include "core/util/Broadcasts.h"
 
 #include <QNetworkAccessManager>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 using namespace qv;
@@ -29,29 +28,6 @@ QCoro::Task<void> collect(QCoro::AsyncGenerator<QStringList> stream, std::shared
         }
     }
 }
-
-// The pool's only thread, busy until released: a batch handed to the pool waits meanwhile, while one
-// cut on the calling thread does not.
-struct HeldPool
-{
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int threads = pool.maxThreadCount();
-    QSemaphore held;
-
-    HeldPool()
-    {
-        pool.waitForDone();
-        pool.setMaxThreadCount(1);
-        pool.start([this] { held.acquire(); });
-    }
-    void release() { held.release(); }
-    ~HeldPool()
-    {
-        held.release();
-        pool.waitForDone();
-        pool.setMaxThreadCount(threads);
-    }
-};
 
 } // namespace
 

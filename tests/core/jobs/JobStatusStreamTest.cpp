@@ -1,3 +1,4 @@
+#include "HeldPool.h"
 #include "RunTask.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
@@ -6,9 +7,7 @@
 #include "core/jobs/JobStatusStream.h"
 
 #include <QNetworkAccessManager>
-#include <QSemaphore>
 #include <QTest>
-#include <QThreadPool>
 
 using namespace qv;
 using namespace qv::test;
@@ -22,29 +21,6 @@ QByteArray frame(const QByteArray& message, const QByteArray& extra = {})
 {
     return R"(data: {"status":"processing","progressMessage":")" + message + "\"" + extra + "}\n\n";
 }
-
-// The pool's only thread, busy until released: a read handed to the pool waits meanwhile, while one
-// done on the calling thread does not.
-struct HeldPool
-{
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int threads = pool.maxThreadCount();
-    QSemaphore held;
-
-    HeldPool()
-    {
-        pool.waitForDone();
-        pool.setMaxThreadCount(1);
-        pool.start([this] { held.acquire(); });
-    }
-    void release() { held.release(); }
-    ~HeldPool()
-    {
-        held.release();
-        pool.waitForDone();
-        pool.setMaxThreadCount(threads);
-    }
-};
 
 // The messages of every snapshot the stream yields, in order.
 QCoro::Task<void> collect(QuorvelAPI& api, CancellationToken cancel, QStringList& messages)
