@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTextItem>
+#include <QTransform>
 #include <QWidget>
 
 namespace qv::test {
@@ -21,17 +22,15 @@ struct PaintedText
     QRectF box;
 };
 
-namespace detail {
-
-class TextKeeper : public QPaintEngine
+// A paint engine that draws nothing and hands each text item to `textDrawn`, with the transform it
+// is drawn under.
+class TextOnlyEngine : public QPaintEngine
 {
 public:
-    TextKeeper()
+    TextOnlyEngine()
         : QPaintEngine(QPaintEngine::AllFeatures)
     {
     }
-
-    QList<PaintedText> texts;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -55,25 +54,25 @@ public:
     void drawPoints(const QPoint*, int) override { }
     void drawEllipse(const QRectF&) override { }
     void drawEllipse(const QRect&) override { }
-    void drawTextItem(const QPointF& at, const QTextItem& item) override
-    {
-        const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-        texts.append({item.text(), transform_.mapRect(box)});
-    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override { textDrawn(at, item, transform_); }
+
+protected:
+    virtual void textDrawn(const QPointF& at, const QTextItem& item, const QTransform& transform) = 0;
 
 private:
     QTransform transform_;
 };
 
-class TextKeepingDevice : public QPaintDevice
+// A device of `size` at 96 dpi whose painting goes to an `Engine` (a TextOnlyEngine).
+template <typename Engine> class TextOnlyDevice : public QPaintDevice
 {
 public:
-    explicit TextKeepingDevice(QSize size)
+    explicit TextOnlyDevice(QSize size)
         : size_(size)
     {
     }
     QPaintEngine* paintEngine() const override { return &engine; }
-    mutable TextKeeper engine;
+    mutable Engine engine;
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -108,12 +107,27 @@ private:
     QSize size_;
 };
 
+namespace detail {
+
+class TextKeeper : public TextOnlyEngine
+{
+public:
+    QList<PaintedText> texts;
+
+protected:
+    void textDrawn(const QPointF& at, const QTextItem& item, const QTransform& transform) override
+    {
+        const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        texts.append({item.text(), transform.mapRect(box)});
+    }
+};
+
 } // namespace detail
 
 // Every text `widget` and its children paint as they stand, in the widget's coordinates.
 inline QList<PaintedText> paintedTexts(QWidget& widget)
 {
-    detail::TextKeepingDevice device(widget.size());
+    TextOnlyDevice<detail::TextKeeper> device(widget.size());
     widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     return device.engine.texts;
 }

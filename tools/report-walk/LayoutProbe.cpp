@@ -1,5 +1,7 @@
 #include "LayoutProbe.h"
 
+#include "PaintedText.h"
+
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/WrappedText.h"
@@ -46,44 +48,17 @@ bool isViewport(const QWidget* widget)
     return area && area->viewport() == widget;
 }
 
-// A paint engine that draws nothing and keeps where each text lands, in window coordinates.
-class TextRecorder : public QPaintEngine
+// Keeps where each text lands, in window coordinates, with the widget that drew it.
+class TextRecorder : public qv::test::TextOnlyEngine
 {
 public:
-    TextRecorder()
-        : QPaintEngine(QPaintEngine::AllFeatures)
-    {
-    }
-
     QList<DrawnText> texts;
     QPointer<QWidget> painting;
     QRectF visible;
     QRectF fixed;
 
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    Type type() const override { return QPaintEngine::User; }
-    void updateState(const QPaintEngineState& state) override
-    {
-        if (state.state() & QPaintEngine::DirtyTransform)
-            transform_ = state.transform();
-    }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
-    void drawPath(const QPainterPath&) override { }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
-    void drawRects(const QRectF*, int) override { }
-    void drawRects(const QRect*, int) override { }
-    void drawLines(const QLineF*, int) override { }
-    void drawLines(const QLine*, int) override { }
-    void drawPoints(const QPointF*, int) override { }
-    void drawPoints(const QPoint*, int) override { }
-    void drawEllipse(const QRectF&) override { }
-    void drawEllipse(const QRect&) override { }
-
-    void drawTextItem(const QPointF& at, const QTextItem& item) override
+protected:
+    void textDrawn(const QPointF& at, const QTextItem& item, const QTransform& transform) override
     {
         const QString text = item.text();
         if (text.trimmed().isEmpty() || !painting)
@@ -92,61 +67,17 @@ public:
         const double cap = std::max(metrics.capHeight(), metrics.xHeight());
         DrawnText drawn;
         drawn.text = text;
-        drawn.box = transform_.mapRect(QRectF(at.x(), at.y() - cap, item.width(), cap));
+        drawn.box = transform.mapRect(QRectF(at.x(), at.y() - cap, item.width(), cap));
         drawn.line
-            = transform_.mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+            = transform.mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
         drawn.visible = visible;
         drawn.fixed = fixed;
         drawn.widget = painting;
         texts.append(drawn);
     }
-
-private:
-    QTransform transform_;
 };
 
-class RecordingDevice : public QPaintDevice
-{
-public:
-    explicit RecordingDevice(QSize size)
-        : size_(size)
-    {
-    }
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable TextRecorder engine;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return size_.width();
-        case PdmHeight:
-            return size_.height();
-        case PdmWidthMM:
-            return size_.width() * 254 / 960;
-        case PdmHeightMM:
-            return size_.height() * 254 / 960;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    QSize size_;
-};
+using RecordingDevice = qv::test::TextOnlyDevice<TextRecorder>;
 
 // Follows which widget paints while the window is rendered, and which part of the window it shows.
 class PaintFollower : public QObject
