@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "FuzzReplays.h"
 #include "TestRegistry.h"
 
 #include "core/api/QuorvelAPIError.h"
@@ -7,9 +8,7 @@
 #include "core/jobs/EventStreamFrameReader.h"
 #include "core/report/ReportPayload.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTest>
 
 using namespace qv;
@@ -24,21 +23,8 @@ class ServiceFuzzCrashersTest : public QObject
 private Q_SLOTS:
     void replays_data()
     {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("path");
-        const QString crashers = QV_FIXTURE("fixtures/crashers");
-        const QString seeds = QV_FIXTURE("../../../fuzz/corpus");
-        QVERIFY(QFileInfo(crashers).isDir());
-        QVERIFY(QFileInfo(seeds).isDir());
-        for (const QString target : {"report_payload", "event_stream", "error_body"}) {
-            for (const QString& folder : {crashers, seeds}) {
-                const QDir dir(folder + QLatin1Char('/') + target);
-                for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-                    const QString row = target + QLatin1Char('/') + name;
-                    QTest::newRow(qPrintable(row)) << target << dir.filePath(name);
-                }
-            }
-        }
+        test::addFuzzReplayRows(QV_FIXTURE("fixtures/crashers"), QV_FIXTURE("../../../fuzz/corpus"),
+            {"report_payload", "event_stream", "error_body"});
     }
 
     void replays()

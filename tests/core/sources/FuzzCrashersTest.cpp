@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "FuzzReplays.h"
 #include "TestRegistry.h"
 
 #include "core/sources/KeyedArchive.h"
@@ -6,9 +7,7 @@
 #include "core/sources/MessageBody.h"
 #include "core/sources/MimeMessage.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTest>
 
 using namespace qv;
@@ -22,21 +21,8 @@ class FuzzCrashersTest : public QObject
 private Q_SLOTS:
     void replays_data()
     {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("path");
-        const QString crashers = QV_FIXTURE("fixtures/crashers");
-        const QString seeds = QV_FIXTURE("../../../fuzz/corpus");
-        QVERIFY(QFileInfo(crashers).isDir());
-        QVERIFY(QFileInfo(seeds).isDir());
-        for (const QString target : { "message_body", "keyed_archive", "emlx" }) {
-            for (const QString& folder : { crashers, seeds }) {
-                const QDir dir(folder + QLatin1Char('/') + target);
-                for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-                    const QString row = target + QLatin1Char('/') + name;
-                    QTest::newRow(qPrintable(row)) << target << dir.filePath(name);
-                }
-            }
-        }
+        test::addFuzzReplayRows(QV_FIXTURE("fixtures/crashers"), QV_FIXTURE("../../../fuzz/corpus"),
+            {"message_body", "keyed_archive", "emlx"});
     }
 
     void replays()
@@ -53,7 +39,7 @@ private Q_SLOTS:
         } else if (target == QLatin1String("keyed_archive")) {
             KeyedArchive::attributedStringText(bytes);
         } else {
-            const auto message = MailStore::parseData(bytes, { QStringLiteral("me@example.com") });
+            const auto message = MailStore::parseData(bytes, {QStringLiteral("me@example.com")});
             QVERIFY(!message || (!message->counterpart.isEmpty() && message->text.size() >= 2));
             if (const std::optional<MimeMessage> mime = MimeMessage::parse(bytes)) {
                 mime->header("From");
