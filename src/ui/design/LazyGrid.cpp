@@ -55,11 +55,12 @@ LazyGrid::LazyGrid(
     , columnSpacing_(columnSpacing)
     , rowSpacing_(rowSpacing)
     , cells_(count, nullptr)
+    , ancestors_(*this, [this] { scheduleBuild(); })
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    watchAncestors();
+    ancestors_.rewatch();
 }
 
 LazyGrid::~LazyGrid() = default;
@@ -419,19 +420,6 @@ void LazyGrid::scheduleBuild()
         this, [this] { buildShown(); }, Qt::QueuedConnection);
 }
 
-// Scrolling moves an ancestor (the scroll area's content), not the grid, so the ancestors are watched.
-void LazyGrid::watchAncestors()
-{
-    for (const QPointer<QWidget>& w : watched_)
-        if (w)
-            w->removeEventFilter(this);
-    watched_.clear();
-    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        w->installEventFilter(this);
-        watched_.emplace_back(w);
-    }
-}
-
 bool LazyGrid::event(QEvent* event)
 {
     switch (event->type()) {
@@ -442,7 +430,7 @@ bool LazyGrid::event(QEvent* event)
         updateGeometry();
         break;
     case QEvent::ParentChange:
-        watchAncestors();
+        ancestors_.rewatch();
         scheduleBuild();
         break;
     case QEvent::Show:
@@ -453,24 +441,6 @@ bool LazyGrid::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
-}
-
-bool LazyGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        watchAncestors();
-        scheduleBuild();
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-        scheduleBuild();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void LazyGrid::resizeEvent(QResizeEvent*)

@@ -14,6 +14,8 @@
 // difference, so what the user is looking at stays where it is; a view at the end of its page stays
 // at the end.
 
+#include "ui/design/AncestorWatch.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -78,7 +80,6 @@ protected:
     void makeLeading(size_t count);
 
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -107,7 +108,6 @@ private:
     // The row that holds `y`, by the last placement.
     size_t rowAt(int y) const;
     void scheduleBuild();
-    void watchAncestors();
     // The scroll area whose viewport holds this grid; null when none.
     QAbstractScrollArea* scrollArea() const;
 
@@ -119,7 +119,6 @@ private:
     int built_ = 0;
     bool buildPending_ = false;
     bool building_ = false;
-    std::vector<QPointer<QWidget>> watched_;
     std::optional<size_t> releaseKept_;
     mutable std::vector<int> estimates_;
     mutable int estimatesWidth_ = -1;
@@ -127,6 +126,8 @@ private:
     mutable int madeHeightsWidth_ = -1;
     mutable std::vector<int> rowTops_;
     mutable int rowTopsWidth_ = -1;
+    // Last, so that it goes first.
+    AncestorWatch ancestors_;
 };
 
 } // namespace qv::VitrelUI

@@ -497,24 +497,11 @@ void ReportChatPanel::scheduleMaking()
         this, [this] { makeNearScreen(); }, Qt::QueuedConnection);
 }
 
-// A scroll moves an ancestor (the scroll area's content), not the panel, so the ancestors are watched.
-void ReportChatPanel::watchAncestors()
-{
-    for (const QPointer<QWidget>& w : std::as_const(m_watched))
-        if (w)
-            w->removeEventFilter(this);
-    m_watched.clear();
-    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        w->installEventFilter(this);
-        m_watched.append(w);
-    }
-}
-
 bool ReportChatPanel::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::ParentChange:
-        watchAncestors();
+        m_ancestors.rewatch();
         scheduleMaking();
         break;
     case QEvent::Show:
@@ -526,24 +513,6 @@ bool ReportChatPanel::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
-}
-
-bool ReportChatPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        watchAncestors();
-        scheduleMaking();
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-        scheduleMaking();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ReportChatPanel::showBlocks()

@@ -15,6 +15,7 @@
 // it cost what they cost in a short one.
 
 #include "core/insights/ReportChatModel.h"
+#include "ui/design/AncestorWatch.h"
 
 #include <vector>
 
@@ -79,7 +80,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -93,7 +93,6 @@ private:
     void letGo(qsizetype index);
     void makeNearScreen();
     void scheduleMaking();
-    void watchAncestors();
     int turnHeight(qsizetype index);
     int estimatedHeight(const ReportChatModel::Turn& turn, int width) const;
     qsizetype turnAt(int y);
@@ -132,12 +131,13 @@ private:
     int m_heightsWidth = -1;
     int m_columnWidth = 0;
     bool m_makingPending = false;
-    QList<QPointer<QWidget>> m_watched;
     // Views of turns no longer in the model, fading out in place.
     QList<QPointer<QWidget>> m_leaving;
     QString m_suggestionsTitle;
     bool m_focused = false;
     bool m_built = false;
+    // Last, so that it goes first.
+    VitrelUI::AncestorWatch m_ancestors {*this, [this] { scheduleMaking(); }};
 };
 
 } // namespace qv
