@@ -593,7 +593,8 @@ def main():
     parser.add_argument("--probe", default=os.path.join(ROOT, "build/bench/tools/report-walk/qv_report_walk"))
     parser.add_argument("--large-report", default=os.path.join(ROOT, "build/bench/tools/large-report/qv_large_report"))
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    parser.add_argument("--only", help="grow only the places whose name matches this expression")
+    parser.add_argument("--only", help="grow only the places whose name, or the way they are grown (the how column), "
+                        "matches this expression")
     parser.add_argument("--kinds", default=KINDS, help="the kinds of rows to run, of " + KINDS)
     parser.add_argument("--text-size", type=int, default=100_000)
     parser.add_argument("--list-bytes", type=int, default=1_000_000)
@@ -622,7 +623,7 @@ def main():
 
     kinds = args.kinds.split(",")
     places = [v for v in list(variants(args, sample)) + list(family_variants(args, sample))
-              if v[0] in kinds and (not args.only or re.search(args.only, v[1]))]
+              if v[0] in kinds and (not args.only or re.search(args.only, v[1]) or re.search(args.only, str(v[2])))]
     if args.per_kind:
         chosen = []
         for kind in kinds:

@@ -60,6 +60,8 @@ void TextLine::setAlignment(Qt::Alignment alignment)
 
 void TextLine::textChanged()
 {
+    natural_.reset();
+    fitted_ = Fitted {};
     updateGeometry();
     update();
 }
@@ -76,10 +78,33 @@ QString TextLine::drawnText() const
     return shown + QChar(0x2026);
 }
 
+double TextLine::naturalWidth() const
+{
+    if (!natural_)
+        natural_ = QFontMetricsF(font_).horizontalAdvance(drawnText());
+    return *natural_;
+}
+
+const TextLine::Fitted& TextLine::fittedAt(int width) const
+{
+    if (fitted_.width != width) {
+        const QString drawn = drawnText();
+        fitted_.width = width;
+        fitted_.font = VitrelPaint::fitFont(font_, naturalWidth(), width, fixed_ ? 1.0 : minimumScale_);
+        fitted_.shown = QFontMetricsF(fitted_.font).elidedText(drawn, Qt::ElideRight, width);
+    }
+    return fitted_;
+}
+
+QString TextLine::fittedText() const
+{
+    return fittedAt(width()).shown;
+}
+
 QSize TextLine::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
-    return QSize(int(std::ceil(metrics.horizontalAdvance(drawnText()))) + 1, int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(naturalWidth())) + 1, int(std::ceil(metrics.height())));
 }
 
 QSize TextLine::minimumSizeHint() const
@@ -120,9 +145,12 @@ bool TextLine::event(QEvent* event)
 
 void TextLine::paintEvent(QPaintEvent*)
 {
+    const Fitted& fitted = fittedAt(width());
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    VitrelPaint::fittedText(p, QRectF(rect()), drawnText(), font_, color_, fixed_ ? 1.0 : minimumScale_, alignment_);
+    p.setFont(fitted.font);
+    p.setPen(color_);
+    p.drawText(QRectF(rect()), int(alignment_) | Qt::TextSingleLine, fitted.shown);
 }
 
 } // namespace qv::VitrelUI

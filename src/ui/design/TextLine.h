@@ -4,7 +4,11 @@
 // figure and ticked label. When the line is too narrow the text first shrinks (down to the minimum
 // scale) and is then cut with an ellipsis, and the whole text shows as its tooltip; a fixed line always
 // claims its full natural width. Only the start of a very long text is ever measured or drawn, so a
-// text of megabytes costs what a line does.
+// text of megabytes costs what a line does; it is measured once per text and font and fitted once per
+// width, so a paint or a layout only draws or reads what was worked out (a start that changes script
+// at every letter is a thousand items for Qt to shape).
+
+#include <optional>
 
 #include <QColor>
 #include <QFont>
@@ -42,6 +46,8 @@ public:
 
     // Whether the text is cut short at the current width.
     bool isCut() const;
+    // What a paint draws at the current width: the drawn text, elided when it does not fit shrunk.
+    QString fittedText() const;
     // How far below the top the text stands, centred as it is drawn, at the line's natural height.
     double baseline() const;
 
@@ -54,12 +60,23 @@ protected:
     void textChanged();
 
 private:
+    struct Fitted
+    {
+        int width = -1;
+        QFont font;
+        QString shown;
+    };
+    double naturalWidth() const;
+    const Fitted& fittedAt(int width) const;
+
     QString text_;
     QFont font_;
     QColor color_;
     double minimumScale_ = 1;
     bool fixed_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    mutable std::optional<double> natural_;
+    mutable Fitted fitted_;
 };
 
 } // namespace qv::VitrelUI

@@ -79,7 +79,11 @@ void registrationTicks(QPainter& p, const QRectF& bounds)
 
 QFont fitFont(const QFont& font, const QString& text, double width, double minimumScale)
 {
-    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    return fitFont(font, QFontMetricsF(font).horizontalAdvance(text), width, minimumScale);
+}
+
+QFont fitFont(const QFont& font, double natural, double width, double minimumScale)
+{
     if (natural <= width || natural <= 0)
         return font;
     const double scale = std::max(minimumScale, width / natural);

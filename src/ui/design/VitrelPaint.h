@@ -35,6 +35,8 @@ void registrationTicks(QPainter& p, const QRectF& bounds);
 // The font to draw `text` in within `width`: the font itself when it fits, else scaled down to at most
 // `minimumScale` of its size.
 QFont fitFont(const QFont& font, const QString& text, double width, double minimumScale);
+// The same for a text of the given natural width (its advance in `font`), measured before.
+QFont fitFont(const QFont& font, double natural, double width, double minimumScale);
 // Draws one line of plain text shrunk by fitFont and then elided at the end if it still does not fit.
 void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
     double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBoxLayout>
@@ -62,10 +63,45 @@ QBoxLayout* layoutOf(QWidget* container)
     return static_cast<QBoxLayout*>(container->layout());
 }
 
+namespace {
+
+// A row whose items sit at its top (or centre). Qt gives an aligned layout's items the height of its
+// size hint, shortened to its height for the width but never lengthened: a text that wraps onto more
+// lines at the row's width than at its natural one would be cut. This row's items take the height
+// the row needs at its width instead.
+class RowLayout : public QHBoxLayout
+{
+public:
+    using QHBoxLayout::QHBoxLayout;
+
+    void setGeometry(const QRect& rect) override
+    {
+        const Qt::Alignment aligned = alignment();
+        const int hinted = sizeHint().height();
+        const int needs = hasHeightForWidth() ? heightForWidth(rect.width()) : -1;
+        if (!(aligned & Qt::AlignVertical_Mask) || needs <= hinted) {
+            QHBoxLayout::setGeometry(rect);
+            return;
+        }
+        const int height = std::max(hinted, std::min(rect.height(), needs));
+        QRect placed(rect.x(), rect.y(), rect.width(), height);
+        if (aligned & Qt::AlignBottom)
+            placed.moveBottom(rect.bottom());
+        else if (!(aligned & Qt::AlignTop))
+            placed.moveTop(rect.y() + (rect.height() - height) / 2);
+        // The items carry their own alignment; cleared here, the layout places them in `placed` whole.
+        setAlignment({});
+        QHBoxLayout::setGeometry(placed);
+        setAlignment(aligned);
+    }
+};
+
+} // namespace
+
 QWidget* row(double spacing, bool centred)
 {
     auto* widget = new QWidget;
-    auto* layout = new QHBoxLayout(widget);
+    auto* layout = new RowLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(std::lround(spacing)));
     layout->setAlignment(centred ? Qt::AlignVCenter : Qt::AlignTop);

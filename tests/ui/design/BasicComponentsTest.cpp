@@ -14,15 +14,25 @@
 #include "ui/design/SecondaryButton.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
+
+#include <cmath>
+#include <utility>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 
 using namespace qv;
 using namespace qv::VitrelUI;
+
+// What a test changes on a line that has painted already.
+enum class Change { text, font, minimumScale, fixed, width, widgetFont, style, palette, pixelRatio };
 
 class BasicComponentsTest : public QObject
 {
@@ -235,7 +245,102 @@ private Q_SLOTS:
         QCOMPARE(painted.size(), QSize(400, longer.sizeHint().height()) * painted.devicePixelRatio());
     }
 
+    // A line keeps what it measured and fitted until something it draws from changes: after each change
+    // it sizes and paints exactly what a line working everything out afresh does.
+    void lineFollowsEveryChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("text");
+        const QString ordinary = QStringLiteral("Sam asking for reassurance late at night");
+        QString twoDirections;
+        for (int i = 0; i < 3'000; ++i)
+            twoDirections += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        const std::pair<const char*, Change> changes[]
+            = {{"text", Change::text}, {"font", Change::font}, {"minimum scale", Change::minimumScale},
+                {"fixed", Change::fixed}, {"width", Change::width}, {"widget font", Change::widgetFont},
+                {"style", Change::style}, {"palette", Change::palette}, {"pixel ratio", Change::pixelRatio}};
+        for (const auto& [name, change] : changes) {
+            QTest::addRow("%s, ordinary", name) << int(change) << ordinary;
+            QTest::addRow("%s, two directions", name) << int(change) << twoDirections;
+        }
+    }
+    void lineFollowsEveryChange()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, text);
+        TextLine line(text);
+        line.setTextFont(Vitrel::Typography::body(13));
+        line.setColor(Vitrel::Palette::textPrimary);
+        line.setMinimumScale(0.8);
+        line.resize(140, line.sizeHint().height());
+        QVERIFY(!paintedLike(line, 1).isNull());
+
+        double pixelRatio = 1;
+        switch (Change(change)) {
+        case Change::text:
+            line.setText(text.mid(1, 25) + QStringLiteral(" then more"));
+            break;
+        case Change::font:
+            line.setTextFont(Vitrel::Typography::mono(9));
+            break;
+        case Change::minimumScale:
+            line.setMinimumScale(0.4);
+            break;
+        case Change::fixed:
+            line.setFixed(true);
+            break;
+        case Change::width:
+            line.resize(220, line.height());
+            break;
+        case Change::widgetFont:
+            line.setFont(Vitrel::Typography::display(30));
+            break;
+        case Change::style: {
+            QEvent styleChange(QEvent::StyleChange);
+            QApplication::sendEvent(&line, &styleChange);
+            break;
+        }
+        case Change::palette: {
+            QPalette palette = line.palette();
+            palette.setColor(QPalette::WindowText, Qt::red);
+            line.setPalette(palette);
+            break;
+        }
+        case Change::pixelRatio:
+            pixelRatio = 2;
+            break;
+        }
+
+        const QString drawn = line.drawnText();
+        const QFont font = line.textFont();
+        const double scale = line.isFixed() ? 1.0 : line.minimumScale();
+        const QFont fitted = VitrelPaint::fitFont(font, drawn, line.width(), scale);
+        QCOMPARE(line.fittedText(), QFontMetricsF(fitted).elidedText(drawn, Qt::ElideRight, line.width()));
+        const QFontMetricsF metrics(font);
+        QCOMPARE(line.sizeHint(),
+            QSize(int(std::ceil(metrics.horizontalAdvance(drawn))) + 1, int(std::ceil(metrics.height()))));
+
+        QImage expected(line.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(pixelRatio);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            VitrelPaint::fittedText(p, QRectF(line.rect()), drawn, font, line.color(), scale);
+        }
+        QCOMPARE(paintedLike(line, pixelRatio), expected);
+    }
+
 private:
+    static QImage paintedLike(TextLine& line, double pixelRatio)
+    {
+        QImage image(line.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        line.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
     test::ScratchSettings settings_;
 };
 

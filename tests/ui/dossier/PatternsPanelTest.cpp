@@ -296,6 +296,48 @@ private Q_SLOTS:
         QVERIFY2(made() < 300, qPrintable(QString::number(made())));
     }
 
+    // A card (the trigger cards, whose two text columns share a row, among them) is as tall as its
+    // wrapped texts need at every column width, whether the panel is made at that width or made at
+    // another and then narrowed or widened, as a resized window does.
+    void triggerCardsFitTheirTexts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("madeAt");
+        for (const int width : {780, 624, 480, 320})
+            QTest::addRow("%d", width) << width << width;
+        QTest::newRow("624, made at 780") << 624 << 780;
+        QTest::newRow("480, made at 320") << 480 << 320;
+    }
+    void triggerCardsFitTheirTexts()
+    {
+        QFETCH(int, width);
+        QFETCH(int, madeAt);
+        static const JobReport job = ReportAPI::sample();
+        auto* panel = new PatternsPanel(job.dossier.os, madeAt);
+        test::ScrolledPanel scrolled(panel);
+        panel->setFixedWidth(madeAt);
+        QCoreApplication::processEvents();
+        panel->setFixedWidth(width);
+        QScrollArea& area = scrolled.area;
+        QWidget* triggers = panel->findChild<QWidget*>(QStringLiteral("triggers"));
+        QVERIFY(triggers);
+        // Read down to the cards a screen at a time, as a reader does.
+        for (int y = 0; y <= area.verticalScrollBar()->maximum(); y += area.viewport()->height()) {
+            area.verticalScrollBar()->setValue(y);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(triggers->findChildren<VitrelUI::WrappedText*>().size(), 6);
+        for (VitrelUI::WrappedText* text : panel->findChildren<VitrelUI::WrappedText*>())
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                qPrintable(QStringLiteral("%1: %2 of %3")
+                               .arg(text->text())
+                               .arg(text->height())
+                               .arg(text->heightForWidth(text->width()))));
+        if (width == madeAt)
+            test::snapshot(*panel, QStringLiteral("patterns-sample-%1").arg(width));
+    }
+
     void sampleLaysOutWholly()
     {
         const JobReport job = ReportAPI::sample();
