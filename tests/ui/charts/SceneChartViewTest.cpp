@@ -5,6 +5,7 @@
 #include "AppAppearance.h"
 #include "FakeTime.h"
 #include "ScratchSettings.h"
+#include "Snapshot.h"
 #include "core/design/MotionSettings.h"
 #include "ui/charts/SceneChartForm.h"
 #include "ui/charts/SceneChartView.h"
@@ -375,6 +376,7 @@ private Q_SLOTS:
         QFETCH(int, buckets);
         QFETCH(int, keys);
         QFETCH(bool, later);
+        AppAppearance appearance;
         const TimelineSeries series = keyedTimeline(buckets, keys);
         QStringList names;
         for (int k = 0; k < keys; ++k)
@@ -390,7 +392,10 @@ private Q_SLOTS:
         QCOMPARE(scene.yScale().domainMax, hi);
         if (later)
             QCOMPARE(scene.markCount(), 0);
+        form->resize(480, form->height());
+        snapshot(*form, QStringLiteral("signal-lines-%1x%2-asked").arg(buckets).arg(keys));
         QTRY_VERIFY(!form->linesPending());
+        snapshot(*form, QStringLiteral("signal-lines-%1x%2-arrived").arg(buckets).arg(keys));
         QCOMPARE(scene.markCount(), 2 * keys + 2); // each key's two lines and the two heads
         const int shown = SceneChartForm::shownSignalBuckets(buckets, 0.5);
         for (int k = 0; k < keys; ++k) {
