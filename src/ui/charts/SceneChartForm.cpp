@@ -63,11 +63,13 @@ double bloomRowHeight()
 
 // One worker makes every chart's lines, in the order asked: a chart scrolled past drops its lines
 // before the worker comes to them, so lines are being made for one chart at a time beside those held.
+constexpr int linesWorkers = 1;
+
 QThreadPool& linesWorker()
 {
     static QThreadPool pool;
     static const bool sized = [] {
-        pool.setMaxThreadCount(1);
+        pool.setMaxThreadCount(linesWorkers);
         return true;
     }();
     Q_UNUSED(sized);
