@@ -37,6 +37,7 @@
 #include "ui/reveal/SceneRail.h"
 #include "ui/shell/ReportWindow.h"
 
+#include <ctime>
 #include <limits>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +48,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPainter>
@@ -700,6 +702,79 @@ BENCHMARK(BM_ManyScenesReportPageReadToTheEnd)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The sample reply narrating `scenes` one-line scenes, each naming `keys` signals of its own, over
+// `buckets` empty timeline buckets, the first of which names every one of those signals.
+QByteArray withOwnSignalKeys(int scenes, int keys, int buckets)
+{
+    QJsonObject reply = QJsonDocument::fromJson(sampleReply()).object();
+    QJsonObject results = reply.value("results").toObject();
+    QJsonObject cinematic = results.value("cinematic").toObject();
+    QJsonArray made;
+    QJsonObject names;
+    for (int scene = 0; scene < scenes; ++scene) {
+        QJsonArray own;
+        for (int key = 0; key < keys; ++key) {
+            const QString name = QStringLiteral("signal_%1_%2").arg(scene).arg(key);
+            own.append(name);
+            names.insert(name, 0.5);
+        }
+        made.append(QJsonObject {{"id", QStringLiteral("scene-%1").arg(scene)},
+            {"headline", QStringLiteral("Scene %1.").arg(scene)}, {"signalKeys", own}});
+    }
+    cinematic.insert("scenes", made);
+    results.insert("cinematic", cinematic);
+    QJsonArray timeline {
+        QJsonObject {{"index", 0}, {"participant_signals", QJsonObject {{"sent", names}, {"received", names}}}}};
+    for (int b = 1; b < buckets; ++b)
+        timeline.append(QJsonObject());
+    QJsonObject series = results.value("timeline").toObject();
+    series.insert("buckets", timeline);
+    results.insert("timeline", series);
+    reply.insert("results", results);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+double threadCpuMs()
+{
+    timespec at {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1000.0 + double(at.tv_nsec) / 1e6;
+}
+
+// The Overview of 40 scenes, each charting 8 signals of its own over 100,000 buckets, read to its end
+// a screen at a time and back, each screen a scroll, a turn of the event loop and a paint, as a reader
+// scrolls through every card. "slowestMs" is the window thread's slowest screen in CPU time (what
+// other threads do for it is not counted against it), the time the whole read.
+void BM_OwnSignalKeysOverviewReadThrough(benchmark::State& state)
+{
+    LargeDossier dossier(ReportAPI::parse(withOwnSignalKeys(40, 8, 100'000)), QStringLiteral("signals"));
+    PeakMemory peak;
+    double slowest = 0;
+    int screens = 0;
+    for (auto _ : state) {
+        std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
+        QScrollBar* bar = pageBar(*view);
+        auto screen = [&](int to) {
+            const double before = threadCpuMs();
+            bar->setValue(to);
+            QCoreApplication::processEvents();
+            view->render(&dossier.image);
+            slowest = std::max(slowest, threadCpuMs() - before);
+            ++screens;
+        };
+        screens = 0;
+        while (bar->value() < bar->maximum() && screens < 10'000)
+            screen(bar->value() + bar->pageStep());
+        while (bar->value() > bar->minimum() && screens < 20'000)
+            screen(bar->value() - bar->pageStep());
+        LargeDossier::close(state, view);
+    }
+    state.counters["slowestMs"] = slowest;
+    state.counters["screens"] = screens;
+    peak.report(state);
+}
+BENCHMARK(BM_OwnSignalKeysOverviewReadThrough)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // A report with every list 2,000 long (the plan, anchors, takeaways, signals, notes, loops, triggers,
 // watchlist, likely states, highlights, pattern memory): a click on the Insights tab, which shows the

@@ -253,16 +253,29 @@ TimelineSeries::SignalLines TimelineSeries::signalLines(const QString& signal) c
     const SignalIndex* index = signalIndex();
     if (!index)
         return signalLinesOf(buckets, signal);
-    const std::lock_guard lock(index->linesMutex);
-    if (const auto it = index->lines.constFind(signal); it != index->lines.constEnd()) {
-        SignalLines held {it->you.lock(), it->them.lock()};
-        if (held.you && held.them)
-            return held;
+    auto held = [index, &signal]() -> std::optional<SignalLines> {
+        if (const auto it = index->lines.constFind(signal); it != index->lines.constEnd()) {
+            SignalLines lines {it->you.lock(), it->them.lock()};
+            if (lines.you && lines.them)
+                return lines;
+        }
+        return std::nullopt;
+    };
+    {
+        const std::lock_guard lock(index->linesMutex);
+        if (const auto lines = held())
+            return *lines;
     }
+    // Made outside the lock: a chart on the window thread never waits while a worker walks a long
+    // timeline for another signal.
+    const SignalLines made = signalLinesOf(buckets, signal);
+    const std::lock_guard lock(index->linesMutex);
+    // Another thread may have made the same lines meanwhile; every chart draws one copy.
+    if (const auto lines = held())
+        return *lines;
     // Lines no chart holds any more leave no entry behind.
     using Held = QHash<QString, SignalIndex::HeldLines>;
     index->lines.removeIf([](Held::iterator it) { return it->you.expired() || it->them.expired(); });
-    const SignalLines made = signalLinesOf(buckets, signal);
     index->lines.insert(signal, {made.you, made.them});
     return made;
 }

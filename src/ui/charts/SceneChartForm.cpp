@@ -9,9 +9,12 @@
 #include <cmath>
 
 #include <QBoxLayout>
+#include <QFutureWatcher>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qv {
 
@@ -56,6 +59,21 @@ double comparisonRowHeight()
 double bloomRowHeight()
 {
     return std::ceil(std::max(QFontMetricsF(bloomFont()).height(), bloomStrip));
+}
+
+// One worker makes every chart's lines, in the order asked: a chart scrolled past drops its lines
+// before the worker comes to them, so lines are being made for one chart at a time beside those held.
+constexpr int linesWorkers = 1;
+
+QThreadPool& linesWorker()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(linesWorkers);
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
 }
 
 void capsule(QPainter& painter, const QRectF& rect, const QBrush& brush)
@@ -201,16 +219,50 @@ void SceneChartForm::rebuildChart()
     m_chart->relayout();
 }
 
+SceneChartForm::~SceneChartForm()
+{
+    m_linesDropped->store(true);
+}
+
+void SceneChartForm::readSignalLines()
+{
+    // Read once and shared with the timeline: the frames of a draw-in only show fewer of them.
+    m_linesRead = true;
+    m_signalDomain = signalDomain(*m_timeline, m_visual.signalKeys());
+    const QStringList keys = m_visual.signalKeys();
+    if (m_timeline->buckets.size() * keys.size() <= signalPointsMadeAtOnce) {
+        for (const QString& key : keys)
+            m_signalLines.append(m_timeline->signalLines(key));
+        return;
+    }
+    m_linesPending = true;
+    using Lines = QList<TimelineSeries::SignalLines>;
+    auto* arrival = new QFutureWatcher<Lines>(this);
+    // A chart let go meanwhile takes its watcher with it, and what the worker made goes unseen.
+    connect(arrival, &QFutureWatcherBase::finished, this, [this, arrival] {
+        arrival->deleteLater();
+        m_signalLines = arrival->result();
+        m_linesPending = false;
+        m_shown = -1;
+        rebuildChart();
+    });
+    arrival->setFuture(QtConcurrent::run(&linesWorker(), [timeline = *m_timeline, keys, dropped = m_linesDropped] {
+        Lines lines;
+        for (const QString& key : keys) {
+            if (dropped->load())
+                break;
+            lines.append(timeline.signalLines(key));
+        }
+        return lines;
+    }));
+}
+
 void SceneChartForm::buildSignalLines()
 {
     ChartScene& scene = m_chart->scene();
     const int n = int(m_timeline->buckets.size());
-    if (m_signalLines.isEmpty()) {
-        // Read once and shared with the timeline: the frames of a draw-in only show fewer of them.
-        m_signalDomain = signalDomain(*m_timeline, m_visual.signalKeys());
-        for (const QString& key : m_visual.signalKeys())
-            m_signalLines.append(m_timeline->signalLines(key));
-    }
+    if (!m_linesRead)
+        readSignalLines();
     const auto [lo, hi] = m_signalDomain;
     scene.yAxis().min = lo;
     scene.yAxis().max = hi;
@@ -218,7 +270,7 @@ void SceneChartForm::buildSignalLines()
     scene.xAxis().max = n > 1 ? n - 1 : 1;
     std::vector<QPointF> youHeads, themHeads;
     const QStringList keys = m_visual.signalKeys();
-    for (qsizetype i = 0; i < keys.size(); ++i) {
+    for (qsizetype i = 0; i < m_signalLines.size(); ++i) {
         const QString& key = keys[i];
         SeriesSource you(m_signalLines[i].you, m_shown);
         SeriesSource them(m_signalLines[i].them, m_shown);
@@ -236,7 +288,7 @@ void SceneChartForm::buildSignalLines()
         style.color = Vitrel::Palette::cool;
         scene.addLine(std::move(them), style, key + QStringLiteral("-them"));
     }
-    if (m_heads) {
+    if (m_heads && !m_linesPending) {
         PointMark::Style head;
         head.radius = headRadius;
         head.color = Vitrel::Palette::accent;

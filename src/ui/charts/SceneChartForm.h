@@ -11,6 +11,8 @@
 #include "core/report/MetricsBag.h"
 #include "core/report/TimelineSeries.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -36,6 +38,13 @@ public:
 
     // The line and volume charts; null for the drawn forms.
     ChartView* chart() const { return m_chart; }
+
+    // Signal lines of more points than this (buckets times keys) are made on a worker thread: eight
+    // keys over 100,000 buckets would hold the window thread for tens of milliseconds per chart. Until
+    // they arrive the chart stands empty in its frame, its value axis already set.
+    static constexpr qsizetype signalPointsMadeAtOnce = 20'000;
+    // Whether the signal lines are still being made.
+    bool linesPending() const { return m_linesPending; }
     // The texts the form shows at its current drawn fraction, in reading order.
     QStringList texts() const;
 
@@ -58,11 +67,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+public:
+    ~SceneChartForm() override;
+
 private:
     SceneChartForm(SceneVisual visual, std::optional<TimelineSeries> timeline, MetricsBag metrics, double chartHeight,
         QWidget* parent);
 
     void rebuildChart();
+    void readSignalLines();
     void buildSignalLines();
     void buildVolume();
     void paintComparison(class QPainter& painter) const;
@@ -84,6 +97,10 @@ private:
     QList<TimelineSeries::SignalAverage> m_averages;
     // Each signal key's lines, shared with the timeline; read on first use.
     QList<TimelineSeries::SignalLines> m_signalLines;
+    bool m_linesRead = false;
+    bool m_linesPending = false;
+    // Tells a worker still making this chart's lines that nobody waits for them any more.
+    std::shared_ptr<std::atomic_bool> m_linesDropped = std::make_shared<std::atomic_bool>(false);
     // The volume chart's series, read from the timeline once per chart: a timeline made without an
     // index works them out on each asking, and every frame of the draw-in shows more of the same.
     std::optional<TimelineSeries::Volume> m_volume;

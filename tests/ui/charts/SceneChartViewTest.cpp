@@ -5,6 +5,7 @@
 #include "AppAppearance.h"
 #include "FakeTime.h"
 #include "ScratchSettings.h"
+#include "Snapshot.h"
 #include "core/design/MotionSettings.h"
 #include "ui/charts/SceneChartForm.h"
 #include "ui/charts/SceneChartView.h"
@@ -48,6 +49,23 @@ CinematicScene sceneOf(QStringList signalKeys = {}, QStringList bindings = {}, s
 }
 
 const QString bloomKind = SceneVisual::rawValue(SceneVisual::Kind::signalBloom);
+
+// `buckets` indexed buckets whose signals k0, k1, ... differ by bucket, key and side.
+TimelineSeries keyedTimeline(int buckets, int keys)
+{
+    QList<TimelineBucket> made;
+    made.reserve(buckets);
+    for (int i = 0; i < buckets; ++i) {
+        TimelineBucket bucket;
+        bucket.index = i;
+        for (int k = 0; k < keys; ++k) {
+            bucket.sentSignals.insert(QStringLiteral("k%1").arg(k), ((i + k) % 10) / 10.0);
+            bucket.receivedSignals.insert(QStringLiteral("k%1").arg(k), ((i * 3 + k) % 7) / 7.0);
+        }
+        made.append(bucket);
+    }
+    return TimelineSeries::indexed(made);
+}
 
 } // namespace
 
@@ -337,6 +355,76 @@ private Q_SLOTS:
             const double want = volume ? expected.you->y[size_t(k)] : byHand.buckets[k].sentSignals.value("warmth");
             QVERIFY2(std::abs(you.y[size_t(k)] - want) < 1e-9, qPrintable(QString::number(k)));
         }
+    }
+
+    // Signal lines over a long timeline are made off the window thread: the chart stands empty, its
+    // value axis set, until they arrive, then draws the same lines a short timeline draws at once,
+    // as far as its draw-in has come meanwhile.
+    void longTimelinesLinesArriveLater_data()
+    {
+        QTest::addColumn<int>("buckets");
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<bool>("later");
+        constexpr int bound = int(SceneChartForm::signalPointsMadeAtOnce);
+        QTest::newRow("one key over a short timeline") << 1000 << 1 << false;
+        QTest::newRow("four keys, points at the bound") << bound / 4 << 4 << false;
+        QTest::newRow("one key, a bucket past the bound") << bound + 1 << 1 << true;
+        QTest::newRow("eight keys past the bound") << bound / 8 + 1 << 8 << true;
+    }
+    void longTimelinesLinesArriveLater()
+    {
+        QFETCH(int, buckets);
+        QFETCH(int, keys);
+        QFETCH(bool, later);
+        AppAppearance appearance;
+        const TimelineSeries series = keyedTimeline(buckets, keys);
+        QStringList names;
+        for (int k = 0; k < keys; ++k)
+            names.append(QStringLiteral("k%1").arg(k));
+        std::unique_ptr<SceneChartForm> form(
+            SceneChartForm::make(SceneVisual::signalLines(names), series, metricsBag(), 132));
+        QVERIFY(form);
+        form->setDrawn(0.5);
+        ChartScene& scene = form->chart()->scene();
+        QCOMPARE(form->linesPending(), later);
+        const auto [lo, hi] = SceneChartForm::signalDomain(series, names);
+        QCOMPARE(scene.yScale().domainMin, lo);
+        QCOMPARE(scene.yScale().domainMax, hi);
+        if (later)
+            QCOMPARE(scene.markCount(), 0);
+        form->resize(480, form->height());
+        snapshot(*form, QStringLiteral("signal-lines-%1x%2-asked").arg(buckets).arg(keys));
+        QTRY_VERIFY(!form->linesPending());
+        snapshot(*form, QStringLiteral("signal-lines-%1x%2-arrived").arg(buckets).arg(keys));
+        QCOMPARE(scene.markCount(), 2 * keys + 2); // each key's two lines and the two heads
+        const int shown = SceneChartForm::shownSignalBuckets(buckets, 0.5);
+        for (int k = 0; k < keys; ++k) {
+            const SeriesSource& you = static_cast<LineMark&>(scene.mark(2 * k)).source();
+            const SeriesSource& them = static_cast<LineMark&>(scene.mark(2 * k + 1)).source();
+            QCOMPARE(you.size(), shown);
+            for (const int at : {0, shown / 3, shown - 1}) {
+                QCOMPARE(you.y(at), series.buckets[at].sentSignals.value(names[k]));
+                QCOMPARE(them.y(at), series.buckets[at].receivedSignals.value(names[k]));
+            }
+        }
+        form->setDrawn(1);
+        QCOMPARE(scene.markCount(), 2 * keys);
+        QCOMPARE(static_cast<LineMark&>(scene.mark(0)).source().size(), buckets);
+    }
+
+    // A chart let go while its lines are being made (a card scrolled past) drops them; the next chart
+    // over the same timeline still gets its own.
+    void chartLetGoBeforeItsLinesArrive()
+    {
+        const TimelineSeries series = keyedTimeline(int(SceneChartForm::signalPointsMadeAtOnce), 8);
+        const SceneVisual visual = SceneVisual::signalLines({"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7"});
+        for (int card = 0; card < 4; ++card) {
+            std::unique_ptr<SceneChartForm> form(SceneChartForm::make(visual, series, metricsBag(), 132));
+            QVERIFY(form->linesPending());
+        }
+        std::unique_ptr<SceneChartForm> kept(SceneChartForm::make(visual, series, metricsBag(), 132));
+        QTRY_VERIFY(!kept->linesPending());
+        QCOMPARE(kept->chart()->scene().markCount(), 16);
     }
 
     void signalDomainFallsBackToUnit()
