@@ -120,3 +120,4 @@ private:
 };
 
 QV_TEST_CLASS(MediaIntroPlayerTest)
+#include "MediaIntroPlayerTest.moc"
