@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
@@ -56,6 +57,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -742,8 +744,20 @@ double threadCpuMs()
     return double(at.tv_sec) * 1000.0 + double(at.tv_nsec) / 1e6;
 }
 
+// How long each screen of a read-through is left to settle: work a screen hands to other threads
+// comes back within it, or within a later screen's.
+constexpr int kScreenSettleMs = 100;
+
+// Turns the event loop for `ms`, idle while nothing is due.
+void settleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The Overview of 40 scenes, each charting 8 signals of its own over 100,000 buckets, read to its end
-// a screen at a time and back, each screen a scroll, a turn of the event loop and a paint, as a reader
+// a screen at a time and back, each screen a scroll, its cards drawn in and a paint, as a reader
 // scrolls through every card. "slowestMs" is the window thread's slowest screen in CPU time (what
 // other threads do for it is not counted against it), the time the whole read.
 void BM_OwnSignalKeysOverviewReadThrough(benchmark::State& state)
@@ -759,6 +773,12 @@ void BM_OwnSignalKeysOverviewReadThrough(benchmark::State& state)
             const double before = threadCpuMs();
             bar->setValue(to);
             QCoreApplication::processEvents();
+            // The charts of the cards made drawn in to their end, as a reader who stops on the screen
+            // sees them, and what that sets going given its time: waiting costs the thread nothing.
+            for (SceneChartForm* form : view->findChildren<SceneChartForm*>())
+                if (form->isVisible() && form->drawn() < 1)
+                    form->setDrawn(1);
+            settleFor(kScreenSettleMs);
             view->render(&dossier.image);
             slowest = std::max(slowest, threadCpuMs() - before);
             ++screens;

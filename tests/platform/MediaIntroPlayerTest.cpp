@@ -12,6 +12,10 @@ using namespace qv;
 
 namespace {
 
+// How long the media stack may take to start and play the clip: bringing its registry of plugins up to
+// date on a busy machine once took 37 s. A test that passes goes on as soon as the clip ends.
+constexpr int kMediaStackMs = 120'000;
+
 // Four tenths of a second of a small uncompressed clip, four pictures growing lighter, in a format the
 // media stack reads without a codec.
 QUrl writeClip(const QTemporaryDir& dir)
@@ -85,7 +89,7 @@ private Q_SLOTS:
             QCOMPARE(ended.count(), 0);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kMediaStackMs);
         QVERIFY(player.hasMediaPlayer());
         QVERIFY(frames.count() > 0);
         QCOMPARE(frames.constLast().constFirst().value<QImage>().size(), QSize(64, 48));
@@ -108,7 +112,7 @@ private Q_SLOTS:
     void startsAtOnceAfterTheWarmUp()
     {
         const QFuture<void> warmUp = MediaIntroPlayer::warmUp();
-        QTRY_VERIFY_WITH_TIMEOUT(warmUp.isFinished(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(warmUp.isFinished(), kMediaStackMs);
         MediaIntroPlayer player;
         player.play(clip_);
         QVERIFY(player.hasMediaPlayer());

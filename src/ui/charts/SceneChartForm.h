@@ -31,6 +31,7 @@ public:
     // The form of a visual, or nothing when the data it reads is missing.
     static SceneChartForm* make(const SceneVisual& visual, const std::optional<TimelineSeries>& timeline,
         const MetricsBag& metrics, double chartHeight, QWidget* parent = nullptr);
+    ~SceneChartForm() override;
 
     SceneVisual::Case kind() const { return m_visual.which(); }
     double drawn() const { return m_drawn; }
@@ -66,9 +67,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-public:
-    ~SceneChartForm() override;
 
 private:
     SceneChartForm(SceneVisual visual, std::optional<TimelineSeries> timeline, MetricsBag metrics, double chartHeight,
