@@ -261,10 +261,11 @@ def variants(kind, body):
         words = (text + "\n\n" + "word " * (TEXT // 5))[:TEXT]
         lines = (text + "\n\n" + "\n".join(["a line of analysis text"] * (TEXT // 24)))[:TEXT]
         size = f"{TEXT / 1e6:g} MB"
+        # Made when walked: a reply given as bytes is taken for the sound one.
         return [
-            ("(text)", f"text to {size}, no line break", words.encode()),
-            ("(text)", f"text to {size}, short lines", lines.encode()),
-            ("(text)", f"text to {size} unbroken", (text + "x" * TEXT)[:TEXT].encode()),
+            ("(text)", f"text to {size}, no line break", lambda t=words: t.encode()),
+            ("(text)", f"text to {size}, short lines", lambda t=lines: t.encode()),
+            ("(text)", f"text to {size} unbroken", lambda t=(text + "x" * TEXT)[:TEXT]: t.encode()),
         ]
     reply = json.loads(body)
     out = []
