@@ -7,6 +7,7 @@
 // Beside it, one short progress frame read in place and handed to the pool and back: the price of
 // the hand-over, which is why a few short frames stay on the calling thread.
 
+#include "BenchClock.h"
 #include "RunTask.h"
 #include "StandInService.h"
 
@@ -76,15 +77,10 @@ void followLargeFrame(benchmark::State& state, bool old)
     for (auto _ : state) {
         candidates = 0;
         snapshots = 0;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longestBusy = std::max(longestBusy, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start();
+        const qv::bench::BusyWatch busy;
         qv::test::runTask(
             follow(old ? oldFrames(jobId, api) : qv::JobStatusStream::frames(jobId, api), candidates, snapshots));
-        longestBusy = std::max(longestBusy, sinceTick.elapsed());
+        longestBusy = std::max(longestBusy, busy.longestMs());
     }
     state.counters["longest_busy_ms"] = double(longestBusy);
     state.counters["candidates"] = double(candidates);

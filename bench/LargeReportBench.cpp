@@ -8,6 +8,7 @@
 
 #include "../tests/core/reveal/HeldSleeper.h"
 #include "../tests/ui/dossier/DossierFixtures.h"
+#include "BenchClock.h"
 #include "HeldAnimationTime.h"
 #include "LargeReport.h"
 #include "RunTask.h"
@@ -737,13 +738,6 @@ QByteArray withOwnSignalKeys(int scenes, int keys, int buckets)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
 }
 
-double threadCpuMs()
-{
-    timespec at {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-    return double(at.tv_sec) * 1000.0 + double(at.tv_nsec) / 1e6;
-}
-
 // How long each screen of a read-through is left to settle: work a screen hands to other threads
 // comes back within it, or within a later screen's.
 constexpr int kScreenSettleMs = 100;
@@ -770,7 +764,7 @@ void BM_OwnSignalKeysOverviewReadThrough(benchmark::State& state)
         std::unique_ptr<DossierView> view = dossier.openPainted(state, DossierSection::overview);
         QScrollBar* bar = pageBar(*view);
         auto screen = [&](int to) {
-            const double before = threadCpuMs();
+            const double before = qv::bench::threadCpuMs();
             bar->setValue(to);
             QCoreApplication::processEvents();
             // The charts of the cards made drawn in to their end, as a reader who stops on the screen
@@ -780,7 +774,7 @@ void BM_OwnSignalKeysOverviewReadThrough(benchmark::State& state)
                     form->setDrawn(1);
             settleFor(kScreenSettleMs);
             view->render(&dossier.image);
-            slowest = std::max(slowest, threadCpuMs() - before);
+            slowest = std::max(slowest, qv::bench::threadCpuMs() - before);
             ++screens;
         };
         screens = 0;

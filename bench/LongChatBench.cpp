@@ -3,6 +3,7 @@
 // such a chat, from the question sent to its answer shown. The turns are asked of the stand-in once,
 // before the runs; window_cpu_ms is the window thread's own CPU time for a run.
 
+#include "BenchClock.h"
 #include "RunTask.h"
 #include "StandInService.h"
 
@@ -24,13 +25,6 @@
 namespace {
 
 using namespace qv;
-
-double threadCpuMs()
-{
-    timespec at {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-    return double(at.tv_sec) * 1000.0 + double(at.tv_nsec) / 1e6;
-}
 
 // A stand-in that answers every question from the measured route, and a chat with it.
 struct Chat
@@ -87,11 +81,11 @@ void BM_ChatTabOpened(benchmark::State& state)
     Chat& chat = chatOf(int(state.range(0)));
     double cpu = 0;
     for (auto _ : state) {
-        const double before = threadCpuMs();
+        const double before = qv::bench::threadCpuMs();
         const std::unique_ptr<QScrollArea> scroll = open(*chat.model);
         const QImage screen = scroll->grab().toImage();
         benchmark::DoNotOptimize(screen.constBits());
-        cpu += threadCpuMs() - before;
+        cpu += qv::bench::threadCpuMs() - before;
     }
     state.counters["window_cpu_ms"] = cpu / double(state.iterations());
     state.counters["turns"] = double(chat.model->turns().size());
@@ -112,14 +106,14 @@ void BM_ChatQuestionAsked(benchmark::State& state)
     }
     double cpu = 0;
     for (auto _ : state) {
-        const double before = threadCpuMs();
+        const double before = qv::bench::threadCpuMs();
         chat.ask();
         for (int i = 0; i < 4; ++i)
             QApplication::processEvents();
         bar->setValue(bar->maximum());
         const QImage screen = scroll->grab().toImage();
         benchmark::DoNotOptimize(screen.constBits());
-        cpu += threadCpuMs() - before;
+        cpu += qv::bench::threadCpuMs() - before;
     }
     state.counters["window_cpu_ms"] = cpu / double(state.iterations());
 }

@@ -7,6 +7,7 @@
 // Beside them, a batch of 4 KiB (the longest cut where it arrives) cut in place and handed to the pool
 // and back: the price of the hand-over, which is why a short batch stays on the calling thread.
 
+#include "BenchClock.h"
 #include "RunTask.h"
 #include "StandInService.h"
 
@@ -27,13 +28,6 @@ using namespace qv;
 
 // The longest batch cut where it arrives.
 constexpr qsizetype inPlaceBytes = 4096;
-
-double threadCpuMs()
-{
-    timespec at {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-    return double(at.tv_sec) * 1000.0 + double(at.tv_nsec) / 1e6;
-}
 
 // `bytes` of text in pieces of 64 KiB as the service writes them: one run without a space, or words.
 QList<QByteArray> body(qsizetype bytes, bool words)
@@ -69,17 +63,12 @@ void streamed(benchmark::State& state, qsizetype bytes, bool words)
     for (auto _ : state) {
         characters = 0;
         pieces = 0;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longestBusy = std::max(longestBusy, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start();
-        const double before = threadCpuMs();
+        const qv::bench::BusyWatch busy;
+        const double before = qv::bench::threadCpuMs();
         Endpoint endpoint {.path = QStringLiteral("stream")};
         test::runTask(read(api.streamText(endpoint, TextChunker::defaultFlushBytes, {}, batch), characters, pieces));
-        cpu += threadCpuMs() - before;
-        longestBusy = std::max(longestBusy, sinceTick.elapsed());
+        cpu += qv::bench::threadCpuMs() - before;
+        longestBusy = std::max(longestBusy, busy.longestMs());
     }
     state.counters["window_cpu_ms"] = cpu / double(state.iterations());
     state.counters["longest_busy_ms"] = double(longestBusy);
