@@ -193,12 +193,16 @@ void BlackoutFrameView::drawCard()
     card.resize(w, h);
     card.layout()->activate();
     const double ratio = devicePixelRatioF();
+    // Only what the stage shows of the card is drawn: a card taller than the stage (a reply's text of
+    // thousands of lines) stands centred with its ends past the stage's edges.
+    const int shown = std::clamp(int(std::ceil(stage.height())), 1, std::max(1, h));
+    const int top = (h - shown) / 2;
     // Into memory kept from an earlier card where one of this size was drawn (a fresh image waits
     // on its page faults first).
-    card_ = ImagePool::take((QSizeF(w, h) * ratio).toSize(), ratio);
-    card.render(&card_, QPoint(), QRegion(), QWidget::DrawChildren);
+    card_ = ImagePool::take((QSizeF(w, shown) * ratio).toSize(), ratio);
+    card.render(&card_, QPoint(), QRegion(0, top, w, shown), QWidget::DrawChildren);
     cardRatio_ = ratio;
-    cardBox_ = QRectF((stage.width() - w) / 2, (stage.height() - h) / 2, w, h);
+    cardBox_ = QRectF((stage.width() - w) / 2, (stage.height() - shown) / 2, w, shown);
 }
 
 void BlackoutFrameView::schedule()

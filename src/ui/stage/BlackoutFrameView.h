@@ -59,6 +59,8 @@ public:
     Moment moment() const;
     // What the frame shows.
     bool showsCard() const { return finding_.has_value(); }
+    // The card as drawn for the stage: as tall as the stage shows of it, at most.
+    const QImage& cardImage() const { return card_; }
     const BlackoutLines& lines() const { return lines_; }
     // Whether the view repaints itself on its own: its lines or card are fading, or soon will.
     bool isTicking() const { return ticker_.isActive(); }

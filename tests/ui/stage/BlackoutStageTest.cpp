@@ -295,6 +295,38 @@ private Q_SLOTS:
         QVERIFY(brightestInMiddle(test::snapshot(stage, QStringLiteral("blackout-finding-card"))) > 200);
     }
 
+    // A card taller than the stage (a reply's text of thousands of lines) is drawn only as far as the
+    // stage shows it: its middle, centred, not an image of the whole card.
+    void tallCardDrawsWhatTheStageShows_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("a third of the card") << 3;
+        QTest::newRow("half the card") << 2;
+    }
+
+    void tallCardDrawsWhatTheStageShows()
+    {
+        QFETCH(int, height);
+        Rig rig;
+        test::StageModel reveal(test::preparedRead({{1, 3000, false}, {3, 3000, true}}), 1);
+        BlackoutStage stage(*reveal.model, reveal.clock, rig.services());
+        stage.resize(1200, 800);
+        onBlack(stage);
+        reveal.advanceSeconds(8);
+        test::snapshot(stage, QStringLiteral("blackout-tall-card-whole"));
+        const QImage whole = stage.frame()->cardImage();
+        QVERIFY(!whole.isNull());
+        QVERIFY(whole.height() < 800);
+
+        const int shown = whole.height() / height;
+        stage.resize(1200, shown);
+        const QImage painted = test::snapshot(stage, QStringLiteral("blackout-tall-card-cut"));
+        const QImage cut = stage.frame()->cardImage();
+        QCOMPARE(cut.size(), QSize(whole.width(), shown));
+        QCOMPARE(cut, whole.copy(0, (whole.height() - shown) / 2, whole.width(), shown));
+        QVERIFY(brightestInMiddle(painted) > 200);
+    }
+
     void sceneWithoutCardOrBeatIsEmpty()
     {
         Rig rig;
