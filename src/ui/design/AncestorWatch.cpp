@@ -9,10 +9,12 @@ AncestorWatch::AncestorWatch(QWidget& widget, std::function<void()> moved)
     : widget_(widget)
     , moved_(std::move(moved))
 {
+    widget_.installEventFilter(this);
 }
 
 AncestorWatch::~AncestorWatch()
 {
+    widget_.removeEventFilter(this);
     unwatch();
 }
 

@@ -422,23 +422,11 @@ void LazyGrid::scheduleBuild()
 
 bool LazyGrid::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::LayoutRequest:
+    if (event->type() == QEvent::LayoutRequest) {
         // A made cell asked for another size.
         madeHeightsWidth_ = -1;
         arrange(width(), true);
         updateGeometry();
-        break;
-    case QEvent::ParentChange:
-        ancestors_.rewatch();
-        scheduleBuild();
-        break;
-    case QEvent::Show:
-    case QEvent::Move:
-        scheduleBuild();
-        break;
-    default:
-        break;
     }
     return QWidget::event(event);
 }

@@ -497,24 +497,6 @@ void ReportChatPanel::scheduleMaking()
         this, [this] { makeNearScreen(); }, Qt::QueuedConnection);
 }
 
-bool ReportChatPanel::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        m_ancestors.rewatch();
-        scheduleMaking();
-        break;
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-        scheduleMaking();
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(event);
-}
-
 void ReportChatPanel::showBlocks()
 {
     if (!m_model)

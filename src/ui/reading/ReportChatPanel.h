@@ -79,7 +79,6 @@ public:
     static QString citationLine(const QList<AskAnswer::Claim::Citation>& citations);
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
