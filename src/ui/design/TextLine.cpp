@@ -61,7 +61,7 @@ void TextLine::setAlignment(Qt::Alignment alignment)
 void TextLine::textChanged()
 {
     natural_.reset();
-    fitted_ = Fitted {};
+    fittedWidth_ = -1;
     updateGeometry();
     update();
 }
@@ -85,20 +85,18 @@ double TextLine::naturalWidth() const
     return *natural_;
 }
 
-const TextLine::Fitted& TextLine::fittedAt(int width) const
+const VitrelPaint::FittedLine& TextLine::fittedAt(int width) const
 {
-    if (fitted_.width != width) {
-        const QString drawn = drawnText();
-        fitted_.width = width;
-        fitted_.font = VitrelPaint::fitFont(font_, naturalWidth(), width, fixed_ ? 1.0 : minimumScale_);
-        fitted_.shown = QFontMetricsF(fitted_.font).elidedText(drawn, Qt::ElideRight, width);
+    if (fittedWidth_ != width) {
+        fittedWidth_ = width;
+        fitted_ = VitrelPaint::fitLine(font_, drawnText(), naturalWidth(), width, fixed_ ? 1.0 : minimumScale_);
     }
     return fitted_;
 }
 
 QString TextLine::fittedText() const
 {
-    return fittedAt(width()).shown;
+    return fittedAt(width()).text;
 }
 
 QSize TextLine::sizeHint() const
@@ -120,7 +118,7 @@ bool TextLine::isCut() const
         return true;
     const QString shown = drawnText();
     const double width = this->width();
-    const QFont font = VitrelPaint::fitFont(font_, shown, width, fixed_ ? 1.0 : minimumScale_);
+    const QFont font = VitrelPaint::fitFont(font_, naturalWidth(), width, fixed_ ? 1.0 : minimumScale_);
     return QFontMetricsF(font).horizontalAdvance(shown) > width + 0.5;
 }
 
@@ -145,12 +143,12 @@ bool TextLine::event(QEvent* event)
 
 void TextLine::paintEvent(QPaintEvent*)
 {
-    const Fitted& fitted = fittedAt(width());
+    const VitrelPaint::FittedLine& fitted = fittedAt(width());
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(fitted.font);
     p.setPen(color_);
-    p.drawText(QRectF(rect()), int(alignment_) | Qt::TextSingleLine, fitted.shown);
+    p.drawText(QRectF(rect()), int(alignment_) | Qt::TextSingleLine, fitted.text);
 }
 
 } // namespace qv::VitrelUI

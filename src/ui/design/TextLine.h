@@ -8,6 +8,8 @@
 // width, so a paint or a layout only draws or reads what was worked out (a start that changes script
 // at every letter is a thousand items for Qt to shape).
 
+#include "ui/design/VitrelPaint.h"
+
 #include <optional>
 
 #include <QColor>
@@ -60,14 +62,8 @@ protected:
     void textChanged();
 
 private:
-    struct Fitted
-    {
-        int width = -1;
-        QFont font;
-        QString shown;
-    };
     double naturalWidth() const;
-    const Fitted& fittedAt(int width) const;
+    const VitrelPaint::FittedLine& fittedAt(int width) const;
 
     QString text_;
     QFont font_;
@@ -76,7 +72,9 @@ private:
     bool fixed_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     mutable std::optional<double> natural_;
-    mutable Fitted fitted_;
+    // The line as fitted at `fittedWidth_` (-1 when not fitted since the last change).
+    mutable VitrelPaint::FittedLine fitted_;
+    mutable int fittedWidth_ = -1;
 };
 
 } // namespace qv::VitrelUI

@@ -94,16 +94,22 @@ QFont fitFont(const QFont& font, double natural, double width, double minimumSca
     return shrunk;
 }
 
+FittedLine fitLine(const QFont& font, const QString& text, double natural, double width, double minimumScale)
+{
+    FittedLine fitted {fitFont(font, natural, width, minimumScale), {}};
+    fitted.text = QFontMetricsF(fitted.font).elidedText(text, Qt::ElideRight, width);
+    return fitted;
+}
+
 void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
     double minimumScale, Qt::Alignment alignment)
 {
-    const QFont f = fitFont(font, text, rect.width(), minimumScale);
-    const QFontMetricsF metrics(f);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
+    const FittedLine fitted
+        = fitLine(font, text, QFontMetricsF(font).horizontalAdvance(text), rect.width(), minimumScale);
     p.save();
-    p.setFont(f);
+    p.setFont(fitted.font);
     p.setPen(color);
-    p.drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
+    p.drawText(rect, int(alignment) | Qt::TextSingleLine, fitted.text);
     p.restore();
 }
 

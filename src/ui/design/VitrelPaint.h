@@ -37,6 +37,14 @@ void registrationTicks(QPainter& p, const QRectF& bounds);
 QFont fitFont(const QFont& font, const QString& text, double width, double minimumScale);
 // The same for a text of the given natural width (its advance in `font`), measured before.
 QFont fitFont(const QFont& font, double natural, double width, double minimumScale);
+// One line of `text` fitted into `width`: the font shrunk by fitFont (from the text's natural width in
+// `font`), then the text elided at the end if it still does not fit.
+struct FittedLine
+{
+    QFont font;
+    QString text;
+};
+FittedLine fitLine(const QFont& font, const QString& text, double natural, double width, double minimumScale);
 // Draws one line of plain text shrunk by fitFont and then elided at the end if it still does not fit.
 void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
     double minimumScale, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
