@@ -67,12 +67,11 @@ constexpr int linesWorkers = 1;
 
 QThreadPool& linesWorker()
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(linesWorkers);
-        return true;
-    }();
-    Q_UNUSED(sized);
+    struct LinesWorker : QThreadPool
+    {
+        LinesWorker() { setMaxThreadCount(linesWorkers); }
+    };
+    static LinesWorker pool;
     return pool;
 }
 
