@@ -4,6 +4,7 @@
 #include "core/shell/ReadNotifier.h"
 #include "core/sources/FullDiskAccess.h"
 #include "platform/DesktopNotificationBackend.h"
+#include "platform/MediaIntroPlayer.h"
 #include "platform/SiteUpdateBackend.h"
 #include "ui/design/Alert.h"
 #include "ui/design/OpenOrExplain.h"
@@ -42,6 +43,9 @@ void raise(QWidget* window)
 
 QuorvelApp::QuorvelApp()
 {
+    // The media stack starts on a worker now, so the first report window's intro clip finds it ready
+    // instead of starting it on the window thread.
+    MediaIntroPlayer::warmUp();
     // The updater runs, and checks in the background when that is on, before any window opens.
     setUpUpdates();
     setUpNotifications();

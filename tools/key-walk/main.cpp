@@ -29,7 +29,6 @@
 #include "StandInService.h"
 
 #include "core/library/ReadTitles.h"
-#include "platform/MediaIntroPlayer.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/report/ReportViews.h"
 
@@ -186,13 +185,6 @@ int main(int argc, char* argv[])
     ReadTitles::shared().setPath(ReadTitles::defaultPath());
     ReportViews::install();
     QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnly);
-    // The media stack starts once per process, when the first report window makes its intro clip's
-    // player: 130-400 ms of the window thread in one turn (its plugins loaded, its registry of them
-    // built in the scratch home). Started here, before the walks, that known turn does not end every
-    // walk of a Release build at its first report window.
-    {
-        MediaIntroPlayer warm;
-    }
     UrlSink urls;
     for (const char* scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");

@@ -1,0 +1,210 @@
+#include "HeldPool.h"
+#include "TestRegistry.h"
+
+#include "platform/MediaIntroPlayer.h"
+
+#include <functional>
+#include <memory>
+
+#include <QFile>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace qv;
+
+namespace {
+
+// How long the media stack may take to start and play the clip: bringing its registry of plugins up to
+// date on a busy machine once took 37 s. A test that passes goes on as soon as the clip ends. The waits
+// are `QTest::qWaitFor`, which gives up at its bound: a QTRY macro that fails waits three times its
+// bound, past the test runner's own limit, and a clip that never ends looked like a hang.
+constexpr int kMediaStackMs = 120'000;
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray le16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray chunk(const char* id, const QByteArray& body)
+{
+    return QByteArray(id, 4) + le32(quint32(body.size())) + body;
+}
+
+QByteArray list(const char* type, const QByteArray& body)
+{
+    return chunk("LIST", QByteArray(type, 4) + body);
+}
+
+// Four tenths of a second of a small uncompressed clip, four pictures growing lighter, in a container
+// the media stack reads without a codec. The player seeks to the start of a clip as it loads it; a
+// container with an index takes that seek at any moment, where a bare YUV stream's reader that has
+// already read its header fails on it (13 starts in 350 here), and the clip then never ends.
+QUrl writeClip(const QTemporaryDir& dir)
+{
+    constexpr quint32 width = 64;
+    constexpr quint32 height = 48;
+    constexpr quint32 frames = 4;
+    constexpr quint32 framesPerSecond = 10;
+    constexpr quint32 frameBytes = width * height * 3 / 2;
+    const QByteArray i420("I420", 4);
+    const QByteArray header = le32(1'000'000 / framesPerSecond) + le32(frameBytes * framesPerSecond) + le32(0)
+        + le32(0x10) /* has an index */ + le32(frames) + le32(0) + le32(1) + le32(frameBytes) + le32(width)
+        + le32(height) + QByteArray(16, '\0');
+    const QByteArray stream = QByteArray("vids", 4) + i420 + le32(0) + le32(0) + le32(0) + le32(1)
+        + le32(framesPerSecond) + le32(0) + le32(frames) + le32(frameBytes) + le32(0xffffffff) + le32(0) + le16(0)
+        + le16(0) + le16(quint16(width)) + le16(quint16(height));
+    const QByteArray format
+        = le32(40) + le32(width) + le32(height) + le16(1) + le16(12) + i420 + le32(frameBytes) + QByteArray(16, '\0');
+    QByteArray pictures;
+    QByteArray index;
+    for (quint32 i = 0; i < frames; ++i) {
+        const QByteArray picture
+            = QByteArray(int(width * height), char(16 + i * 50)) + QByteArray(int(width * height / 2), char(128));
+        index += QByteArray("00db", 4) + le32(0x10) /* key frame */ + le32(4 + quint32(pictures.size()))
+            + le32(frameBytes);
+        pictures += chunk("00db", picture);
+    }
+    const QByteArray avi = QByteArray("AVI ", 4)
+        + list("hdrl", chunk("avih", header) + list("strl", chunk("strh", stream) + chunk("strf", format)))
+        + list("movi", pictures) + chunk("idx1", index);
+
+    QFile file(dir.filePath(QStringLiteral("intro.avi")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(chunk("RIFF", avi)) < 0)
+        return {};
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+bool waitForMediaStack(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, kMediaStackMs);
+}
+
+} // namespace
+
+class MediaIntroPlayerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        clip_ = writeClip(dir_);
+        QVERIFY(!clip_.isEmpty());
+    }
+
+    // The process's own warm-up, queued behind a busy worker: a player asked to play meanwhile leaves the
+    // media stack alone (only making its media player starts the stack, which would hold the window
+    // thread), and plays the clip to its end once the stack has started on the worker. First, so that the
+    // stack really starts there and not on the window thread.
+    void playsOnceTheWarmUpHasRun()
+    {
+        auto held = std::make_unique<test::HeldPool>();
+        const QFuture<void> warmUp = MediaIntroPlayer::warmUp();
+        MediaIntroPlayer player;
+        QSignalSpy frames(&player, &IntroPlayer::frameReady);
+        QSignalSpy ended(&player, &IntroPlayer::ended);
+        player.play(clip_);
+        QCoreApplication::processEvents();
+        QVERIFY(!warmUp.isFinished());
+        QVERIFY(!player.hasMediaPlayer());
+
+        held->release();
+        QVERIFY(waitForMediaStack([&] { return warmUp.isFinished(); }));
+        held.reset();
+        QVERIFY(waitForMediaStack([&] { return !ended.isEmpty(); }));
+        QVERIFY(player.hasMediaPlayer());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(frames.constLast().constFirst().value<QImage>().size(), QSize(64, 48));
+    }
+
+    // The window thread never waits for the media stack: a player asked to play while the stack is
+    // still starting makes its media player only once it has started, and then plays the clip to its end.
+    void playsOnceTheStackIsReady_data()
+    {
+        QTest::addColumn<bool>("readyFirst");
+        QTest::addColumn<bool>("stoppedWhileStarting");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("stack ready before the clip") << true << false << true;
+        QTest::newRow("stack ready after the clip was asked for") << false << false << true;
+        QTest::newRow("stopped while the stack starts") << false << true << false;
+    }
+    void playsOnceTheStackIsReady()
+    {
+        QFETCH(bool, readyFirst);
+        QFETCH(bool, stoppedWhileStarting);
+        QFETCH(bool, plays);
+
+        QPromise<void> stack;
+        stack.start();
+        if (readyFirst)
+            stack.finish();
+        MediaIntroPlayer player(stack.future());
+        QSignalSpy frames(&player, &IntroPlayer::frameReady);
+        QSignalSpy ended(&player, &IntroPlayer::ended);
+        player.play(clip_);
+        QCOMPARE(player.hasMediaPlayer(), readyFirst);
+        if (stoppedWhileStarting)
+            player.stop();
+        if (!readyFirst) {
+            QCoreApplication::processEvents();
+            QVERIFY(!player.hasMediaPlayer());
+            stack.finish();
+        }
+
+        if (!plays) {
+            QTest::qWait(50);
+            QVERIFY(!player.hasMediaPlayer());
+            QCOMPARE(ended.count(), 0);
+            return;
+        }
+        QVERIFY(waitForMediaStack([&] { return !ended.isEmpty(); }));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(player.hasMediaPlayer());
+        QVERIFY(frames.count() > 0);
+        QCOMPARE(frames.constLast().constFirst().value<QImage>().size(), QSize(64, 48));
+    }
+
+    // A player that goes while the stack is still starting leaves nothing behind to call it.
+    void goesWhileTheStackStarts()
+    {
+        QPromise<void> stack;
+        stack.start();
+        {
+            MediaIntroPlayer player(stack.future());
+            player.play(clip_);
+        }
+        stack.finish();
+        QCoreApplication::processEvents();
+    }
+
+    // A player made after the process's warm-up has finished starts at once.
+    void startsAtOnceAfterTheWarmUp()
+    {
+        const QFuture<void> warmUp = MediaIntroPlayer::warmUp();
+        QVERIFY(waitForMediaStack([&] { return warmUp.isFinished(); }));
+        MediaIntroPlayer player;
+        player.play(clip_);
+        QVERIFY(player.hasMediaPlayer());
+    }
+
+private:
+    QTemporaryDir dir_;
+    QUrl clip_;
+};
+
+QV_TEST_CLASS(MediaIntroPlayerTest)
+#include "MediaIntroPlayerTest.moc"
