@@ -57,9 +57,9 @@ public:
     QTextCharFormat format(const InlineMarkdown::Span& span) const;
     QTextCharFormat baseFormat() const;
     QTextBlockFormat blockFormat(double spaceAbove) const;
-    // Inserts `text` at `cursor` in `format`, laid out by the break rule. `run` is where the rule
-    // stands before `text` and, after, at its end, so that the runs of one paragraph given in
-    // pieces count as one.
+    // Inserts `text` at `cursor` in `format`, laid out by the break rule, each piece the rule cuts it
+    // into in a block of its own. `run` is where the rule stands before `text` and, after, at its end,
+    // so that the runs of one paragraph given in pieces count as one.
     void insertLaidOut(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, BreakRule::Run& run);
     // Runs of one paragraph as the break rule lays them out, from where `rule` stands: its pieces, the
     // first one at least, with the spaces the rule put in as runs of their own, marked.
@@ -72,8 +72,8 @@ public:
     static void keepShaped(const QTextBlock& block);
     // The format of a block that goes on with the paragraph of the block before it.
     QTextBlockFormat continuationFormat() const;
-    static bool continuesParagraph(const QTextBlockFormat&
-            format); // Whether the character of `format` was put in by the break rule rather than sent.
+    static bool continuesParagraph(const QTextBlockFormat& format);
+    // Whether the character of `format` was put in by the break rule rather than sent.
     static bool isInserted(const QTextCharFormat& format);
 
     bool hasHeightForWidth() const override { return true; }
