@@ -71,7 +71,9 @@ QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted, QList
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         if (breaksAfter(unit)) {
-            const qsizetype changes = run.changes;
+            // A line feed begins a paragraph of its own, which counts its changes afresh.
+            const bool paragraphEnds = unit == u'\n' || unit == u'\r' || unit == QChar::ParagraphSeparator;
+            const qsizetype changes = paragraphEnds ? 0 : run.changes;
             run = Run {};
             run.changes = changes;
             mayEndPiece(i + added);

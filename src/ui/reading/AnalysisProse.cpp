@@ -154,7 +154,8 @@ void AnalysisProse::layOutTurn()
         if (m_blocksShown == 0)
             cursor.setBlockFormat(blockFormat(0));
         else
-            cursor.insertBlock(index > 0 ? continuationFormat() : blockFormat(paragraphSpacing), baseFormat());
+            cursor.insertBlock(
+                index > 0 ? continuationFormat(cursor.block()) : blockFormat(paragraphSpacing), baseFormat());
         insertPiece(cursor, m_front.pieces[index]);
         if (m_front.pieces.size() > 1)
             keepShaped(cursor.block());

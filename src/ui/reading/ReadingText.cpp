@@ -87,7 +87,7 @@ void ReadingText::insertLaidOut(
     const QList<Piece> pieces = laidOut({{text, format}}, run);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0)
-            cursor.insertBlock(continuationFormat(), format);
+            cursor.insertBlock(continuationFormat(cursor.block()), format);
         insertPiece(cursor, pieces[i]);
         if (pieces.size() > 1)
             keepShaped(cursor.block());
@@ -149,10 +149,11 @@ void ReadingText::insertPiece(QTextCursor& cursor, const Piece& piece)
         cursor.insertText(run.text, run.format);
 }
 
-QTextBlockFormat ReadingText::continuationFormat() const
+QTextBlockFormat ReadingText::continuationFormat(const QTextBlock& continued) const
 {
     QTextBlockFormat format = blockFormat(0);
     format.setProperty(pieceOfParagraph, true);
+    format.setLayoutDirection(continued.textDirection());
     return format;
 }
 

@@ -70,8 +70,9 @@ public:
     // when a block is laid out and itemizes and shapes the whole block again at each paint of any
     // line of it; kept for the pieces of a paragraph, whose every letter is an item.
     static void keepShaped(const QTextBlock& block);
-    // The format of a block that goes on with the paragraph of the block before it.
-    QTextBlockFormat continuationFormat() const;
+    // The format of a block that goes on with the paragraph of `continued`, the block before it: in
+    // that block's direction, which Qt would otherwise find anew in the piece's own first letter.
+    QTextBlockFormat continuationFormat(const QTextBlock& continued) const;
     static bool continuesParagraph(const QTextBlockFormat& format);
     // Whether the character of `format` was put in by the break rule rather than sent.
     static bool isInserted(const QTextCharFormat& format);

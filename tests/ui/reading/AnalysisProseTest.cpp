@@ -57,8 +57,8 @@ private Q_SLOTS:
 
     // Text streamed in chunks is laid out a bounded amount per turn of the window's thread, the rest
     // on the turns after, and ends shown whole and in order. A run that changes direction at every
-    // letter is laid out in pieces of bounded length that copy as the one paragraph they are; a sound
-    // analysis is laid out as it arrives, a block per paragraph, as ever.
+    // letter is laid out in pieces of bounded length that read and copy as the one paragraph they
+    // are; a sound analysis is laid out as it arrives, a block per paragraph, as ever.
     void shownWholeAndInOrder_data()
     {
         QTest::addColumn<QString>("text");
@@ -68,6 +68,7 @@ private Q_SLOTS:
 
         const int oneLine = 64 * 1024;
         QTest::newRow("a run changing direction at every letter") << alternating(100'000) << 16'384 << 1'200 << true;
+        QTest::newRow("the run beginning right to left") << alternating(60'001).mid(1) << 16'384 << 1'200 << true;
         QTest::newRow("the run ended by a line feed part-way")
             << alternating(30'000) + QLatin1Char('\n') + alternating(30'000) << 7'000 << 1'200 << true;
         QTest::newRow("many line feeds") << QStringLiteral("a\n").repeated(50'000) << oneLine << 1 << false;
@@ -107,7 +108,11 @@ private Q_SLOTS:
 
         int pieces = 0;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            pieces += ReadingText::continuesParagraph(block.blockFormat()) ? 1 : 0;
+            // A piece runs in the direction of its paragraph, not that of its own first letter.
+            if (ReadingText::continuesParagraph(block.blockFormat())) {
+                ++pieces;
+                QCOMPARE(block.textDirection(), block.previous().textDirection());
+            }
             if (longestBlock > 0)
                 QVERIFY2(block.length() - 1 <= longestBlock, qPrintable(QString::number(block.length())));
         }
