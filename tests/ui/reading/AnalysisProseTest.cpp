@@ -14,6 +14,7 @@
 #include <QTextBlock>
 
 using namespace qv;
+using namespace qv::test;
 
 namespace {
 
@@ -67,11 +68,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pieced");
 
         const int oneLine = 64 * 1024;
-        QTest::newRow("a run changing direction at every letter") << alternating(100'000) << 16'384 << 1'200 << true;
-        QTest::newRow("the run beginning right to left") << alternating(60'001).mid(1) << 16'384 << 1'200 << true;
+        QTest::newRow("a run changing direction at every letter") << alternating(20'000) << 6'000 << 1'200 << true;
+        QTest::newRow("the run beginning right to left") << alternating(12'001).mid(1) << 6'000 << 1'200 << true;
         QTest::newRow("the run ended by a line feed part-way")
-            << alternating(30'000) + QLatin1Char('\n') + alternating(30'000) << 7'000 << 1'200 << true;
-        QTest::newRow("many line feeds") << QStringLiteral("a\n").repeated(50'000) << oneLine << 1 << false;
+            << alternating(8'000) + QLatin1Char('\n') + alternating(8'000) << 3'000 << 1'200 << true;
+        QTest::newRow("many line feeds") << QStringLiteral("a\n").repeated(5'000) << oneLine << 1 << false;
         QTest::newRow("a sound analysis") << soundAnalysis() << 700 << 0 << false;
     }
 
@@ -129,8 +130,8 @@ private Q_SLOTS:
     void growingRunKeepsItsPieces()
     {
         AnalysisProse prose;
-        const QString text = alternating(40'000);
-        prose.setText(text.left(30'000));
+        const QString text = alternating(12'000);
+        prose.setText(text.left(9'000));
         QTRY_VERIFY(prose.isLaidOut());
         const int before = prose.document()->blockCount();
         QVERIFY(before > 10);

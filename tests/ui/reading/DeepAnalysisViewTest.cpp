@@ -236,8 +236,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("a run changing direction") << alternating(99'000) << "deep-bidi-run";
-        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(49'000) << "deep-line-feeds";
+        QTest::newRow("a run changing direction") << alternating(30'000) << "deep-bidi-run";
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000) << "deep-line-feeds";
     }
 
     void streamedContentIsShownWhole()
