@@ -2,10 +2,12 @@
 // shown as the view shows it (the text set, the height worked out at the panel's width, the screenful
 // at the end of the text painted). The sizes show that the work grows with the text, not with its
 // square; the inline Markdown reader on its own is measured beside it. Then the memory lane opening
-// on a reply with hundreds of quotes, as far as its first screenful. Last, the chat with its largest
+// on a reply with hundreds of quotes, as far as its first screenful. Then the chat with its largest
 // replies: an answer of megabytes with thousands of suggested questions, and a measured answer of
-// thousands of claims, each from its arrival to the panel shown and resized.
+// thousands of claims, each from its arrival to the panel shown and resized. Last, an analysis of a run
+// changing direction at every letter, and of thousands of one-letter lines, streamed into its tab.
 
+#include "BenchClock.h"
 #include "RunTask.h"
 #include "StandInService.h"
 
@@ -30,6 +32,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -233,5 +236,60 @@ void BM_DeepAnalysisOneLine(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DeepAnalysisOneLine)->Arg(256 * 1024)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// A deep analysis of 99,000 characters that no reader expects, streamed into its tab on screen until
+// all of it is laid out and painted: 0, a run alternating a Latin and a Hebrew letter without a
+// space (an item of its own to Qt at every letter); 1, a letter and a line feed over and over
+// (49,500 paragraphs). Beside the window thread's time, its longest stretch without a turn.
+void BM_DeepAnalysisContent(benchmark::State& state)
+{
+    QString text;
+    if (state.range(0) == 0) {
+        for (int i = 0; i < 99'000; ++i)
+            text += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+    } else {
+        text = QStringLiteral("a\n").repeated(49'500);
+    }
+    const QByteArray bytes = text.toUtf8();
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < bytes.size(); at += 16 * 1024)
+        pieces.append(bytes.mid(at, 16 * 1024));
+    test::StandInService service;
+    service.on("GET", QStringLiteral("/csrf-token"), test::StandInReply::json(200, R"({"csrfToken":"t"})"));
+    service.on("POST", QStringLiteral("/quorvel/analyze-with-llm"),
+        test::StandInReply::stream(pieces, {}, "text/plain; charset=utf-8"));
+    QuorvelAPI client(service.baseUrl());
+    double cpu = 0;
+    qint64 longestBusy = 0;
+    for (auto _ : state) {
+        DeepAnalysisModel model(client);
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(700, 760);
+        auto* view = new DeepAnalysisView(model, QStringLiteral("bench"), 120, 0.5, 640);
+        scroll.setWidget(view);
+        scroll.show();
+        QApplication::processEvents();
+        const qv::bench::BusyWatch busy;
+        const double before = qv::bench::threadCpuMs();
+        model.start(QStringLiteral("bench"), 120, 0.5);
+        while (model.state().kind == DeepAnalysisModel::State::Kind::running)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        // Whatever the view still lays out after the last chunk, turn by turn.
+        for (int shown = -1; shown != view->prose()->document()->characterCount();) {
+            shown = view->prose()->document()->characterCount();
+            QApplication::processEvents();
+        }
+        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+        const QImage screen = scroll.grab().toImage();
+        cpu += qv::bench::threadCpuMs() - before;
+        longestBusy = std::max(longestBusy, busy.longestMs());
+        benchmark::DoNotOptimize(screen.constBits());
+        state.counters["text kept"] = double(model.text().size());
+    }
+    state.counters["window_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["longest_busy_ms"] = double(longestBusy);
+}
+BENCHMARK(BM_DeepAnalysisContent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

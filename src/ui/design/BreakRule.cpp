@@ -41,21 +41,42 @@ QString laidOut(const QString& text, QList<qsizetype>* inserted)
 
 QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted)
 {
+    return laidOut(text, run, inserted, nullptr);
+}
+
+QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted, QList<qsizetype>* pieceEnds)
+{
     QString out;
     qsizetype copiedUpTo = 0;
+    qsizetype added = 0;
+    // A piece that holds enough changes ends just after the place to break at `at` in the laid-out text.
+    const auto mayEndPiece = [&](qsizetype at) {
+        if (run.changes < changesPerPiece)
+            return;
+        if (pieceEnds)
+            pieceEnds->append(at + 1);
+        run.changes = 0;
+    };
     const auto insertBefore = [&](qsizetype at) {
         if (out.isNull())
             out.reserve(text.size() + text.size() / 32 + 1);
         out.append(QStringView(text).mid(copiedUpTo, at - copiedUpTo));
         if (inserted)
             inserted->append(out.size());
+        mayEndPiece(out.size());
         out.append(zeroWidthSpace);
         copiedUpTo = at;
+        ++added;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         if (breaksAfter(unit)) {
+            // A line feed begins a paragraph of its own, which counts its changes afresh.
+            const bool paragraphEnds = unit == u'\n' || unit == u'\r' || unit == QChar::ParagraphSeparator;
+            const qsizetype changes = paragraphEnds ? 0 : run.changes;
             run = Run {};
+            run.changes = changes;
+            mayEndPiece(i + added);
             continue;
         }
         // The second half of a pair belongs to the code point of the first.
@@ -76,8 +97,10 @@ QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted)
         const bool strong = direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
         if (script != QChar::Script_Common && script != QChar::Script_Inherited) {
             const bool rightToLeft = direction == QChar::DirR || direction == QChar::DirAL;
-            if (run.script >= 0 && (run.script != script || (strong && rightToLeft != run.rightToLeft)))
+            if (run.script >= 0 && (run.script != script || (strong && rightToLeft != run.rightToLeft))) {
                 weight += scriptChangeWeight;
+                ++run.changes;
+            }
             run.script = script;
             if (strong)
                 run.rightToLeft = rightToLeft;

@@ -12,6 +12,12 @@
 //   zero-width joiners, control characters run together) longer than `longestCluster` units.
 // No sound text holds such a run or cluster, so a sound text is laid out exactly as sent. Only the
 // laid-out form changes: what a view hands on (its text, what a user copies) stays the text as sent.
+//
+// Qt itemizes and shapes a paragraph whole, at every layout and at every paint of any line of it,
+// so a paragraph of runs that change direction at every letter costs its whole length each time.
+// The rule also says where such a paragraph may be cut into pieces, each laid out on its own: at a
+// place to break, once the piece holds `changesPerPiece` changes inside its runs. Changes between
+// words (a name in another script) are not counted, so a sound paragraph is never cut.
 
 #include <QList>
 #include <QString>
@@ -27,6 +33,9 @@ inline constexpr qsizetype scriptChangeWeight = 16;
 // with skin tones, 15 units) and a letter with a few marks fit many times over.
 inline constexpr qsizetype longestCluster = 64;
 inline constexpr QChar zeroWidthSpace = QChar(0x200B);
+// The changes of script or direction inside runs that one piece of a paragraph holds before it may
+// end: some 570 letters of a run that changes at every letter, ten lines at the reading measure.
+inline constexpr qsizetype changesPerPiece = 512;
 
 // Where a text stands in the rule: what is still open at its end, so that a paragraph given in
 // pieces counts as one.
@@ -37,6 +46,8 @@ struct Run
     int script = -1;
     bool rightToLeft = false;
     bool afterJoiner = false;
+    // Changes inside runs since the last piece ended; a place to break does not clear it.
+    qsizetype changes = 0;
 };
 
 // Whether a line may break after `c` (a blank other than the non-breaking ones, or a zero-width space).
@@ -46,6 +57,9 @@ bool breaksAfter(QChar c);
 // ascending) of the spaces the rule put in.
 QString laidOut(const QString& text, QList<qsizetype>* inserted = nullptr);
 QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted = nullptr);
+// The same, and `pieceEnds` receives the positions in the laid-out text (ascending, each just after
+// a place to break) where a piece of the paragraph ends.
+QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted, QList<qsizetype>* pieceEnds);
 
 // The position in the text as sent of `position` in its laid-out form, given the rule's `inserted`.
 qsizetype sentPosition(const QList<qsizetype>& inserted, qsizetype position);

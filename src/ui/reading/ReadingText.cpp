@@ -3,12 +3,14 @@
 #include "ui/design/Vitrel.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 namespace qv {
@@ -68,27 +70,96 @@ namespace {
 
 // Marks the spaces the break rule put in.
 constexpr int insertedBreak = QTextFormat::UserProperty + 1;
+// Marks a block that is a piece of the paragraph of the block before it.
+constexpr int pieceOfParagraph = QTextFormat::UserProperty + 2;
+
+void appendRun(ReadingText::Piece& piece, QStringView text, const QTextCharFormat& format)
+{
+    if (!text.isEmpty())
+        piece.append({text.toString(), format});
+}
 
 } // namespace
 
 void ReadingText::insertLaidOut(
     QTextCursor& cursor, const QString& text, const QTextCharFormat& format, BreakRule::Run& run)
 {
-    QList<qsizetype> inserted;
-    const QString laid = BreakRule::laidOut(text, run, &inserted);
-    if (inserted.isEmpty()) {
-        cursor.insertText(laid, format);
-        return;
+    const QList<Piece> pieces = laidOut({{text, format}}, run);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(continuationFormat(cursor.block()), format);
+        insertPiece(cursor, pieces[i]);
+        if (pieces.size() > 1)
+            keepShaped(cursor.block());
     }
-    QTextCharFormat marked = format;
-    marked.setProperty(insertedBreak, true);
-    qsizetype from = 0;
-    for (const qsizetype at : inserted) {
-        cursor.insertText(laid.mid(from, at - from), format);
-        cursor.insertText(QString(zeroWidthSpace), marked);
-        from = at + 1;
+}
+
+void ReadingText::keepShaped(const QTextBlock& block)
+{
+    if (QTextLayout* layout = block.layout())
+        layout->setCacheEnabled(true);
+}
+
+QList<ReadingText::Piece> ReadingText::laidOut(const QList<Laid>& runs, BreakRule::Run& rule)
+{
+    QList<Piece> pieces(1);
+    for (const Laid& run : runs) {
+        QList<qsizetype> inserted;
+        QList<qsizetype> ends;
+        const QString laid = BreakRule::laidOut(run.text, rule, &inserted, &ends);
+        if (inserted.isEmpty() && ends.isEmpty()) {
+            if (!laid.isEmpty())
+                pieces.last().append({laid, run.format});
+            continue;
+        }
+        QTextCharFormat marked = run.format;
+        marked.setProperty(insertedBreak, true);
+        const QStringView view(laid);
+        qsizetype from = 0;
+        qsizetype nextInserted = 0;
+        qsizetype nextEnd = 0;
+        constexpr qsizetype none = std::numeric_limits<qsizetype>::max();
+        for (;;) {
+            const qsizetype space = nextInserted < inserted.size() ? inserted[nextInserted] : none;
+            const qsizetype end = nextEnd < ends.size() ? ends[nextEnd] : none;
+            if (space == none && end == none)
+                break;
+            if (space < end) {
+                appendRun(pieces.last(), view.mid(from, space - from), run.format);
+                appendRun(pieces.last(), view.mid(space, 1), marked);
+                from = space + 1;
+                ++nextInserted;
+            } else {
+                appendRun(pieces.last(), view.mid(from, end - from), run.format);
+                pieces.append(Piece {});
+                from = end;
+                ++nextEnd;
+            }
+        }
+        appendRun(pieces.last(), view.mid(from), run.format);
     }
-    cursor.insertText(laid.mid(from), format);
+    if (pieces.size() > 1 && pieces.last().isEmpty())
+        pieces.removeLast();
+    return pieces;
+}
+
+void ReadingText::insertPiece(QTextCursor& cursor, const Piece& piece)
+{
+    for (const Laid& run : piece)
+        cursor.insertText(run.text, run.format);
+}
+
+QTextBlockFormat ReadingText::continuationFormat(const QTextBlock& continued) const
+{
+    QTextBlockFormat format = blockFormat(0);
+    format.setProperty(pieceOfParagraph, true);
+    format.setLayoutDirection(continued.textDirection());
+    return format;
+}
+
+bool ReadingText::continuesParagraph(const QTextBlockFormat& format)
+{
+    return format.boolProperty(pieceOfParagraph);
 }
 
 bool ReadingText::isInserted(const QTextCharFormat& format)
@@ -113,9 +184,12 @@ QMimeData* ReadingText::createMimeDataFromSelection() const
             if (from < to)
                 text += fragment.text().mid(from - fragment.position(), to - from);
         }
-        // The end of a paragraph copies as a line feed when the selection goes past it.
+        // The end of a paragraph copies as a line feed when the selection goes past it; the end of a
+        // piece of one copies as nothing.
         const int separator = block.position() + block.length() - 1;
-        if (separator >= start && separator < end)
+        const QTextBlock next = block.next();
+        const bool piece = next.isValid() && continuesParagraph(next.blockFormat());
+        if (separator >= start && separator < end && !piece)
             text += QLatin1Char('\n');
     }
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));

@@ -12,7 +12,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCharFormat>
 
 namespace qv {
 
@@ -34,6 +37,18 @@ public:
     // The desktop opener by default; tests record instead.
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
 
+    // A run of text in one format, and a block's worth of them: a paragraph is shown in one block, or
+    // in the pieces the break rule cuts a paragraph of runs that change direction at every letter
+    // into, each laid out on its own in a block that goes on with the paragraph.
+    struct Laid
+    {
+        QString text;
+        QTextCharFormat format;
+
+        friend bool operator==(const Laid&, const Laid&) = default;
+    };
+    using Piece = QList<Laid>;
+
     QString plainText() const { return toPlainText(); }
     double lineSpacing() const { return m_lineSpacing; }
 
@@ -42,10 +57,23 @@ public:
     QTextCharFormat format(const InlineMarkdown::Span& span) const;
     QTextCharFormat baseFormat() const;
     QTextBlockFormat blockFormat(double spaceAbove) const;
-    // Inserts `text` at `cursor` in `format`, laid out by the break rule. `run` is where the rule
-    // stands before `text` and, after, at its end, so that the runs of one paragraph given in
-    // pieces count as one.
+    // Inserts `text` at `cursor` in `format`, laid out by the break rule, each piece the rule cuts it
+    // into in a block of its own. `run` is where the rule stands before `text` and, after, at its end,
+    // so that the runs of one paragraph given in pieces count as one.
     void insertLaidOut(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, BreakRule::Run& run);
+    // Runs of one paragraph as the break rule lays them out, from where `rule` stands: its pieces, the
+    // first one at least, with the spaces the rule put in as runs of their own, marked.
+    static QList<Piece> laidOut(const QList<Laid>& runs, BreakRule::Run& rule);
+    // Inserts a piece's runs at `cursor`, in the block it stands in.
+    static void insertPiece(QTextCursor& cursor, const Piece& piece);
+    // Keeps a block's items and glyphs from one layout to the next paint. Qt otherwise lets them go
+    // when a block is laid out and itemizes and shapes the whole block again at each paint of any
+    // line of it; kept for the pieces of a paragraph, whose every letter is an item.
+    static void keepShaped(const QTextBlock& block);
+    // The format of a block that goes on with the paragraph of `continued`, the block before it: in
+    // that block's direction, which Qt would otherwise find anew in the piece's own first letter.
+    QTextBlockFormat continuationFormat(const QTextBlock& continued) const;
+    static bool continuesParagraph(const QTextBlockFormat& format);
     // Whether the character of `format` was put in by the break rule rather than sent.
     static bool isInserted(const QTextCharFormat& format);
 

@@ -152,6 +152,46 @@ private Q_SLOTS:
         }
     }
 
+    // A paragraph may be cut into pieces only where a line may break, and only once a piece holds
+    // `changesPerPiece` changes of script or direction inside its runs: never in a sound text, nor
+    // in a long run of one script.
+    void piecesEndAtAPlaceToBreak_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::newRow("sentences") << times(QStringLiteral("You reply within the hour. "), 4'000) << 0 << 0;
+        QTest::newRow("Hebrew and English words")
+            << times(QString::fromUtf8("She said \u05E9\u05DC\u05D5\u05DD and left. "), 4'000) << 0 << 0;
+        QTest::newRow("one script without a break") << QString(100'000, QLatin1Char('x')) << 0 << 0;
+        // Each letter a change: a piece of some changesPerPiece letters and the run to the next break.
+        const int letters = 100'000;
+        const int perPiece = int(BreakRule::changesPerPiece);
+        QTest::newRow("two directions without a break")
+            << alternating(letters) << letters / (2 * perPiece) << letters / perPiece;
+        QTest::newRow("two directions in words") << times(alternating(40) + QLatin1Char(' '), letters / 40)
+                                                 << letters / (2 * perPiece) << letters / perPiece;
+    }
+
+    void piecesEndAtAPlaceToBreak()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        BreakRule::Run run;
+        QList<qsizetype> inserted;
+        QList<qsizetype> ends;
+        const QString laid = BreakRule::laidOut(text, run, &inserted, &ends);
+        QCOMPARE(laid, BreakRule::laidOut(text));
+        QVERIFY2(ends.size() >= fewest && ends.size() <= most, qPrintable(QString::number(ends.size())));
+        qsizetype last = 0;
+        for (const qsizetype end : ends) {
+            QVERIFY(end > last && end <= laid.size());
+            QVERIFY(BreakRule::breaksAfter(laid.at(end - 1)));
+            last = end;
+        }
+    }
+
     void sentPosition_data()
     {
         QTest::addColumn<QList<qsizetype>>("inserted");

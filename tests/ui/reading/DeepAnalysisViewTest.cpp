@@ -59,6 +59,16 @@ struct Gate
     }
 };
 
+// Every other letter Latin, then Hebrew: Qt makes an item of each.
+QString alternating(int letters)
+{
+    QString out;
+    out.reserve(letters);
+    for (int i = 0; i < letters; ++i)
+        out += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+    return out;
+}
+
 QAbstractButton* button(const QWidget& root, const QString& title)
 {
     for (auto* b : root.findChildren<QAbstractButton*>())
@@ -217,6 +227,41 @@ private Q_SLOTS:
         saveSnapshot(view->grab(QRect(0, 0, 640, 900)).toImage(), QStringLiteral("deep-one-long-word"));
         button(*view, "Copy")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(word));
+    }
+
+    // A reply of a run that changes direction at every letter, or of thousands of one-letter lines,
+    // streams into the tab and ends shown whole and in order: its paragraphs as a reader selects and
+    // copies them, the text as received through Copy.
+    void streamedContentIsShownWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("a run changing direction") << alternating(30'000) << "deep-bidi-run";
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000) << "deep-line-feeds";
+    }
+
+    void streamedContentIsShownWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, picture);
+        const QByteArray bytes = text.toUtf8();
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < bytes.size(); at += 16 * 1024)
+            pieces.append(bytes.mid(at, 16 * 1024));
+        serve(pieces);
+        open();
+        button(*view, "Run the deep analysis")->click();
+        finish();
+        QCOMPARE(model->state().kind, Kind::done);
+        QCOMPARE(model->text(), text);
+        QTRY_VERIFY_WITH_TIMEOUT(view->prose()->isLaidOut(), stateTimeoutMs);
+        settle(*view, 640);
+        view->prose()->selectAll();
+        view->prose()->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), AnalysisProse::paragraphs(text).join(QLatin1Char('\n')));
+        saveSnapshot(view->grab(QRect(0, 0, 640, 900)).toImage(), picture);
+        button(*view, "Copy")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
     void paragraphs_data()

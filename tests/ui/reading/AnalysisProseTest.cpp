@@ -1,0 +1,151 @@
+#include "TestRegistry.h"
+
+#include "AppAppearance.h"
+
+#include "ui/design/Vitrel.h"
+#include "ui/reading/AnalysisProse.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// Every other letter Latin, then Hebrew: Qt makes an item of each.
+QString alternating(int letters)
+{
+    QString out;
+    out.reserve(letters);
+    for (int i = 0; i < letters; ++i)
+        out += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+    return out;
+}
+
+QString soundAnalysis()
+{
+    const QString paragraph = QStringLiteral(
+        "The thread runs warm in the evenings and cooler during the working day; replies from you arrive "
+        "in about four minutes, theirs in nine. When it turned, in the spring, the repairs came from both "
+        "sides.\n\n");
+    return paragraph.repeated(40);
+}
+
+// What a reader who selects all of it and copies gets.
+QString copied(AnalysisProse& prose)
+{
+    prose.selectAll();
+    prose.copy();
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace
+
+class AnalysisProseTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppAppearance> appearance;
+
+private Q_SLOTS:
+    void initTestCase() { appearance = std::make_unique<AppAppearance>(); }
+
+    // Text streamed in chunks is laid out a bounded amount per turn of the window's thread, the rest
+    // on the turns after, and ends shown whole and in order. A run that changes direction at every
+    // letter is laid out in pieces of bounded length that read and copy as the one paragraph they
+    // are; a sound analysis is laid out as it arrives, a block per paragraph, as ever.
+    void shownWholeAndInOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("longestBlock");
+        QTest::addColumn<bool>("pieced");
+
+        const int oneLine = 64 * 1024;
+        QTest::newRow("a run changing direction at every letter") << alternating(20'000) << 6'000 << 1'200 << true;
+        QTest::newRow("the run beginning right to left") << alternating(12'001).mid(1) << 6'000 << 1'200 << true;
+        QTest::newRow("the run ended by a line feed part-way")
+            << alternating(8'000) + QLatin1Char('\n') + alternating(8'000) << 3'000 << 1'200 << true;
+        QTest::newRow("many line feeds") << QStringLiteral("a\n").repeated(5'000) << oneLine << 1 << false;
+        QTest::newRow("a sound analysis") << soundAnalysis() << 700 << 0 << false;
+    }
+
+    void shownWholeAndInOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, chunk);
+        QFETCH(int, longestBlock);
+        QFETCH(bool, pieced);
+
+        AnalysisProse prose;
+        prose.resize(int(Vitrel::Metrics::measure), 400);
+        QTextDocument* document = prose.document();
+        int blocks = document->blockCount();
+        int mostUnits = 0;
+        int mostBlocks = 0;
+        connect(document, &QTextDocument::contentsChange, &prose, [&](int, int, int added) {
+            mostUnits = std::max(mostUnits, added);
+            mostBlocks = std::max(mostBlocks, document->blockCount() - blocks);
+            blocks = document->blockCount();
+        });
+        for (qsizetype end = chunk;; end += chunk) {
+            prose.setText(text.left(end));
+            if (!pieced && longestBlock == 0)
+                QVERIFY(prose.isLaidOut()); // a sound text never waits
+            if (end >= text.size())
+                break;
+        }
+        QTRY_VERIFY(prose.isLaidOut());
+
+        const QStringList paragraphs = AnalysisProse::paragraphs(text);
+        QCOMPARE(prose.paragraphCount(), paragraphs.size());
+        QCOMPARE(copied(prose), paragraphs.join(QLatin1Char('\n')));
+
+        int pieces = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            // A piece runs in the direction of its paragraph, not that of its own first letter.
+            if (ReadingText::continuesParagraph(block.blockFormat())) {
+                ++pieces;
+                QCOMPARE(block.textDirection(), block.previous().textDirection());
+            }
+            if (longestBlock > 0)
+                QVERIFY2(block.length() - 1 <= longestBlock, qPrintable(QString::number(block.length())));
+        }
+        QCOMPARE(pieces > 0, pieced);
+        QCOMPARE(document->blockCount(), paragraphs.size() + pieces);
+        QVERIFY(mostBlocks <= AnalysisProse::blocksPerTurn);
+        QVERIFY2(mostUnits <= AnalysisProse::unitsPerTurn + std::max(longestBlock, 1) + AnalysisProse::blocksPerTurn
+                || (!pieced && longestBlock == 0),
+            qPrintable(QString::number(mostUnits)));
+    }
+
+    // The pieces of the unfinished paragraph that stay the same as it grows stay the same blocks:
+    // a chunk costs about its own length, not the paragraph's.
+    void growingRunKeepsItsPieces()
+    {
+        AnalysisProse prose;
+        const QString text = alternating(12'000);
+        prose.setText(text.left(9'000));
+        QTRY_VERIFY(prose.isLaidOut());
+        const int before = prose.document()->blockCount();
+        QVERIFY(before > 10);
+        const QTextBlock early = prose.document()->findBlockByNumber(before / 2);
+        int removed = 0;
+        connect(prose.document(), &QTextDocument::contentsChange, &prose,
+            [&](int, int charsRemoved, int) { removed = std::max(removed, charsRemoved); });
+        prose.setText(text);
+        QTRY_VERIFY(prose.isLaidOut());
+        QCOMPARE(prose.document()->findBlockByNumber(before / 2), early);
+        QVERIFY(removed <= 2 * 1'200);
+        QCOMPARE(copied(prose), text);
+    }
+};
+
+QV_TEST_CLASS(AnalysisProseTest)
+#include "AnalysisProseTest.moc"
