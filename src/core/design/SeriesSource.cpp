@@ -26,10 +26,29 @@ SeriesSource::SeriesSource(std::shared_ptr<const ChartSeries> series, int shown)
     measure();
 }
 
+SeriesSource::SeriesSource(std::shared_ptr<const ChartSeries> series, int shown, Columns columns)
+    : SeriesSource(std::move(series), shown)
+{
+    columns_ = std::move(columns);
+}
+
+SeriesSource::Columns SeriesSource::columnsOf(
+    const std::shared_ptr<const ChartSeries>& series, const ChartScale& x, double ratio)
+{
+    ChartSeries scratch;
+    const Points points = SeriesSource(series).forLayout(x, ratio, scratch);
+    if (points.x != scratch.x.data()) {
+        scratch.x.assign(points.x, points.x + points.count);
+        scratch.y.assign(points.y, points.y + points.count);
+    }
+    return {std::make_shared<const ChartSeries>(std::move(scratch)), x, ratio};
+}
+
 void SeriesSource::measure()
 {
     extent_ = {};
     ordered_ = true;
+    complete_ = true;
     if (shown_ == 0)
         return;
     extent_.xFirst = x(0);
@@ -43,8 +62,10 @@ void SeriesSource::measure()
     }
     for (int i = 0; i < shown_; ++i) {
         const double v = y(i);
-        if (!std::isfinite(v))
+        if (!std::isfinite(v)) {
+            complete_ = false;
             continue;
+        }
         extent_.yMin = extent_.yMin ? std::min(*extent_.yMin, v) : v;
         extent_.yMax = extent_.yMax ? std::max(*extent_.yMax, v) : v;
     }
@@ -67,7 +88,36 @@ SeriesSource::Points SeriesSource::forLayout(const ChartScale& x, double ratio, 
 {
     const double columns = std::abs(x.rangeMax - x.rangeMin) * std::max(1.0, ratio);
     // Two more for the points either side of the plot, which keep the line running into it.
-    const bool fits = shown_ <= reductionFactor * (int(std::ceil(columns)) + 2);
+    const int fitting = reductionFactor * (int(std::ceil(columns)) + 2);
+    const bool fits = shown_ <= fitting;
+    if (!fits && columns_.points && ordered_ && complete_) {
+        const ChartSeries& made = *columns_.points;
+        if (!(columns_.x == x && columns_.ratio == ratio)) {
+            // The drawing of the columns made for the chart's last size, until those of this one come.
+            const auto end = std::upper_bound(made.x.begin(), made.x.begin() + made.size(), this->x(shown_ - 1));
+            const int count = int(end - made.x.begin());
+            if (count <= fitting)
+                return {made.x.data(), made.y.data(), count};
+            scratch.x.clear();
+            scratch.y.clear();
+            SeriesReducer::reduceSeries(made, count, x, ratio, scratch);
+            return {scratch.x.data(), scratch.y.data(), scratch.size()};
+        }
+        if (shown_ == series_->size())
+            return {made.x.data(), made.y.data(), made.size()};
+        // Every column before the last shown point's is as whole; that one holds only the points up to it.
+        const SeriesReducer::ColumnKey keyOf(x, ratio);
+        const double last = keyOf(this->x(shown_ - 1));
+        const auto before = [&](double value, double key) { return keyOf(value) < key; };
+        const int first
+            = int(std::lower_bound(series_->x.begin(), series_->x.begin() + shown_, last, before) - series_->x.begin());
+        const int kept
+            = int(std::lower_bound(made.x.begin(), made.x.begin() + made.size(), last, before) - made.x.begin());
+        scratch.x.assign(made.x.begin(), made.x.begin() + kept);
+        scratch.y.assign(made.y.begin(), made.y.begin() + kept);
+        SeriesReducer::reduceSeries(*series_, first, shown_, x, ratio, scratch);
+        return {scratch.x.data(), scratch.y.data(), scratch.size()};
+    }
     if (!ordered_) {
         // A line goes along x, and columns are cut along x: points given out of order would each stay
         // apart from their column's others, and each step back would cross the plot.
