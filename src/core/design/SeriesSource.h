@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -31,6 +32,9 @@ public:
         std::shared_ptr<const ChartSeries> points;
         ChartScale x;
         double ratio = 1;
+        // Made from points in order along x, each with a value: only then do they stand for every
+        // shown part of the whole.
+        bool inOrder = false;
     };
     static Columns columnsOf(const std::shared_ptr<const ChartSeries>& series, const ChartScale& x, double ratio);
     // A source that lays out `columns` when the layout's scale is theirs. Showing fewer points than the
@@ -75,6 +79,9 @@ public:
 
 private:
     void measure();
+    // For columns in order: the first shown point in the last shown point's column, and how many of
+    // the columns' points come before that column.
+    std::pair<int, int> lastColumnStart() const;
 
     std::shared_ptr<const ChartSeries> series_;
     int shown_ = 0;

@@ -231,8 +231,9 @@ private Q_SLOTS:
             QVERIFY(laid.count <= 4 * 402 + 5 * 31);
     }
     // Columns made ahead for a layout's scale lay out exactly what reducing the shown points there
-    // gives, for every point or the first few (the draw-in of a chart), from the columns' own storage
-    // when every point is shown; a series with gaps or out of order is reduced as before.
+    // gives, and measure the same extent, for every point or the first few (the draw-in of a chart),
+    // from the columns' own storage when every point is shown; a series with gaps or out of order is
+    // reduced as before.
     void columnsMadeAheadLayOutWhatTheWholeDoes_data()
     {
         QTest::addColumn<QString>("series");
@@ -267,9 +268,14 @@ private Q_SLOTS:
         const ChartScale x {0, 59'999, 44, 444};
         const SeriesSource::Columns columns = SeriesSource::columnsOf(whole, x, ratio);
         QVERIFY(columns.points->size() <= SeriesSource::reductionFactor * int(400 * ratio + 3) + 5 * 31);
+        const SeriesSource ahead(whole, shown, columns), plain(whole, shown);
+        QCOMPARE(ahead.extent().xFirst, plain.extent().xFirst);
+        QCOMPARE(ahead.extent().xLast, plain.extent().xLast);
+        QCOMPARE(ahead.extent().yMin, plain.extent().yMin);
+        QCOMPARE(ahead.extent().yMax, plain.extent().yMax);
         ChartSeries scratch, expectedScratch;
-        const SeriesSource::Points laid = SeriesSource(whole, shown, columns).forLayout(x, ratio, scratch);
-        const SeriesSource::Points expected = SeriesSource(whole, shown).forLayout(x, ratio, expectedScratch);
+        const SeriesSource::Points laid = ahead.forLayout(x, ratio, scratch);
+        const SeriesSource::Points expected = plain.forLayout(x, ratio, expectedScratch);
         QCOMPARE(laid.count, expected.count);
         for (int i = 0; i < laid.count; ++i) {
             QCOMPARE(laid.x[i], expected.x[i]);
