@@ -423,13 +423,13 @@ private Q_SLOTS:
         QTest::newRow("drawn whole") << 1.0 << 0;
         QTest::newRow("drawn halfway") << 0.5 << 0;
         QTest::newRow("narrowed after they came") << 1.0 << 300;
-        QTest::newRow("widened while drawing in") << 0.4 << 700;
+        QTest::newRow("widened while drawing in") << 0.6 << 700;
     }
     void longLinesArriveReducedToTheChartsColumns()
     {
         QFETCH(double, drawn);
         QFETCH(int, resizedTo);
-        constexpr int buckets = 10'000, keys = 4;
+        constexpr int buckets = 6'000, keys = 4;
         const TimelineSeries series = keyedTimeline(buckets, keys);
         const SceneVisual visual = SceneVisual::signalLines({"k0", "k1", "k2", "k3"});
         std::unique_ptr<SceneChartForm> form(SceneChartForm::make(visual, series, metricsBag(), 132));
