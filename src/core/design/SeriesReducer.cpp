@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv::SeriesReducer {
 
@@ -69,12 +70,31 @@ void reduce(const QPointF* points, int count, double columnWidth, Polylines& out
         flush(points, column, out.points);
 }
 
+ColumnKey::ColumnKey(const ChartScale& x, double ratio)
+    : x_(x)
+    , scale_(std::max(1.0, ratio))
+    , lowest_(std::floor(std::min(x.rangeMin, x.rangeMax) * scale_) - 1)
+    , highest_(std::floor(std::max(x.rangeMin, x.rangeMax) * scale_) + 1)
+{
+}
+
+double ColumnKey::operator()(double value) const
+{
+    const double px = x_.map(value);
+    if (!std::isfinite(px))
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::clamp(std::floor(px * scale_), lowest_, highest_);
+}
+
 void reduceSeries(const ChartSeries& series, int count, const ChartScale& x, double ratio, ChartSeries& out)
 {
+    reduceSeries(series, 0, count, x, ratio, out);
+}
+
+void reduceSeries(const ChartSeries& series, int from, int count, const ChartScale& x, double ratio, ChartSeries& out)
+{
     count = std::min(count, series.size());
-    const double scale = std::max(1.0, ratio);
-    const double lowest = std::floor(std::min(x.rangeMin, x.rangeMax) * scale) - 1;
-    const double highest = std::floor(std::max(x.rangeMin, x.rangeMax) * scale) + 1;
+    const ColumnKey keyOf(x, ratio);
     const double* xs = series.x.data();
     const double* ys = series.y.data();
     auto keep = [&](const Column& c) {
@@ -90,9 +110,9 @@ void reduceSeries(const ChartSeries& series, int count, const ChartScale& x, dou
     bool haveColumn = false;
     Column column;
     double columnKey = 0;
-    for (int i = 0; i < count; ++i) {
-        const double px = x.map(xs[i]);
-        if (!std::isfinite(ys[i]) || !std::isfinite(px)) {
+    for (int i = std::max(from, 0); i < count; ++i) {
+        const double key = keyOf(xs[i]);
+        if (!std::isfinite(ys[i]) || std::isnan(key)) {
             if (haveColumn)
                 keep(column);
             haveColumn = false;
@@ -100,7 +120,6 @@ void reduceSeries(const ChartSeries& series, int count, const ChartScale& x, dou
                 out.append(xs[i], ChartSeries::missing);
             continue;
         }
-        const double key = std::clamp(std::floor(px * scale), lowest, highest);
         if (haveColumn && key == columnKey) {
             if (ys[i] < ys[column.low])
                 column.low = i;

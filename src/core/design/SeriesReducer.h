@@ -47,6 +47,23 @@ void reduce(const QPointF* points, int count, double columnWidth, Polylines& out
 // and right of the axis's range count as one each, so points far off the plot cost no more than one
 // column's worth.
 void reduceSeries(const ChartSeries& series, int count, const ChartScale& x, double ratio, ChartSeries& out);
+// The same of points [from, count) only.
+void reduceSeries(const ChartSeries& series, int from, int count, const ChartScale& x, double ratio, ChartSeries& out);
+
+// The device column reduceSeries() puts a point at `value` along x in (the columns either side of the
+// axis's range counted as one each); NaN for a point off the axis.
+class ColumnKey
+{
+public:
+    ColumnKey(const ChartScale& x, double ratio);
+    double operator()(double value) const;
+
+private:
+    ChartScale x_;
+    double scale_;
+    double lowest_;
+    double highest_;
+};
 
 } // namespace SeriesReducer
 

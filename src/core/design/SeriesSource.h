@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -22,6 +23,26 @@ public:
     explicit SeriesSource(ChartSeries series);
     // `shown` < 0, or past the end, shows every point.
     explicit SeriesSource(std::shared_ptr<const ChartSeries> series, int shown = -1);
+
+    // What forLayout() lays out of every point of a series at one x scale and pixel ratio, worked out
+    // ahead (on a worker thread, once per size of the chart), so that a layout at that scale maps these
+    // few points rather than reducing the whole series again.
+    struct Columns
+    {
+        std::shared_ptr<const ChartSeries> points;
+        ChartScale x;
+        double ratio = 1;
+        // Made from points in order along x, each with a value: only then do they stand for every
+        // shown part of the whole.
+        bool inOrder = false;
+    };
+    static Columns columnsOf(const std::shared_ptr<const ChartSeries>& series, const ChartScale& x, double ratio);
+    // A source that lays out `columns` when the layout's scale is theirs. Showing fewer points than the
+    // whole, it takes the columns before the last shown point's and reduces only the points of that
+    // one column, which is what reducing the shown points would give. At another scale (the chart was
+    // resized, and columns for its new size are not made yet) the columns stand in for the whole.
+    SeriesSource(std::shared_ptr<const ChartSeries> series, int shown, Columns columns);
+    const Columns& columns() const { return columns_; }
 
     const ChartSeries& whole() const { return *series_; }
     const std::shared_ptr<const ChartSeries>& shared() const { return series_; }
@@ -58,11 +79,16 @@ public:
 
 private:
     void measure();
+    // For columns in order: the first shown point in the last shown point's column, and how many of
+    // the columns' points come before that column.
+    std::pair<int, int> lastColumnStart() const;
 
     std::shared_ptr<const ChartSeries> series_;
     int shown_ = 0;
     Extent extent_;
     bool ordered_ = true; // the shown points' x never goes back
+    bool complete_ = true; // every shown point has a value
+    Columns columns_;
 };
 
 } // namespace qv

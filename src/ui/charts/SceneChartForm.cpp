@@ -6,7 +6,9 @@
 #include "ui/design/chart/ChartView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include <QBoxLayout>
 #include <QFutureWatcher>
@@ -85,6 +87,14 @@ void capsule(QPainter& painter, const QRectF& rect, const QBrush& brush)
 }
 
 } // namespace
+
+struct SceneChartForm::LinesAsked
+{
+    std::mutex mutex;
+    ChartScale x;
+    double ratio = 1;
+    std::atomic_bool dropped = false;
+};
 
 SceneChartForm* SceneChartForm::make(const SceneVisual& visual, const std::optional<TimelineSeries>& timeline,
     const MetricsBag& metrics, double chartHeight, QWidget* parent)
@@ -220,7 +230,8 @@ void SceneChartForm::rebuildChart()
 
 SceneChartForm::~SceneChartForm()
 {
-    m_linesDropped->store(true);
+    if (m_asked)
+        m_asked->dropped.store(true);
 }
 
 void SceneChartForm::readSignalLines()
@@ -234,26 +245,79 @@ void SceneChartForm::readSignalLines()
             m_signalLines.append(m_timeline->signalLines(key));
         return;
     }
+    m_asked = std::make_shared<LinesAsked>();
+    connect(m_chart, &ChartView::laidOut, this, &SceneChartForm::chartLaidOut);
+    chartLaidOut();
+    askForLines();
+}
+
+void SceneChartForm::chartLaidOut()
+{
+    if (!m_asked)
+        return;
+    {
+        const std::lock_guard lock(m_asked->mutex);
+        m_asked->x = m_chart->scene().xScale();
+        m_asked->ratio = m_chart->scene().devicePixelRatio();
+    }
+    if (!m_linesAsked && !m_columns.isEmpty() && !columnsFitChart())
+        askForLines();
+}
+
+bool SceneChartForm::columnsFitChart() const
+{
+    const ChartScene& scene = m_chart->scene();
+    return std::all_of(m_columns.begin(), m_columns.end(), [&](const LineColumns& columns) {
+        return columns.you.x == scene.xScale() && columns.you.ratio == scene.devicePixelRatio();
+    });
+}
+
+void SceneChartForm::askForLines()
+{
     m_linesPending = true;
-    using Lines = QList<TimelineSeries::SignalLines>;
-    auto* arrival = new QFutureWatcher<Lines>(this);
+    m_linesAsked = true;
+    struct Made
+    {
+        QList<TimelineSeries::SignalLines> lines;
+        QList<LineColumns> columns;
+    };
+    auto* arrival = new QFutureWatcher<Made>(this);
     // A chart let go meanwhile takes its watcher with it, and what the worker made goes unseen.
     connect(arrival, &QFutureWatcherBase::finished, this, [this, arrival] {
         arrival->deleteLater();
-        m_signalLines = arrival->result();
-        m_linesPending = false;
+        Made made = arrival->result();
+        m_linesAsked = false;
+        m_signalLines = std::move(made.lines);
+        m_columns = std::move(made.columns);
+        // Laid out at another size meanwhile: these columns are drawn until that size's come.
+        const bool fit = columnsFitChart();
+        m_linesPending = !fit;
         m_shown = -1;
         rebuildChart();
+        if (!fit && !m_linesAsked)
+            askForLines();
     });
-    arrival->setFuture(QtConcurrent::run(&linesWorker(), [timeline = *m_timeline, keys, dropped = m_linesDropped] {
-        Lines lines;
-        for (const QString& key : keys) {
-            if (dropped->load())
-                break;
-            lines.append(timeline.signalLines(key));
-        }
-        return lines;
-    }));
+    // The lines this chart holds already are shared from the timeline, not made again.
+    arrival->setFuture(
+        QtConcurrent::run(&linesWorker(), [timeline = *m_timeline, keys = m_visual.signalKeys(), asked = m_asked] {
+            Made made;
+            for (const QString& key : keys) {
+                if (asked->dropped.load())
+                    break;
+                TimelineSeries::SignalLines lines = timeline.signalLines(key);
+                ChartScale x;
+                double ratio = 1;
+                {
+                    const std::lock_guard lock(asked->mutex);
+                    x = asked->x;
+                    ratio = asked->ratio;
+                }
+                made.columns.append(
+                    {SeriesSource::columnsOf(lines.you, x, ratio), SeriesSource::columnsOf(lines.them, x, ratio)});
+                made.lines.append(std::move(lines));
+            }
+            return made;
+        }));
 }
 
 void SceneChartForm::buildSignalLines()
@@ -271,8 +335,10 @@ void SceneChartForm::buildSignalLines()
     const QStringList keys = m_visual.signalKeys();
     for (qsizetype i = 0; i < m_signalLines.size(); ++i) {
         const QString& key = keys[i];
-        SeriesSource you(m_signalLines[i].you, m_shown);
-        SeriesSource them(m_signalLines[i].them, m_shown);
+        SeriesSource you = i < m_columns.size() ? SeriesSource(m_signalLines[i].you, m_shown, m_columns[i].you)
+                                                : SeriesSource(m_signalLines[i].you, m_shown);
+        SeriesSource them = i < m_columns.size() ? SeriesSource(m_signalLines[i].them, m_shown, m_columns[i].them)
+                                                 : SeriesSource(m_signalLines[i].them, m_shown);
         LineMark::Style style;
         style.width = 2;
         style.cap = Qt::RoundCap;
@@ -287,7 +353,7 @@ void SceneChartForm::buildSignalLines()
         style.color = Vitrel::Palette::cool;
         scene.addLine(std::move(them), style, key + QStringLiteral("-them"));
     }
-    if (m_heads && !m_linesPending) {
+    if (m_heads && !(m_linesPending && m_signalLines.isEmpty())) {
         PointMark::Style head;
         head.radius = headRadius;
         head.color = Vitrel::Palette::accent;

@@ -8,10 +8,10 @@
 // timeline.
 
 #include "core/charts/SceneVisual.h"
+#include "core/design/SeriesSource.h"
 #include "core/report/MetricsBag.h"
 #include "core/report/TimelineSeries.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,9 +42,12 @@ public:
 
     // Signal lines of more points than this (buckets times keys) are made on a worker thread: eight
     // keys over 100,000 buckets would hold the window thread for tens of milliseconds per chart. Until
-    // they arrive the chart stands empty in its frame, its value axis already set.
+    // they arrive the chart stands empty in its frame, its value axis already set. The worker also
+    // reduces each line to the chart's pixel columns, so neither a frame of the draw-in nor a paint
+    // walks every bucket; a chart laid out at another size or pixel ratio asks for its columns again
+    // and draws the ones it has meanwhile.
     static constexpr qsizetype signalPointsMadeAtOnce = 20'000;
-    // Whether the signal lines are still being made.
+    // Whether the signal lines, or their columns at the chart's size, are still being made.
     bool linesPending() const { return m_linesPending; }
     // The texts the form shows at its current drawn fraction, in reading order.
     QStringList texts() const;
@@ -74,6 +77,9 @@ private:
 
     void rebuildChart();
     void readSignalLines();
+    void askForLines();
+    void chartLaidOut();
+    bool columnsFitChart() const;
     void buildSignalLines();
     void buildVolume();
     void paintComparison(class QPainter& painter) const;
@@ -95,10 +101,20 @@ private:
     QList<TimelineSeries::SignalAverage> m_averages;
     // Each signal key's lines, shared with the timeline; read on first use.
     QList<TimelineSeries::SignalLines> m_signalLines;
+    // Those lines reduced to the chart's columns by the worker, one pair per key.
+    struct LineColumns
+    {
+        SeriesSource::Columns you;
+        SeriesSource::Columns them;
+    };
+    QList<LineColumns> m_columns;
     bool m_linesRead = false;
     bool m_linesPending = false;
-    // Tells a worker still making this chart's lines that nobody waits for them any more.
-    std::shared_ptr<std::atomic_bool> m_linesDropped = std::make_shared<std::atomic_bool>(false);
+    bool m_linesAsked = false; // a worker is making them now
+    // What the worker making this chart's lines reads: the scale to reduce them at, and whether
+    // anybody still waits for them.
+    struct LinesAsked;
+    std::shared_ptr<LinesAsked> m_asked;
     // The volume chart's series, read from the timeline once per chart: a timeline made without an
     // index works them out on each asking, and every frame of the draw-in shows more of the same.
     std::optional<TimelineSeries::Volume> m_volume;

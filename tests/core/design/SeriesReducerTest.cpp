@@ -230,6 +230,91 @@ private Q_SLOTS:
         if (points > 4 * 402)
             QVERIFY(laid.count <= 4 * 402 + 5 * 31);
     }
+    // Columns made ahead for a layout's scale lay out exactly what reducing the shown points there
+    // gives, and measure the same extent, for every point or the first few (the draw-in of a chart),
+    // from the columns' own storage when every point is shown; a series with gaps or out of order is
+    // reduced as before.
+    void columnsMadeAheadLayOutWhatTheWholeDoes_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<double>("ratio");
+        for (const double ratio : {1.0, 2.0}) {
+            for (const int shown : {60'000, 30'001, 20'000, 1'000, 1}) {
+                QTest::addRow("whole, %d shown, %gx", shown, ratio) << "whole" << shown << ratio;
+            }
+            QTest::addRow("gaps, 30001 shown, %gx", ratio) << "gaps" << 30'001 << ratio;
+            QTest::addRow("shuffled, 60000 shown, %gx", ratio) << "shuffled" << 60'000 << ratio;
+        }
+    }
+    void columnsMadeAheadLayOutWhatTheWholeDoes()
+    {
+        QFETCH(QString, series);
+        QFETCH(int, shown);
+        QFETCH(double, ratio);
+        ChartSeries made = spiky(60'000);
+        if (series != u"gaps")
+            std::replace_if(
+                made.y.begin(), made.y.end(), [](double v) { return std::isnan(v); }, 0.5);
+        if (series == u"shuffled") {
+            std::mt19937 random(5);
+            for (size_t i = made.x.size(); i-- > 1;) {
+                const size_t j = std::uniform_int_distribution<size_t>(0, i)(random);
+                std::swap(made.x[i], made.x[j]);
+                std::swap(made.y[i], made.y[j]);
+            }
+        }
+        const auto whole = std::make_shared<const ChartSeries>(std::move(made));
+        const ChartScale x {0, 59'999, 44, 444};
+        const SeriesSource::Columns columns = SeriesSource::columnsOf(whole, x, ratio);
+        QVERIFY(columns.points->size() <= SeriesSource::reductionFactor * int(400 * ratio + 3) + 5 * 31);
+        const SeriesSource ahead(whole, shown, columns), plain(whole, shown);
+        QCOMPARE(ahead.extent().xFirst, plain.extent().xFirst);
+        QCOMPARE(ahead.extent().xLast, plain.extent().xLast);
+        QCOMPARE(ahead.extent().yMin, plain.extent().yMin);
+        QCOMPARE(ahead.extent().yMax, plain.extent().yMax);
+        ChartSeries scratch, expectedScratch;
+        const SeriesSource::Points laid = ahead.forLayout(x, ratio, scratch);
+        const SeriesSource::Points expected = plain.forLayout(x, ratio, expectedScratch);
+        QCOMPARE(laid.count, expected.count);
+        for (int i = 0; i < laid.count; ++i) {
+            QCOMPARE(laid.x[i], expected.x[i]);
+            QVERIFY(laid.y[i] == expected.y[i] || (std::isnan(laid.y[i]) && std::isnan(expected.y[i])));
+        }
+        if (series == u"whole" && shown == 60'000)
+            QCOMPARE(laid.x, columns.points->x.data());
+    }
+
+    // Laid out at a scale its columns were not made for (the chart resized before its new columns
+    // come), a source draws the columns it has, cut at its last shown point, and never the whole.
+    void columnsOfAnotherScaleStandInForTheWhole_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("narrower, all shown") << 150.0 << 60'000;
+        QTest::newRow("wider, all shown") << 800.0 << 60'000;
+        QTest::newRow("wider, half shown") << 800.0 << 30'000;
+    }
+    void columnsOfAnotherScaleStandInForTheWhole()
+    {
+        QFETCH(double, width);
+        QFETCH(int, shown);
+        ChartSeries made = spiky(60'000);
+        std::replace_if(
+            made.y.begin(), made.y.end(), [](double v) { return std::isnan(v); }, 0.5);
+        const auto whole = std::make_shared<const ChartSeries>(std::move(made));
+        const SeriesSource::Columns columns = SeriesSource::columnsOf(whole, ChartScale {0, 59'999, 0, 400}, 1);
+        ChartSeries scratch;
+        const SeriesSource::Points laid
+            = SeriesSource(whole, shown, columns).forLayout(ChartScale {0, 59'999, 0, width}, 1, scratch);
+        QVERIFY(laid.count > 0);
+        QVERIFY(laid.count <= columns.points->size());
+        const std::vector<double>& xs = columns.points->x;
+        for (int i = 0; i < laid.count; ++i) {
+            QVERIFY(laid.x[i] <= shown - 1);
+            QVERIFY(std::binary_search(xs.begin(), xs.end(), laid.x[i]));
+        }
+    }
 };
 
 QV_TEST_CLASS(SeriesReducerTest)

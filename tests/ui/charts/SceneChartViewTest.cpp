@@ -10,6 +10,7 @@
 #include "ui/charts/SceneChartForm.h"
 #include "ui/charts/SceneChartView.h"
 #include "ui/design/chart/ChartView.h"
+#include "ui/design/chart/LineMark.h"
 
 #include <cmath>
 #include <memory>
@@ -410,6 +411,61 @@ private Q_SLOTS:
         form->setDrawn(1);
         QCOMPARE(scene.markCount(), 2 * keys);
         QCOMPARE(static_cast<LineMark&>(scene.mark(0)).source().size(), buckets);
+    }
+
+    // The lines made on the worker come reduced to the chart's columns at its size: a layout there maps
+    // those, as it would map the reduction of the shown buckets. Resized, the chart keeps drawing the
+    // columns it has and asks for its new size's.
+    void longLinesArriveReducedToTheChartsColumns_data()
+    {
+        QTest::addColumn<double>("drawn");
+        QTest::addColumn<int>("resizedTo");
+        QTest::newRow("drawn whole") << 1.0 << 0;
+        QTest::newRow("drawn halfway") << 0.5 << 0;
+        QTest::newRow("narrowed after they came") << 1.0 << 300;
+        QTest::newRow("widened while drawing in") << 0.6 << 700;
+    }
+    void longLinesArriveReducedToTheChartsColumns()
+    {
+        QFETCH(double, drawn);
+        QFETCH(int, resizedTo);
+        constexpr int buckets = 6'000, keys = 4;
+        const TimelineSeries series = keyedTimeline(buckets, keys);
+        const SceneVisual visual = SceneVisual::signalLines({"k0", "k1", "k2", "k3"});
+        std::unique_ptr<SceneChartForm> form(SceneChartForm::make(visual, series, metricsBag(), 132));
+        form->setAttribute(Qt::WA_DontShowOnScreen);
+        form->setDrawn(drawn);
+        form->resize(480, form->height());
+        form->show();
+        QVERIFY(form->linesPending());
+        QTRY_VERIFY(!form->linesPending());
+        ChartScene& scene = form->chart()->scene();
+        const auto laidOutAsTheWhole = [&] {
+            const int shown = SceneChartForm::shownSignalBuckets(buckets, drawn);
+            for (int k = 0; k < 2 * keys; ++k) {
+                const auto& line = static_cast<LineMark&>(scene.mark(k));
+                QCOMPARE(line.source().size(), shown);
+                QVERIFY(line.source().columns().points);
+                QCOMPARE(line.source().columns().x, scene.xScale());
+                QCOMPARE(line.source().columns().ratio, scene.devicePixelRatio());
+                ChartSeries scratch;
+                const int whole = SeriesSource(line.source().shared(), shown)
+                                      .forLayout(scene.xScale(), scene.devicePixelRatio(), scratch)
+                                      .count;
+                QCOMPARE(line.laidOutPoints(), whole);
+                QVERIFY(whole < shown);
+            }
+        };
+        laidOutAsTheWhole();
+        if (!resizedTo)
+            return;
+        const ChartScale before = scene.xScale();
+        form->resize(resizedTo, form->height());
+        QVERIFY(!(scene.xScale() == before));
+        QVERIFY(form->linesPending());
+        QCOMPARE(scene.markCount(), 2 * keys + (drawn < 1 ? 2 : 0));
+        QTRY_VERIFY(!form->linesPending());
+        laidOutAsTheWhole();
     }
 
     // A chart let go while its lines are being made (a card scrolled past) drops them; the next chart

@@ -96,6 +96,7 @@ public:
     // series works in device pixels).
     void setSize(const QSizeF& size, double devicePixelRatio = 1);
     QSizeF size() const { return size_; }
+    double devicePixelRatio() const { return layout_.devicePixelRatio; }
     // Recomputes scales, ticks, labels and every mark's geometry.
     void relayout();
     // Playback: marks show their data up to this x (infinity shows all).

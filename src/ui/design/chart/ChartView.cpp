@@ -26,6 +26,7 @@ void ChartView::relayout()
     layerValid_ = false;
     ++changes_;
     update();
+    Q_EMIT laidOut();
 }
 
 void ChartView::setRevealX(double x)
@@ -60,6 +61,7 @@ void ChartView::paintEvent(QPaintEvent*)
         scene_.setSize(size(), ratio);
         layerValid_ = false;
         ++changes_;
+        Q_EMIT laidOut();
     }
     const bool changed = changes_ != paintedChanges_;
     // Changed for this frame as for the one before: the chart is moving, and a layer drawn now would

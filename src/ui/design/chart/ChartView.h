@@ -45,6 +45,8 @@ public:
 Q_SIGNALS:
     // The x value under the pointer, or nullopt when the pointer left or a drag ended.
     void hoverChanged(std::optional<double> x);
+    // The scene was laid out afresh: at a new size or pixel ratio, or by relayout().
+    void laidOut();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
