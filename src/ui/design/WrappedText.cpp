@@ -56,6 +56,9 @@ void WrappedText::reset()
     laidWidth_ = -1;
     laidHeight_ = 0;
     heights_.clear();
+    oneLineFrom_ = -1;
+    oneLineHeight_ = 0;
+    breaks_ = 0;
     natural_ = -1;
 }
 
@@ -153,6 +156,7 @@ double WrappedText::layOut(double width) const
     if (width == laidWidth_)
         return laidHeight_;
     laidWidth_ = width;
+    ++breaks_;
     if (maximumLines_ > 0) {
         laidHeight_ = layOutHeld(width);
         return laidHeight_;
@@ -248,13 +252,21 @@ double WrappedText::layOutHeld(double width) const
 
 int WrappedText::heightForWidth(int width) const
 {
+    if (oneLineFrom_ >= 0 && width >= oneLineFrom_)
+        return oneLineHeight_;
     for (const auto& [w, h] : heights_)
         if (w == width)
             return h;
     const int height = int(std::ceil(layOut(width)));
-    if (heights_.size() >= 4)
+    if (heights_.size() >= keptHeights)
         heights_.removeFirst();
     heights_.append({width, height});
+    // The whole text on one line fits every wider line the same way.
+    if (layout_.lineCount() == 1 && shaped_ == text_.size() && shownLines_ < 0
+        && (oneLineFrom_ < 0 || width < oneLineFrom_)) {
+        oneLineFrom_ = width;
+        oneLineHeight_ = height;
+    }
     return height;
 }
 

@@ -189,6 +189,45 @@ private Q_SLOTS:
         QCOMPARE(drawn(held), drawn(free));
     }
 
+    // A layout asks a text's height at many widths in turn, and again on every resize: each width is
+    // broken into lines once, a width wider than the one that held the whole text on one line is not
+    // broken at all, and every height is the one a text asked for that width alone gives.
+    void eachWidthIsBrokenOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("breaks");
+        const QList<int> probed {560, 1958, 200, 12, 848, 340, 100};
+        QTest::newRow("a run changing direction at every letter")
+            << repeatedTo(QStringLiteral("a\u05d0"), 480) << probed << int(probed.size());
+        QTest::newRow("words") << repeatedTo(QStringLiteral("the week went quiet again "), 480) << probed
+                               << int(probed.size());
+        QTest::newRow("one line, asked ever wider")
+            << QStringLiteral("Asking harder when the other goes quiet.") << QList<int> {400, 3635, 26023, 560} << 1;
+        QTest::newRow("more widths than are kept") << repeatedTo(QStringLiteral("a\u05d0 "), 300) << [] {
+            QList<int> many;
+            for (int w = 100; many.size() < WrappedText::keptHeights; w += 10)
+                many << w;
+            return many;
+        }() << WrappedText::keptHeights;
+    }
+
+    void eachWidthIsBrokenOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, widths);
+        QFETCH(int, breaks);
+        const QFont font = Vitrel::Typography::body(Vitrel::Typography::proseSm);
+        WrappedText asked(text, font, Qt::white, 3);
+        for (int round = 0; round < 3; ++round) {
+            for (const int width : widths) {
+                WrappedText alone(text, font, Qt::white, 3);
+                QCOMPARE(asked.heightForWidth(width), alone.heightForWidth(width));
+            }
+        }
+        QCOMPARE(asked.breaks(), breaks);
+    }
+
     // Exactly a card's lines stand whole; one line more is cut to them, its last line ending in "…".
     void cutAtTheLineLimit()
     {
