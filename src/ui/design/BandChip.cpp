@@ -46,11 +46,26 @@ QString BandChip::shownText() const
     return Vitrel::sentenceCase(joined);
 }
 
+double BandChip::textAdvance() const
+{
+    if (!advance_)
+        advance_ = QFontMetricsF(labelFont()).horizontalAdvance(shownText());
+    return *advance_;
+}
+
+QString BandChip::fittedText(double width) const
+{
+    if (width != elidedWidth_) {
+        elidedWidth_ = width;
+        elided_ = QFontMetricsF(labelFont()).elidedText(shownText(), Qt::ElideRight, width);
+    }
+    return elided_;
+}
+
 QSize BandChip::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    return QSize(int(std::ceil(9 + 5 + 7 + metrics.horizontalAdvance(shownText()) + 9)) + 1,
-        int(std::ceil(metrics.height() + 10)));
+    return QSize(int(std::ceil(9 + 5 + 7 + textAdvance() + 9)) + 1, int(std::ceil(metrics.height() + 10)));
 }
 
 QSize BandChip::minimumSizeHint() const
@@ -75,9 +90,7 @@ void BandChip::paintEvent(QPaintEvent*)
     p.setPen(color);
     const QRectF textRect = r.adjusted(9 + 5 + 7, 0, -9, 0);
     // Given less than its width, the text ends in "…" rather than being cut at the edge.
-    const QString shown = width() >= sizeHint().width()
-        ? shownText()
-        : QFontMetricsF(labelFont()).elidedText(shownText(), Qt::ElideRight, textRect.width());
+    const QString shown = width() >= sizeHint().width() ? shownText() : fittedText(textRect.width());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

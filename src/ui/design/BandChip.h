@@ -30,8 +30,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The shown text's advance, measured once (the text never changes), and the text elided for the
+    // last width narrower than the chip's own.
+    double textAdvance() const;
+    QString fittedText(double width) const;
+
     QString band_;
     std::optional<QString> caption_;
+    mutable std::optional<double> advance_;
+    mutable double elidedWidth_ = -1;
+    mutable QString elided_;
 };
 
 } // namespace qv::VitrelUI

@@ -79,15 +79,29 @@ void ConfidenceBar::paintEvent(QPaintEvent*)
     double trailingWidth = 0;
     if (trailing_) {
         const QFont font = trailingFont();
-        trailingWidth = QFontMetricsF(font).horizontalAdvance(*trailing_);
+        if (!trailingAdvance_)
+            trailingAdvance_ = QFontMetricsF(font).horizontalAdvance(*trailing_);
+        trailingWidth = *trailingAdvance_;
         p.setFont(font);
         p.setPen(Vitrel::Palette::textSecondary);
         p.drawText(QRectF(0, 0, width(), header), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, *trailing_);
     }
     if (label_) {
         const double room = std::max(0.0, width() - trailingWidth - (trailing_ ? 8 : 0));
-        VitrelPaint::fittedText(p, QRectF(0, 0, room, header), Vitrel::sentenceCase(*label_), labelFont(),
-            Vitrel::Palette::textTertiary, 0.8);
+        if (room != fittedRoom_) {
+            const QString label = Vitrel::sentenceCase(*label_);
+            const QFont font = labelFont();
+            if (!labelNatural_)
+                labelNatural_ = QFontMetricsF(font).horizontalAdvance(label);
+            fittedRoom_ = room;
+            fitted_ = VitrelPaint::fitLine(font, label, *labelNatural_, room, 0.8);
+        }
+        p.save();
+        p.setFont(fitted_.font);
+        p.setPen(Vitrel::Palette::textTertiary);
+        p.drawText(
+            QRectF(0, 0, room, header), int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, fitted_.text);
+        p.restore();
     }
     p.fillRect(barRect(), Vitrel::Palette::trackInactive);
     p.fillRect(fillRect(), tint_);

@@ -4,6 +4,7 @@
 // at the leading edge and an optional figure, worded by the caller, at the trailing edge.
 
 #include "ui/design/Vitrel.h"
+#include "ui/design/VitrelPaint.h"
 
 #include <optional>
 
@@ -39,6 +40,12 @@ private:
     std::optional<QString> label_;
     QColor tint_;
     std::optional<QString> trailing_;
+    // The texts never change: the figure is measured once, and the label fitted once per room it is
+    // given, so a paint only draws.
+    mutable std::optional<double> trailingAdvance_;
+    mutable std::optional<double> labelNatural_;
+    mutable double fittedRoom_ = -1;
+    mutable VitrelPaint::FittedLine fitted_;
 };
 
 } // namespace qv::VitrelUI

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,6 +21,41 @@ const QString ellipsis = QStringLiteral("\u2026");
 // Beyond this many characters a text is wider than any natural width asked for (560 points) in every
 // face the design uses; its natural width is measured on that start alone.
 constexpr qsizetype naturalMeasured = 1024;
+
+// Heights found for a text at a width, kept across texts: a view made again with the same texts (a
+// scene's column, a card drawn again on each step) asks them the same widths. Keyed by the text's
+// two hashes and length, never the text itself, so what is kept holds no reply.
+struct HeightKey
+{
+    size_t hash = 0;
+    size_t check = 0;
+    qsizetype length = 0;
+    QString font;
+    double lineSpacing = 0;
+    int maximumLines = 0;
+    int width = 0;
+    bool operator==(const HeightKey&) const = default;
+};
+
+size_t qHash(const HeightKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.hash, key.length, key.font, key.width, key.maximumLines);
+}
+
+// How many heights are kept across texts: every text of a few screens at each width asked of them.
+constexpr qsizetype sharedHeights = 2'048;
+
+struct SharedHeights
+{
+    QHash<HeightKey, int> heights;
+    QList<HeightKey> order;
+};
+
+SharedHeights& sharedHeightsStore()
+{
+    static SharedHeights store;
+    return store;
+}
 
 } // namespace
 
@@ -56,6 +92,9 @@ void WrappedText::reset()
     laidWidth_ = -1;
     laidHeight_ = 0;
     heights_.clear();
+    oneLineFrom_ = -1;
+    oneLineHeight_ = 0;
+    breaks_ = 0;
     natural_ = -1;
 }
 
@@ -153,6 +192,7 @@ double WrappedText::layOut(double width) const
     if (width == laidWidth_)
         return laidHeight_;
     laidWidth_ = width;
+    ++breaks_;
     if (maximumLines_ > 0) {
         laidHeight_ = layOutHeld(width);
         return laidHeight_;
@@ -248,13 +288,34 @@ double WrappedText::layOutHeld(double width) const
 
 int WrappedText::heightForWidth(int width) const
 {
+    if (oneLineFrom_ >= 0 && width >= oneLineFrom_)
+        return oneLineHeight_;
     for (const auto& [w, h] : heights_)
         if (w == width)
             return h;
+    const HeightKey key {
+        qHash(text_), qHash(text_, 0x9e3779b9), text_.size(), font_.key(), lineSpacing_, maximumLines_, width};
+    SharedHeights& shared = sharedHeightsStore();
+    if (const auto found = shared.heights.constFind(key); found != shared.heights.cend()) {
+        if (heights_.size() >= keptHeights)
+            heights_.removeFirst();
+        heights_.append({width, *found});
+        return *found;
+    }
     const int height = int(std::ceil(layOut(width)));
-    if (heights_.size() >= 4)
+    if (shared.order.size() >= sharedHeights)
+        shared.heights.remove(shared.order.takeFirst());
+    shared.heights.insert(key, height);
+    shared.order.append(key);
+    if (heights_.size() >= keptHeights)
         heights_.removeFirst();
     heights_.append({width, height});
+    // The whole text on one line fits every wider line the same way.
+    if (layout_.lineCount() == 1 && shaped_ == text_.size() && shownLines_ < 0
+        && (oneLineFrom_ < 0 || width < oneLineFrom_)) {
+        oneLineFrom_ = width;
+        oneLineHeight_ = height;
+    }
     return height;
 }
 

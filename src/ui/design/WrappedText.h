@@ -45,6 +45,10 @@ public:
     // has broken them into, at the width last laid out.
     qsizetype laidOutLength() const { return shaped_; }
     int laidOutLines() const { return layout_.lineCount(); }
+    // How many times the text has been broken into lines since it was set, for tests and probes.
+    int breaks() const { return breaks_; }
+    // The widths whose heights are kept: more than a layout asks for in turn, few enough to look through.
+    static constexpr int keptHeights = 16;
     // The text drawn: the lines shown, the last one with its "…" when cut.
     QString shownText() const;
     // Each line's text as broken at the current width (of the part shaped), for tests and probes.
@@ -90,8 +94,12 @@ private:
     mutable int shownLines_ = -1;
     mutable double laidWidth_ = -1;
     mutable double laidHeight_ = 0;
-    // Heights already found for other widths: a layout asks for a few widths in turn.
+    // Heights already found for other widths: a layout asks for a few widths in turn, and again on
+    // each resize. A width at which the whole text took one line holds for every wider one.
     mutable QList<QPair<int, int>> heights_;
+    mutable int oneLineFrom_ = -1;
+    mutable int oneLineHeight_ = 0;
+    mutable int breaks_ = 0;
     mutable double natural_ = -1;
 };
 

@@ -92,11 +92,23 @@ double RevealButton::faceOpacity() const
     return 1 - 0.2 * std::clamp(press_, 0.0, 1.0);
 }
 
+double RevealButton::textAdvance(const QFont& font) const
+{
+    if (text().isEmpty())
+        return 0;
+    if (measured_ < 0 || text() != measuredText_ || font != measuredFont_) {
+        measuredText_ = text();
+        measuredFont_ = font;
+        measured_ = QFontMetricsF(font).horizontalAdvance(measuredText_);
+    }
+    return measured_;
+}
+
 QSize RevealButton::sizeHint() const
 {
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    double w = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    double w = textAdvance(font);
     if (!symbol_.isEmpty())
         w += symbolSize(font) + (text().isEmpty() ? 0 : symbolGap);
     return QSize(int(std::ceil(w + 2 * horizontalMargin)), int(std::ceil(metrics.height() + 2 * verticalMargin)));
@@ -123,8 +135,7 @@ void RevealButton::paintEvent(QPaintEvent*)
 
     const QFont font = labelFont();
     const QColor color = labelColor();
-    const QFontMetricsF metrics(font);
-    const double textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const double textWidth = textAdvance(font);
     const double sym = symbol_.isEmpty() ? 0 : symbolSize(font);
     const double total = textWidth + sym + (sym > 0 && textWidth > 0 ? symbolGap : 0);
     double x = (width() - total) / 2;

@@ -47,12 +47,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The label's advance in `font`, measured once per label and font: a layout and every paint ask.
+    double textAdvance(const QFont& font) const;
+
     Kind kind_;
     QString symbol_;
     SymbolSide side_;
     bool active_ = false;
     double press_ = 0;
     SpringAnimation* animation_;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable double measured_ = -1;
 };
 
 } // namespace qv

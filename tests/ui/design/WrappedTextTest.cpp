@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -187,6 +188,59 @@ private Q_SLOTS:
         QVERIFY(!held.isCut());
         QCOMPARE(held.shownText(), text);
         QCOMPARE(drawn(held), drawn(free));
+    }
+
+    // A layout asks a text's height at many widths in turn, again on every resize, and again when the
+    // view holding it is made anew: each width of a text is broken into lines once, whichever view of
+    // it asks, and a width wider than one that held the whole text on one line is not broken at all.
+    // Every height is the one a text asked that width alone gives.
+    void eachWidthIsBrokenOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("breaks");
+        const QList<int> probed {560, 1958, 200, 12, 848, 340, 100};
+        QTest::newRow("a run changing direction at every letter")
+            << repeatedTo(QStringLiteral("a\u05d0"), 480) << probed << int(probed.size());
+        QTest::newRow("words") << repeatedTo(QStringLiteral("the week went quiet again "), 480) << probed
+                               << int(probed.size());
+        QTest::newRow("one line, asked ever wider")
+            << QStringLiteral("Asking harder when the other goes quiet, then wider.")
+            << QList<int> {400, 3635, 26023, 560} << 1;
+        QTest::newRow("more widths than a text keeps") << repeatedTo(QStringLiteral("a\u05d0 "), 300) << [] {
+            QList<int> many;
+            for (int w = 100; many.size() < WrappedText::keptHeights; w += 10)
+                many << w;
+            return many;
+        }() << WrappedText::keptHeights;
+    }
+
+    void eachWidthIsBrokenOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, widths);
+        QFETCH(int, breaks);
+        const QFont font = Vitrel::Typography::body(Vitrel::Typography::proseSm);
+        QHash<int, int> alone;
+        for (const int width : widths)
+            alone[width] = WrappedText(text, font, Qt::white, 3).heightForWidth(width);
+
+        // The same text in a view made again is not broken at all.
+        WrappedText again(text, font, Qt::white, 3);
+        // In another spacing it is broken once per width, however often the widths are asked.
+        WrappedText spaced(text, font, Qt::white, 7);
+        for (int round = 0; round < 3; ++round) {
+            for (const int width : widths) {
+                QCOMPARE(again.heightForWidth(width), alone[width]);
+                spaced.heightForWidth(width);
+            }
+        }
+        QCOMPARE(again.breaks(), 0);
+        QCOMPARE(spaced.breaks(), breaks);
+        if (breaks == 1) {
+            for (const int width : widths)
+                QCOMPARE(spaced.heightForWidth(width), alone[width]);
+        }
     }
 
     // Exactly a card's lines stand whole; one line more is cut to them, its last line ending in "…".

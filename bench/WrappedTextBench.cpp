@@ -1,0 +1,50 @@
+// A paragraph in a column that a window being resized lays out again and again: each iteration asks
+// its height at the widths a column of box layouts asks in turn (its hint, the column, wide and narrow
+// probes of the layouts around it) and paints it, with ordinary words and with a run alternating a
+// Latin and a Hebrew letter (Qt shapes such a run as one item per letter).
+
+#include "ui/design/Vitrel.h"
+#include "ui/design/WrappedText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+namespace {
+
+using namespace qv;
+
+enum Content { words, twoDirections };
+
+QString content(int kind)
+{
+    constexpr int length = 480;
+    QString text;
+    text.reserve(length);
+    const QString piece = kind == words ? QStringLiteral("the week went quiet again ") : QStringLiteral("a\u05d0");
+    while (text.size() < length)
+        text += piece;
+    text.truncate(length);
+    return text;
+}
+
+// Widths a column of box layouts asked one paragraph for during one resize of the report window.
+constexpr int askedWidths[] = {560, 1958, 200, 12, 848, 340, 100, 26023, 3635};
+
+void BM_WrappedTextRelayout(benchmark::State& state)
+{
+    VitrelUI::WrappedText text(content(int(state.range(0))), Vitrel::Typography::body(Vitrel::Typography::proseSm),
+        Vitrel::Palette::readingCopy, 5);
+    text.resize(440, text.heightForWidth(440));
+    QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (const int width : askedWidths)
+            benchmark::DoNotOptimize(text.heightForWidth(width));
+        image.fill(Qt::transparent);
+        text.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    state.SetLabel(int(state.range(0)) == words ? "words" : "two directions");
+}
+BENCHMARK(BM_WrappedTextRelayout)->DenseRange(words, twoDirections)->Unit(benchmark::kMicrosecond);
+
+} // namespace
