@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TwoDirections.h"
 
 #include "ui/design/BreakRule.h"
 
@@ -6,22 +7,13 @@
 #include <QTextBoundaryFinder>
 
 using namespace qv;
+using qv::test::alternating;
 
 namespace {
 
 QString times(const QString& piece, int count)
 {
     return piece.repeated(count);
-}
-
-// Every other letter Latin, then Hebrew: Qt makes an item of each.
-QString alternating(int letters)
-{
-    QString out;
-    out.reserve(letters);
-    for (int i = 0; i < letters; ++i)
-        out += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
-    return out;
 }
 
 // The longest stretch of `text` without a place where Qt may break a line.

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TwoDirections.h"
 
 #include "AppAppearance.h"
 
@@ -17,16 +18,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-// Every other letter Latin, then Hebrew: Qt makes an item of each.
-QString alternating(int letters)
-{
-    QString out;
-    out.reserve(letters);
-    for (int i = 0; i < letters; ++i)
-        out += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
-    return out;
-}
 
 QString soundAnalysis()
 {

@@ -1,5 +1,6 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
+#include "TwoDirections.h"
 
 #include "AppAppearance.h"
 #include "ReadingTestSupport.h"
@@ -58,16 +59,6 @@ struct Gate
         ended = true;
     }
 };
-
-// Every other letter Latin, then Hebrew: Qt makes an item of each.
-QString alternating(int letters)
-{
-    QString out;
-    out.reserve(letters);
-    for (int i = 0; i < letters; ++i)
-        out += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
-    return out;
-}
 
 QAbstractButton* button(const QWidget& root, const QString& title)
 {
