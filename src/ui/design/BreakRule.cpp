@@ -51,11 +51,12 @@ QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted, QList
     qsizetype added = 0;
     // A piece that holds enough changes ends just after the place to break at `at` in the laid-out text.
     const auto mayEndPiece = [&](qsizetype at) {
-        if (run.changes < changesPerPiece)
+        if (run.changes < changesPerPiece && run.clustered < clusteredPerPiece)
             return;
         if (pieceEnds)
             pieceEnds->append(at + 1);
         run.changes = 0;
+        run.clustered = 0;
     };
     const auto insertBefore = [&](qsizetype at) {
         if (out.isNull())
@@ -63,6 +64,9 @@ QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted, QList
         out.append(QStringView(text).mid(copiedUpTo, at - copiedUpTo));
         if (inserted)
             inserted->append(out.size());
+        // The run is one the rule breaks: its clusters count.
+        run.clustered += run.joined;
+        run.joined = 0;
         mayEndPiece(out.size());
         out.append(zeroWidthSpace);
         copiedUpTo = at;
@@ -71,11 +75,14 @@ QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted, QList
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         if (breaksAfter(unit)) {
-            // A line feed begins a paragraph of its own, which counts its changes afresh.
-            const bool paragraphEnds = unit == u'\n' || unit == u'\r' || unit == QChar::ParagraphSeparator;
-            const qsizetype changes = paragraphEnds ? 0 : run.changes;
+            // A line feed begins a paragraph of its own, which counts afresh.
+            const bool paragraphEnds = unit == u'\n';
+            const Run before = run;
             run = Run {};
-            run.changes = changes;
+            if (!paragraphEnds) {
+                run.changes = before.changes;
+                run.clustered = before.clustered;
+            }
             mayEndPiece(i + added);
             continue;
         }
@@ -121,6 +128,10 @@ QString laidOut(const QString& text, Run& run, QList<qsizetype>* inserted, QList
         }
         run.units += weight;
         run.cluster += width;
+        if (QChar::category(c) == QChar::Other_Control)
+            ++run.clustered;
+        else if (joined)
+            run.joined += c > 0xFFFF ? 2 : 1;
     }
     if (out.isNull())
         return text;

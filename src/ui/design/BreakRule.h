@@ -17,7 +17,10 @@
 // so a paragraph of runs that change direction at every letter costs its whole length each time.
 // The rule also says where such a paragraph may be cut into pieces, each laid out on its own: at a
 // place to break, once the piece holds `changesPerPiece` changes inside its runs. Changes between
-// words (a name in another script) are not counted, so a sound paragraph is never cut.
+// words (a name in another script) are not counted, so a sound paragraph is never cut. Units slow
+// to shape, measure and paint that no sound text holds are counted likewise toward `clusteredPerPiece`:
+// control characters, and the units continuing a cluster (marks, what joiners join) in a run the
+// rule had to break (thousands of marks or joined emoji).
 
 #include <QList>
 #include <QString>
@@ -36,6 +39,9 @@ inline constexpr QChar zeroWidthSpace = QChar(0x200B);
 // The changes of script or direction inside runs that one piece of a paragraph holds before it may
 // end: some 570 letters of a run that changes at every letter, ten lines at the reading measure.
 inline constexpr qsizetype changesPerPiece = 512;
+// The control characters, and units continuing a cluster in runs the rule breaks, that one piece of a
+// paragraph holds before it may end: a piece of such a run is some 500 to 1,000 units long.
+inline constexpr qsizetype clusteredPerPiece = 512;
 
 // Where a text stands in the rule: what is still open at its end, so that a paragraph given in
 // pieces counts as one.
@@ -48,6 +54,11 @@ struct Run
     bool afterJoiner = false;
     // Changes inside runs since the last piece ended; a place to break does not clear it.
     qsizetype changes = 0;
+    // Units continuing a cluster in the run so far, which count toward `clustered` once the rule
+    // breaks the run.
+    qsizetype joined = 0;
+    // Units toward `clusteredPerPiece` since the last piece ended; a place to break does not clear it.
+    qsizetype clustered = 0;
 };
 
 // Whether a line may break after `c` (a blank other than the non-breaking ones, or a zero-width space).

@@ -16,6 +16,7 @@ AnalysisProse::AnalysisProse(QWidget* parent)
     m_nextTurn.setSingleShot(true);
     m_nextTurn.setInterval(0);
     connect(&m_nextTurn, &QTimer::timeout, this, &AnalysisProse::layOutTurn);
+    m_paragraphFormat = blockFormat(paragraphSpacing);
 }
 
 double AnalysisProse::proseLineSpacing()
@@ -134,6 +135,25 @@ void AnalysisProse::layOutTurn()
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    // What a turn lays out goes in as few insertions as it can: text in one format waits here, and a
+    // paragraph that begins after a paragraph's block joins it behind a paragraph separator, of which
+    // Qt makes a block of the format of the block it is typed in.
+    QString pending;
+    QTextCharFormat pendingFormat;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            cursor.insertText(pending, pendingFormat);
+        pending.clear();
+    };
+    const QTextCharFormat base = baseFormat();
+    const auto add = [&](const QString& text, const QTextCharFormat& format) {
+        if (!pending.isEmpty() && format != pendingFormat)
+            flush();
+        if (pending.isEmpty())
+            pendingFormat = format;
+        pending += text;
+    };
+    bool inParagraphBlock = m_blocksShown > 0 && cursor.blockFormat() == m_paragraphFormat;
     int blocks = 0;
     qsizetype units = 0;
     while (blocks < blocksPerTurn && units < unitsPerTurn) {
@@ -151,19 +171,28 @@ void AnalysisProse::layOutTurn()
             continue;
         }
         const qsizetype index = m_front.shown++;
-        if (m_blocksShown == 0)
+        if (m_blocksShown == 0) {
             cursor.setBlockFormat(blockFormat(0));
-        else
-            cursor.insertBlock(
-                index > 0 ? continuationFormat(cursor.block()) : blockFormat(paragraphSpacing), baseFormat());
-        insertPiece(cursor, m_front.pieces[index]);
-        if (m_front.pieces.size() > 1)
+            inParagraphBlock = false;
+        } else if (index == 0 && inParagraphBlock) {
+            add(QString(QChar::ParagraphSeparator), base);
+        } else {
+            flush();
+            cursor.insertBlock(index > 0 ? continuationFormat(cursor.block()) : m_paragraphFormat, base);
+            inParagraphBlock = index == 0;
+        }
+        for (const Laid& run : m_front.pieces[index]) {
+            add(run.text, run.format);
+            units += run.text.size();
+        }
+        if (m_front.pieces.size() > 1) {
+            flush();
             keepShaped(cursor.block());
+        }
         ++m_blocksShown;
         ++blocks;
-        for (const Laid& run : m_front.pieces[index])
-            units += run.text.size();
     }
+    flush();
     cursor.endEditBlock();
     ++m_turns;
     if (!isLaidOut())

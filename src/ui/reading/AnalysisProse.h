@@ -77,6 +77,8 @@ private:
     std::deque<QString> m_waiting;
     QString m_openWaiting;
     int m_blocksShown = 0;
+    // The format of a paragraph's block, made once.
+    QTextBlockFormat m_paragraphFormat;
     int m_turns = 0;
     QTimer m_nextTurn;
 };

@@ -22,6 +22,8 @@ ReadingText::ReadingText(const QFont& font, const QColor& color, double lineSpac
     , m_lineSpacing(lineSpacing)
     , m_opener(systemUrlOpener())
 {
+    m_baseFormat.setFont(m_font);
+    m_baseFormat.setForeground(m_color);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -72,11 +74,39 @@ namespace {
 constexpr int insertedBreak = QTextFormat::UserProperty + 1;
 // Marks a block that is a piece of the paragraph of the block before it.
 constexpr int pieceOfParagraph = QTextFormat::UserProperty + 2;
+// Marks a line separator shown for a character Qt would start a block at: the character sent.
+constexpr int sentAs = QTextFormat::UserProperty + 3;
 
+// Whether Qt's cursor starts a new block at `text[at]`: a carriage return (but for one before a line
+// feed, which ends a line of plain text with it), a paragraph separator or a frame's mark.
+bool startsBlock(QStringView text, qsizetype at)
+{
+    const QChar c = text[at];
+    if (c == u'\r')
+        return at + 1 == text.size() || text[at + 1] != u'\n';
+    return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// Appends a run of `text` to `piece`. A character that would start a block inside a paragraph is shown
+// as a line separator, marked with what was sent: the paragraph stays the one block or the pieces the
+// break rule cut it into.
 void appendRun(ReadingText::Piece& piece, QStringView text, const QTextCharFormat& format)
 {
-    if (!text.isEmpty())
+    qsizetype from = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!startsBlock(text, at))
+            continue;
+        if (at > from)
+            piece.append({text.mid(from, at - from).toString(), format});
+        QTextCharFormat separator = format;
+        separator.setProperty(sentAs, int(text[at].unicode()));
+        piece.append({QString(QChar::LineSeparator), separator});
+        from = at + 1;
+    }
+    if (from == 0 && !text.isEmpty())
         piece.append({text.toString(), format});
+    else if (from < text.size())
+        piece.append({text.mid(from).toString(), format});
 }
 
 } // namespace
@@ -108,8 +138,7 @@ QList<ReadingText::Piece> ReadingText::laidOut(const QList<Laid>& runs, BreakRul
         QList<qsizetype> ends;
         const QString laid = BreakRule::laidOut(run.text, rule, &inserted, &ends);
         if (inserted.isEmpty() && ends.isEmpty()) {
-            if (!laid.isEmpty())
-                pieces.last().append({laid, run.format});
+            appendRun(pieces.last(), laid, run.format);
             continue;
         }
         QTextCharFormat marked = run.format;
@@ -181,7 +210,11 @@ QMimeData* ReadingText::createMimeDataFromSelection() const
                 continue;
             const int from = std::max(start, fragment.position());
             const int to = std::min(end, fragment.position() + fragment.length());
-            if (from < to)
+            if (from >= to)
+                continue;
+            if (const QVariant sent = fragment.charFormat().property(sentAs); sent.isValid())
+                text += QString(to - from, QChar(sent.toInt()));
+            else
                 text += fragment.text().mid(from - fragment.position(), to - from);
         }
         // The end of a paragraph copies as a line feed when the selection goes past it; the end of a
@@ -200,10 +233,7 @@ QMimeData* ReadingText::createMimeDataFromSelection() const
 
 QTextCharFormat ReadingText::baseFormat() const
 {
-    QTextCharFormat format;
-    format.setFont(m_font);
-    format.setForeground(m_color);
-    return format;
+    return m_baseFormat;
 }
 
 QTextCharFormat ReadingText::format(const InlineMarkdown::Span& span) const

@@ -105,6 +105,8 @@ private:
     QFont m_font;
     QColor m_color;
     double m_lineSpacing;
+    // Made once: every run starts from it, and copies of it share its data.
+    QTextCharFormat m_baseFormat;
     UrlOpener m_opener;
     // Heights found for the present text, by width: a layout asks for a few widths in turn. Only a
     // change of the text clears them; the height a new width brings is asked for before it is given.

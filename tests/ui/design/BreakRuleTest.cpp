@@ -3,6 +3,8 @@
 
 #include "ui/design/BreakRule.h"
 
+#include <utility>
+
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -163,6 +165,28 @@ private Q_SLOTS:
             << alternating(letters) << letters / (2 * perPiece) << letters / perPiece;
         QTest::newRow("two directions in words") << times(alternating(40) + QLatin1Char(' '), letters / 40)
                                                  << letters / (2 * perPiece) << letters / perPiece;
+
+        // Units no sound text holds: a piece of some clusteredPerPiece of them and the run to the next
+        // place to break. Marks and joined emoji count only in runs the rule breaks.
+        QTest::newRow("words with marks") << times(QString::fromUtf8("e\u0301\u0323 "), 25'000) << 0 << 0;
+        QTest::newRow("Hindi words") << times(
+            QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E "), 8'000)
+                                     << 0 << 0;
+        const auto clustered = [](const QString& text) {
+            const int units = int(text.size());
+            const int perPiece = int(BreakRule::clusteredPerPiece);
+            return std::pair {units / (4 * perPiece), units / perPiece + 1};
+        };
+        const QList<std::pair<const char*, QString>> heavy {
+            {"marks without a break", times(QString::fromUtf8("e\u0300\u0301\u0302\u0303\u0304\u0305\u0306"), 12'500)},
+            {"joined emoji", times(QString::fromUtf8("\U0001F468\u200D"), 25'000)},
+            {"control characters", times(QString::fromUcs4(U"\x01\x02\x7f\x9f"), 25'000)},
+            {"control characters between tabs", times(QString::fromUcs4(U"\x01\x02\x7f\x9f\t"), 20'000)},
+        };
+        for (const auto& [name, text] : heavy) {
+            const auto [fewest, most] = clustered(text);
+            QTest::newRow(name) << text << fewest << most;
+        }
     }
 
     void piecesEndAtAPlaceToBreak()

@@ -5,6 +5,7 @@
 
 #include "ui/design/Vitrel.h"
 #include "ui/reading/AnalysisProse.h"
+#include "ui/reading/InlineMarkdown.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace qv;
 using namespace qv::test;
@@ -26,6 +29,23 @@ QString soundAnalysis()
         "in about four minutes, theirs in nine. When it turned, in the spring, the repairs came from both "
         "sides.\n\n");
     return paragraph.repeated(40);
+}
+
+// `unit` over and over, `units` UTF-16 units of it.
+QString unitsOf(const QString& unit, qsizetype units)
+{
+    return unit.repeated(units / unit.size() + 1).left(units);
+}
+
+// Every control character but the line feed, the blanks among them included.
+QString controlCharacters()
+{
+    QString out;
+    for (char16_t c = 1; c < 0xA0; ++c) {
+        if (c != u'\n' && (c < 0x20 || c >= 0x7F))
+            out += QChar(c);
+    }
+    return out;
 }
 
 // What a reader who selects all of it and copies gets.
@@ -65,6 +85,17 @@ private Q_SLOTS:
             << alternating(8'000) + QLatin1Char('\n') + alternating(8'000) << 3'000 << 1'200 << true;
         QTest::newRow("many line feeds") << QStringLiteral("a\n").repeated(5'000) << oneLine << 1 << false;
         QTest::newRow("a sound analysis") << soundAnalysis() << 700 << 0 << false;
+        // Runs of units slow to lay out, which no sound text holds, are laid out in pieces likewise.
+        QTest::newRow("marks without a break")
+            << unitsOf(QString::fromUtf8("e\u0300\u0301\u0302\u0303\u0304\u0305\u0306"), 20'000) << 6'000 << 1'200
+            << true;
+        QTest::newRow("joined emoji") << unitsOf(
+            QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D\U0001F466\u200D\U0001F468\u200D"), 20'000)
+                                      << 5'600 << 1'200 << true;
+        QTest::newRow("control characters") << unitsOf(controlCharacters(), 20'000) << 6'000 << 1'200 << true;
+        // A carriage return or a paragraph separator inside a line leaves the paragraph one block.
+        QTest::newRow("carriage returns inside lines")
+            << QString::fromUtf8("one\rtwo three\u2029four five\n").repeated(400) << 700 << 0 << false;
     }
 
     void shownWholeAndInOrder()
@@ -114,6 +145,51 @@ private Q_SLOTS:
         QVERIFY2(mostUnits <= AnalysisProse::unitsPerTurn + std::max(longestBlock, 1) + AnalysisProse::blocksPerTurn
                 || (!pieced && longestBlock == 0),
             qPrintable(QString::number(mostUnits)));
+    }
+
+    // However many paragraphs a turn lays out at once, each is a block of its own in the paragraph's
+    // format, its runs in their formats: what laying them out one at a time gives.
+    void turnLaysOutParagraphsAsBlocks()
+    {
+        const QString text
+            = QStringLiteral("**Warm** evenings and *cool* days, `4 minutes` and [more](https://example.com/r).\n"
+                             "a\n\nb c\n")
+                  .repeated(300)
+            + QStringLiteral("The last, unfinished");
+        AnalysisProse prose;
+        for (qsizetype end = 1'000;; end += 1'000) {
+            prose.setText(text.left(end));
+            if (end >= text.size())
+                break;
+        }
+        QTRY_VERIFY(prose.isLaidOut());
+        QVERIFY(prose.turnsTaken() > 1);
+
+        QTextDocument expected;
+        QTextCursor cursor(&expected);
+        const QStringList paragraphs = AnalysisProse::paragraphs(text);
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            if (i == 0)
+                cursor.setBlockFormat(prose.blockFormat(0));
+            else
+                cursor.insertBlock(prose.blockFormat(AnalysisProse::paragraphSpacing), prose.baseFormat());
+            for (const InlineMarkdown::Span& span : InlineMarkdown::parse(paragraphs[i]))
+                cursor.insertText(span.text, prose.format(span));
+        }
+        QCOMPARE(prose.document()->blockCount(), expected.blockCount());
+        for (QTextBlock shown = prose.document()->begin(), made = expected.begin(); made.isValid();
+             shown = shown.next(), made = made.next()) {
+            QCOMPARE(shown.text(), made.text());
+            QVERIFY(shown.blockFormat() == made.blockFormat());
+            QVERIFY(shown.charFormat() == made.charFormat());
+            auto run = shown.begin();
+            for (auto want = made.begin(); !want.atEnd(); ++want, ++run) {
+                QVERIFY(!run.atEnd());
+                QCOMPARE(run.fragment().text(), want.fragment().text());
+                QVERIFY(run.fragment().charFormat() == want.fragment().charFormat());
+            }
+            QVERIFY(run.atEnd());
+        }
     }
 
     // The pieces of the unfinished paragraph that stay the same as it grows stay the same blocks:
