@@ -626,6 +626,8 @@ private Q_SLOTS:
             QCOMPARE(plate->width(), shown.contentWidth());
             QVERIFY(text->layoutsDone() - before <= 1);
         }
+        scrollTo(*area, plate->mapTo(&shown, QPoint(0, 0)).y() - 40);
+        snapshot(*area, QStringLiteral("chat-reply-") + QTest::currentDataTag());
         text->selectAll();
         text->copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), response);
