@@ -610,18 +610,15 @@ private Q_SLOTS:
         QVERIFY(plate);
         auto* text = plate->findChild<ReadingText*>("turnText");
         QVERIFY(text);
-        const auto heightAt = [&](int width) {
-            std::unique_ptr<ReadingText> alone(
-                ReadingText::plain(response, Vitrel::Typography::body(13.5), Vitrel::Palette::textShell, 4));
-            return alone->heightForWidth(width);
-        };
         for (const double width : {640.0, 500.0}) {
             const int before = text->layoutsDone();
             shown.setPageWidth(width);
             turnEventLoop(10);
             const int inPlate = shown.contentWidth() - 2 * int(Vitrel::Space::plateTight);
             QCOMPARE(text->width(), inPlate);
-            QCOMPARE(text->height(), heightAt(inPlate));
+            // Its whole height at that width, inside the plate: nothing of it is cut.
+            QCOMPARE(text->height(), text->heightForWidth(inPlate));
+            QVERIFY(text->mapTo(plate, QPoint(0, text->height())).y() < plate->height());
             QCOMPARE(text->mapTo(plate, QPoint(0, 0)).x(), int(Vitrel::Space::plateTight));
             QCOMPARE(plate->width(), shown.contentWidth());
             QVERIFY(text->layoutsDone() - before <= 1);
