@@ -10,6 +10,7 @@
 #include "BenchClock.h"
 #include "RunTask.h"
 #include "StandInService.h"
+#include "TwoDirections.h"
 
 #include "core/api/QuorvelAPI.h"
 #include "core/insights/DeepAnalysisModel.h"
@@ -200,6 +201,23 @@ void BM_ChatAnswerShown(benchmark::State& state)
     chatAnswerShown(state, {}, chatReply(state.range(0), 20'000));
 }
 BENCHMARK(BM_ChatAnswerShown)->Arg(16 * 1024)->Arg(256 * 1024)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+// A whole-report reply of 40,000 characters that no reader expects, shown, then narrowed and widened
+// again: 0, letters alternating two directions without a break; 1, a letter and a line feed over and
+// over; 2, emoji joined by zero-width joiners.
+void BM_ChatReplyContent(benchmark::State& state)
+{
+    QString response;
+    if (state.range(0) == 0)
+        response = test::alternating(40'000);
+    else if (state.range(0) == 1)
+        response = QStringLiteral("a\n").repeated(20'000);
+    else
+        response = QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(6'666);
+    chatAnswerShown(
+        state, {}, QJsonDocument(QJsonObject {{QStringLiteral("response"), response}}).toJson(QJsonDocument::Compact));
+}
+BENCHMARK(BM_ChatReplyContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_MeasuredAnswerShown(benchmark::State& state)
 {

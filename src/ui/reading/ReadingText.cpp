@@ -119,7 +119,7 @@ void ReadingText::insertLaidOut(
         if (i > 0)
             cursor.insertBlock(continuationFormat(cursor.block()), format);
         insertPiece(cursor, pieces[i]);
-        if (pieces.size() > 1)
+        if (pieces.size() > 1 || cursor.block().length() > keptShapedFrom)
             keepShaped(cursor.block());
     }
 }

@@ -28,6 +28,10 @@ public:
     // copy leaves them out, so what a user copies is the text as sent.
     static constexpr qsizetype longestUnbrokenRun = BreakRule::longestUnbrokenRun;
     static constexpr QChar zeroWidthSpace = BreakRule::zeroWidthSpace;
+    // A block longer than this many units keeps its items and glyphs (keepShaped) even when it is not
+    // cut into pieces: a paragraph of thousands of joined emoji is shaped whole at every paint of any
+    // of its lines otherwise. Longer than any sound paragraph of a chat reply.
+    static constexpr int keptShapedFrom = 4'096;
 
     ReadingText(const QFont& font, const QColor& color, double lineSpacing, QWidget* parent = nullptr);
     // `text` as one plain paragraph.
@@ -77,7 +81,9 @@ public:
     // Whether the character of `format` was put in by the break rule rather than sent.
     static bool isInserted(const QTextCharFormat& format);
 
-    bool hasHeightForWidth() const override { return true; }
+    // As its size policy says: a view that holds it to one width and height (setFixedSize) clears it,
+    // and layouts then leave its height alone.
+    bool hasHeightForWidth() const override { return sizePolicy().hasHeightForWidth(); }
     // The height of the text at `width`. The text is laid out once for each width until it changes;
     // a width other than the one it is shown at is measured without moving the shown layout.
     int heightForWidth(int width) const override;

@@ -57,7 +57,30 @@ constexpr int mostSpace = QWIDGETSIZE_MAX / 2;
 
 ReadingText* turnText(const QString& text, const QColor& color = Palette::textShell)
 {
-    return ReadingText::plain(text, Typography::body(turnTextSize), color, 4);
+    auto* view = ReadingText::plain(text, Typography::body(turnTextSize), color, 4);
+    view->setObjectName(QStringLiteral("turnText"));
+    return view;
+}
+
+// A plate's text spans the plate inside its padding: the chat's width less the padding on each side.
+int plateTextWidth(int columnWidth)
+{
+    return std::max(1, columnWidth - 2 * int(std::lround(Space::plateTight)));
+}
+
+// Holds a plate's text to the one width it is shown at, and to its height there. A text whose height
+// follows its width is asked by each layout above it for its height at every width that layout tries
+// (its own hint's among them), and each such width lays the whole text out again: for a reply of
+// tens of thousands of lines or of letters changing direction, a tenth of a second or more each, a
+// few of them at every change. Held, it is laid out once per width the chat is given.
+void holdToWidth(ReadingText& text, int width)
+{
+    if (text.sizePolicy().hasHeightForWidth())
+        text.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The width first: a text on screen is then laid out at it as it is resized, and its height there
+    // is read from that layout.
+    text.setFixedWidth(width);
+    text.setFixedHeight(text.heightForWidth(width));
 }
 
 // The user's question: accent-tinted, sized to its text up to the width it is given.
@@ -162,6 +185,9 @@ void ReportChatPanel::setPageWidth(double width)
     m_columnWidth = int(std::max(0.0, std::floor(std::min(width, widestPanel))));
     m_body->setFixedWidth(m_columnWidth);
     if (m_conversationLayout) {
+        for (const QPointer<QWidget>& view : std::as_const(m_made))
+            if (view)
+                holdTexts(*view);
         fitSpace();
         scheduleMaking();
     }
@@ -330,6 +356,7 @@ QList<QWidget*> ReportChatPanel::madeTurns() const
 QWidget* ReportChatPanel::makeTurn(qsizetype index)
 {
     QWidget* view = turnView(m_model->turns().at(index));
+    holdTexts(*view);
     if (m_made.isEmpty()) {
         // Views still leaving stay above it.
         m_first = index;
@@ -359,6 +386,14 @@ void ReportChatPanel::letGo(qsizetype index)
         m_conversationLayout->removeWidget(view);
         delete view.data();
     }
+}
+
+void ReportChatPanel::holdTexts(QWidget& view) const
+{
+    const int width = plateTextWidth(m_columnWidth);
+    for (ReadingText* text : view.findChildren<ReadingText*>(QStringLiteral("turnText")))
+        if (text->width() != width || text->sizePolicy().hasHeightForWidth())
+            holdToWidth(*text, width);
 }
 
 int ReportChatPanel::turnHeight(qsizetype index)

@@ -89,6 +89,8 @@ private:
     void showBlocks();
     // The run of made turns, and the space that stands for the turns before and after it.
     QWidget* makeTurn(qsizetype index);
+    // Holds the plate texts of a made turn to the width they are shown at in the chat.
+    void holdTexts(QWidget& view) const;
     void letGo(qsizetype index);
     void makeNearScreen();
     void scheduleMaking();

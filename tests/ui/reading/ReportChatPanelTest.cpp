@@ -6,14 +6,17 @@
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
+#include "TwoDirections.h"
 
 #include "core/api/ReportChatReply.h"
 #include "core/util/Settings.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/VitrelMotion.h"
+#include "ui/reading/ReadingText.h"
 #include "ui/reading/ReportChatPanel.h"
 
+#include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -577,6 +580,54 @@ private Q_SLOTS:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!question);
         QVERIFY(panel->findChild<QWidget*>("conversation")->isHidden());
+    }
+
+    // A reply's text is laid out at the one width the chat shows it at, once for each width the chat is
+    // given, whatever it holds; it is shown whole, and a copy of it is the text as sent.
+    void replyIsLaidOutOncePerWidth_data()
+    {
+        QTest::addColumn<QString>("response");
+        QTest::newRow("sentences") << QStringLiteral("They reply within the hour on most evenings. ").repeated(40);
+        QTest::newRow("two directions without a break") << alternating(20'000);
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000);
+        QTest::newRow("combining marks") << (QLatin1Char('e') + QString(7, QChar(0x0301))).repeated(2'000);
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(2'000);
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(2'000);
+    }
+
+    void replyIsLaidOutOncePerWidth()
+    {
+        QFETCH(QString, response);
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        service->on("POST", chatPath,
+            StandInReply::json(
+                200, QJsonDocument(QJsonObject {{"response", response}}).toJson(QJsonDocument::Compact)));
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        answer("How fast?");
+        turnEventLoop(10);
+        auto* plate = shown.findChild<QWidget*>("discussed");
+        QVERIFY(plate);
+        auto* text = plate->findChild<ReadingText*>("turnText");
+        QVERIFY(text);
+        for (const double width : {640.0, 500.0}) {
+            const int before = text->layoutsDone();
+            shown.setPageWidth(width);
+            turnEventLoop(10);
+            const int inPlate = shown.contentWidth() - 2 * int(Vitrel::Space::plateTight);
+            QCOMPARE(text->width(), inPlate);
+            // Its whole height at that width, inside the plate: nothing of it is cut.
+            QCOMPARE(text->height(), text->heightForWidth(inPlate));
+            QVERIFY(text->mapTo(plate, QPoint(0, text->height())).y() < plate->height());
+            QCOMPARE(text->mapTo(plate, QPoint(0, 0)).x(), int(Vitrel::Space::plateTight));
+            QCOMPARE(plate->width(), shown.contentWidth());
+            QVERIFY(text->layoutsDone() - before <= 1);
+        }
+        scrollTo(*area, plate->mapTo(&shown, QPoint(0, 0)).y() - 40);
+        snapshot(*area, QStringLiteral("chat-reply-") + QTest::currentDataTag());
+        text->selectAll();
+        text->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), response);
     }
 
     void width_data()
