@@ -15,8 +15,9 @@ using VitrelUI::TextLine;
 
 namespace {
 
-// `draw` run on a fresh image of `size` at `ratio`, in the text colour and `font`.
-template <typename Draw> QImage drawn(QSize size, double ratio, const QFont& font, Draw draw)
+// `draw` run on a fresh image of `size` at `ratio`, in the text colour, `font` and `direction`.
+template <typename Draw>
+QImage drawn(QSize size, double ratio, const QFont& font, Qt::LayoutDirection direction, Draw draw)
 {
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QTest::newRow("one width") << fits << QList<int> {320} << QString() << 0 << 1;
         QTest::newRow("a run changing direction, one width") << run << QList<int> {320} << QString() << 0 << 1;
         QTest::newRow("a run changing direction, three widths")
-            << run << QList<int> {320, 321, 400} << QString() << 0 << 3;
+            << run << QList<int> {300, 360, 420} << QString() << 0 << 3;
         QTest::newRow("a text that fits every width") << fits << QList<int> {320, 321, 400} << QString() << 0 << 1;
         QTest::newRow("text set again") << fits << QList<int> {320} << QStringLiteral("Jordan went quiet") << 0 << 2;
         QTest::newRow("another font") << fits << QList<int> {320} << QString() << 15 << 2;
