@@ -47,4 +47,24 @@ void BM_WrappedTextRelayout(benchmark::State& state)
 }
 BENCHMARK(BM_WrappedTextRelayout)->DenseRange(words, twoDirections)->Unit(benchmark::kMicrosecond);
 
+// A card of a list held to its lines, given the longest text a report may carry, asked its height at more
+// widths than a text keeps (the heights are found in the store shared across texts after the first round).
+void BM_WrappedTextCardWidths(benchmark::State& state)
+{
+    constexpr int length = 100'000;
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+    VitrelUI::WrappedText card(
+        text, Vitrel::Typography::body(Vitrel::Typography::proseSm), Vitrel::Palette::readingCopy, 5);
+    card.setMaximumLines(VitrelUI::WrappedText::cardLines);
+    constexpr int widths = 2 * VitrelUI::WrappedText::keptHeights;
+    for (auto _ : state) {
+        for (int i = 0; i < widths; ++i)
+            benchmark::DoNotOptimize(card.heightForWidth(240 + 10 * i));
+    }
+}
+BENCHMARK(BM_WrappedTextCardWidths)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -148,7 +148,7 @@ void TextLine::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(fitted.font);
     p.setPen(color_);
-    p.drawText(QRectF(rect()), int(alignment_) | Qt::TextSingleLine, fitted.text);
+    shaped_.draw(p, QRectF(rect()), int(alignment_) | Qt::TextSingleLine, fitted.text);
 }
 
 } // namespace qv::VitrelUI

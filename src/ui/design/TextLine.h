@@ -6,8 +6,9 @@
 // claims its full natural width. Only the start of a very long text is ever measured or drawn, so a
 // text of megabytes costs what a line does; it is measured once per text and font and fitted once per
 // width, so a paint or a layout only draws or reads what was worked out (a start that changes script
-// at every letter is a thousand items for Qt to shape).
+// at every letter is a thousand items for Qt to shape); the fitted line is shaped once and drawn as kept.
 
+#include "ui/design/ShapedLine.h"
 #include "ui/design/VitrelPaint.h"
 
 #include <optional>
@@ -52,6 +53,8 @@ public:
     QString fittedText() const;
     // How far below the top the text stands, centred as it is drawn, at the line's natural height.
     double baseline() const;
+    // How many times the drawn text has been shaped, for tests and probes: once per text, font and width.
+    int shapings() const { return shaped_.shapings(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -75,6 +78,8 @@ private:
     // The line as fitted at `fittedWidth_` (-1 when not fitted since the last change).
     mutable VitrelPaint::FittedLine fitted_;
     mutable int fittedWidth_ = -1;
+    // The fitted line as shaped for the last paint.
+    ShapedLine shaped_;
 };
 
 } // namespace qv::VitrelUI

@@ -80,7 +80,15 @@ WrappedText::WrappedText(
     single.setWrapMode(QTextOption::NoWrap);
     tail_.setTextOption(single);
     tail_.setCacheEnabled(true);
+    hashText();
     reset();
+}
+
+void WrappedText::hashText()
+{
+    hash_ = qHash(text_);
+    check_ = qHash(text_, 0x9e3779b9);
+    ++hashes_;
 }
 
 void WrappedText::reset()
@@ -118,6 +126,8 @@ void WrappedText::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    hashes_ = 0;
+    hashText();
     reset();
     updateGeometry();
     update();
@@ -293,8 +303,7 @@ int WrappedText::heightForWidth(int width) const
     for (const auto& [w, h] : heights_)
         if (w == width)
             return h;
-    const HeightKey key {
-        qHash(text_), qHash(text_, 0x9e3779b9), text_.size(), font_.key(), lineSpacing_, maximumLines_, width};
+    const HeightKey key {hash_, check_, text_.size(), font_.key(), lineSpacing_, maximumLines_, width};
     SharedHeights& shared = sharedHeightsStore();
     if (const auto found = shared.heights.constFind(key); found != shared.heights.cend()) {
         if (heights_.size() >= keptHeights)

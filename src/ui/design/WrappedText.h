@@ -47,6 +47,8 @@ public:
     int laidOutLines() const { return layout_.lineCount(); }
     // How many times the text has been broken into lines since it was set, for tests and probes.
     int breaks() const { return breaks_; }
+    // How many times the text has been hashed for the shared heights' key since it was set: once.
+    int hashes() const { return hashes_; }
     // The widths whose heights are kept: more than a layout asks for in turn, few enough to look through.
     static constexpr int keptHeights = 16;
     // The text drawn: the lines shown, the last one with its "…" when cut.
@@ -76,6 +78,7 @@ private:
     double layOutHeld(double width) const;
     void shape(qsizetype length) const;
     void reset();
+    void hashText();
     void followCut();
 
     QString text_;
@@ -101,6 +104,10 @@ private:
     mutable int oneLineHeight_ = 0;
     mutable int breaks_ = 0;
     mutable double natural_ = -1;
+    // The text's two hashes, taken when it is set: every width asked of it shares them.
+    size_t hash_ = 0;
+    size_t check_ = 0;
+    int hashes_ = 0;
 };
 
 } // namespace qv::VitrelUI

@@ -149,7 +149,7 @@ void RevealButton::paintEvent(QPaintEvent*)
     if (textWidth > 0) {
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        shaped_.draw(p, QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
         x += textWidth + (sym > 0 ? symbolGap : 0);
     }
     if (sym > 0 && side_ == SymbolSide::trailing)

@@ -6,6 +6,8 @@
 // Disabled it fades to 0.35; pressed it dims to 0.8 on the control spring. The whole padded shape
 // takes clicks, and the button never takes keyboard focus: the window's keys act on the model.
 
+#include "ui/design/ShapedLine.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -41,6 +43,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // How many times the label has been shaped to be drawn, for tests and probes: once per label and font.
+    int shapings() const { return shaped_.shapings(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +63,7 @@ private:
     mutable QString measuredText_;
     mutable QFont measuredFont_;
     mutable double measured_ = -1;
+    VitrelUI::ShapedLine shaped_;
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "Snapshot.h"
 #include "TestRegistry.h"
+#include "TwoDirections.h"
 
 #include "ui/design/LazyRows.h"
 #include "ui/design/Vitrel.h"
@@ -240,6 +241,42 @@ private Q_SLOTS:
         if (breaks == 1) {
             for (const int width : widths)
                 QCOMPARE(spaced.heightForWidth(width), alone[width]);
+        }
+    }
+
+    // The shared heights are keyed by the text's hashes, taken once per text however many widths are
+    // asked of it: widths past those a text keeps, a card of a long text, a text set again.
+    void eachTextIsHashedOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maximumLines");
+        QTest::addColumn<QString>("setAgain");
+        QTest::newRow("words") << repeatedTo(QStringLiteral("the week went quiet again "), 480) << 0 << QString();
+        QTest::newRow("a card of a long run changing direction")
+            << test::alternating(100'000) << WrappedText::cardLines << QString();
+        QTest::newRow("a text set again")
+            << repeatedTo(QStringLiteral("a\u05d0 "), 300) << 0 << repeatedTo(QStringLiteral("quiet "), 300);
+    }
+
+    void eachTextIsHashedOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maximumLines);
+        QFETCH(QString, setAgain);
+        WrappedText wrapped(text, Vitrel::Typography::body(Vitrel::Typography::proseSm), Qt::white, 3);
+        wrapped.setMaximumLines(maximumLines);
+        const auto askMoreWidthsThanKept = [&wrapped] {
+            for (int round = 0; round < 2; ++round) {
+                for (int i = 0; i < 2 * WrappedText::keptHeights; ++i)
+                    wrapped.heightForWidth(120 + 7 * i);
+            }
+        };
+        askMoreWidthsThanKept();
+        QCOMPARE(wrapped.hashes(), 1);
+        if (!setAgain.isEmpty()) {
+            wrapped.setText(setAgain);
+            askMoreWidthsThanKept();
+            QCOMPARE(wrapped.hashes(), 1);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "Snapshot.h"
 #include "TestRegistry.h"
+#include "TwoDirections.h"
 
 #include "../stage/StageModelFixture.h"
 
@@ -161,6 +162,43 @@ private Q_SLOTS:
         // A click leaves no focus behind for Return or Space to press again.
         bar.key(Qt::Key_Return);
         QCOMPARE(bar.model().beatIndex(), 2);
+    }
+
+    // A button's label is shaped once per label and font, however often the button is painted as it
+    // is pressed, dimmed and switched.
+    void aLabelIsShapedOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("primary") << int(RevealButton::Kind::primary) << QStringLiteral("Continue")
+                                 << QStringLiteral("arrow.right");
+        QTest::newRow("utility switch") << int(RevealButton::Kind::utility) << QStringLiteral("Autoplay") << QString();
+        QTest::newRow("a label changing direction at every letter")
+            << int(RevealButton::Kind::secondary) << test::alternating(120) << QString();
+    }
+
+    void aLabelIsShapedOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, label);
+        QFETCH(QString, symbol);
+        RevealButton button(RevealButton::Kind(kind), label, symbol);
+        button.resize(button.sizeHint());
+        const auto paint = [&button] {
+            for (int i = 0; i < 3; ++i)
+                button.grab();
+        };
+        paint();
+        button.setDown(true);
+        button.setActive(true);
+        paint();
+        button.setEnabled(false);
+        paint();
+        QCOMPARE(button.shapings(), 1);
+        button.setText(QStringLiteral("Replay"));
+        paint();
+        QCOMPARE(button.shapings(), 2);
     }
 
     void theCardListsOnlyBoundKeys()
