@@ -605,6 +605,47 @@ private Q_SLOTS:
         QVERIFY2(inked > together.width() * together.height() / 4, qPrintable(QString::number(inked)));
     }
 
+    // A value far outside the axis (a count below zero the axis leaves out) leaves the plot; the halo
+    // image is made over the plot only, not as tall as the distance to that point.
+    void glowStaysOverThePlot_data()
+    {
+        QTest::addColumn<double>("outside");
+        QTest::addColumn<bool>("smoothed");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("far below") << -12345.5 << false << 1.0;
+        QTest::newRow("far above, 2x") << 1e7 << false << 2.0;
+        QTest::newRow("far below, smoothed") << -1e6 << true << 1.0;
+        QTest::newRow("inside") << 5.0 << false << 1.0;
+    }
+    void glowStaysOverThePlot()
+    {
+        QFETCH(double, outside);
+        QFETCH(bool, smoothed);
+        QFETCH(double, ratio);
+        ChartScene scene;
+        scene.yAxis().min = 0;
+        scene.yAxis().max = 10;
+        LineMark::Style s = style();
+        s.glow = true;
+        s.glowBlur = 6;
+        s.smoothed = smoothed;
+        auto& line = scene.addLine(series({1, 4, outside, 6, 2, 8}), s);
+        scene.setSize(QSizeF(480, 240), ratio);
+        QImage image(QSize(480, 240) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        scene.paint(painter);
+        painter.end();
+        const double margin = s.width + 3 * s.glowBlur + 2;
+        const QSizeF most = (scene.plot().size() + QSizeF(2 * margin, 2 * margin)) * ratio;
+        QVERIFY(!line.glowSize().isEmpty());
+        // Image sizes are rounded up to whole 128-pixel tiles.
+        QVERIFY2(line.glowSize().height() <= (int(std::ceil(most.height())) + 127) / 128 * 128,
+            qPrintable(QString::number(line.glowSize().height())));
+        QVERIFY(line.glowSize().width() <= (int(std::ceil(most.width())) + 127) / 128 * 128);
+    }
+
     void revealShowsPointsUpToTheCutoff()
     {
         ChartScene scene;

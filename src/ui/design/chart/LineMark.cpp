@@ -165,6 +165,14 @@ void LineMark::paintBlurredGlow(QPainter& painter, const QPen& linePen, double l
             bounds |= QRectF(q, QSizeF(0.001, 0.001));
         const double margin = style_.width + 3 * style_.glowBlur + 2;
         bounds.adjust(-margin, -margin, margin, margin);
+        // Only the halo over the plot can show: a point far outside it (a value the axis leaves out)
+        // must not make the image as tall as the distance to it.
+        bounds &= layout_.plot.adjusted(-margin, -margin, margin, margin);
+        if (bounds.isEmpty()) {
+            ImagePool::recycle(std::move(glowImage_));
+            glowImage_ = QImage();
+            return;
+        }
         glowOrigin_ = bounds.topLeft();
         // Sizes rounded up, so that the next layout's glows can take these images again.
         QSize pixels = (bounds.size() * ratio).toSize();

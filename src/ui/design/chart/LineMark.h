@@ -74,6 +74,8 @@ public:
 
     // Geometry for tests and hit-testing: the reduced pixel polylines (one per run of values).
     const Polylines& polylines() const { return lines_; }
+    // The size in device pixels of the halo image the last paint made, for tests and probes.
+    QSize glowSize() const { return glowImage_.size(); }
     // The last point drawn at the current reveal, in pixels.
     std::optional<QPointF> lastRevealedPoint() const;
 
