@@ -263,8 +263,7 @@ void BM_DeepAnalysisContent(benchmark::State& state)
 {
     QString text;
     if (state.range(0) == 0) {
-        for (int i = 0; i < 99'000; ++i)
-            text += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        text = test::alternating(99'000);
     } else {
         text = QStringLiteral("a\n").repeated(49'500);
     }

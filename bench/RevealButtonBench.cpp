@@ -2,6 +2,8 @@
 // it, with an ordinary label and with a label alternating a Latin and a Hebrew letter (Qt shapes such a
 // run as one item per letter).
 
+#include "TwoDirections.h"
+
 #include "ui/reveal/RevealButton.h"
 
 #include <benchmark/benchmark.h>
@@ -18,10 +20,7 @@ QString label(int kind)
 {
     if (kind == ordinary)
         return QStringLiteral("Continue");
-    QString text;
-    for (int i = 0; i < 120; ++i)
-        text += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
-    return text;
+    return test::alternating(120);
 }
 
 void BM_RevealButtonPaint(benchmark::State& state)

@@ -3,6 +3,8 @@
 // (Qt shapes such a run as one item per letter). Each paint also asks the line its size, as a layout
 // pass does.
 
+#include "TwoDirections.h"
+
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 
@@ -21,12 +23,7 @@ QString content(int kind)
 {
     if (kind == ordinary)
         return QStringLiteral("Sam asking for reassurance late at night");
-    constexpr int length = 100'000;
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i)
-        text += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
-    return text;
+    return test::alternating(100'000);
 }
 
 constexpr int lineWidth = 320;

@@ -9,6 +9,7 @@
 
 #include "RunTask.h"
 #include "StandInService.h"
+#include "TwoDirections.h"
 
 #include "core/api/QuorvelAPI.h"
 #include "core/api/TextChunker.h"
@@ -53,8 +54,7 @@ QString content(int kind)
             text += QChar(u'a' + i % 26);
         break;
     case twoDirections:
-        for (int i = 0; i < length; ++i)
-            text += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        text = test::alternating(length);
         break;
     case joinedEmoji:
         text = QString::fromUtf8("\U0001F468\u200D").repeated(4'999) + QString::fromUtf8("\U0001F469");

@@ -3,6 +3,8 @@
 // probes of the layouts around it) and paints it, with ordinary words and with a run alternating a
 // Latin and a Hebrew letter (Qt shapes such a run as one item per letter).
 
+#include "TwoDirections.h"
+
 #include "ui/design/Vitrel.h"
 #include "ui/design/WrappedText.h"
 
@@ -51,11 +53,7 @@ BENCHMARK(BM_WrappedTextRelayout)->DenseRange(words, twoDirections)->Unit(benchm
 // widths than a text keeps (the heights are found in the store shared across texts after the first round).
 void BM_WrappedTextCardWidths(benchmark::State& state)
 {
-    constexpr int length = 100'000;
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i)
-        text += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+    const QString text = test::alternating(100'000);
     VitrelUI::WrappedText card(
         text, Vitrel::Typography::body(Vitrel::Typography::proseSm), Vitrel::Palette::readingCopy, 5);
     card.setMaximumLines(VitrelUI::WrappedText::cardLines);

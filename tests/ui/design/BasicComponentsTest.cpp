@@ -2,6 +2,7 @@
 
 #include "DesignTestSupport.h"
 #include "ScratchSettings.h"
+#include "TwoDirections.h"
 
 #include "core/design/MotionSettings.h"
 #include "ui/design/BrandMark.h"
@@ -252,9 +253,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("text");
         const QString ordinary = QStringLiteral("Sam asking for reassurance late at night");
-        QString twoDirections;
-        for (int i = 0; i < 3'000; ++i)
-            twoDirections += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        const QString twoDirections = test::alternating(3'000);
         const std::pair<const char*, Change> changes[]
             = {{"text", Change::text}, {"font", Change::font}, {"minimum scale", Change::minimumScale},
                 {"fixed", Change::fixed}, {"width", Change::width}, {"widget font", Change::widgetFont},

@@ -99,9 +99,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("breaksIntoLines");
-        QString alternating;
-        for (int i = 0; i < 20'000; ++i)
-            alternating += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        const QString alternating = test::alternating(20'000);
         QTest::newRow("one script without a break") << QString(20'000, QLatin1Char('x')) << true;
         QTest::newRow("two directions without a break") << alternating << true;
         QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F468\u200D").repeated(2'000) << true;

@@ -2,6 +2,7 @@
 
 #include "AppAppearance.h"
 #include "ReadingTestSupport.h"
+#include "TwoDirections.h"
 
 #include "ui/design/Vitrel.h"
 #include "ui/reading/AnalysisProse.h"
@@ -126,9 +127,7 @@ private Q_SLOTS:
     void copyIsTheTextAsSent_data()
     {
         QTest::addColumn<QString>("text");
-        QString alternating;
-        for (int i = 0; i < 20'000; ++i)
-            alternating += i % 2 ? QChar(0x05D0 + i % 27) : QChar(u'a' + i % 26);
+        const QString alternating = test::alternating(20'000);
         QTest::newRow("one script without a break") << QString(20'000, QLatin1Char('x'));
         QTest::newRow("two directions without a break") << alternating;
         QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F468\u200D").repeated(2'000);
