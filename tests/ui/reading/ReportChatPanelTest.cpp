@@ -674,6 +674,8 @@ private Q_SLOTS:
         auto* plate = shown.findChild<QWidget*>("discussed");
         auto* text = plate->findChild<ReadingText*>("turnText");
         QVERIFY(text->layoutsDone() <= 1);
+        scrollTo(*area, plate->mapTo(&shown, QPoint(0, 0)).y() - 40);
+        snapshot(*area, QStringLiteral("chat-reply-growing-") + QTest::currentDataTag());
         // Then at a narrower chat: laid out again, as it came.
         for (const double width : {640.0, 500.0}) {
             shown.setPageWidth(width);
