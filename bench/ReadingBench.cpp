@@ -172,6 +172,7 @@ void chatAnswerShown(benchmark::State& state, const QByteArray& ask, const QByte
     if (!chat.isEmpty())
         service.on("POST", QStringLiteral("/quorvel/report-chat"), test::StandInReply::json(200, chat));
     QuorvelAPI client(service.baseUrl());
+    qint64 longestBusy = 0;
     for (auto _ : state) {
         ReportChatModel model {ReportInsightsAPI(client)};
         QScrollArea scroll;
@@ -181,19 +182,33 @@ void chatAnswerShown(benchmark::State& state, const QByteArray& ask, const QByte
         scroll.setWidget(panel);
         scroll.show();
         QApplication::processEvents();
+        const qv::bench::BusyWatch busy;
+        // Whatever the texts still lay out, turn by turn, until none grows.
+        const auto laidOut = [panel] {
+            for (qint64 shown = -1, now = 0; shown != now; QApplication::processEvents()) {
+                shown = now;
+                now = 0;
+                for (const ReadingText* text : panel->findChildren<ReadingText*>())
+                    now += text->document()->characterCount();
+            }
+        };
         test::runTask(model.ask(QStringLiteral("How fast do we reply?"), QStringLiteral("bench")));
+        laidOut();
         for (double width : {640.0, 480.0, 640.0}) {
             panel->setPageWidth(width);
             QApplication::processEvents();
+            laidOut();
             const QImage screen = scroll.grab().toImage();
             benchmark::DoNotOptimize(screen.constBits());
         }
+        longestBusy = std::max(longestBusy, busy.longestMs());
         state.counters["texts made"] = double(panel->findChildren<ReadingText*>().size());
         state.counters["notices"]
             = double(std::count_if(model.turns().cbegin(), model.turns().cend(), [](const ReportChatModel::Turn& turn) {
                   return turn.body.kind == ReportChatModel::Turn::Body::Kind::notice;
               }));
     }
+    state.counters["longest_busy_ms"] = double(longestBusy);
 }
 
 void BM_ChatAnswerShown(benchmark::State& state)

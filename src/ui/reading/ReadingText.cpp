@@ -50,6 +50,10 @@ ReadingText::ReadingText(const QFont& font, const QColor& color, double lineSpac
     // Only a change of the text calls for new heights. Its size also changes whenever it is laid out
     // at another width, and asking the layout again then would lay it out again: a loop at rest.
     connect(document(), &QTextDocument::contentsChanged, this, &ReadingText::contentChanged);
+    m_paragraphFormat = blockFormat(0);
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, &ReadingText::layOutTurn);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const bool opened = InlineMarkdown::isOpenable(url) && m_opener && m_opener(url);
         Q_EMIT linkActivated(url, opened);
@@ -61,10 +65,11 @@ ReadingText* ReadingText::plain(
 {
     auto* view = new ReadingText(font, color, lineSpacing, parent);
     QTextCursor cursor(view->document());
-    cursor.setBlockFormat(view->blockFormat(0));
     cursor.setBlockCharFormat(view->baseFormat());
     BreakRule::Run run;
-    view->insertLaidOut(cursor, text, view->baseFormat(), run);
+    view->m_front = {blocksOf(laidOut({{text, view->baseFormat()}}, run)), 0, false};
+    view->m_frontIsWhole = true;
+    view->layOutTurn();
     return view;
 }
 
@@ -111,17 +116,34 @@ void appendRun(ReadingText::Piece& piece, QStringView text, const QTextCharForma
 
 } // namespace
 
-void ReadingText::insertLaidOut(
-    QTextCursor& cursor, const QString& text, const QTextCharFormat& format, BreakRule::Run& run)
+QList<ReadingText::Block> ReadingText::blocksOf(const QList<Piece>& pieces)
 {
-    const QList<Piece> pieces = laidOut({{text, format}}, run);
+    QList<Block> blocks;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock(continuationFormat(cursor.block()), format);
-        insertPiece(cursor, pieces[i]);
-        if (pieces.size() > 1 || cursor.block().length() > keptShapedFrom)
-            keepShaped(cursor.block());
+        blocks.append({{}, i == 0 ? Opens::paragraph : Opens::piece});
+        qsizetype units = 0;
+        for (const Laid& run : pieces[i]) {
+            // A line feed (after a carriage return or not) ends a block, as Qt's cursor takes it.
+            qsizetype from = 0;
+            for (qsizetype feed = run.text.indexOf(u'\n'); feed >= 0; feed = run.text.indexOf(u'\n', from)) {
+                const qsizetype end = feed > from && run.text[feed - 1] == u'\r' ? feed - 1 : feed;
+                if (end > from)
+                    blocks.last().runs.append({run.text.mid(from, end - from), run.format});
+                blocks.append({{}, Opens::paragraph});
+                units = 0;
+                from = feed + 1;
+            }
+            if (from == 0)
+                blocks.last().runs.append(run);
+            else if (from < run.text.size())
+                blocks.last().runs.append({run.text.mid(from), run.format});
+            units += run.text.size() - from;
+        }
+        // The block a piece ends in keeps its shaping when the paragraph is cut into pieces, or when
+        // it is long.
+        blocks.last().kept = pieces.size() > 1 || units + 1 > keptShapedFrom;
     }
+    return blocks;
 }
 
 void ReadingText::keepShaped(const QTextBlock& block)
@@ -225,6 +247,9 @@ QMimeData* ReadingText::createMimeDataFromSelection() const
         if (separator >= start && separator < end && !piece)
             text += QLatin1Char('\n');
     }
+    // A selection to the end of what is laid out goes on with what still waits.
+    if (end >= document()->characterCount() - 1 && !isLaidOut())
+        text += queuedText();
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     auto* data = new QMimeData;
     data->setText(text);
@@ -289,7 +314,9 @@ int ReadingText::heightForWidth(int width) const
         remember(int(shown), int(std::ceil(doc->size().height())));
         ++m_layoutsDone;
     }
-    ++m_layoutsDone;
+    // At the width it stands at, only what was added since is laid out.
+    if (shown != width)
+        ++m_layoutsDone;
     remember(width, height);
     return height;
 }
@@ -318,7 +345,14 @@ void ReadingText::wheelEvent(QWheelEvent* event)
 
 void ReadingText::resizeEvent(QResizeEvent* event)
 {
-    QTextBrowser::resizeEvent(event);
+    // Text already laid out at the width it is now shown at stays as it is: Qt would lay the whole of
+    // it out again when it is first shown, or whenever its width is said to have changed.
+    if (event->size().width() != event->oldSize().width() && document()->textWidth() == viewport()->width()) {
+        QResizeEvent same(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QTextBrowser::resizeEvent(&same);
+    } else {
+        QTextBrowser::resizeEvent(event);
+    }
     verticalScrollBar()->setValue(0);
 }
 
@@ -343,7 +377,187 @@ void ReadingText::remember(int width, int height) const
 void ReadingText::contentChanged()
 {
     m_heights.clear();
-    updateGeometry();
+    if (m_heldWidth > 0)
+        setFixedHeight(heightForWidth(m_heldWidth));
+    else
+        updateGeometry();
+}
+
+void ReadingText::holdToWidth(int width)
+{
+    width = std::max(1, width);
+    if (sizePolicy().hasHeightForWidth())
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A plain text first held is laid out afresh at its width (what one turn laid out at another width
+    // keeps shapings a new width would not make); one that took more than a turn to lay out is laid
+    // out again at a new width as it was at first, a turn at a time, rather than all of it in this one.
+    const bool again
+        = m_frontIsWhole && (m_heldWidth == 0 ? document()->textWidth() != width : width != m_heldWidth && m_turns > 1);
+    if (again) {
+        m_heldWidth = 0; // nothing to measure while it is taken out
+        m_nextTurn.stop();
+        document()->clear();
+        document()->setTextWidth(width);
+        QTextCursor(document()).setBlockCharFormat(baseFormat());
+        m_front.shown = 0;
+        m_blocksShown = 0;
+        m_turns = 0;
+    }
+    m_heldWidth = width;
+    // The width first: a text on screen is then laid out at it as it is resized, and its height there
+    // is read from that layout.
+    setFixedWidth(width);
+    if (again)
+        layOutTurn();
+    setFixedHeight(heightForWidth(width));
+}
+
+bool ReadingText::isLaidOut() const
+{
+    return m_front.shown == m_front.blocks.size() && !hasWaiting();
+}
+
+bool ReadingText::takeWaiting(Front&)
+{
+    return false;
+}
+
+bool ReadingText::hasWaiting() const
+{
+    return false;
+}
+
+QString ReadingText::waitingText() const
+{
+    return {};
+}
+
+void ReadingText::clearLaidOut()
+{
+    m_nextTurn.stop();
+    document()->clear();
+    m_front = {};
+    m_blocksShown = 0;
+    m_turns = 0;
+}
+
+void ReadingText::replaceFront(const QList<Block>& blocks)
+{
+    qsizetype kept = 0;
+    while (kept < m_front.shown && kept < blocks.size() && m_front.blocks[kept] == blocks[kept])
+        ++kept;
+    if (kept < m_front.shown)
+        removeLastBlocks(int(m_front.shown - kept));
+    m_front.blocks = blocks;
+    m_front.shown = kept;
+}
+
+void ReadingText::removeLastBlocks(int count)
+{
+    QTextBlock from = document()->lastBlock();
+    for (int i = 1; i < count; ++i)
+        from = from.previous();
+    // With the break before the first block taken away, when it is not the document's first.
+    QTextCursor cursor(document());
+    cursor.setPosition(from.position() > 0 ? from.position() - 1 : 0);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_blocksShown -= count;
+}
+
+void ReadingText::layOutTurn()
+{
+    if (isLaidOut())
+        return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    // What a turn lays out goes in as few insertions as it can: text in one format waits here, and a
+    // paragraph that begins after a paragraph's block joins it behind a paragraph separator, of which
+    // Qt makes a block of the format of the block it is typed in.
+    QString pending;
+    QTextCharFormat pendingFormat;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            cursor.insertText(pending, pendingFormat);
+        pending.clear();
+    };
+    const QTextCharFormat base = baseFormat();
+    const auto add = [&](const QString& text, const QTextCharFormat& format) {
+        if (!pending.isEmpty() && format != pendingFormat)
+            flush();
+        if (pending.isEmpty())
+            pendingFormat = format;
+        pending += text;
+    };
+    bool inParagraphBlock = m_blocksShown > 0 && cursor.blockFormat() == m_paragraphFormat;
+    int blocks = 0;
+    qsizetype units = 0;
+    while (blocks < blocksPerTurn && units < unitsPerTurn) {
+        if (m_front.shown == m_front.blocks.size()) {
+            // The next paragraph comes to the front, read only now.
+            if (!takeWaiting(m_front))
+                break;
+            continue;
+        }
+        const Block& block = m_front.blocks[m_front.shown++];
+        if (m_blocksShown == 0) {
+            cursor.setBlockFormat(blockFormat(0));
+            inParagraphBlock = false;
+        } else if (block.opens == Opens::paragraph && inParagraphBlock) {
+            add(QString(QChar::ParagraphSeparator), base);
+        } else {
+            flush();
+            cursor.insertBlock(
+                block.opens == Opens::piece ? continuationFormat(cursor.block()) : m_paragraphFormat, base);
+            inParagraphBlock = block.opens == Opens::paragraph;
+        }
+        for (const Laid& run : block.runs) {
+            add(run.text, run.format);
+            units += run.text.size();
+        }
+        if (block.kept) {
+            flush();
+            keepShaped(cursor.block());
+        }
+        ++m_blocksShown;
+        ++blocks;
+    }
+    flush();
+    cursor.endEditBlock();
+    ++m_turns;
+    if (!isLaidOut())
+        m_nextTurn.start();
+    Q_EMIT grown();
+}
+
+namespace {
+
+// What a copy gives of a block's runs: the text as sent, without the spaces the break rule put in.
+void appendSent(QString& out, const ReadingText::Piece& runs)
+{
+    for (const ReadingText::Laid& run : runs) {
+        if (ReadingText::isInserted(run.format))
+            continue;
+        if (const QVariant sent = run.format.property(sentAs); sent.isValid())
+            out += QString(run.text.size(), QChar(sent.toInt()));
+        else
+            out += run.text;
+    }
+}
+
+} // namespace
+
+QString ReadingText::queuedText() const
+{
+    QString out;
+    for (qsizetype i = m_front.shown; i < m_front.blocks.size(); ++i) {
+        const Block& block = m_front.blocks[i];
+        if (block.opens != Opens::piece && (i > 0 || m_blocksShown > 0))
+            out += QLatin1Char('\n');
+        appendSent(out, block.runs);
+    }
+    return out + waitingText();
 }
 
 } // namespace qv

@@ -68,21 +68,6 @@ int plateTextWidth(int columnWidth)
     return std::max(1, columnWidth - 2 * int(std::lround(Space::plateTight)));
 }
 
-// Holds a plate's text to the one width it is shown at, and to its height there. A text whose height
-// follows its width is asked by each layout above it for its height at every width that layout tries
-// (its own hint's among them), and each such width lays the whole text out again: for a reply of
-// tens of thousands of lines or of letters changing direction, a tenth of a second or more each, a
-// few of them at every change. Held, it is laid out once per width the chat is given.
-void holdToWidth(ReadingText& text, int width)
-{
-    if (text.sizePolicy().hasHeightForWidth())
-        text.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The width first: a text on screen is then laid out at it as it is resized, and its height there
-    // is read from that layout.
-    text.setFixedWidth(width);
-    text.setFixedHeight(text.heightForWidth(width));
-}
-
 // The user's question: accent-tinted, sized to its text up to the width it is given.
 class Bubble : public QWidget
 {
@@ -357,6 +342,14 @@ QWidget* ReportChatPanel::makeTurn(qsizetype index)
 {
     QWidget* view = turnView(m_model->turns().at(index));
     holdTexts(*view);
+    // A text that grows takes what holds it along at once, not a turn of the event loop per level later.
+    for (ReadingText* text : view->findChildren<ReadingText*>(QStringLiteral("turnText")))
+        connect(text, &ReadingText::grown, view, [text] {
+            for (QWidget* w = text->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+                QEvent request(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(w, &request);
+            }
+        });
     if (m_made.isEmpty()) {
         // Views still leaving stay above it.
         m_first = index;
@@ -370,7 +363,6 @@ QWidget* ReportChatPanel::makeTurn(qsizetype index)
         m_made.prepend(view);
         m_first = index;
     }
-    m_heights[size_t(index)] = -1;
     return view;
 }
 
@@ -388,12 +380,14 @@ void ReportChatPanel::letGo(qsizetype index)
     }
 }
 
+// A plate's text is held to the one width it is shown at (each width a layout tries would lay all of
+// it out again), and its height there follows it as it is laid out.
 void ReportChatPanel::holdTexts(QWidget& view) const
 {
     const int width = plateTextWidth(m_columnWidth);
     for (ReadingText* text : view.findChildren<ReadingText*>(QStringLiteral("turnText")))
         if (text->width() != width || text->sizePolicy().hasHeightForWidth())
-            holdToWidth(*text, width);
+            text->holdToWidth(width);
 }
 
 int ReportChatPanel::turnHeight(qsizetype index)
@@ -402,12 +396,13 @@ int ReportChatPanel::turnHeight(qsizetype index)
         std::fill(m_heights.begin(), m_heights.end(), -1);
         m_heightsWidth = m_columnWidth;
     }
+    // A made turn is measured as it stands: its texts may still be growing.
+    const qsizetype at = index - m_first;
+    if (const QWidget* made = at >= 0 && at < m_made.size() ? m_made[at].data() : nullptr)
+        return heightAt(*made, m_columnWidth);
     int& height = m_heights[size_t(index)];
-    if (height < 0) {
-        const qsizetype at = index - m_first;
-        const QWidget* made = at >= 0 && at < m_made.size() ? m_made[at].data() : nullptr;
-        height = made ? heightAt(*made, m_columnWidth) : estimatedHeight(m_model->turns().at(index), m_columnWidth);
-    }
+    if (height < 0)
+        height = estimatedHeight(m_model->turns().at(index), m_columnWidth);
     return height;
 }
 
@@ -754,6 +749,10 @@ QWidget* ReportChatPanel::composer()
 
 bool ReportChatPanel::fades(QWidget* turn) const
 {
+    // A turn whose text is still being laid out is long.
+    const auto texts = turn->findChildren<ReadingText*>(QStringLiteral("turnText"));
+    if (std::any_of(texts.begin(), texts.end(), [](ReadingText* text) { return !text->isLaidOut(); }))
+        return false;
     // A turn not yet laid out is measured at the chat's width, as its layout will.
     const int height = turn->isVisible() ? turn->height()
         : turn->hasHeightForWidth()      ? turn->heightForWidth(m_body->width())

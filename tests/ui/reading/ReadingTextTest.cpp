@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TwoDirections.h"
 
 #include "AppAppearance.h"
 #include "ReadingTestSupport.h"
@@ -8,12 +9,17 @@
 #include "ui/reading/AnalysisProse.h"
 #include "ui/reading/ReadingText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace qv;
 using namespace qv::test;
@@ -23,6 +29,41 @@ namespace {
 QString sentences(int count)
 {
     return QStringLiteral("The thread runs warm in the evenings and cooler during the working day. ").repeated(count);
+}
+
+QString copied(ReadingText& view)
+{
+    view.selectAll();
+    view.copy();
+    return QGuiApplication::clipboard()->text();
+}
+
+// `text` inserted whole in one go, in the blocks the break rule cuts it into, a line feed beginning a
+// paragraph: what a plain text was before it was laid out a turn at a time.
+std::unique_ptr<QTextDocument> insertedWhole(const ReadingText& view, const QString& text)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(view.document()->defaultFont());
+    document->setDefaultTextOption(view.document()->defaultTextOption());
+    QTextCursor cursor(document.get());
+    cursor.setBlockFormat(view.blockFormat(0));
+    cursor.setBlockCharFormat(view.baseFormat());
+    BreakRule::Run run;
+    const QList<ReadingText::Piece> pieces = ReadingText::laidOut({{text, view.baseFormat()}}, run);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(view.continuationFormat(cursor.block()), view.baseFormat());
+        for (const ReadingText::Laid& run : pieces[i]) {
+            const QStringList lines = run.text.split(QLatin1Char('\n'));
+            for (qsizetype line = 0; line < lines.size(); ++line) {
+                if (line > 0)
+                    cursor.insertBlock(view.blockFormat(0), view.baseFormat());
+                cursor.insertText(lines[line], run.format);
+            }
+        }
+    }
+    return document;
 }
 
 } // namespace
@@ -146,6 +187,80 @@ private Q_SLOTS:
         view->selectAll();
         view->copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // A plain text is laid out a bounded amount per turn of the window's thread, the first turn at
+    // once: a sound reply whole in it, a long one over the turns after, while a copy of all of it is
+    // already the whole text as sent. Held to a width, its height follows what is laid out, without
+    // laying the whole text out again; it ends as the text inserted whole in one go would stand.
+    void laidOutATurnAtATime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("sentences") << sentences(40) << false;
+        QTest::newRow("paragraphs of sentences") << (sentences(3) + QLatin1Char('\n')).repeated(600) << true;
+        QTest::newRow("two directions without a break") << alternating(20'000) << true;
+        QTest::newRow("two directions across line feeds")
+            << (alternating(3'000) + QLatin1Char('\n')).repeated(4) << true;
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000) << true;
+        QTest::newRow("combining marks") << (QLatin1Char('e') + QString(7, QChar(0x0301))).repeated(2'500) << true;
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(3'000) << true;
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(5'000) << true;
+        QTest::newRow("carriage returns and paragraph separators")
+            << QString::fromUtf8("one\rtwo three\u2029four\n").repeated(400) << true;
+    }
+
+    void laidOutATurnAtATime()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, waits);
+        const int width = 560;
+        std::unique_ptr<ReadingText> view(
+            ReadingText::plain(text, Vitrel::Typography::body(13.5), Vitrel::Palette::textShell, 4));
+        QTextDocument* document = view->document();
+        const std::unique_ptr<QTextDocument> whole = insertedWhole(*view, text);
+        int longest = 0;
+        for (QTextBlock block = whole->begin(); block.isValid(); block = block.next())
+            longest = std::max(longest, block.length());
+        const int mostAdded = int(ReadingText::unitsPerTurn) + longest + ReadingText::blocksPerTurn;
+
+        // The first turn, made at once.
+        QCOMPARE(!view->isLaidOut(), waits);
+        QVERIFY(document->blockCount() <= ReadingText::blocksPerTurn);
+        QVERIFY(document->characterCount() <= mostAdded);
+        QCOMPARE(copied(*view), text);
+
+        view->holdToWidth(width);
+        const int layouts = view->layoutsDone();
+        int blocks = document->blockCount();
+        int turns = 0;
+        int tooMuch = 0;
+        int wrongHeights = 0;
+        connect(document, &QTextDocument::contentsChange, view.get(), [&](int, int removed, int added) {
+            tooMuch += removed > 0 || added > mostAdded || document->blockCount() - blocks > ReadingText::blocksPerTurn;
+            blocks = document->blockCount();
+        });
+        connect(view.get(), &ReadingText::grown, view.get(), [&] {
+            ++turns;
+            wrongHeights += view->height() != view->heightForWidth(width);
+        });
+        QTRY_VERIFY(view->isLaidOut());
+        QCOMPARE(turns > 0, waits);
+        QCOMPARE(tooMuch, 0);
+        QCOMPARE(wrongHeights, 0);
+        QCOMPARE(view->layoutsDone(), layouts);
+        QCOMPARE(copied(*view), text);
+
+        QCOMPARE(document->blockCount(), whole->blockCount());
+        for (QTextBlock shown = document->begin(), made = whole->begin(); made.isValid();
+             shown = shown.next(), made = made.next()) {
+            QCOMPARE(shown.text(), made.text());
+            QVERIFY(shown.blockFormat() == made.blockFormat());
+            QVERIFY(shown.charFormat() == made.charFormat());
+        }
+        whole->setTextWidth(width);
+        QCOMPARE(view->height(), int(std::ceil(whole->size().height())));
+        QCOMPARE(view->width(), width);
     }
 
     // A change of the text asks for new heights, once.

@@ -630,6 +630,72 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), response);
     }
 
+    // A long reply arrives with one turn of its text laid out, the rest on the turns after; its plate
+    // grows with it, a copy of it is whole at any moment, and it ends as tall as the same text laid
+    // out whole at the plate's width.
+    void longReplyGrowsInItsPlate_data()
+    {
+        QTest::addColumn<QString>("response");
+        QTest::newRow("paragraphs of sentences")
+            << QStringLiteral("They reply within the hour on most evenings.\n").repeated(600);
+        QTest::newRow("two directions without a break") << alternating(20'000);
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000);
+        QTest::newRow("combining marks") << (QLatin1Char('e') + QString(7, QChar(0x0301))).repeated(2'500);
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(3'000);
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(5'000);
+    }
+
+    void longReplyGrowsInItsPlate()
+    {
+        QFETCH(QString, response);
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        service->on("POST", chatPath,
+            StandInReply::json(
+                200, QJsonDocument(QJsonObject {{"response", response}}).toJson(QJsonDocument::Compact)));
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        // What the reply's text holds as it arrives, read just after the panel made its turn.
+        int arrivedBlocks = -1;
+        QString copiedOnArrival;
+        connect(model.get(), &ReportChatModel::turnsChanged, &shown, [&] {
+            auto* plate = shown.findChild<QWidget*>("discussed");
+            if (!plate || arrivedBlocks >= 0)
+                return;
+            auto* text = plate->findChild<ReadingText*>("turnText");
+            arrivedBlocks = text->isLaidOut() ? 0 : text->document()->blockCount();
+            text->selectAll();
+            text->copy();
+            copiedOnArrival = QGuiApplication::clipboard()->text();
+        });
+        answer("How fast?");
+        QVERIFY(arrivedBlocks > 0 && arrivedBlocks <= ReadingText::blocksPerTurn);
+        QCOMPARE(copiedOnArrival, response);
+
+        auto* plate = shown.findChild<QWidget*>("discussed");
+        auto* text = plate->findChild<ReadingText*>("turnText");
+        QVERIFY(text->layoutsDone() <= 1);
+        scrollTo(*area, plate->mapTo(&shown, QPoint(0, 0)).y() - 40);
+        snapshot(*area, QStringLiteral("chat-reply-growing-") + QTest::currentDataTag());
+        // Then at a narrower chat: laid out again, as it came.
+        for (const double width : {640.0, 500.0}) {
+            shown.setPageWidth(width);
+            QTRY_VERIFY(text->isLaidOut());
+            turnEventLoop(10);
+            const int inPlate = shown.contentWidth() - 2 * int(Vitrel::Space::plateTight);
+            std::unique_ptr<ReadingText> whole(
+                ReadingText::plain(response, Vitrel::Typography::body(13.5), Vitrel::Palette::textShell, 4));
+            whole->holdToWidth(inPlate);
+            QTRY_VERIFY(whole->isLaidOut());
+            QCOMPARE(text->plainText(), whole->plainText());
+            QCOMPARE(text->width(), inPlate);
+            QCOMPARE(text->height(), whole->height());
+            QVERIFY(text->mapTo(plate, QPoint(0, text->height())).y() < plate->height());
+        }
+        text->selectAll();
+        text->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), response);
+    }
+
     void width_data()
     {
         QTest::addColumn<double>("given");
