@@ -30,6 +30,12 @@ void KeptLine::follow(const QString& text, const QFont& font)
     ++measurings_;
 }
 
+const QString& KeptLine::drawn(const QString& text, const QFont& font)
+{
+    follow(text, font);
+    return drawn_;
+}
+
 double KeptLine::natural(const QString& text, const QFont& font)
 {
     follow(text, font);

@@ -23,6 +23,8 @@ public:
     // The start of `text` that a line can show: up to `drawnLimit` units, laid out through the break rule.
     static QString drawnStart(const QString& text);
 
+    // The drawn start of `text` as measured in `font`.
+    const QString& drawn(const QString& text, const QFont& font);
     // The advance of the drawn start of `text` in `font`.
     double natural(const QString& text, const QFont& font);
     // One line fitted to a width, and the advance of its text in its font.

@@ -132,6 +132,8 @@ private Q_SLOTS:
                 QCOMPARE(button.grab().toImage(), start.grab().toImage());
             }
         }
+        test::saveSnapshot(button.grab().toImage(),
+            QStringLiteral("row-button-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
         QCOMPARE(button.measurings(), 1);
         QCOMPARE(button.fittings(), fittings);
         QCOMPARE(button.shapings(), shapings);
