@@ -24,6 +24,9 @@ BandChip::BandChip(const QString& band, std::optional<QString> caption, QWidget*
     , band_(band)
     , caption_(std::move(caption))
 {
+    const QString joined = caption_ ? *caption_ + QStringLiteral(" \u00B7 ") + band_ : band_;
+    shown_ = Vitrel::sentenceCase(joined);
+    tint_ = tint(band_);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -42,30 +45,14 @@ QColor BandChip::tint(const QString& band)
 
 QString BandChip::shownText() const
 {
-    const QString joined = caption_ ? *caption_ + QStringLiteral(" \u00B7 ") + band_ : band_;
-    return Vitrel::sentenceCase(joined);
-}
-
-double BandChip::textAdvance() const
-{
-    if (!advance_)
-        advance_ = QFontMetricsF(labelFont()).horizontalAdvance(shownText());
-    return *advance_;
-}
-
-QString BandChip::fittedText(double width) const
-{
-    if (width != elidedWidth_) {
-        elidedWidth_ = width;
-        elided_ = QFontMetricsF(labelFont()).elidedText(shownText(), Qt::ElideRight, width);
-    }
-    return elided_;
+    return shown_;
 }
 
 QSize BandChip::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    return QSize(int(std::ceil(9 + 5 + 7 + textAdvance() + 9)) + 1, int(std::ceil(metrics.height() + 10)));
+    return QSize(
+        int(std::ceil(9 + 5 + 7 + line_.natural(shown_, labelFont()) + 9)) + 1, int(std::ceil(metrics.height() + 10)));
 }
 
 QSize BandChip::minimumSizeHint() const
@@ -80,7 +67,7 @@ void BandChip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = tint(band_);
+    const QColor color = tint_;
     const QRectF r = QRectF(rect());
     p.fillPath(VitrelPaint::roundedRect(r, Vitrel::Radius::pill), withOpacity(color, 0.1));
     p.setPen(Qt::NoPen);
@@ -90,8 +77,10 @@ void BandChip::paintEvent(QPaintEvent*)
     p.setPen(color);
     const QRectF textRect = r.adjusted(9 + 5 + 7, 0, -9, 0);
     // Given less than its width, the text ends in "…" rather than being cut at the edge.
-    const QString shown = width() >= sizeHint().width() ? shownText() : fittedText(textRect.width());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const QFont font = labelFont();
+    const QString& shown
+        = width() >= sizeHint().width() ? line_.drawn(shown_, font) : line_.fitted(shown_, font, textRect.width()).text;
+    line_.draw(p, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace qv::VitrelUI

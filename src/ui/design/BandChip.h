@@ -4,6 +4,8 @@
 // the band's words, on the tint at 0.1. The caption, when given, comes first: "Signal · LOW". Given
 // less than its width, the chip narrows and its text ends in "…".
 
+#include "ui/design/KeptLine.h"
+
 #include <optional>
 
 #include <QColor>
@@ -25,21 +27,21 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // How many times the text was measured and cut to a width, for tests and probes.
+    int measurings() const { return line_.measurings(); }
+    int fittings() const { return line_.fittings(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The shown text's advance, measured once (the text never changes), and the text elided for the
-    // last width narrower than the chip's own.
-    double textAdvance() const;
-    QString fittedText(double width) const;
-
     QString band_;
     std::optional<QString> caption_;
-    mutable std::optional<double> advance_;
-    mutable double elidedWidth_ = -1;
-    mutable QString elided_;
+    // The text never changes: its shown form and tint are worked out once, its start measured once
+    // and cut once per width narrower than the chip's own.
+    QString shown_;
+    QColor tint_;
+    mutable KeptLine line_;
 };
 
 } // namespace qv::VitrelUI

@@ -22,7 +22,7 @@ Chip::Chip(const QString& text, const QColor& tint, const QColor& fill, QWidget*
 QSize Chip::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text_) + 22)), int(std::ceil(metrics.height() + 12)));
+    return QSize(int(std::ceil(line_.natural(text_, font_) + 22)), int(std::ceil(metrics.height() + 12)));
 }
 
 void Chip::paintEvent(QPaintEvent*)
@@ -30,7 +30,11 @@ void Chip::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(VitrelPaint::roundedRect(QRectF(rect()), Vitrel::Radius::pill), fill_);
-    VitrelPaint::fittedText(p, QRectF(rect()).adjusted(11, 6, -11, -6), text_, font_, tint_, 1.0, Qt::AlignCenter);
+    const QRectF textRect = QRectF(rect()).adjusted(11, 6, -11, -6);
+    const KeptLine::Fit& fitted = line_.fitted(text_, font_, textRect.width());
+    p.setFont(fitted.font);
+    p.setPen(tint_);
+    line_.draw(p, textRect, Qt::AlignCenter | Qt::TextSingleLine, fitted.text);
 }
 
 } // namespace qv::VitrelUI

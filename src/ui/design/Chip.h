@@ -1,7 +1,9 @@
 #pragma once
 
-// A small capsule label: 12-point medium text on a faint fill.
+// A small capsule label: 12-point medium text on a faint fill. A long text is cut, and only its start
+// is ever measured.
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 
 #include <QWidget>
@@ -18,6 +20,9 @@ public:
 
     QString text() const { return text_; }
     QSize sizeHint() const override;
+    // How many times the text was measured, cut to a width and shaped, for tests and probes.
+    int measurings() const { return line_.measurings(); }
+    int fittings() const { return line_.fittings(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,6 +32,8 @@ private:
     QColor tint_;
     QColor fill_;
     QFont font_;
+    // The text as measured and cut: a layout and every paint ask.
+    mutable KeptLine line_;
 };
 
 } // namespace qv::VitrelUI

@@ -88,19 +88,14 @@ void ConfidenceBar::paintEvent(QPaintEvent*)
     }
     if (label_) {
         const double room = std::max(0.0, width() - trailingWidth - (trailing_ ? 8 : 0));
-        if (room != fittedRoom_) {
-            const QString label = Vitrel::sentenceCase(*label_);
-            const QFont font = labelFont();
-            if (!labelNatural_)
-                labelNatural_ = QFontMetricsF(font).horizontalAdvance(label);
-            fittedRoom_ = room;
-            fitted_ = VitrelPaint::fitLine(font, label, *labelNatural_, room, 0.8);
-        }
+        if (shownLabel_.isNull())
+            shownLabel_ = Vitrel::sentenceCase(*label_);
+        const KeptLine::Fit& fitted = labelLine_.fitted(shownLabel_, labelFont(), room, 0.8);
         p.save();
-        p.setFont(fitted_.font);
+        p.setFont(fitted.font);
         p.setPen(Vitrel::Palette::textTertiary);
-        p.drawText(
-            QRectF(0, 0, room, header), int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, fitted_.text);
+        labelLine_.draw(
+            p, QRectF(0, 0, room, header), int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
         p.restore();
     }
     p.fillRect(barRect(), Vitrel::Palette::trackInactive);

@@ -3,6 +3,7 @@
 // A thin 3-point bar of one fraction (clamped to 0…1) on an inactive track, with an optional small label
 // at the leading edge and an optional figure, worded by the caller, at the trailing edge.
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -40,12 +41,11 @@ private:
     std::optional<QString> label_;
     QColor tint_;
     std::optional<QString> trailing_;
-    // The texts never change: the figure is measured once, and the label fitted once per room it is
-    // given, so a paint only draws.
+    // The texts never change: the figure is measured once, and the label's start measured once and
+    // fitted once per room it is given, so a paint only draws.
     mutable std::optional<double> trailingAdvance_;
-    mutable std::optional<double> labelNatural_;
-    mutable double fittedRoom_ = -1;
-    mutable VitrelPaint::FittedLine fitted_;
+    mutable QString shownLabel_;
+    mutable KeptLine labelLine_;
 };
 
 } // namespace qv::VitrelUI

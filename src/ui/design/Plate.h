@@ -30,6 +30,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The part of the plate drawn to show `exposed`: the whole plate, or a shorter plate that shows
+    // the same pixels there.
+    QRect drawnRect(const QRect& exposed) const;
+
     QWidget* content_ = nullptr;
     QColor fill_;
     bool ticked_;

@@ -62,7 +62,7 @@ QColor RowButton::border() const
 QSize RowButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    double width = metrics.horizontalAdvance(text()) + 2 * padH;
+    double width = title_.natural(text(), font()) + 2 * padH;
     if (VitrelPaint::hasSymbol(symbol_))
         width += symbolSize + spacing;
     return QSize(int(std::ceil(width)), int(std::ceil(metrics.height() + 2 * padV)));
@@ -84,12 +84,11 @@ void RowButton::paintFace(QPainter& p, const QRectF& r)
         p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
         p.restore();
     }
-    const QFontMetricsF metrics(font());
     // A symbol the design cannot draw takes no room, so the title stays centred.
     const bool hasSymbol = VitrelPaint::hasSymbol(symbol_);
     const double extra = hasSymbol ? symbolSize + spacing : 0;
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, r.width() - 2 * padH - extra));
-    const double width = metrics.horizontalAdvance(shown) + extra;
+    const KeptLine::Fit& shown = title_.fitted(text(), font(), std::max(0.0, r.width() - 2 * padH - extra));
+    const double width = shown.advance + extra;
     double x = r.center().x() - width / 2;
     if (hasSymbol) {
         VitrelPaint::symbol(
@@ -98,8 +97,8 @@ void RowButton::paintFace(QPainter& p, const QRectF& r)
     }
     p.setFont(font());
     p.setPen(foreground());
-    p.drawText(QRectF(x, r.top(), width - extra + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        shown);
+    title_.draw(p, QRectF(x, r.top(), width - extra + 1, r.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown.text);
 }
 
 void RowButton::focusInEvent(QFocusEvent* event)

@@ -1,8 +1,10 @@
 #pragma once
 
 // The capsule button of list rows, action bars and forms, in three kinds: lead (accent fill), quiet
-// (faint fill, hairline border) and danger (caution text and border). One line; a long title is cut.
+// (faint fill, hairline border) and danger (caution text and border). One line; a long title is cut, and only
+// its start is ever measured.
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/PressableButton.h"
 
 namespace qv::VitrelUI {
@@ -28,6 +30,11 @@ public:
 
     // Whether the button shows that the keyboard is on it (focus reached by Tab, not by a click).
     bool showsFocus() const { return keyboardFocus_ && hasFocus(); }
+    // How many times the title was measured, cut to a width and shaped, for tests and probes: once per
+    // title and font, once per width, once per title shown.
+    int measurings() const { return title_.measurings(); }
+    int fittings() const { return title_.fittings(); }
+    int shapings() const { return title_.shapings(); }
 
 protected:
     void paintFace(QPainter& p, const QRectF& rect) override;
@@ -38,6 +45,8 @@ private:
     Kind kind_;
     QString symbol_;
     bool keyboardFocus_ = false;
+    // The title as measured and cut: a layout and every paint and hover ask.
+    mutable KeptLine title_;
 };
 
 } // namespace qv::VitrelUI

@@ -23,14 +23,16 @@ SignalLegend::SignalLegend(const QString& youLabel, const QString& themLabel, QW
     , youLabel_(youLabel)
     , themLabel_(themLabel)
 {
+    shown_[0] = Vitrel::sentenceCase(youLabel_);
+    shown_[1] = Vitrel::sentenceCase(themLabel_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize SignalLegend::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    const double width = 2 * (14 + 7) + metrics.horizontalAdvance(Vitrel::sentenceCase(youLabel_))
-        + metrics.horizontalAdvance(Vitrel::sentenceCase(themLabel_)) + 16;
+    const QFont font = labelFont();
+    const double width = 2 * (14 + 7) + lines_[0].natural(shown_[0], font) + lines_[1].natural(shown_[1], font) + 16;
     return QSize(int(std::ceil(width)) + 1, int(std::ceil(metrics.height())));
 }
 
@@ -39,19 +41,18 @@ void SignalLegend::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont font = labelFont();
-    const QFontMetricsF metrics(font);
     double x = 0;
     const double cy = height() / 2.0;
-    for (const auto& [label, color] :
-        {std::pair {youLabel_, Vitrel::Palette::you}, std::pair {themLabel_, Vitrel::Palette::them}}) {
-        p.fillRect(QRectF(x, cy - 1, 14, 2), color);
+    const QColor colors[2] = {Vitrel::Palette::you, Vitrel::Palette::them};
+    for (int i = 0; i < 2; ++i) {
+        p.fillRect(QRectF(x, cy - 1, 14, 2), colors[i]);
         x += 14 + 7;
-        const QString shown = Vitrel::sentenceCase(label);
+        const double advance = lines_[i].natural(shown_[i], font);
         p.setFont(font);
         p.setPen(Vitrel::Palette::textTertiary);
-        p.drawText(QRectF(x, 0, metrics.horizontalAdvance(shown) + 1, height()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-        x += metrics.horizontalAdvance(shown) + 16;
+        lines_[i].draw(p, QRectF(x, 0, advance + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            lines_[i].drawn(shown_[i], font));
+        x += advance + 16;
     }
 }
 

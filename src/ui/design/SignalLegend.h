@@ -3,6 +3,8 @@
 // The legend of a two-sided line chart: an amber dash with the user's label and a cyan dash with the other
 // person's, 16 points apart.
 
+#include "ui/design/KeptLine.h"
+
 #include <QWidget>
 
 namespace qv::VitrelUI {
@@ -24,6 +26,9 @@ protected:
 
 private:
     QString youLabel_, themLabel_;
+    // The labels as shown, in sentence case, and their starts measured once: a layout and every paint ask.
+    QString shown_[2];
+    mutable KeptLine lines_[2];
 };
 
 } // namespace qv::VitrelUI

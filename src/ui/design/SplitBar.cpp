@@ -36,6 +36,8 @@ SplitBar::SplitBar(
     , themLabel_(themLabel)
     , format_(format ? std::move(format) : Format(Vitrel::formatNumber))
 {
+    shown_[0] = Vitrel::sentenceCase(youLabel_);
+    shown_[1] = Vitrel::sentenceCase(themLabel_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -71,21 +73,22 @@ void SplitBar::paintEvent(QPaintEvent*)
     const double top = barHeight + gap;
     const double rowHeight = height() - top;
     double x = 0;
-    const auto entry = [&](const QString& label, const QString& figure, const QColor& color) {
+    const auto entry = [&](int i, const QString& figure, const QColor& color) {
         p.fillRect(QRectF(x, top + (rowHeight - 11) / 2, 2, 11), color);
         x += 2 + 6;
-        const QString shown = Vitrel::sentenceCase(label);
-        p.setFont(labelFont());
+        const QFont font = labelFont();
+        p.setFont(font);
         p.setPen(Vitrel::Palette::textTertiary);
-        p.drawText(QRectF(x, top, 1000, rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-        x += QFontMetricsF(labelFont()).horizontalAdvance(shown) + 6;
+        lines_[i].draw(p, QRectF(x, top, 1000, rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            lines_[i].drawn(shown_[i], font));
+        x += lines_[i].natural(shown_[i], font) + 6;
         p.setFont(figureFont());
         p.setPen(color);
         p.drawText(QRectF(x, top, 1000, rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, figure);
         x += QFontMetricsF(figureFont()).horizontalAdvance(figure) + 14;
     };
-    entry(youLabel_, youFigure(), Vitrel::Palette::you);
-    entry(themLabel_, themFigure(), Vitrel::Palette::them);
+    entry(0, youFigure(), Vitrel::Palette::you);
+    entry(1, themFigure(), Vitrel::Palette::them);
 }
 
 } // namespace qv::VitrelUI

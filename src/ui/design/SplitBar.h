@@ -4,6 +4,7 @@
 // proportion to two values, with a one-point gap, and a legend of both figures under it.
 
 #include "core/design/NumberFormat.h"
+#include "ui/design/KeptLine.h"
 
 #include <functional>
 
@@ -38,6 +39,9 @@ protected:
 private:
     double you_, them_;
     QString youLabel_, themLabel_;
+    // The labels as shown, in sentence case, and their starts measured once, so a paint only draws.
+    QString shown_[2];
+    KeptLine lines_[2];
     Format format_;
 };
 

@@ -1,8 +1,10 @@
 #include "TestRegistry.h"
 
 #include "DesignTestSupport.h"
+#include "TwoDirections.h"
 
 #include "ui/design/BandChip.h"
+#include "ui/design/Chip.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/EvidenceQuote.h"
 #include "ui/design/Hairline.h"
@@ -11,6 +13,9 @@
 #include "ui/design/Mono.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/WrappedText.h"
+
+#include <memory>
+#include <utility>
 
 #include <QTest>
 
@@ -104,9 +109,9 @@ private Q_SLOTS:
 
     void ledger()
     {
-        Ledger ledger({ { QStringLiteral("E-MAIL"), QStringLiteral("MAYA@EXAMPLE.ORG") },
-            { QStringLiteral("Member since"), QStringLiteral("March 2024") },
-            { QStringLiteral("Reads"), QStringLiteral("14") } });
+        Ledger ledger({{QStringLiteral("E-MAIL"), QStringLiteral("MAYA@EXAMPLE.ORG")},
+            {QStringLiteral("Member since"), QStringLiteral("March 2024")},
+            {QStringLiteral("Reads"), QStringLiteral("14")}});
         QCOMPARE(ledger.rowCount(), 3);
         QCOMPARE(ledger.hairlineCount(), 2);
         const auto texts = ledger.findChildren<WrappedText*>();
@@ -151,6 +156,44 @@ private Q_SLOTS:
         BandChip chip(QStringLiteral("moderate"), QStringLiteral("HIGH signal"));
         const QImage image = test::layOutAndGrab(chip, chip.sizeHint().width(), QStringLiteral("band-chip"));
         QVERIFY(test::hasInk(image));
+    }
+
+    // A chip's text of any length is measured once and cut once per width it is painted at, and a long
+    // text draws what its start draws.
+    void chipsMeasureALongTextByItsStartOnce_data()
+    {
+        QTest::addColumn<bool>("band");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("chip, 100,000 letters") << false << QString(100'000, QLatin1Char('m'));
+        QTest::newRow("chip, Latin and Hebrew letters in turn") << false << test::alternating(100'000);
+        QTest::newRow("band chip, 100,000 letters") << true << QString(100'000, QLatin1Char('m'));
+        QTest::newRow("band chip, Latin and Hebrew letters in turn") << true << test::alternating(100'000);
+    }
+
+    void chipsMeasureALongTextByItsStartOnce()
+    {
+        QFETCH(bool, band);
+        QFETCH(QString, text);
+        const auto make = [band](const QString& text) -> QWidget* {
+            if (band)
+                return new BandChip(text);
+            return new Chip(text);
+        };
+        std::unique_ptr<QWidget> chip(make(text));
+        std::unique_ptr<QWidget> start(make(text.left(600)));
+        for (const int width : {300, 200}) {
+            chip->resize(width, chip->sizeHint().height());
+            start->resize(chip->size());
+            for (int paint = 0; paint < 3; ++paint)
+                QCOMPARE(chip->grab().toImage(), start->grab().toImage());
+        }
+        const auto counts = [&chip, band] {
+            if (band)
+                return std::pair {
+                    static_cast<BandChip*>(chip.get())->measurings(), static_cast<BandChip*>(chip.get())->fittings()};
+            return std::pair {static_cast<Chip*>(chip.get())->measurings(), static_cast<Chip*>(chip.get())->fittings()};
+        };
+        QCOMPARE(counts(), std::pair(1, 2));
     }
 
     void emptyNoteWraps()

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DesignTestSupport.h"
+#include "TwoDirections.h"
 
 #include "ui/design/FieldChrome.h"
 #include "ui/design/RowButton.h"
@@ -96,6 +97,49 @@ private Q_SLOTS:
         RowButton plain(QStringLiteral("Open"));
         RowButton unknown(QStringLiteral("Open"), RowButton::Kind::Quiet, QStringLiteral("no.such.symbol"));
         QCOMPARE(unknown.sizeHint(), plain.sizeHint());
+    }
+
+    // A title of any length is measured once, cut once per width and shaped once per line it shows,
+    // however often the button is painted, pressed and asked its size; a long title draws what its
+    // start draws.
+    void rowButtonMeasuresItsTitleOnce_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("fittings");
+        QTest::addColumn<int>("shapings");
+        QString joined;
+        for (int i = 0; i < 5'000; ++i)
+            joined += QStringLiteral("\U0001F469\u200D");
+        QTest::newRow("ordinary") << QStringLiteral("What changed after the move?") << 1 << 1;
+        QTest::newRow("100,000 letters") << QString(100'000, QLatin1Char('m')) << 2 << 2;
+        QTest::newRow("Latin and Hebrew letters in turn") << test::alternating(100'000) << 2 << 2;
+        QTest::newRow("joined emoji") << joined << 2 << 2;
+    }
+
+    void rowButtonMeasuresItsTitleOnce()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, fittings);
+        QFETCH(int, shapings);
+        RowButton button(title);
+        RowButton start(title.left(600));
+        for (const int width : {320, 240}) {
+            const int shown = std::min(button.sizeHint().width(), width);
+            button.resize(shown, button.sizeHint().height());
+            start.resize(button.size());
+            for (int paint = 0; paint < 3; ++paint) {
+                QCOMPARE(button.sizeHint().height(), start.sizeHint().height());
+                QCOMPARE(button.grab().toImage(), start.grab().toImage());
+            }
+        }
+        test::saveSnapshot(button.grab().toImage(),
+            QStringLiteral("row-button-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        QCOMPARE(button.measurings(), 1);
+        QCOMPARE(button.fittings(), fittings);
+        QCOMPARE(button.shapings(), shapings);
+        button.setText(QStringLiteral("Ask again"));
+        button.grab();
+        QCOMPARE(button.measurings(), 2);
     }
 
     void progressFill_data()
