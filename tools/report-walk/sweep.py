@@ -495,16 +495,20 @@ def family_variants(args, sample):
 
 
 def run_probe(args, reply_path, extra=()):
+    # A larger reply walks more scenes and longer lists: it is given time in proportion, --timeout for
+    # every 4 MB.
+    timeout = args.timeout * max(1, -(-os.path.getsize(reply_path) // REPLY_CAP_BYTES))
+
     def limit():
         if args.memory_limit:
             resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
 
     try:
         done = subprocess.run([args.probe, reply_path, "--json", *extra], capture_output=True, text=True,
-                              timeout=args.timeout, preexec_fn=limit,
+                              timeout=timeout, preexec_fn=limit,
                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     except subprocess.TimeoutExpired:
-        return {"failed": "no answer within %d s" % args.timeout}
+        return {"failed": "no answer within %d s" % timeout}
     for line in reversed(done.stdout.splitlines()):
         if line.startswith("{"):
             return json.loads(line)
