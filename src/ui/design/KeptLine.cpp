@@ -7,14 +7,20 @@
 
 namespace qv::VitrelUI {
 
-QString KeptLine::drawnStart(const QString& text)
+QString KeptLine::cutAtLimit(QString text)
 {
     if (text.size() <= drawnLimit)
-        return BreakRule::laidOut(text);
+        return text;
     qsizetype kept = drawnLimit - 1;
     if (text.at(kept - 1).isHighSurrogate())
         --kept;
-    return BreakRule::laidOut(text.left(kept) + QChar(0x2026));
+    text.truncate(kept);
+    return text + QChar(0x2026);
+}
+
+QString KeptLine::drawnStart(const QString& text)
+{
+    return BreakRule::laidOut(cutAtLimit(text));
 }
 
 void KeptLine::follow(const QString& text, const QFont& font)

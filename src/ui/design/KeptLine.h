@@ -20,6 +20,8 @@ public:
     // The most units of a text measured and drawn, "…" after them: more than any screen shows on one line.
     static constexpr qsizetype drawnLimit = 2'000;
 
+    // `text` cut after `drawnLimit` - 1 units (never inside a surrogate pair) with "…", when longer.
+    static QString cutAtLimit(QString text);
     // The start of `text` that a line can show: up to `drawnLimit` units, laid out through the break rule.
     static QString drawnStart(const QString& text);
 

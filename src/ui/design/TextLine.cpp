@@ -68,14 +68,7 @@ void TextLine::textChanged()
 
 QString TextLine::drawnText() const
 {
-    QString shown = shownText();
-    if (shown.size() <= drawnLimit)
-        return shown;
-    qsizetype kept = drawnLimit - 1;
-    if (shown.at(kept - 1).isHighSurrogate())
-        --kept;
-    shown.truncate(kept);
-    return shown + QChar(0x2026);
+    return KeptLine::cutAtLimit(shownText());
 }
 
 double TextLine::naturalWidth() const

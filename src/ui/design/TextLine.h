@@ -8,6 +8,7 @@
 // width, so a paint or a layout only draws or reads what was worked out (a start that changes script
 // at every letter is a thousand items for Qt to shape); the fitted line is shaped once and drawn as kept.
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/ShapedLine.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -26,7 +27,7 @@ class TextLine : public QWidget
 public:
     // The most units of the shown text measured and drawn, "…" after them: more than any screen
     // shows on one line, even shrunk to the minimum scale.
-    static constexpr qsizetype drawnLimit = 2'000;
+    static constexpr qsizetype drawnLimit = KeptLine::drawnLimit;
 
     explicit TextLine(const QString& text = {}, QWidget* parent = nullptr);
 
