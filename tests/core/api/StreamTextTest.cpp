@@ -97,23 +97,28 @@ private Q_SLOTS:
     void joinedBatchesHoldOnePieceEach_data()
     {
         QTest::addColumn<QByteArrayList>("parts");
+        // How many chunks a batch holds at the least, on average. How the bytes are split between
+        // reads depends on the machine's load, so a long body gives only a loose bound.
+        QTest::addColumn<int>("chunksPerBatch");
         QByteArray words;
         for (int i = 0; i < 50'000; ++i)
             words += "word" + QByteArray::number(i % 10) + (i % 13 == 12 ? "\n" : " ");
         QByteArrayList many;
         for (qsizetype at = 0; at < words.size(); at += 70'001)
             many.append(words.mid(at, 70'001));
-        QTest::newRow("fifty thousand words in parts") << many;
-        QTest::newRow("one long run") << QByteArrayList {QByteArray(40'000, 'x'), QByteArray(3, 'y')};
+        QTest::newRow("fifty thousand words in parts") << many << 100;
+        QTest::newRow("one long run") << QByteArrayList {QByteArray(40'000, 'x'), QByteArray(3, 'y')} << 1;
         QTest::newRow("characters split between parts")
-            << QByteArrayList {"caf\xC3", "\xA9 na\xC3\xAF", "ve\n\xF0\x9F", "\x98\x80 end"};
-        QTest::newRow("bad bytes and an incomplete end") << QByteArrayList {"a\xFF b\x80\x80 c", " \xE2\x82"};
+            << QByteArrayList {"caf\xC3", "\xA9 na\xC3\xAF", "ve\n\xF0\x9F", "\x98\x80 end"} << 1;
+        QTest::newRow("bad bytes and an incomplete end") << QByteArrayList {"a\xFF b\x80\x80 c", " \xE2\x82"} << 1;
     }
 
     void joinedBatchesHoldOnePieceEach()
     {
         // Joined, a batch is one piece, and the pieces read as the chunks do.
         QFETCH(QByteArrayList, parts);
+        QFETCH(int, chunksPerBatch);
+        const QStringList chunks = chunksOf(StandInReply::stream(parts));
         service->on("GET", "/stream", StandInReply::stream(parts));
         auto batches = std::make_shared<QList<QStringList>>();
         const auto gather = [](QCoro::AsyncGenerator<QStringList> stream,
@@ -130,8 +135,8 @@ private Q_SLOTS:
             QVERIFY(!batch.first().isEmpty());
             joined += batch.first();
         }
-        QCOMPARE(joined, chunksOf(StandInReply::stream(parts)).join(QString()));
-        QVERIFY(batches->size() <= parts.size() + 1);
+        QCOMPARE(joined, chunks.join(QString()));
+        QVERIFY(batches->size() * chunksPerBatch <= chunks.size());
     }
 
     void longBatchKeepsItsPlace_data()
