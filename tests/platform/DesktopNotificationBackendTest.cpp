@@ -78,8 +78,8 @@ private Q_SLOTS:
             QSKIP("dbus-daemon is not installed");
         daemon.start(
             program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(daemon.waitForStarted());
-        QVERIFY(daemon.waitForReadyRead(5000));
+        QVERIFY(daemon.waitForStarted(test::stateTimeoutMs));
+        QVERIFY(daemon.waitForReadyRead(test::stateTimeoutMs));
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         QVERIFY(!address.isEmpty());
     }

@@ -70,13 +70,9 @@ private Q_SLOTS:
         const bool taken = systemUrlOpener()(page);
         qputenv("PATH", path);
         QVERIFY(taken);
-        QTRY_VERIFY(QFile::exists(bin.filePath(QStringLiteral("asked"))));
-        if (refused) {
-            QTRY_COMPARE(late, QList<QUrl> {page});
-        } else {
-            QTest::qWait(300);
-            QVERIFY(late.isEmpty());
-        }
+        // The watch goes once xdg-open has ended: by then the address is written and a refusal is told.
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+        QCOMPARE(late, refused ? QList<QUrl> {page} : QList<QUrl> {});
         QFile asked(bin.filePath(QStringLiteral("asked")));
         QVERIFY(asked.open(QIODevice::ReadOnly));
         QCOMPARE(asked.readAll().trimmed(), page.toString(QUrl::FullyEncoded).toUtf8());

@@ -44,7 +44,7 @@ inline QStringList caretRepaintFaults(QWidget& field, int blinks = 4)
     QWidget* window = field.window();
     window->show();
     QApplication::setActiveWindow(window);
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, qv::test::stateTimeoutMs))
         return {QStringLiteral("the window never became active")};
     CaretBlinks blinking;
     PaintRecorder recorder;

@@ -28,12 +28,11 @@ QCoro::Task<int> failLater()
     throw std::logic_error("failed after a wait");
 }
 
-QCoro::Task<void> waitLong()
+// Waits for `release` to fire, which the test makes it do; then notes that it ended.
+QCoro::Task<void> waitFor(QTimer& release, bool& ended)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(300ms);
-    co_await timer;
+    co_await release;
+    ended = true;
 }
 
 QCoro::Task<std::vector<std::chrono::milliseconds>> backOff(qv::Sleeper& sleeper, qv::Clock& clock, QDateTime* ended)
@@ -65,9 +64,16 @@ private Q_SLOTS:
 
     void givesUpAfterItsTimeout()
     {
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(waitLong(), 50ms));
+        // The task waits for as long as the test says, so only the time-out can end the run.
+        QTimer release;
+        release.setSingleShot(true);
+        release.start(std::chrono::hours(1));
+        bool ended = false;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(waitFor(release, ended), 50ms));
+        QVERIFY(!ended);
         // The abandoned task still ends on its own, without touching the finished runTask.
-        QTest::qWait(400);
+        release.start(0ms);
+        QTRY_VERIFY(ended);
     }
 
     void fakeSleeperMovesTheClockWithoutWaiting()

@@ -173,6 +173,9 @@ struct StandInService::Impl
         const StandInReply reply = answer(request);
         if (!pause(reply.delay))
             return;
+        while (reply.heldUntil && !*reply.heldUntil)
+            if (!pause(std::chrono::milliseconds(2)))
+                return;
         if (reply.live || !reply.chunks.isEmpty()) {
             // The server would deflate a text body that the client accepts compressed, and its
             // compressor holds small pieces back: a streamed reply goes out plain, piece by piece.

@@ -48,6 +48,9 @@ struct StandInReply
     QList<QPair<QByteArray, QByteArray>> headers;
     // Waits this long before answering at all.
     std::chrono::milliseconds delay {0};
+    // When set, waits after `delay` until this turns true (or the service stops) before answering
+    // at all: a delay that the test ends when it is ready, however slowly the machine runs.
+    std::shared_ptr<std::atomic<bool>> heldUntil;
     // When not empty, the body is sent as these pieces of a chunked reply, `chunkInterval` apart,
     // and `body` is ignored.
     QList<QByteArray> chunks;

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <memory>
 #include <thread>
-#include <QTcpSocket>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -131,7 +131,33 @@ private Q_SLOTS:
             = runTask(fetch(manager, QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("stream"))))));
         QCOMPARE(received.error, QNetworkReply::NoError);
         QCOMPARE(received.body, QByteArray("data: one\n\ndata: two\n\ndata: three\n\n"));
-        QVERIFY2(received.pieces.size() >= 2, "the pieces should arrive apart");
+
+        // Each piece goes out on its own, as a chunk of the reply: how they arrive depends on how
+        // often the reader reads, the chunks do not.
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(service.port()));
+        QVERIFY(socket.waitForConnected(stateTimeoutMs));
+        socket.write("GET /stream HTTP/1.1\r\nHost: stand-in\r\nConnection: close\r\n\r\n");
+        QByteArray raw;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(stateTimeoutMs))
+            raw += socket.readAll();
+        raw += socket.readAll();
+        qsizetype at = raw.indexOf("\r\n\r\n");
+        QVERIFY(at > 0);
+        at += 4;
+        QByteArrayList chunks;
+        for (;;) {
+            const qsizetype lineEnd = raw.indexOf("\r\n", at);
+            QVERIFY(lineEnd > at);
+            bool ok = false;
+            const qsizetype size = raw.mid(at, lineEnd - at).toLongLong(&ok, 16);
+            QVERIFY(ok);
+            if (size == 0)
+                break;
+            chunks.append(raw.mid(lineEnd + 2, size));
+            at = lineEnd + 2 + size + 2;
+        }
+        QCOMPARE(chunks, (QByteArrayList {"data: one\n\n", "data: two\n\n", "data: three\n\n"}));
     }
 
     void liveStreamSendsWhatItIsGivenUntilItEnds()
@@ -217,13 +243,53 @@ private Q_SLOTS:
     {
         StandInService service;
         StandInReply slow = StandInReply::json(200, "{}");
-        slow.delay = 3s;
+        // Longer than a test may take, so only the time-out can end the wait; the service's end
+        // cuts it short.
+        slow.delay = std::chrono::hours(1);
         service.on("GET", QStringLiteral("/slow"), slow);
         QNetworkAccessManager manager;
         QNetworkRequest request(service.baseUrl().resolved(QUrl(QStringLiteral("slow"))));
         request.setTransferTimeout(200);
         const Received received = runTask(fetch(manager, request));
         QCOMPARE(received.error, QNetworkReply::OperationCanceledError);
+    }
+
+    // A held reply says nothing, not even its status, until the test lets it go.
+    void heldReplyAnswersOnceReleased()
+    {
+        StandInService service;
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        StandInReply held = StandInReply::json(201, R"({"ok":true})");
+        held.heldUntil = release;
+        service.on("GET", QStringLiteral("/held"), held);
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(service.baseUrl().resolved(QUrl(QStringLiteral("held")))));
+        QTRY_COMPARE(service.count("GET", QStringLiteral("/held")), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!reply->isFinished());
+        QVERIFY(!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+        *release = true;
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        QCOMPARE(reply->readAll(), QByteArray(R"({"ok":true})"));
+        delete reply;
+    }
+
+    // A held reply still in wait ends with the service, which does not wait for the release, and
+    // never gives the held answer.
+    void heldReplyEndsWithTheService()
+    {
+        auto service = std::make_unique<StandInService>();
+        StandInReply held = StandInReply::json(200, R"({"ok":true})");
+        held.heldUntil = std::make_shared<std::atomic<bool>>(false);
+        service->on("GET", QStringLiteral("/held"), held);
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(
+            manager.get(QNetworkRequest(service->baseUrl().resolved(QUrl(QStringLiteral("held"))))));
+        QTRY_COMPARE(service->count("GET", QStringLiteral("/held")), 1);
+        service.reset();
+        QTRY_VERIFY(reply->isFinished());
+        QVERIFY(reply->readAll().isEmpty());
     }
 };
 

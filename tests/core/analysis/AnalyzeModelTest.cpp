@@ -271,9 +271,12 @@ private Q_SLOTS:
         QCOMPARE(rig.sentContext().value("userName").toString(), QStringLiteral("Me"));
         QCOMPARE(rig.sentContext().value("contactName").toString(), QString());
 
-        QTRY_COMPARE(rig.events(),
-            (QStringList {
-                nameOf(Milestone::analysisStarted), nameOf(Milestone::uploadAccepted), nameOf(Milestone::readReady)}));
+        // Each event goes out on a connection of its own: the last two, sent only a stream apart, may
+        // reach the service in either order.
+        QTRY_COMPARE(rig.events().size(), 3);
+        QCOMPARE(rig.events().first(), nameOf(Milestone::analysisStarted));
+        QCOMPARE(rig.eventCount(Milestone::uploadAccepted), 1);
+        QCOMPARE(rig.eventCount(Milestone::readReady), 1);
         QCOMPARE(rig.desktop->delivered.size(), 1);
         QCOMPARE(rig.desktop->delivered.first().identifier, QStringLiteral("qv.read.job-42"));
         QCOMPARE(rig.desktop->delivered.first().title, QStringLiteral("Your read is ready"));
@@ -290,7 +293,7 @@ private Q_SLOTS:
 
         QCOMPARE(rig.model->stage(), Stage::finished(jobId));
         QTRY_COMPARE(rig.eventCount(Milestone::readReady), 1);
-        QCOMPARE(rig.eventCount(Milestone::uploadAccepted), 1);
+        QTRY_COMPARE(rig.eventCount(Milestone::uploadAccepted), 1);
         QCOMPARE(rig.desktop->delivered.size(), 1);
         QVERIFY(rig.desktop->delivered.first().body.startsWith(QStringLiteral("Alice")));
 
@@ -637,13 +640,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, frame);
         QFETCH(QByteArray, snapshot);
         Rig rig;
+        // The old job's stream answers only once the reset is done.
+        auto release = std::make_shared<std::atomic<bool>>(false);
         StandInReply slow = sseReply({frame});
-        slow.delay = 300ms;
+        slow.heldUntil = release;
         rig.service.on("GET", streamPath, slow);
         rig.service.on("GET", snapshotPath, StandInReply::json(200, snapshot));
         QObject::connect(rig.model.get(), &AnalyzeModel::stageChanged, rig.model.get(), [&] {
             if (rig.model->stage() == Stage::analyzing(0, QStringLiteral("Finishing the upload…")))
-                QTimer::singleShot(0, rig.model.get(), [&] { rig.model->reset(); });
+                QTimer::singleShot(0, rig.model.get(), [&] {
+                    rig.model->reset();
+                    *release = true;
+                });
         });
         rig.runFile();
 
@@ -688,9 +696,12 @@ private Q_SLOTS:
             rig.stream({{sseFrame(R"({"status":"failed"})")}});
         } else if (path == "detached") {
             rig.script.setCompleteReply(StandInReply::json(503, "{}"));
-        } else if (path == "destroyed") {
+        }
+        // The stream of a model destroyed while it runs answers only once the model is gone.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        if (path == "destroyed") {
             StandInReply slow = sseReply({completedFrame});
-            slow.delay = 2s;
+            slow.heldUntil = release;
             rig.service.on("GET", streamPath, slow);
         }
         QString transcript;
@@ -698,7 +709,10 @@ private Q_SLOTS:
             if (rig.model->stage().kind == Kind::uploading && rig.model->receipt())
                 transcript = rig.model->receipt()->filePath();
             if (path == "destroyed" && rig.model->stage().kind == Kind::analyzing)
-                QTimer::singleShot(0, [&] { rig.model.reset(); });
+                QTimer::singleShot(0, [&] {
+                    rig.model.reset();
+                    *release = true;
+                });
         });
         bool existed = false;
         QObject::connect(rig.model.get(), &AnalyzeModel::stageChanged, rig.model.get(), [&] {

@@ -433,21 +433,26 @@ private Q_SLOTS:
     void idleTimeoutIsATimeout()
     {
         StandInReply slow = StandInReply::json(200, "{}");
-        slow.delay = 1500ms;
+        // Longer than a test may take, so only the time-out can end the wait.
+        slow.delay = std::chrono::hours(1);
         service->on("GET", "/slow", slow);
         QCOMPARE(failureOf(Endpoint {.path = "slow", .timeout = 0.3}).kind(), QuorvelAPIError::Kind::timeout);
     }
 
     void slowStreamThatKeepsTalkingDoesNotTimeOut()
     {
-        service->on("GET", "/drip", StandInReply::stream({"a", "b", "c", "d", "e"}, 200ms, "application/octet-stream"));
-        QCOMPARE(runTask(api->sendRaw(Endpoint {.path = "drip", .timeout = 0.5})), QByteArray("abcde"));
+        // The whole body takes longer than the time-out, each gap far less, with room for a busy
+        // machine to fall a second behind.
+        service->on("GET", "/drip",
+            StandInReply::stream({"a", "b", "c", "d", "e", "f", "g", "h"}, 400ms, "application/octet-stream"));
+        QCOMPARE(runTask(api->sendRaw(Endpoint {.path = "drip", .timeout = 2.5})), QByteArray("abcdefgh"));
     }
 
     void cancellationIsANetworkFailure()
     {
         StandInReply slow = StandInReply::json(200, "{}");
-        slow.delay = 3s;
+        // Longer than a test may take, so only the cancel can end the wait.
+        slow.delay = std::chrono::hours(1);
         service->on("GET", "/slow", slow);
         CancellationSource source;
         QTimer::singleShot(100ms, [&] { source.cancel(); });

@@ -24,15 +24,17 @@ using ms = std::chrono::milliseconds;
 const QString unreadable = QStringLiteral("The server sent something this version can't read.");
 const QString timedOut = QStringLiteral("The request timed out before the server finished.");
 
-// Bounds small enough that every one of them is reached in well under a second.
+// Bounds small enough that every one of them is reached in well under a second, but for the
+// deadlines: a busy machine may take seconds over a call, so they are kept out of the way of every
+// other bound, and a test of a deadline brings its own.
 ReplyLimits smallLimits()
 {
     ReplyLimits limits;
     limits.replyBytes = 256 * 1024;
     limits.largeReplyBytes = 1024 * 1024;
     limits.errorBodyBytes = 4096;
-    limits.deadline = 600ms;
-    limits.largeReplyDeadline = 900ms;
+    limits.deadline = 100s;
+    limits.largeReplyDeadline = 100s;
     limits.slowestUploadBytesPerSecond = 1024;
     return limits;
 }
@@ -314,25 +316,34 @@ private Q_SLOTS:
     void aTrickleEndsAtTheDeadline()
     {
         QFETCH(Endpoint::ReplySize, size);
-        // One byte every 50 ms: the idle time-out of 400 ms never fires.
+        // One byte every 50 ms: the idle time-out of 1.5 s never fires, even on a machine so busy
+        // that a byte comes a second late; the deadlines lie beyond it.
+        ReplyLimits limits = smallLimits();
+        limits.deadline = 2s;
+        limits.largeReplyDeadline = 2500ms;
+        api->setLimits(limits);
         service->on("GET", "/drip", StandInReply::trickle(R"({"a":1})", 50ms, true));
-        const auto [error, elapsed] = failureOf(Endpoint {.path = "drip", .timeout = 0.4, .replySize = size});
+        const auto [error, elapsed] = failureOf(Endpoint {.path = "drip", .timeout = 1.5, .replySize = size});
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::timeout);
         QCOMPARE(error.errorDescription(), timedOut);
-        QVERIFY2(elapsed >= 500, QByteArray::number(elapsed).constData());
+        QVERIFY2(elapsed >= 1800, QByteArray::number(elapsed).constData());
     }
 
     void anUploadHasTimeForItsSize()
     {
-        // About 1.2 s of trickle: past the 600 ms deadline of a call without a body, within the
-        // deadline of a 2 KiB upload at the slowest rate allowed (600 ms + 2 s).
+        // At least 3.5 s of trickle: past the 2.5 s deadline of a call without a body, well within
+        // the deadline of an 8 KiB upload at the slowest rate allowed (2.5 s + 8 s). A byte a second
+        // late on a busy machine still trips no idle time-out of 2 s.
+        ReplyLimits limits = smallLimits();
+        limits.deadline = 2500ms;
+        api->setLimits(limits);
         service->on(
-            "PUT", "/chunk", [](const StandInRequest&) { return StandInReply::trickle(QByteArray(24, ' '), 50ms); });
-        const Endpoint bare {.path = "chunk", .method = "PUT", .skipCSRF = true, .timeout = 0.4};
+            "PUT", "/chunk", [](const StandInRequest&) { return StandInReply::trickle(QByteArray(72, ' '), 50ms); });
+        const Endpoint bare {.path = "chunk", .method = "PUT", .skipCSRF = true, .timeout = 2};
         QCOMPARE(failureOf(bare).first.kind(), QuorvelAPIError::Kind::timeout);
         Endpoint upload = bare;
-        upload.body = Endpoint::Body::binary(QByteArray(2048, 'u'));
-        QCOMPARE(runTask(api->sendRaw(upload)), QByteArray(24, ' '));
+        upload.body = Endpoint::Body::binary(QByteArray(8192, 'u'));
+        QCOMPARE(runTask(api->sendRaw(upload)), QByteArray(72, ' '));
     }
 
     void theTokenFetchHasTheSameBounds()

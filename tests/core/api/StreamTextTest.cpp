@@ -246,10 +246,19 @@ private Q_SLOTS:
 
     void cancellationEndsTheStreamAsCancelled()
     {
-        service->on("GET", "/stream", StandInReply::stream({"one ", "two ", "three "}, 1s));
+        // The second piece would come only after the test is over: once the first is in, the stream
+        // waits, and the cancel ends that wait.
+        service->on("GET", "/stream", StandInReply::stream({"one ", "two ", "three "}, std::chrono::hours(1)));
         CancellationSource source;
         auto out = std::make_shared<QStringList>();
-        QTimer::singleShot(300ms, [&] { source.cancel(); });
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (out->isEmpty())
+                return;
+            watch.stop();
+            source.cancel();
+        });
+        watch.start(10ms);
         runTaskExpecting<Cancelled>(
             collect(api->streamText(Endpoint {.path = "stream"}, TextChunker::defaultFlushBytes, source.token()), out));
         QCOMPARE(*out, QStringList {"one "});
@@ -257,10 +266,12 @@ private Q_SLOTS:
 
     void silenceLongerThanTheTimeoutEndsWithTimeout()
     {
-        service->on("GET", "/stream", StandInReply::stream({"one ", "two "}, 1500ms));
+        // The first piece, then silence for as long as the test runs. The time-out is long enough for
+        // the first piece to come first on a busy machine.
+        service->on("GET", "/stream", StandInReply::stream({"one ", "two "}, std::chrono::hours(1)));
         auto out = std::make_shared<QStringList>();
         const auto error = runTaskExpecting<QuorvelAPIError>(
-            collect(api->streamText(Endpoint {.path = "stream", .timeout = 0.4}), out));
+            collect(api->streamText(Endpoint {.path = "stream", .timeout = 5}), out));
         QCOMPARE(error.kind(), QuorvelAPIError::Kind::timeout);
         QCOMPARE(*out, QStringList {"one "});
     }

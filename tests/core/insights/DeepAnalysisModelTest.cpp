@@ -361,7 +361,8 @@ private Q_SLOTS:
 
     void silenceTimesOut()
     {
-        model->setRequestTimeout(300ms);
+        // Long enough for the first piece to come first on a busy machine; the silence after it has no end.
+        model->setRequestTimeout(5s);
         auto sent = std::make_shared<std::atomic<bool>>(false);
         StandInReply quiet = StandInReply::liveStream(
             [sent]() -> std::optional<QByteArray> {

@@ -168,7 +168,8 @@ private Q_SLOTS:
     {
         model->setRequestTimeout(300ms);
         StandInReply slow = StandInReply::json(200, "{}");
-        slow.delay = 3s;
+        // Longer than a test may take, so only the time-out can end the wait.
+        slow.delay = std::chrono::hours(1);
         service->on("GET", path, slow);
         load("j1");
         QCOMPARE(model->state(), State::failed("The request timed out before the server finished."));
@@ -186,11 +187,13 @@ private Q_SLOTS:
     {
         QFETCH(int, olderStatus);
         QFETCH(int, newerStatus);
+        // The older load's answer is held until the newer one has settled.
+        auto release = std::make_shared<std::atomic<bool>>(false);
         service->on("GET", path, [=](const StandInRequest& request) {
             const bool older = request.query.queryItemValue("conversation_id") == "old";
             StandInReply reply = StandInReply::json(older ? olderStatus : newerStatus, goodReply);
             if (older)
-                reply.delay = 400ms;
+                reply.heldUntil = release;
             return reply;
         });
         QCoro::Task<void> older = model->load("old");
@@ -198,6 +201,7 @@ private Q_SLOTS:
         const State settled = model->state();
         QCOMPARE(settled,
             newerStatus == 200 ? State::ready() : State::failed("The server had a problem. Please try again."));
+        *release = true;
         runTask(std::move(older));
         QCOMPARE(model->state(), settled);
         QCOMPARE(model->loadedJobId(), newerStatus == 200 ? std::optional<QString>("new") : std::nullopt);

@@ -152,9 +152,12 @@ private Q_SLOTS:
     void silencePastTheIdleTimeOutReopensTheStream()
     {
         Rig rig;
-        rig.follower.setStreamIdleTimeout(300ms);
+        // The first frame, then silence for as long as the test runs. The time-out is long enough for
+        // the first frame to come first on a busy machine.
+        rig.follower.setStreamIdleTimeout(5s);
         rig.service.onSequence("GET", streamPath,
-            {StandInReply::stream({"data: " + processing + "\n\n", "data: " + completed + "\n\n"}, 5s),
+            {StandInReply::stream(
+                 {"data: " + processing + "\n\n", "data: " + completed + "\n\n"}, std::chrono::hours(1)),
                 sseReply({"data: " + completed + "\n\n"})});
         runTask(rig.follow());
         QCOMPARE(rig.log.kinds(), (QStringList {"analyzing", "completed"}));

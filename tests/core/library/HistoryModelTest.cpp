@@ -378,13 +378,15 @@ private Q_SLOTS:
             {row(QStringLiteral("a"), JobStatus::completed), row(QStringLiteral("b"), JobStatus::completed)});
         // The service listed the read before it deleted it, and answers only after the deletion.
         StandInReply stale = StandInReply::json(200, list({{"a", "completed"}, {"b", "completed"}}));
-        stale.delay = std::chrono::milliseconds(400);
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        stale.heldUntil = release;
         rig.service.on("GET", QStringLiteral("/quorvel/jobs"), stale);
         rig.service.on("DELETE", QStringLiteral("/quorvel/job/a"), StandInReply::json(200, "{}"));
         QCoro::Task<void> load = rig.model.load();
         runTask(rig.model.deleteJob(QStringLiteral("a")));
         QVERIFY(rig.model.isLoading());
         QCOMPARE(brief(rig.model.jobs()), QStringList {QStringLiteral("b:completed")});
+        *release = true;
         runTask(std::move(load));
         QCOMPARE(brief(rig.model.jobs()), QStringList {QStringLiteral("b:completed")});
         // Only that load: a later list that holds the id again shows it.

@@ -153,7 +153,8 @@ private Q_SLOTS:
     void cancelledLoadsEndAsCancelledRequests()
     {
         StandInReply slow = StandInReply::json(200, withReport);
-        slow.delay = std::chrono::milliseconds(3000);
+        // Longer than a test may take, so only the cancel can end the wait.
+        slow.delay = std::chrono::hours(1);
         m_service->on("GET", QStringLiteral("/quorvel/job/j1"), slow);
         CancellationSource source;
         QTimer::singleShot(50, [&] { source.cancel(); });

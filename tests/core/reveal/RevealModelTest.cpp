@@ -501,41 +501,50 @@ private Q_SLOTS:
 
     void destroyedDuringAFetch()
     {
+        // Its answer is held until the model is gone.
+        auto release = std::make_shared<std::atomic<bool>>(false);
         StandInReply slow = StandInReply::json(200, twoScenes);
-        slow.delay = 400ms;
+        slow.heldUntil = release;
         m_service->on("GET", QStringLiteral("/quorvel/job/j1"), slow);
         auto model = modelFor(QStringLiteral("j1"));
         QCoro::Task<void> load = model->load();
         QTRY_COMPARE(m_service->count("GET", QStringLiteral("/quorvel/job/j1")), 1);
         model.reset();
+        *release = true;
         runTask(std::move(load));
         QCOMPARE(m_service->count("POST", QStringLiteral("/quorvel/job/j1/run-heavy")), 0);
     }
 
     void destroyedDuringTheHeavyRequest()
     {
+        // Its answer is held until the model is gone.
+        auto release = std::make_shared<std::atomic<bool>>(false);
         StandInReply slow = StandInReply::json(200, "{}");
-        slow.delay = 400ms;
+        slow.heldUntil = release;
         m_service->on("GET", QStringLiteral("/quorvel/job/j1"), StandInReply::json(200, twoScenes));
         m_service->on("POST", QStringLiteral("/quorvel/job/j1/run-heavy"), slow);
         auto model = modelFor(QStringLiteral("j1"));
         QCoro::Task<void> load = model->load();
         QTRY_COMPARE(m_service->count("POST", QStringLiteral("/quorvel/job/j1/run-heavy")), 1);
         model.reset();
+        *release = true;
         runTask(std::move(load));
         QCOMPARE(m_service->count("GET", QStringLiteral("/quorvel/job/j1")), 1);
     }
 
     void destroyedDuringTheRefetch()
     {
+        // Its answer is held until the model is gone.
+        auto release = std::make_shared<std::atomic<bool>>(false);
         StandInReply slow = StandInReply::json(200, twoScenes);
-        slow.delay = 400ms;
+        slow.heldUntil = release;
         m_service->onSequence("GET", QStringLiteral("/quorvel/job/j1"), {StandInReply::json(200, twoScenes), slow});
         m_service->on("POST", QStringLiteral("/quorvel/job/j1/run-heavy"), StandInReply::json(200, "{}"));
         auto model = modelFor(QStringLiteral("j1"));
         QCoro::Task<void> load = model->load();
         QTRY_COMPARE(m_service->count("GET", QStringLiteral("/quorvel/job/j1")), 2);
         model.reset();
+        *release = true;
         runTask(std::move(load));
     }
 

@@ -263,7 +263,7 @@ private Q_SLOTS:
         QSignalSpy arrived(state.get(), &SignalLabState::summariesChanged);
         state->start();
         QVERIFY(state->sparklines().isEmpty());
-        QVERIFY(arrived.wait(10'000));
+        QVERIFY(arrived.wait(stateTimeoutMs));
         QCOMPARE(state->sparklines().size(), kLabels.size());
         QCOMPARE(state->volume().size(), 120);
     }
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(arrived.count(), 0);
         QVERIFY2(state->sparklines().isEmpty(), "the old data set's sparklines are dropped");
         state->start();
-        QVERIFY(arrived.wait(10'000));
+        QVERIFY(arrived.wait(stateTimeoutMs));
         QCOMPARE(state->sparklines().size(), 3);
     }
 

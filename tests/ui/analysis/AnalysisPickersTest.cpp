@@ -174,7 +174,7 @@ private slots:
         Backdrop backdrop(picker);
         backdrop.grab(560, {});
         backdrop.host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&backdrop.host));
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop.host, qv::test::stateTimeoutMs));
         const auto settle = [picker] {
             auto* grid = picker->findChild<VitrelUI::LazyGrid*>();
             const QDeadlineTimer bound(test::stateTimeoutMs);

@@ -445,7 +445,7 @@ private slots:
         AnalyzeSheet* sheet = rig.sheet.release();
         QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
             &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
-        QVERIFY(QTest::qWaitForWindowActive(host));
+        QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         // The user had the footer's button in hand; the next stage replaces it.
         sheet->closeButton()->setFocus();
         sheet->showState(rig.at(Stage::reading()));
@@ -739,7 +739,7 @@ private slots:
         AnalyzeSheet* sheet = rig.sheet.release();
         QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
             &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(QTest::qWaitForWindowExposed(host, qv::test::stateTimeoutMs));
         const int room = VitrelUI::SheetHost::availableHeightOver(&window);
         QVERIFY(room <= 500);
         QTRY_COMPARE(sheet->height(), room);
@@ -783,7 +783,7 @@ private slots:
         AnalyzeSheet* sheet = rig.sheet.release();
         QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
             &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(QTest::qWaitForWindowExposed(host, qv::test::stateTimeoutMs));
         auto* bar = sheet->findChild<VitrelUI::OverlayScrollBar*>();
         QVERIFY(bar);
         QTRY_VERIFY(bar->isVisible());

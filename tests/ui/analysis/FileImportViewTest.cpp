@@ -404,7 +404,7 @@ private slots:
             true, QStringLiteral("That file is 612.4 MB. The limit is 500 MB."));
         rig.view->resize(730, 580);
         rig.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), qv::test::stateTimeoutMs));
         QApplication::processEvents();
         for (const auto* text : rig.view->findChildren<VitrelUI::WrappedText*>()) {
             if (text->isVisibleTo(rig.view.get()))

@@ -236,7 +236,7 @@ private Q_SLOTS:
                 ribbon(Owner::you, values, 1, measures[1]), ribbon(Owner::them, values, 1, measures[1])}));
         chart.resize(width, 420);
         chart.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QVERIFY(QTest::qWaitForWindowExposed(&chart, qv::test::stateTimeoutMs));
         auto* legend = chart.findChild<QWidget*>(QStringLiteral("legend"));
         QVERIFY(legend);
         QTRY_VERIFY(legend->height()
@@ -277,7 +277,7 @@ private Q_SLOTS:
                 ribbon(Owner::them, values, 1, QStringLiteral("Control pressure"))}));
         chart.resize(width, 420);
         chart.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QVERIFY(QTest::qWaitForWindowExposed(&chart, qv::test::stateTimeoutMs));
         auto* legend = chart.findChild<QWidget*>(QStringLiteral("legend"));
         QVERIFY(legend && chart.trendButton()->isVisible());
         QVERIFY(legend->geometry().right() < chart.trendButton()->geometry().left());

@@ -830,7 +830,7 @@ private Q_SLOTS:
         view.scene().addLine(series({1, 2, 3}, 0, 50), style());
         view.resize(462, 234);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs));
         QSignalSpy hover(&view, &ChartView::hoverChanged);
         QTest::mouseMove(&view, QPoint(244, 100));
         QTRY_VERIFY(view.hoverX().has_value());

@@ -73,7 +73,7 @@ private slots:
         FileDialogSize::apply(dialog);
         dialog.setViewMode(QFileDialog::Detail);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, qv::test::stateTimeoutMs));
         auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         QVERIFY(list);
         QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);

@@ -74,7 +74,7 @@ struct Page
         area.setWidget(column);
         area.resize(400, 300);
         area.show();
-        QVERIFY2(QTest::qWaitForWindowExposed(&area), "shown");
+        QVERIFY2(QTest::qWaitForWindowExposed(&area, qv::test::stateTimeoutMs), "shown");
     }
 
     QScrollBar* bar() const { return area.verticalScrollBar(); }
@@ -294,7 +294,7 @@ private Q_SLOTS:
         area.setWidget(grid);
         area.resize(400, 300);
         area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(QTest::qWaitForWindowExposed(&area, qv::test::stateTimeoutMs));
         QTRY_COMPARE(grid->builtCount(), 7);
         QCOMPARE(grid->columnCount(), columns);
         const int width = (grid->width() - (columns - 1) * 10) / columns;

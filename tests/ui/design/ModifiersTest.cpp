@@ -127,7 +127,7 @@ private Q_SLOTS:
         stack.addWidget(second);
         stack.resize(300, 200);
         stack.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QVERIFY(QTest::qWaitForWindowExposed(&stack, qv::test::stateTimeoutMs));
         stack.showScene(1);
         QCOMPARE(stack.currentWidget(), second); // the scene itself changes at once
         QVERIFY(stack.isTransitioning());

@@ -28,7 +28,7 @@ struct Rig
         bar = OverlayScrollBar::install(&list);
         list.resize(300, 200);
         list.show();
-        QVERIFY2(QTest::qWaitForWindowExposed(&list), "shown");
+        QVERIFY2(QTest::qWaitForWindowExposed(&list, qv::test::stateTimeoutMs), "shown");
         QCoreApplication::processEvents();
     }
 };

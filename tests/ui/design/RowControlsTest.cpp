@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(chrome.borderColor(), withOpacity(Vitrel::Palette::cool, 0.5));
         chrome.setFocused(false);
         chrome.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&chrome));
+        QVERIFY(QTest::qWaitForWindowExposed(&chrome, qv::test::stateTimeoutMs));
         chrome.activateWindow();
         edit->setFocus();
         QTRY_VERIFY(chrome.isFocused());

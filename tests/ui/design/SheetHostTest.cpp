@@ -61,7 +61,7 @@ private Q_SLOTS:
         auto* content = new IgnoringContent;
         int dismissed = 0;
         QPointer<SheetHost> host = SheetHost::present(&window, content, QSize(400, 300), [&] { ++dismissed; });
-        QVERIFY(QTest::qWaitForWindowActive(host));
+        QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         content->setFocus();
         QTest::keyClick(content, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(content->presses, 1);

@@ -40,7 +40,7 @@ struct Rig
         row->setWidget(content);
         row->setGeometry(0, 0, width, 30);
         page.show();
-        QVERIFY2(QTest::qWaitForWindowExposed(&page), "shown");
+        QVERIFY2(QTest::qWaitForWindowExposed(&page, qv::test::stateTimeoutMs), "shown");
         QCoreApplication::processEvents();
     }
 

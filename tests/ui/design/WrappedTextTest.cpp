@@ -318,7 +318,7 @@ private Q_SLOTS:
         area.setWidget(page);
         area.resize(400, 300);
         area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(QTest::qWaitForWindowExposed(&area, qv::test::stateTimeoutMs));
         QTRY_VERIFY(rows->cell(0));
         auto* first = static_cast<WrappedText*>(rows->cell(0));
         QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(5, 5));

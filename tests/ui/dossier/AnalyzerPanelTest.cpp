@@ -205,7 +205,7 @@ private Q_SLOTS:
         auto* panel = new AnalyzerPanel(analyzers, 1180);
         scroll.setWidget(panel);
         scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll, qv::test::stateTimeoutMs));
         const int width = panel->grid()->width();
         QVERIFY(width > 0);
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         scroll.setWidgetResizable(true);
         scroll.resize(1220, 700);
         scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll, qv::test::stateTimeoutMs));
         auto* panel = new AnalyzerPanel(analyzers, 1180);
         scroll.setWidget(panel);
         QTRY_VERIFY(panel->grid()->isMeasured(0));

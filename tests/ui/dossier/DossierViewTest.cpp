@@ -203,7 +203,7 @@ private Q_SLOTS:
         DossierView view(*model, 1100, options);
         view.resize(1100, 760);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs));
         for (int round = 0; round < 2; ++round) {
             for (Section section : view.sections()) {
                 view.select(section);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         auto* reveal = new RevealView(*model, size.width(), services);
         layout->addWidget(reveal);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, qv::test::stateTimeoutMs));
         reveal->openReader();
         DossierView* dossier = reveal->dossier();
         QVERIFY(dossier);
@@ -388,9 +388,8 @@ private Q_SLOTS:
         const auto left = [&](QWidget* widget) { return widget->mapTo(&window, QPoint(0, 0)).x(); };
         // A panel put in shows and is laid out over the next turns of the event loop, however many a
         // machine takes; each check waits for the place it reads.
-        const auto centred = [&](const QPointer<QWidget>& widget) {
-            return widget && left(widget) == int((w - widget->width()) / 2);
-        };
+        const auto centred
+            = [&](const QPointer<QWidget>& widget) { return widget && left(widget) == int((w - widget->width()) / 2); };
 
         // Each label at its full width, in the rail's row; a row wider than the window scrolls.
         auto* row = dossier->findChild<QScrollArea*>(QStringLiteral("tabScroller"));
@@ -516,7 +515,7 @@ private Q_SLOTS:
         DossierView view(*model, from, options);
         view.resize(from, 600);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs));
         QCoreApplication::processEvents();
         auto* scroll = view.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
         if (!scroll)

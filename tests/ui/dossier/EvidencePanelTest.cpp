@@ -44,7 +44,7 @@ void showWhole(QWidget& panel)
 {
     panel.resize(780, panel.heightForWidth(780));
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, qv::test::stateTimeoutMs));
 }
 
 QString excerpts(int count)
@@ -136,7 +136,7 @@ private Q_SLOTS:
         auto* panel = new EvidencePanel(evidence("[]", excerpts(total)), 780, std::nullopt);
         scroll.setWidget(panel);
         scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll, qv::test::stateTimeoutMs));
         QTRY_VERIFY(!quotes(*panel).isEmpty());
         QApplication::processEvents();
         const QStringList first = quotes(*panel);

@@ -148,7 +148,7 @@ private Q_SLOTS:
             conversation(12345, QStringLiteral("Family group with a name long enough to take two lines"), handles(9)));
         pane.resize(width, height);
         pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QVERIFY(QTest::qWaitForWindowExposed(&pane, qv::test::stateTimeoutMs));
         QCOMPARE(pane.isHintUnderButton(), hintUnder);
         auto* hint = pane.findChild<VitrelUI::TextLine*>(QStringLiteral("hint"));
         QVERIFY(hint);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         pane->setConversation(one);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
         QSignalSpy analyze(pane, &ConversationDetail::analyzeRequested);
         pane->analyzeButton()->click();
         QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);

@@ -204,7 +204,7 @@ private Q_SLOTS:
     {
         Harness h;
         h.list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&h.list));
+        QVERIFY(QTest::qWaitForWindowExposed(&h.list, qv::test::stateTimeoutMs));
         QSignalSpy analyze(&h.list, &ConversationList::analyzeRequested);
         QListView* view = h.list.listView();
         const QPoint at = view->visualRect(h.rows.index(2, 0)).center();
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(!h.list.isSearchFocused());
         h.list.show();
         h.list.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&h.list));
+        QVERIFY(QTest::qWaitForWindowActive(&h.list, qv::test::stateTimeoutMs));
         Q_EMIT Broadcasts::instance().commandFocusSearch();
         QVERIFY(h.list.isSearchFocused());
     }

@@ -110,7 +110,7 @@ class MailViewTest : public QObject
     {
         view.resize(width, 640);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs));
         if (!snapshot.isEmpty())
             saveSnapshot(view.grab().toImage(), QStringLiteral("mail-") + snapshot);
     }
@@ -261,7 +261,7 @@ private Q_SLOTS:
         // Typed into the focused field, as a person does.
         const bool pictured = QByteArray(QTest::currentDataTag()).startsWith("anna");
         view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(QTest::qWaitForWindowActive(&view, qv::test::stateTimeoutMs));
         view.searchField()->setFocus();
         if (pictured)
             show(view, QStringLiteral("search-focused"));
@@ -350,7 +350,7 @@ private Q_SLOTS:
         load(model);
         show(view);
         view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(QTest::qWaitForWindowActive(&view, qv::test::stateTimeoutMs));
         view.listView()->setFocus();
         QVERIFY(!view.searchField()->hasFocus());
         emit Broadcasts::instance().commandFocusSearch();
@@ -464,7 +464,7 @@ private Q_SLOTS:
         list.setUniformItemSizes(true);
         list.resize(900, 640);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, qv::test::stateTimeoutMs));
         QCOMPARE(rows.rowCount(), 5000);
         QCOMPARE(list.viewport()->findChildren<QWidget*>().size(), 0);
         list.scrollToBottom();

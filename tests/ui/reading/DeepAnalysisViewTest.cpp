@@ -136,7 +136,7 @@ private Q_SLOTS:
                "stay the warmest part of the day for months afterwards."});
         open();
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get(), qv::test::stateTimeoutMs));
         button(*view, "Run the deep analysis")->click();
         finish();
         QCOMPARE(model->state().kind, Kind::done);

@@ -112,7 +112,7 @@ private Q_SLOTS:
         open();
         // Quotes are made once their rows are on screen.
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get(), qv::test::stateTimeoutMs));
         load(StandInReply::json(200, wholeReply));
         settle(*view, 640);
         QCOMPARE(sectionTitles(*view), (QStringList {"The count", "Moments worth keeping"}));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         auto* lane = new MemoryLaneView(*model, 640, QStringLiteral("Sam"));
         scroll.setWidget(lane);
         scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll, qv::test::stateTimeoutMs));
         QApplication::processEvents();
         QApplication::processEvents();
 

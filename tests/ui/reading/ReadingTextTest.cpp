@@ -85,7 +85,7 @@ private Q_SLOTS:
             ReadingText::plain(sentences(40), Vitrel::Typography::body(13.5), Vitrel::Palette::textShell, 4));
         text->resize(400, 100);
         text->show();
-        QVERIFY(QTest::qWaitForWindowExposed(text.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(text.get(), qv::test::stateTimeoutMs));
         QCOMPARE(text->document()->textWidth(), 400.0);
         const QList<int> widths {400, 300, 520, 340};
         QList<int> heights;

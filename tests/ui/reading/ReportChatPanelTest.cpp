@@ -134,7 +134,7 @@ private Q_SLOTS:
             (QStringList {"Chat with your chat history", "Ask this conversation anything.",
                 QString::fromUtf8(ReportChatPanel::intro)}));
         panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get(), qv::test::stateTimeoutMs));
         QTRY_VERIFY(panel->field()->hasFocus());
         snapshot(*panel, "chat-new");
     }
@@ -430,7 +430,7 @@ private Q_SLOTS:
             service->on("POST", chatPath, StandInReply::json(200, chat));
         open(560);
         panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get(), qv::test::stateTimeoutMs));
         answer("How fast do we each reply to the other after a quiet day?");
         for (auto* fadeIn : panel->findChildren<SpringAnimation*>("turnFadeIn"))
             fadeIn->setCurrentTime(fadeIn->duration());
@@ -469,7 +469,7 @@ private Q_SLOTS:
         service->on("POST", chatPath, StandInReply::json(200, R"({"response":"They do."})"));
         open();
         panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get(), qv::test::stateTimeoutMs));
         answer("Who?");
         QApplication::processEvents();
         const QList<QPointer<QWidget>> turns {
@@ -543,7 +543,7 @@ private Q_SLOTS:
                 QJsonDocument(QJsonObject {{QStringLiteral("response"), response}}).toJson(QJsonDocument::Compact)));
         open();
         panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get(), qv::test::stateTimeoutMs));
         answer("How fast do we each reply?");
         // The answer's fade, if any, has only begun.
         QPointer<QWidget> question = panel->findChild<QWidget*>("question");

@@ -91,14 +91,14 @@ std::unique_ptr<Page> pageFor(
 QList<QWidget*> shownCards(QWidget& view, int count)
 {
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs))
         return {};
     QList<QWidget*> cards;
     const auto made = [&] {
         cards = view.findChildren<QWidget*>("sceneCard");
         return cards.size() >= count;
     };
-    if (!QTest::qWaitFor(made))
+    if (!QTest::qWaitFor(made, test::stateTimeoutMs))
         return cards;
     settle(view, view.width());
     std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
         // Rows are made once they come near the screen: the page is shown whole.
         page->view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page->view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(page->view.get(), qv::test::stateTimeoutMs));
         QTRY_COMPARE(page->view->findChildren<QWidget*>("measurement").size(), 3);
         settle(*page->view, 1000);
         const QList<QWidget*> rows = page->view->findChildren<QWidget*>("measurement");
@@ -353,7 +353,7 @@ private Q_SLOTS:
         std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
         scroll->resize(1000, 700);
         scroll->show();
-        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get(), qv::test::stateTimeoutMs));
         const auto rows = [&] { return scroll->findChildren<QWidget*>("measurement").size(); };
         const auto charts = [&] { return scroll->findChildren<SceneChartView*>().size(); };
         QTRY_VERIFY(rows() > 0);
@@ -391,7 +391,7 @@ private Q_SLOTS:
         std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
         scroll->resize(1000, 700);
         scroll->show();
-        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get(), qv::test::stateTimeoutMs));
         QTRY_VERIFY(scroll->findChild<VitrelUI::LazyGrid*>("sceneCards"));
         auto* cards = scroll->findChild<VitrelUI::LazyGrid*>("sceneCards");
         QCOMPARE(cards->count(), sceneCount);
@@ -421,7 +421,7 @@ private Q_SLOTS:
         std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
         scroll->resize(1000, 700);
         scroll->show();
-        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get(), qv::test::stateTimeoutMs));
         QTRY_VERIFY(scroll->findChild<VitrelUI::LazyGrid*>("sceneCards"));
         auto* cards = scroll->findChild<VitrelUI::LazyGrid*>("sceneCards");
         QScrollBar* bar = scroll->verticalScrollBar();
@@ -489,7 +489,7 @@ private Q_SLOTS:
         std::unique_ptr<QScrollArea> scroll(ReportDocumentView::body(*model, 1000, {}));
         scroll->resize(1000, 700);
         scroll->show();
-        QVERIFY(QTest::qWaitForWindowExposed(scroll.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(scroll.get(), qv::test::stateTimeoutMs));
         QList<VitrelUI::LazyGrid*> lists;
         QTRY_VERIFY([&] {
             lists.clear();

@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(closing.exhibitPlate());
         closing.resize(1100, 860);
         closing.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&closing));
+        QVERIFY(QTest::qWaitForWindowExposed(&closing, qv::test::stateTimeoutMs));
         // The plan's first steps at the top of the window, with a screenful made below it.
         QScrollBar* bar = closing.scroller()->verticalScrollBar();
         QCoreApplication::processEvents();

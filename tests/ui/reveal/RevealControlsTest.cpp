@@ -33,7 +33,7 @@ struct Bar
         window.resize(1000, 200);
         window.show();
         QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
     }
 
     RevealModel& model() { return *read.model; }

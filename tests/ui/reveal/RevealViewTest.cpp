@@ -107,7 +107,7 @@ struct Window
         window = std::make_unique<ReportWindow>(jobId, services);
         window->show();
         QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), qv::test::stateTimeoutMs));
     }
     ~Window()
     {

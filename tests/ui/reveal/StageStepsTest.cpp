@@ -58,7 +58,7 @@ struct Player
         stage->setAutoFillBackground(true);
         window.show();
         QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
     }
     ~Player()
     {

@@ -95,7 +95,7 @@ private Q_SLOTS:
         one.jobId = QStringLiteral("a");
         rig.history.setJobs({one});
         rig.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), qv::test::stateTimeoutMs));
         snapshot(*rig.view, QStringLiteral("account"));
     }
 
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QFETCH(bool, shortened);
         Rig rig(R"({"authenticated":true,"user":{"email":")" + address.toUtf8() + R"("}})");
         rig.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), qv::test::stateTimeoutMs));
         auto* heading = rig.view->findChild<QLabel*>(QStringLiteral("heading"));
         QVERIFY(heading);
         const std::optional<QString> kept = rig.session.email();
@@ -265,7 +265,7 @@ private Q_SLOTS:
         rig.savePath = rig.dir.filePath(QStringLiteral("quorvel-export.json"));
         rig.view->resize(730, 600);
         rig.view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), qv::test::stateTimeoutMs));
         runTask(rig.view->exportData());
         QVERIFY(rig.view->note());
         rig.view->resize(width, 600);

@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
         AppCommands::Handlers handlers;
         handlers.opener = [](const QUrl&) { return false; };
         AppCommands commands(handlers);

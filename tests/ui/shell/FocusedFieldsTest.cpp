@@ -152,7 +152,7 @@ private Q_SLOTS:
         Screen screen(which);
         QVERIFY(screen.field);
         screen.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(screen.window.get(), qv::test::stateTimeoutMs));
         // Checked as it was built: a style's polish on the way to the screen must leave it opaque.
         const QStringList faults = caretRepaintFaults(*screen.field);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));

@@ -45,7 +45,7 @@ private Q_SLOTS:
     {
         MainWindow window(environment());
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, qv::test::stateTimeoutMs));
         const QImage image = window.grab().toImage();
         QCOMPARE(image.size(), QSize(1100, 720));
         QVERIFY(image.pixelColor(10, 10).lightness() < 60);

@@ -297,7 +297,7 @@ private Q_SLOTS:
         Rig rig(signedIn);
         QTRY_VERIFY(rig.root().history().loadedAt().has_value());
         rig.window->show();
-        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get(), qv::test::stateTimeoutMs));
         QPushButton* reads = rig.root().sidebar()->rows().at(3);
         QTest::mouseClick(reads, Qt::LeftButton);
         QCOMPARE(rig.root().model().tab(), RootModel::Tab::reads);
@@ -415,7 +415,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         const ScratchHome home; // no Library: Messages shows the access page
         AccountsRig rig;
-        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get(), qv::test::stateTimeoutMs));
         rig.root().model().showTab(title);
         rig.signUp(QStringLiteral("a@example.com"));
         QWidget* page = rig.root().tabPage(rig.root().model().tab());

@@ -233,7 +233,7 @@ private Q_SLOTS:
         Rig rig(mode, QStringLiteral("sam@example.com"));
         rig.view.show();
         rig.view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&rig.view));
+        QVERIFY(QTest::qWaitForWindowActive(&rig.view, qv::test::stateTimeoutMs));
         VitrelUI::FieldChrome* email = chromeOf(rig.view, rig.view.emailField());
         VitrelUI::FieldChrome* password = chromeOf(rig.view, rig.view.passwordField());
         QVERIFY(email && password);
@@ -275,7 +275,7 @@ private Q_SLOTS:
     {
         Rig rig(SignInView::Mode::signIn, QStringLiteral("sam@example.com"));
         rig.view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&rig.view));
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.view, qv::test::stateTimeoutMs));
         const QImage image = snapshot(rig.view, QStringLiteral("sign-in"));
         QVERIFY(image.pixelColor(5, 5).lightness() < 40);
     }

@@ -205,7 +205,7 @@ private Q_SLOTS:
         SignalLabView view(labOf(), in);
         view.resize(700, 760);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs));
         view.state().setSelected(kLabels);
         QCoreApplication::processEvents();
         QCOMPARE(view.chips()->chips().size(), 4);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         SignalLabView view(labOf(), in);
         view.resize(width, 760);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs));
         QCoreApplication::processEvents();
         SignalLabStage* stage = view.stage();
         const QList<LabButton*> entries = stage->keyEntries();
@@ -320,7 +320,7 @@ private Q_SLOTS:
         SignalLabView view(labOf(120), in);
         view.resize(width, 760);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, qv::test::stateTimeoutMs));
         QCoreApplication::processEvents();
         QCOMPARE(view.isNarrow(), narrow);
         SignalLabStage* stage = view.stage();
