@@ -383,10 +383,12 @@ void ReadingText::contentChanged()
         if (height == minimumHeight() && height == maximumHeight())
             return;
         setFixedHeight(height);
+        layOutHolders();
     } else {
+        // Its height follows its width: the layout above asks for it at the widths it tries, which a
+        // long text answers by laying all of itself out again, so that waits for the posted requests.
         updateGeometry();
     }
-    layOutHolders();
 }
 
 void ReadingText::layOutHolders()
