@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -377,10 +378,28 @@ void ReadingText::remember(int width, int height) const
 void ReadingText::contentChanged()
 {
     m_heights.clear();
-    if (m_heldWidth > 0)
-        setFixedHeight(heightForWidth(m_heldWidth));
-    else
+    if (m_heldWidth > 0) {
+        const int height = heightForWidth(m_heldWidth);
+        if (height == minimumHeight() && height == maximumHeight())
+            return;
+        setFixedHeight(height);
+        layOutHolders();
+    } else {
+        // Its height follows its width: the layout above asks for it at the widths it tries, which a
+        // long text answers by laying all of itself out again, so that waits for the posted requests.
         updateGeometry();
+    }
+}
+
+void ReadingText::layOutHolders()
+{
+    // Hidden, its holders are laid out when shown.
+    if (!isVisible())
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(w, &request);
+    }
 }
 
 void ReadingText::holdToWidth(int width)

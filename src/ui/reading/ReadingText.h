@@ -9,7 +9,8 @@
 // What is laid out in one turn of the window's thread is bounded: a text of thousands of lines, or of
 // a run that changes direction at every letter, is laid out over several turns, the first at once and
 // the rest as soon as the thread is free, always in order. A copy of all of it is the whole text even
-// while some still waits.
+// while some still waits. What holds it (the plate or the page it stands in) follows its height in the
+// same turn.
 
 #include "platform/UrlOpener.h"
 #include "ui/design/BreakRule.h"
@@ -164,6 +165,9 @@ protected:
 
 private:
     void contentChanged();
+    // What holds the text follows a change of its height at once, innermost first, rather than a level
+    // per turn of the event loop as the layout requests its change posts would take it.
+    void layOutHolders();
     void remember(int width, int height) const;
     void removeLastBlocks(int count);
     // What a copy of the selection adds for the text that still waits: the rest of the front, then the

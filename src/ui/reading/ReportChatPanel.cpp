@@ -342,13 +342,12 @@ QWidget* ReportChatPanel::makeTurn(qsizetype index)
 {
     QWidget* view = turnView(m_model->turns().at(index));
     holdTexts(*view);
-    // A text that grows takes what holds it along at once, not a turn of the event loop per level later.
-    for (ReadingText* text : view->findChildren<ReadingText*>(QStringLiteral("turnText")))
-        connect(text, &ReadingText::grown, view, [text] {
-            for (QWidget* w = text->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-                QEvent request(QEvent::LayoutRequest);
-                QCoreApplication::sendEvent(w, &request);
-            }
+    // Measured once made, and again only when one of its texts has grown.
+    m_heights[size_t(index)] = -1;
+    for (ReadingText* text : view->findChildren<ReadingText*>())
+        connect(text, &ReadingText::grown, view, [this, view] {
+            if (const qsizetype at = m_made.indexOf(view); at >= 0)
+                m_heights[size_t(m_first + at)] = -1;
         });
     if (m_made.isEmpty()) {
         // Views still leaving stay above it.
@@ -396,13 +395,16 @@ int ReportChatPanel::turnHeight(qsizetype index)
         std::fill(m_heights.begin(), m_heights.end(), -1);
         m_heightsWidth = m_columnWidth;
     }
-    // A made turn is measured as it stands: its texts may still be growing.
-    const qsizetype at = index - m_first;
-    if (const QWidget* made = at >= 0 && at < m_made.size() ? m_made[at].data() : nullptr)
-        return heightAt(*made, m_columnWidth);
     int& height = m_heights[size_t(index)];
-    if (height < 0)
+    if (height >= 0)
+        return height;
+    const qsizetype at = index - m_first;
+    if (const QWidget* made = at >= 0 && at < m_made.size() ? m_made[at].data() : nullptr) {
+        height = heightAt(*made, m_columnWidth);
+        ++m_turnsMeasured;
+    } else {
         height = estimatedHeight(m_model->turns().at(index), m_columnWidth);
+    }
     return height;
 }
 

@@ -70,6 +70,9 @@ public:
     // The turns now made, in order, and the index of the first.
     QList<QWidget*> madeTurns() const;
     qsizetype firstMadeTurn() const { return m_first; }
+    // How many times a made turn was measured for its height: once made, and once after each turn in
+    // which a text of it grew, whatever asks for its height in between.
+    int turnsMeasured() const { return m_turnsMeasured; }
 
     // The draft cut to its first `limit` characters as the user sees them.
     static QString capped(const QString& draft, int limit = ReportChatModel::questionLimit);
@@ -126,10 +129,11 @@ private:
     // begun again.
     qsizetype m_known = 0;
     QUuid m_lastKnown;
-    // Each known turn's height at m_heightsWidth: measured once made, estimated before; -1 when not
-    // worked out yet.
+    // Each known turn's height at m_heightsWidth: measured once made (again after a text of it grew),
+    // estimated before; -1 when not worked out yet.
     std::vector<int> m_heights;
     int m_heightsWidth = -1;
+    int m_turnsMeasured = 0;
     int m_columnWidth = 0;
     bool m_makingPending = false;
     // Views of turns no longer in the model, fading out in place.

@@ -45,6 +45,33 @@ QStringList chipTitles(const QWidget& panel)
     return titles;
 }
 
+// Counts the turns a chat's conversation is given from its making on, and the turns of the event
+// loop in which a text of one of them grew.
+class TurnWatch : public QObject
+{
+public:
+    explicit TurnWatch(QWidget& conversation) { conversation.installEventFilter(this); }
+
+    int made() const { return m_made; }
+    int grown() const { return m_grown; }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ChildAdded)
+            return false;
+        if (auto* view = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+            ++m_made;
+            for (ReadingText* text : view->findChildren<ReadingText*>())
+                connect(text, &ReadingText::grown, this, [this] { ++m_grown; });
+        }
+        return false;
+    }
+
+private:
+    int m_made = 0;
+    int m_grown = 0;
+};
+
 } // namespace
 
 class ReportChatPanelTest : public QObject
@@ -91,6 +118,47 @@ class ReportChatPanelTest : public QObject
     }
 
     static ReportChatPanel& panelIn(QScrollArea& area) { return *static_cast<ReportChatPanel*>(area.widget()); }
+
+    // The panel in its scroll area (scrolled()) with a question answered by the whole-report route with
+    // `response`. `arrived` is shown the reply's text just after the panel made its turn, before the
+    // event loop turns again.
+    std::unique_ptr<QScrollArea> answeredWith(
+        const QString& response, const std::function<void(ReadingText&)>& arrived = {})
+    {
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        service->on("POST", chatPath,
+            StandInReply::json(
+                200, QJsonDocument(QJsonObject {{"response", response}}).toJson(QJsonDocument::Compact)));
+        auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        bool seen = false;
+        const QMetaObject::Connection watching = connect(model.get(), &ReportChatModel::turnsChanged, &shown, [&] {
+            auto* plate = shown.findChild<QWidget*>("discussed");
+            if (!arrived || !plate || seen)
+                return;
+            seen = true;
+            arrived(*plate->findChild<ReadingText*>("turnText"));
+        });
+        answer("How fast?");
+        disconnect(watching);
+        return area;
+    }
+
+    // A reply in each form of text, each repeated as often as given: sentences (a paragraph each when
+    // `onLines`, else all in one), letters of two directions without a break, line feeds, a letter
+    // with combining marks, joined emoji and control characters.
+    static void replyRows(int sentences, bool onLines, int marks, int emoji, int controls)
+    {
+        QTest::addColumn<QString>("response");
+        const QString sentence
+            = QStringLiteral("They reply within the hour on most evenings.") + QChar(onLines ? u'\n' : u' ');
+        QTest::newRow(onLines ? "paragraphs of sentences" : "sentences") << sentence.repeated(sentences);
+        QTest::newRow("two directions without a break") << alternating(20'000);
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000);
+        QTest::newRow("combining marks") << (QLatin1Char('e') + QString(7, QChar(0x0301))).repeated(marks);
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(emoji);
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(controls);
+    }
 
     // Scrolls to `value` and lets the turns near the screen be made.
     static void scrollTo(QScrollArea& area, int value)
@@ -584,27 +652,13 @@ private Q_SLOTS:
 
     // A reply's text is laid out at the one width the chat shows it at, once for each width the chat is
     // given, whatever it holds; it is shown whole, and a copy of it is the text as sent.
-    void replyIsLaidOutOncePerWidth_data()
-    {
-        QTest::addColumn<QString>("response");
-        QTest::newRow("sentences") << QStringLiteral("They reply within the hour on most evenings. ").repeated(40);
-        QTest::newRow("two directions without a break") << alternating(20'000);
-        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000);
-        QTest::newRow("combining marks") << (QLatin1Char('e') + QString(7, QChar(0x0301))).repeated(2'000);
-        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(2'000);
-        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(2'000);
-    }
+    void replyIsLaidOutOncePerWidth_data() { replyRows(40, false, 2'000, 2'000, 2'000); }
 
     void replyIsLaidOutOncePerWidth()
     {
         QFETCH(QString, response);
-        service->on("POST", askPath, StandInReply::json(404, "{}"));
-        service->on("POST", chatPath,
-            StandInReply::json(
-                200, QJsonDocument(QJsonObject {{"response", response}}).toJson(QJsonDocument::Compact)));
-        const auto area = scrolled();
+        const auto area = answeredWith(response);
         ReportChatPanel& shown = panelIn(*area);
-        answer("How fast?");
         turnEventLoop(10);
         auto* plate = shown.findChild<QWidget*>("discussed");
         QVERIFY(plate);
@@ -633,41 +687,21 @@ private Q_SLOTS:
     // A long reply arrives with one turn of its text laid out, the rest on the turns after; its plate
     // grows with it, a copy of it is whole at any moment, and it ends as tall as the same text laid
     // out whole at the plate's width.
-    void longReplyGrowsInItsPlate_data()
-    {
-        QTest::addColumn<QString>("response");
-        QTest::newRow("paragraphs of sentences")
-            << QStringLiteral("They reply within the hour on most evenings.\n").repeated(600);
-        QTest::newRow("two directions without a break") << alternating(20'000);
-        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(5'000);
-        QTest::newRow("combining marks") << (QLatin1Char('e') + QString(7, QChar(0x0301))).repeated(2'500);
-        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(3'000);
-        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(5'000);
-    }
+    void longReplyGrowsInItsPlate_data() { replyRows(600, true, 2'500, 3'000, 5'000); }
 
     void longReplyGrowsInItsPlate()
     {
         QFETCH(QString, response);
-        service->on("POST", askPath, StandInReply::json(404, "{}"));
-        service->on("POST", chatPath,
-            StandInReply::json(
-                200, QJsonDocument(QJsonObject {{"response", response}}).toJson(QJsonDocument::Compact)));
-        const auto area = scrolled();
-        ReportChatPanel& shown = panelIn(*area);
         // What the reply's text holds as it arrives, read just after the panel made its turn.
         int arrivedBlocks = -1;
         QString copiedOnArrival;
-        connect(model.get(), &ReportChatModel::turnsChanged, &shown, [&] {
-            auto* plate = shown.findChild<QWidget*>("discussed");
-            if (!plate || arrivedBlocks >= 0)
-                return;
-            auto* text = plate->findChild<ReadingText*>("turnText");
-            arrivedBlocks = text->isLaidOut() ? 0 : text->document()->blockCount();
-            text->selectAll();
-            text->copy();
+        const auto area = answeredWith(response, [&](ReadingText& text) {
+            arrivedBlocks = text.isLaidOut() ? 0 : text.document()->blockCount();
+            text.selectAll();
+            text.copy();
             copiedOnArrival = QGuiApplication::clipboard()->text();
         });
-        answer("How fast?");
+        ReportChatPanel& shown = panelIn(*area);
         QVERIFY(arrivedBlocks > 0 && arrivedBlocks <= ReadingText::blocksPerTurn);
         QCOMPARE(copiedOnArrival, response);
 
@@ -694,6 +728,55 @@ private Q_SLOTS:
         text->selectAll();
         text->copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), response);
+    }
+
+    // A made turn is measured for its height once, and again only after a turn of the event loop in
+    // which a text of it grew, however often the chat asks for the heights of its turns as it is read
+    // through and as a reply grows.
+    void madeTurnsAreMeasuredOnceUntilTheyGrow_data()
+    {
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("response");
+        QTest::newRow("a long chat") << 60 << QString();
+        QTest::newRow("a long reply") << 0 << QStringLiteral("a\n").repeated(5'000);
+        QTest::newRow("a long reply after a long chat") << 30 << alternating(20'000);
+    }
+
+    void madeTurnsAreMeasuredOnceUntilTheyGrow()
+    {
+        QFETCH(int, questions);
+        QFETCH(QString, response);
+        longChat(questions);
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        QScrollBar* bar = area->verticalScrollBar();
+        const TurnWatch watch(*shown.findChild<QWidget*>("conversation"));
+        const int measured = shown.turnsMeasured();
+        if (!response.isEmpty()) {
+            service->on("POST", chatPath,
+                StandInReply::json(
+                    200, QJsonDocument(QJsonObject {{"response", response}}).toJson(QJsonDocument::Compact)));
+            service->on("POST", askPath, StandInReply::json(404, "{}"));
+            scrollTo(*area, bar->maximum());
+            answer("How fast?");
+        }
+        for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens)
+            scrollTo(*area, bar->value() + bar->pageStep());
+        const auto laidOut = [&shown] {
+            const QList<ReadingText*> texts = shown.findChildren<ReadingText*>();
+            return std::all_of(texts.cbegin(), texts.cend(), [](const ReadingText* text) { return text->isLaidOut(); });
+        };
+        QTRY_VERIFY(laidOut());
+        for (int screens = 0; bar->value() > 0 && screens < 200; ++screens)
+            scrollTo(*area, bar->value() - bar->pageStep());
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(watch.made() > 0);
+        QCOMPARE(watch.grown() > 0, !response.isEmpty());
+        QVERIFY2(shown.turnsMeasured() - measured <= watch.made() + watch.grown(),
+            qPrintable(QStringLiteral("%1 measured, %2 made, %3 grown")
+                           .arg(shown.turnsMeasured() - measured)
+                           .arg(watch.made())
+                           .arg(watch.grown())));
     }
 
     void width_data()
