@@ -118,7 +118,7 @@ LabBandsMark::LabBandsMark(double min, double max, bool narrow, QList<SignalLabM
     // Only the start of a phase's name can show in its caption.
     for (SignalLabMath::Phase& phase : phases_)
         phase.name = VitrelUI::KeptLine::cutAtLimit(phase.name);
-    phaseCaptions_.resize(size_t(phases_.size()));
+    phaseCaptions_ = std::vector<VitrelUI::KeptLine>(size_t(phases_.size()));
 }
 
 void LabBandsMark::layout(const ChartLayout& layout)

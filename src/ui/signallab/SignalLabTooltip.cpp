@@ -96,7 +96,7 @@ void SignalLabTooltip::paintEvent(QPaintEvent*)
     const QFont valueFont = Lab::mono(12, QFont::DemiBold);
     const QFont countFont = Lab::sans(11, QFont::Normal);
     if (nameLines_.size() < size_t(card_->rows.size()))
-        nameLines_.resize(size_t(card_->rows.size()));
+        nameLines_ = std::vector<VitrelUI::KeptLine>(size_t(card_->rows.size()));
     for (qsizetype i = 0; i < card_->rows.size(); ++i) {
         const SignalLabChartMath::TooltipRow& row = card_->rows[i];
         y += spacing;
