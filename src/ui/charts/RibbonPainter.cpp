@@ -385,7 +385,7 @@ RibbonPainter::Still RibbonPainter::still(const QSizeF& size) const
                 break;
             }
             if (out.x1 - out.x0 > 90)
-                out.label = band.label.toUpper();
+                out.label = VitrelUI::KeptLine::cutAtLimit(band.label).toUpper();
             frame.bands.push_back(out);
         }
     }
@@ -538,8 +538,9 @@ void RibbonPainter::drawBands(QPainter& painter, const Frame& frame)
         if (!band.label.isEmpty()) {
             painter.setFont(font);
             painter.setPen(withOpacity(band.color, 0.85));
-            painter.drawText(
-                QRectF(band.x0 + 6, frame.plot.top() + 4, 1000, 20), Qt::AlignLeft | Qt::AlignTop, band.label);
+            const QRectF box(band.x0 + 6, frame.plot.top() + 4, 1000, 20);
+            band.kept->draw(
+                painter, box, Qt::AlignLeft | Qt::AlignTop, band.kept->fitted(band.label, font, box.width()).text);
         }
     }
 }

@@ -14,7 +14,9 @@
 // its still layout pays for a long series once per size, not once per frame.
 
 #include "core/charts/SceneSignalPlayback.h"
+#include "ui/design/KeptLine.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,6 +81,8 @@ public:
         double x0 = 0, x1 = 0;
         QColor color;
         QString label; // empty when the band is too narrow to carry it
+        // The label as measured, cut to its box and shaped, kept by the frames of one still layout.
+        std::shared_ptr<VitrelUI::KeptLine> kept = std::make_shared<VitrelUI::KeptLine>();
     };
     struct Ribbon
     {

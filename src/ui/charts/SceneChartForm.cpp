@@ -153,6 +153,10 @@ SceneChartForm::SceneChartForm(
         break;
     case SceneVisual::Case::bloom:
         m_averages = m_timeline->signalAverages();
+        m_bloomTexts.clear();
+        for (const auto& row : m_averages)
+            m_bloomTexts.append(MetricsBag::label(VitrelUI::KeptLine::cutAtLimit(row.signal)));
+        m_bloomLabels = std::vector<VitrelUI::KeptLine>(size_t(m_averages.size()));
         break;
     }
     setFixedHeight(drawnHeight());
@@ -526,7 +530,6 @@ void SceneChartForm::paintBloom(QPainter& painter) const
     }
     const double range = std::max(high - low, 0.0001);
     const double rowHeight = bloomRowHeight();
-    const QFontMetricsF metrics(bloomFont());
     const double stripLeft = bloomLabelWidth + 9;
     const double w = std::max(0.0, width() - stripLeft);
     const double centre = stripLeft + w / 2;
@@ -535,8 +538,9 @@ void SceneChartForm::paintBloom(QPainter& painter) const
         const auto& row = m_averages[i];
         const double top = i * (rowHeight + bloomSpacing);
         painter.setPen(Vitrel::Palette::textQuaternary);
-        painter.drawText(QRectF(0, top, bloomLabelWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(MetricsBag::label(row.signal), Qt::ElideRight, bloomLabelWidth));
+        VitrelUI::KeptLine& label = m_bloomLabels[size_t(i)];
+        label.draw(painter, QRectF(0, top, bloomLabelWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            label.fitted(m_bloomTexts[i], bloomFont(), bloomLabelWidth).text);
         const double p = bloomRowProgress(m_drawn, m, i);
         // Each half leaves a point beside the centre (the strip's 2-point spacing between the bars).
         const double half = std::max(0.0, w / 2 - 1);

@@ -11,10 +11,12 @@
 #include "core/design/SeriesSource.h"
 #include "core/report/MetricsBag.h"
 #include "core/report/TimelineSeries.h"
+#include "ui/design/KeptLine.h"
 
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QStringList>
 #include <QWidget>
@@ -99,6 +101,9 @@ private:
     std::pair<double, double> m_pair {0, 0};
     double m_score = 0;
     QList<TimelineSeries::SignalAverage> m_averages;
+    // Each average's label, and the label as measured, cut to its column and shaped, kept between paints.
+    QStringList m_bloomTexts;
+    mutable std::vector<VitrelUI::KeptLine> m_bloomLabels;
     // Each signal key's lines, shared with the timeline; read on first use.
     QList<TimelineSeries::SignalLines> m_signalLines;
     // Those lines reduced to the chart's columns by the worker, one pair per key.

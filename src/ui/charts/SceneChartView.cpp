@@ -3,6 +3,7 @@
 #include "core/design/MotionSettings.h"
 #include "core/util/Clock.h"
 #include "ui/charts/SceneChartForm.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/design/WrappedText.h"
@@ -63,11 +64,11 @@ protected:
             }
             right -= 8 + 12; // the spacer's least width and the spacing before it
         }
-        const QFontMetricsF metrics(captionFont());
-        painter.setFont(captionFont());
+        const VitrelUI::KeptLine::Fit& fitted = m_line.fitted(m_caption, captionFont(), std::max(0.0, right));
+        painter.setFont(fitted.font);
         painter.setPen(Vitrel::Palette::textTertiary);
-        painter.drawText(QRectF(0, 0, std::max(0.0, right), height()), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(m_caption, Qt::ElideRight, std::max(0.0, right)));
+        m_line.draw(
+            painter, QRectF(0, 0, std::max(0.0, right), height()), Qt::AlignLeft | Qt::AlignVCenter, fitted.text);
     }
 
 private:
@@ -76,6 +77,8 @@ private:
 
     QString m_caption;
     bool m_keys;
+    // The caption as measured, cut to the row and shaped, kept between paints.
+    VitrelUI::KeptLine m_line;
 };
 
 // A clock face with a question mark beside it, at the size of a 12-point symbol.

@@ -74,6 +74,7 @@ public:
     RibbonLegend(QList<SignalRibbon> ribbons, QWidget* parent)
         : QWidget(parent)
         , m_ribbons(std::move(ribbons))
+        , m_metricLines(size_t(m_ribbons.size()))
     {
         setObjectName(QStringLiteral("legend"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -86,7 +87,7 @@ public:
     QSize sizeHint() const override
     {
         const QList<SignalRibbonChart::LegendItem> items
-            = SignalRibbonChart::legendItems(m_ribbons, std::numeric_limits<double>::infinity());
+            = SignalRibbonChart::legendItems(m_ribbons, std::numeric_limits<double>::infinity(), &m_metricLines);
         return QSize(items.isEmpty() ? 0 : int(std::ceil(items.last().end())), rowsHeight());
     }
     QSize minimumSizeHint() const override { return QSize(0, rowsHeight()); }
@@ -94,7 +95,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        m_items = SignalRibbonChart::legendItems(m_ribbons, width());
+        m_items = SignalRibbonChart::legendItems(m_ribbons, width(), &m_metricLines);
         const int rows = m_items.isEmpty() ? 1 : m_items.last().row + 1;
         if (rows != m_rows) {
             m_rows = rows;
@@ -123,7 +124,7 @@ protected:
                 Qt::AlignLeft | Qt::AlignVCenter, ownerWord(ribbon.owner));
             painter.setFont(SignalRibbonChart::legendMetricFont());
             painter.setPen(Vitrel::Palette::textTertiary);
-            painter.drawText(QRectF(item.metricX, top, item.metricWidth + 1, rowHeight),
+            m_metricLines[size_t(i)].draw(painter, QRectF(item.metricX, top, item.metricWidth + 1, rowHeight),
                 Qt::AlignLeft | Qt::AlignVCenter, item.metric);
         }
     }
@@ -133,6 +134,8 @@ private:
 
     QList<SignalRibbon> m_ribbons;
     QList<SignalRibbonChart::LegendItem> m_items;
+    // Each ribbon's measure as measured, cut and shaped, kept between layouts and paints.
+    mutable std::vector<VitrelUI::KeptLine> m_metricLines;
     int m_rows = 1;
 };
 
@@ -272,6 +275,8 @@ private:
         const QFontMetricsF metrics(font);
         painter.setFont(font);
         painter.setPen(header ? Vitrel::Palette::textSecondary : Vitrel::Palette::textTertiary);
+        if (header && m_headerLines.size() != size_t(cells.size()))
+            m_headerLines = std::vector<VitrelUI::KeptLine>(size_t(cells.size()));
         const double inner = width() - 20;
         const int others = std::max<int>(1, int(cells.size()) - 1);
         const double first = std::min(170.0, cells.size() > 1 ? inner * 0.34 : inner);
@@ -279,13 +284,21 @@ private:
         double x = 10;
         for (int k = 0; k < cells.size(); ++k) {
             const double w = k == 0 ? first : std::max(0.0, share);
-            painter.drawText(QRectF(x, top, w, height), Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(cells[k], Qt::ElideRight, w));
+            const QRectF box(x, top, w, height);
+            if (header) {
+                // The header names the service's measures: each is kept, measured by its start.
+                VitrelUI::KeptLine& line = m_headerLines[size_t(k)];
+                line.draw(painter, box, Qt::AlignLeft | Qt::AlignVCenter, line.fitted(cells[k], font, w).text);
+            } else {
+                painter.drawText(
+                    box, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(cells[k], Qt::ElideRight, w));
+            }
             x += w + 12;
         }
     }
 
     QStringList m_header;
+    mutable std::vector<VitrelUI::KeptLine> m_headerLines;
     QList<QStringList> m_rows;
 };
 
@@ -301,17 +314,21 @@ QFont SignalRibbonChart::legendMetricFont()
     return Vitrel::Typography::body(11.5);
 }
 
-QList<SignalRibbonChart::LegendItem> SignalRibbonChart::legendItems(const QList<SignalRibbon>& ribbons, double width)
+QList<SignalRibbonChart::LegendItem> SignalRibbonChart::legendItems(
+    const QList<SignalRibbon>& ribbons, double width, std::vector<VitrelUI::KeptLine>* kept)
 {
     const QFontMetricsF ownerMetrics(legendOwnerFont());
-    const QFontMetricsF metricMetrics(legendMetricFont());
+    const QFont metricFont = legendMetricFont();
     QList<LegendItem> items;
     items.reserve(ribbons.size());
     int row = 0;
     double x = 0;
-    for (const SignalRibbon& ribbon : ribbons) {
+    for (qsizetype i = 0; i < ribbons.size(); ++i) {
+        const SignalRibbon& ribbon = ribbons[i];
+        VitrelUI::KeptLine own;
+        VitrelUI::KeptLine& metric = kept && size_t(i) < kept->size() ? (*kept)[size_t(i)] : own;
         const double ownerWidth = ownerMetrics.horizontalAdvance(ownerWord(ribbon.owner));
-        const double metricWidth = metricMetrics.horizontalAdvance(ribbon.metric);
+        const double metricWidth = metric.natural(ribbon.metric, metricFont);
         const double fixed = legendSwatchWidth + legendInnerSpacing + ownerWidth + legendInnerSpacing;
         if (x > 0 && x + fixed + metricWidth > width) {
             ++row;
@@ -324,8 +341,8 @@ QList<SignalRibbonChart::LegendItem> SignalRibbonChart::legendItems(const QList<
         item.metricX = item.ownerX + ownerWidth + legendInnerSpacing;
         const double allowed = std::max(0.0, width - item.metricX);
         item.metricWidth = std::min(metricWidth, allowed);
-        item.metric
-            = metricWidth <= allowed ? ribbon.metric : metricMetrics.elidedText(ribbon.metric, Qt::ElideRight, allowed);
+        item.metric = metricWidth <= allowed ? metric.drawn(ribbon.metric, metricFont)
+                                             : metric.fitted(ribbon.metric, metricFont, allowed).text;
         items.append(item);
         x = item.end() + legendItemSpacing;
     }

@@ -8,8 +8,10 @@
 // The cinematic stage builds it with the scene's playback and moves setProgress() as the scene plays.
 
 #include "core/charts/SceneSignalPlayback.h"
+#include "ui/design/KeptLine.h"
 
 #include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QFont>
@@ -74,7 +76,10 @@ public:
     static constexpr int legendRowHeight = 18;
     static QFont legendOwnerFont();
     static QFont legendMetricFont();
-    static QList<LegendItem> legendItems(const QList<SignalRibbon>& ribbons, double width);
+    // Only the start of a measure is measured; `kept`, one per ribbon when given, keeps each measure
+    // as measured and cut between calls.
+    static QList<LegendItem> legendItems(
+        const QList<SignalRibbon>& ribbons, double width, std::vector<VitrelUI::KeptLine>* kept = nullptr);
 
     QAbstractButton* trendButton() const { return m_trendButton; }
     QAbstractButton* exactToggle() const { return m_exactToggle; }

@@ -1,5 +1,6 @@
 #include "ui/design/VitrelPaint.h"
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 
 #include <algorithm>
@@ -104,8 +105,10 @@ FittedLine fitLine(const QFont& font, const QString& text, double natural, doubl
 void fittedText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
     double minimumScale, Qt::Alignment alignment)
 {
+    // Only the start of a long text is measured and drawn, as a kept line does.
+    const QString drawn = VitrelUI::KeptLine::drawnStart(text);
     const FittedLine fitted
-        = fitLine(font, text, QFontMetricsF(font).horizontalAdvance(text), rect.width(), minimumScale);
+        = fitLine(font, drawn, QFontMetricsF(font).horizontalAdvance(drawn), rect.width(), minimumScale);
     p.save();
     p.setFont(fitted.font);
     p.setPen(color);

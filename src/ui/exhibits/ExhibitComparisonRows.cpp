@@ -1,6 +1,7 @@
 #include "ui/exhibits/ExhibitComparisonRows.h"
 
 #include "core/exhibits/ExhibitFormat.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/exhibits/ExhibitBlocks.h"
@@ -54,8 +55,8 @@ protected:
         const double h = height();
         p.setFont(nameFont_);
         p.setPen(Vitrel::Palette::textSecondary);
-        p.drawText(QRectF(0, 0, nameWidth_, h), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(nameFont_).elidedText(name_, Qt::ElideRight, nameWidth_));
+        nameLine_.draw(p, QRectF(0, 0, nameWidth_, h), Qt::AlignLeft | Qt::AlignVCenter,
+            nameLine_.fitted(name_, nameFont_, nameWidth_).text);
         const double barLeft = nameWidth_ + gap;
         const double barWidth = std::max(0.0, width() - barLeft - gap - valueWidth);
         const QRectF track(barLeft, h / 2 - 3, barWidth, 6);
@@ -81,6 +82,8 @@ private:
     QColor color_;
     QFont nameFont_;
     QFont valueFont_;
+    // The name as measured, cut to its column and shaped: only its start is ever measured.
+    VitrelUI::KeptLine nameLine_;
 };
 
 bool finite(std::optional<double> v)

@@ -1,5 +1,6 @@
 #include "ui/exhibits/ExhibitLegend.h"
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/exhibits/ExhibitFlow.h"
 
@@ -32,7 +33,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font_);
-        return QSize(int(std::ceil(16 + 6 + metrics.horizontalAdvance(item_.label))) + 1,
+        return QSize(int(std::ceil(16 + 6 + line_.natural(item_.label, font_))) + 1,
             int(std::ceil(std::max(4.0, metrics.height()))));
     }
 
@@ -50,13 +51,14 @@ protected:
         p.setFont(font_);
         p.setPen(item_.dimmed ? Vitrel::Palette::textQuaternary : Vitrel::Palette::textSecondary);
         const QRectF text(22, 0, std::max(0, width() - 22), height());
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(font_).elidedText(item_.label, Qt::ElideRight, text.width()));
+        line_.draw(p, text, Qt::AlignLeft | Qt::AlignVCenter, line_.fitted(item_.label, font_, text.width()).text);
     }
 
 private:
     ExhibitLegendItem item_;
     QFont font_;
+    // The label as measured, cut to the entry and shaped: only its start is ever measured.
+    mutable VitrelUI::KeptLine line_;
 };
 
 } // namespace

@@ -128,8 +128,12 @@ std::vector<ExhibitLinePainter::Text> ExhibitLinePainter::windowAxis(
         const Qt::Alignment horizontal
             = i == 0 ? Qt::AlignLeft : (i + 1 == shown.size() ? Qt::AlignRight : Qt::AlignHCenter);
         const QString label = w < labels.size() ? labels[w] : QString();
-        out.push_back(
-            {ExhibitFormat::shortWindow(label), QPointF(xs[size_t(w)], plot.bottom() + 7), horizontal | Qt::AlignTop});
+        const double x = xs[size_t(w)];
+        const double room = horizontal == Qt::AlignLeft
+            ? plot.right() - x
+            : (horizontal == Qt::AlignRight ? x - plot.left() : 2 * std::min(x - plot.left(), plot.right() - x));
+        out.push_back({ExhibitFormat::shortWindow(VitrelUI::KeptLine::cutAtLimit(label)), QPointF(x, plot.bottom() + 7),
+            horizontal | Qt::AlignTop, std::max(room, 0.0)});
     }
     return out;
 }
@@ -191,8 +195,9 @@ void ExhibitLinePainter::layout(const QSizeF& size, double devicePixelRatio)
         BandRect rect {
             QRectF(x(start), plot_.top(), std::max(x(end) - x(start), 2.0), plot_.height()), band.color, std::nullopt};
         if (band.label && rect.rect.width() > 70)
-            rect.caption = Text {
-                band.label->toUpper(), QPointF(rect.rect.left() + 5, plot_.top() + 3), Qt::AlignLeft | Qt::AlignTop};
+            rect.caption = Text {VitrelUI::KeptLine::cutAtLimit(*band.label).toUpper(),
+                QPointF(rect.rect.left() + 5, plot_.top() + 3), Qt::AlignLeft | Qt::AlignTop,
+                plot_.right() - rect.rect.left() - 5};
         bandRects_.push_back(std::move(rect));
     }
     grid_ = rateGrid(top_, plot_);
@@ -259,14 +264,24 @@ std::optional<ExhibitLinePainter::Text> ExhibitLinePainter::markerLabel() const
     if (!at)
         return std::nullopt;
     if (*at > plot_.center().x())
-        return Text {marker_->label, QPointF(*at - 6, plot_.top() + 2), Qt::AlignRight | Qt::AlignTop};
-    return Text {marker_->label, QPointF(*at + 6, plot_.top() + 2), Qt::AlignLeft | Qt::AlignTop};
+        return Text {marker_->label, QPointF(*at - 6, plot_.top() + 2), Qt::AlignRight | Qt::AlignTop,
+            std::max(*at - 6 - plot_.left(), 0.0), markerKept_};
+    return Text {marker_->label, QPointF(*at + 6, plot_.top() + 2), Qt::AlignLeft | Qt::AlignTop,
+        std::max(plot_.right() - *at - 6, 0.0), markerKept_};
 }
 
-void ExhibitLinePainter::drawText(QPainter& painter, const Text& text, const QFont& font, const QColor& color)
+QString ExhibitLinePainter::shownText(const Text& text, const QFont& font)
+{
+    if (std::isfinite(text.room))
+        return text.kept->fitted(text.text, font, text.room).text;
+    return text.kept->drawn(text.text, font);
+}
+
+QRectF ExhibitLinePainter::textBox(const Text& text, const QFont& font)
 {
     const QFontMetricsF metrics(font);
-    const double w = metrics.horizontalAdvance(text.text);
+    const double w = std::isfinite(text.room) ? text.kept->fitted(text.text, font, text.room).advance
+                                              : text.kept->natural(text.text, font);
     const double h = metrics.height();
     double left = text.anchor.x();
     if (text.alignment & Qt::AlignRight)
@@ -274,9 +289,18 @@ void ExhibitLinePainter::drawText(QPainter& painter, const Text& text, const QFo
     else if (text.alignment & Qt::AlignHCenter)
         left -= w / 2;
     const double top = text.alignment & Qt::AlignVCenter ? text.anchor.y() - h / 2 : text.anchor.y();
+    return QRectF(left, top, w, h);
+}
+
+void ExhibitLinePainter::drawText(QPainter& painter, const Text& text, const QFont& font, const QColor& color)
+{
+    const QRectF box = textBox(text, font);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QPointF(left, top + metrics.ascent()), text.text);
+    // The line starts at the box's left edge with its baseline an ascent below the top, as a text drawn
+    // at that baseline point; the slack keeps the box from clipping it.
+    text.kept->draw(painter, box.adjusted(0, 0, box.height(), box.height()),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownText(text, font));
 }
 
 void ExhibitLinePainter::drawRateGrid(QPainter& painter, const std::vector<GridRule>& grid, const QRectF& plot)

@@ -8,8 +8,10 @@
 
 #include "core/exhibits/SparseMath.h"
 #include "core/exhibits/TaxonomyModel.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/chart/LineMark.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,12 +58,15 @@ public:
     static constexpr double insetTop = 12, insetLeading = 46, insetBottom = 26, insetTrailing = 12;
 
     // A text anchored by a corner or the middle of its top edge (or, for grid labels, its trailing edge
-    // and vertical centre).
+    // and vertical centre). Only its start is measured, once per font; past `room` it is cut with an
+    // ellipsis, once per width; the drawn line is shaped once. Copies share what was worked out.
     struct Text
     {
         QString text;
         QPointF anchor;
         Qt::Alignment alignment;
+        double room = std::numeric_limits<double>::infinity();
+        std::shared_ptr<VitrelUI::KeptLine> kept = std::make_shared<VitrelUI::KeptLine>();
     };
     struct GridRule
     {
@@ -129,7 +134,8 @@ public:
     static std::vector<GridRule> rateGrid(double top, const QRectF& plot);
     // The windows (of m) that get an axis label in a plot this wide: 2 to 6 of them, spread evenly.
     static std::vector<int> axisWindows(int m, double plotWidth);
-    // The window labels under the plot at positions `xs`; `labels` holds one entry per position.
+    // The window labels under the plot at positions `xs`; `labels` holds one entry per position. Each
+    // has the room its anchor leaves inside the plot's width.
     static std::vector<Text> windowAxis(const QRectF& plot, const std::vector<double>& xs, const QStringList& labels);
     static Reveal revealAt(double progress, int windows);
     // The points of one series in window units, scaled so that values above `top` rise at most 8 %
@@ -140,6 +146,9 @@ public:
     static void drawRateGrid(QPainter& painter, const std::vector<GridRule>& grid, const QRectF& plot);
     static void drawWindowAxis(QPainter& painter, const std::vector<Text>& labels);
     static void drawText(QPainter& painter, const Text& text, const QFont& font, const QColor& color);
+    // Where drawText draws `text` in `font`, and what it draws there.
+    static QRectF textBox(const Text& text, const QFont& font);
+    static QString shownText(const Text& text, const QFont& font);
 
     static QFont axisFont();
 
@@ -148,6 +157,7 @@ private:
     std::vector<ExhibitLine> lines_;
     std::vector<ExhibitBand> bands_;
     std::optional<ExhibitMarker> marker_;
+    std::shared_ptr<VitrelUI::KeptLine> markerKept_ = std::make_shared<VitrelUI::KeptLine>();
     std::optional<double> maximum_;
     double progress_;
     bool trend_;

@@ -1,6 +1,7 @@
 #include "ui/exhibits/FingerprintExhibit.h"
 
 #include "core/exhibits/ExhibitFormat.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/exhibits/ExhibitBlocks.h"
@@ -101,7 +102,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF m(font_);
-        return QSize(int(std::ceil(9 + m.horizontalAdvance(label_) + 5 + m.horizontalAdvance(arrow_) + 9)) + 1,
+        return QSize(int(std::ceil(9 + line_.natural(label_, font_) + 5 + m.horizontalAdvance(arrow_) + 9)) + 1,
             int(std::ceil(m.height() + 10)));
     }
 
@@ -114,12 +115,14 @@ protected:
             p, QRectF(rect()), Vitrel::Radius::tick, Qt::transparent, Vitrel::Palette::strokeStrong);
         const QFontMetricsF m(font_);
         p.setFont(font_);
-        const double labelWidth = m.horizontalAdvance(label_);
+        // A label wider than the chip is given is cut to what is left beside the arrow.
+        const double arrowWidth = m.horizontalAdvance(arrow_);
+        const VitrelUI::KeptLine::Fit& fitted = line_.fitted(label_, font_, std::max(0.0, width() - 23 - arrowWidth));
+        const double labelWidth = fitted.advance;
         p.setPen(Vitrel::Palette::textSecondary);
-        p.drawText(QRectF(9, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+        line_.draw(p, QRectF(9, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, fitted.text);
         p.setPen(arrowColor_);
-        p.drawText(QRectF(9 + labelWidth + 5, 0, m.horizontalAdvance(arrow_) + 1, height()),
-            Qt::AlignLeft | Qt::AlignVCenter, arrow_);
+        p.drawText(QRectF(9 + labelWidth + 5, 0, arrowWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, arrow_);
     }
 
 private:
@@ -127,6 +130,8 @@ private:
     QString arrow_;
     QColor arrowColor_;
     QFont font_;
+    // The label as measured, cut and shaped: only its start is ever measured.
+    mutable VitrelUI::KeptLine line_;
 };
 
 } // namespace

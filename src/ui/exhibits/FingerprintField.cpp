@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 namespace qv {
@@ -73,14 +72,11 @@ FingerprintField::Layout FingerprintField::layOut(
     for (size_t i = 0; i < visual.bands.size(); ++i)
         out.brightness = i == 0 ? visual.bands[i].peak : std::max(out.brightness, visual.bands[i].peak);
 
-    const QFont labelFont = Vitrel::Typography::label(11);
-    const QFontMetricsF metrics(labelFont);
-    for (size_t i = 0; i < visual.bands.size(); ++i) {
-        const auto& band = visual.bands[i];
-        const QString label = metrics.elidedText(band.label(), Qt::ElideRight, std::max(0.0, out.labelWidth - 10));
-        out.bandLabels.push_back({label, QPointF(out.labelWidth - 10, rowHeight * double(i) + rowHeight * 0.5),
-            Qt::AlignRight | Qt::AlignVCenter});
-    }
+    // Each band's label is cut to the label column as it is first drawn.
+    for (size_t i = 0; i < visual.bands.size(); ++i)
+        out.bandLabels.push_back(
+            {visual.bands[i].label(), QPointF(out.labelWidth - 10, rowHeight * double(i) + rowHeight * 0.5),
+                Qt::AlignRight | Qt::AlignVCenter, std::max(0.0, out.labelWidth - 10)});
     std::vector<SparseSeries> painted;
     for (const auto& band : visual.bands)
         painted.push_back(smoothed ? CinematicSmoothing::smooth(band.series) : band.series);

@@ -1,6 +1,7 @@
 #include "ui/exhibits/GenomeExhibit.h"
 
 #include "core/exhibits/ExhibitFormat.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/exhibits/ExhibitBlocks.h"
@@ -51,7 +52,7 @@ public:
     // Whether the figures go under the name at `width`.
     bool figuresBelow(double width) const
     {
-        return QFontMetricsF(nameFont_).horizontalAdvance(name_) + kFiguresGap
+        return nameLine_.natural(name_, nameFont_) + kFiguresGap
             + QFontMetricsF(figureFont_).horizontalAdvance(figures_)
             > width - 20;
     }
@@ -96,8 +97,8 @@ protected:
         p.setFont(nameFont_);
         p.setPen(open_ ? Vitrel::Palette::textPrimary : Vitrel::Palette::textSecondary);
         const double nameWidth = std::max(0.0, below ? inner : inner - figuresWidth - kFiguresGap);
-        p.drawText(QRectF(10, 6, nameWidth, textHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(nameFont_).elidedText(name_, Qt::ElideRight, nameWidth));
+        nameLine_.draw(p, QRectF(10, 6, nameWidth, textHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+            nameLine_.fitted(name_, nameFont_, nameWidth).text);
         const double barTop = 6 + (below ? 2 * textHeight_ + kFiguresLineGap : textHeight_) + 5;
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
@@ -113,6 +114,8 @@ private:
     QFont figureFont_;
     double textHeight_ = 0;
     bool open_ = false;
+    // The family's name as measured, cut and shaped: only its start is ever measured.
+    mutable VitrelUI::KeptLine nameLine_;
 };
 
 } // namespace

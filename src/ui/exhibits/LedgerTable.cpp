@@ -1,10 +1,12 @@
 #include "ui/exhibits/LedgerTable.h"
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/exhibits/ExhibitBlocks.h"
 
 #include <cmath>
+#include <map>
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -44,29 +46,30 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.fillRect(QRectF(0, 0, width(), headerHeight_), Vitrel::Palette::surface);
-        drawLine(p, table_->headers(), 0, headerHeight_, headerFont_, Vitrel::Palette::textSecondary);
+        drawLine(p, -1, table_->headers(), 0, headerHeight_, headerFont_, Vitrel::Palette::textSecondary);
         const auto& rows = table_->rows();
         // Only the lines inside the exposed area are drawn, so a long ledger costs what is in view.
         const QRect area = event->rect();
         const int first = std::max(0, int((area.top() - headerHeight_) / rowHeight_));
         const int last = std::min(int(rows.size()) - 1, int((area.bottom() - headerHeight_) / rowHeight_));
         for (int i = first; i <= last; ++i)
-            drawLine(p, rows[size_t(i)], headerHeight_ + i * rowHeight_, rowHeight_, bodyFont_,
+            drawLine(p, i, rows[size_t(i)], headerHeight_ + i * rowHeight_, rowHeight_, bodyFont_,
                 Vitrel::Palette::textTertiary);
     }
 
 private:
-    void drawLine(
-        QPainter& p, const QStringList& cells, double top, double height, const QFont& font, const QColor& color) const
+    // Line -1 is the header.
+    void drawLine(QPainter& p, int line, const QStringList& cells, double top, double height, const QFont& font,
+        const QColor& color)
     {
         p.setFont(font);
         p.setPen(color);
-        const QFontMetricsF metrics(font);
         const auto spans = LedgerTable::cellSpans(int(cells.size()), width());
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const auto [left, w] = spans[size_t(c)];
-            p.drawText(QRectF(left, top, w, height), Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(cells[c], Qt::ElideRight, w));
+            VitrelUI::KeptLine& kept = cells_[{line, int(c)}];
+            kept.draw(
+                p, QRectF(left, top, w, height), Qt::AlignLeft | Qt::AlignVCenter, kept.fitted(cells[c], font, w).text);
         }
     }
 
@@ -75,6 +78,9 @@ private:
     QFont bodyFont_;
     double headerHeight_;
     double rowHeight_;
+    // Each cell drawn so far, by line and column, as measured, cut to its span and shaped: a cell can
+    // hold a service's text, of which only the start is ever measured.
+    std::map<std::pair<int, int>, VitrelUI::KeptLine> cells_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/design/MotionSettings.h"
 #include "core/exhibits/ExhibitFormat.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/exhibits/ExhibitBlocks.h"
 #include "ui/exhibits/ExhibitComparisonRows.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
@@ -60,20 +62,19 @@ protected:
         p.setOpacity(opacity_);
         p.setFont(headingFont_);
         p.setPen(Vitrel::Palette::textSecondary);
-        p.drawText(QRectF(0, 0, width(), headingHeight_ - 6), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(headingFont_).elidedText(heading_, Qt::ElideRight, width()));
+        headingLine_.draw(p, QRectF(0, 0, width(), headingHeight_ - 6), Qt::AlignLeft | Qt::AlignVCenter,
+            headingLine_.fitted(heading_, headingFont_, width()).text);
         p.setFont(font_);
-        const QFontMetricsF m(font_);
         const double afterLeft = width() - 84.0, beforeLeft = afterLeft - 6 - 70;
         for (size_t i = 0; i < rows_.size(); ++i) {
             const double top = headingHeight_ + rowHeight_ * double(i);
             p.fillRect(QRectF(0, top, width(), 1), Vitrel::Palette::hairline);
             const QRectF line(0, top + 4, width(), rowHeight_ - 8);
-            const auto& row = rows_[i];
+            Row& row = rows_[i];
             p.setPen(row.color);
             const double labelWidth = std::max(0.0, beforeLeft - 6);
-            p.drawText(QRectF(0, line.top(), labelWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                m.elidedText(row.label, Qt::ElideRight, labelWidth));
+            row.line->draw(p, QRectF(0, line.top(), labelWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                row.line->fitted(row.label, font_, labelWidth).text);
             p.drawText(
                 QRectF(beforeLeft, line.top(), 70, line.height()), Qt::AlignRight | Qt::AlignVCenter, row.before);
             p.drawText(QRectF(afterLeft, line.top(), 84, line.height()), Qt::AlignRight | Qt::AlignVCenter, row.after);
@@ -87,6 +88,8 @@ private:
         QString before;
         QString after;
         QColor color;
+        // The label as measured, cut to its column and shaped: only its start is ever measured.
+        std::unique_ptr<VitrelUI::KeptLine> line = std::make_unique<VitrelUI::KeptLine>();
     };
     QString heading_;
     std::vector<Row> rows_;
@@ -95,6 +98,7 @@ private:
     double headingHeight_;
     double rowHeight_;
     double opacity_ = 1;
+    VitrelUI::KeptLine headingLine_;
 };
 
 } // namespace

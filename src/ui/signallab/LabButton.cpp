@@ -39,7 +39,7 @@ double LabButton::contentWidth() const
     if (!text().isEmpty()) {
         if (w > 0)
             w += look_.gap;
-        w += QFontMetricsF(look_.font).horizontalAdvance(text());
+        w += measured_.natural(text(), look_.font);
     }
     if (!look_.trailing.isEmpty())
         w += look_.trailingGap + QFontMetricsF(look_.trailingFont).horizontalAdvance(look_.trailing);
@@ -89,10 +89,11 @@ void LabButton::paintEvent(QPaintEvent*)
         const double scale = std::max(look_.minimumScale, inner.width() / std::max(natural, 1.0));
         font.setPointSizeF(font.pointSizeF() * scale);
     }
+    QFont textFont = font;
+    textFont.setUnderline(look_.underline);
     double w = natural;
-    if (font != look_.font)
-        w = natural - QFontMetricsF(look_.font).horizontalAdvance(text())
-            + QFontMetricsF(font).horizontalAdvance(text());
+    if (font != look_.font && !text().isEmpty())
+        w = natural - measured_.natural(text(), look_.font) + drawn_.natural(text(), textFont);
     double x = inner.left();
     if (look_.align & Qt::AlignHCenter)
         x = inner.left() + std::max(0.0, (inner.width() - w) / 2);
@@ -110,13 +111,11 @@ void LabButton::paintEvent(QPaintEvent*)
         x += s + look_.gap;
     }
     if (!text().isEmpty()) {
-        font.setUnderline(look_.underline);
-        p.setFont(font);
+        p.setFont(textFont);
         p.setPen(look_.textColor);
-        const QFontMetricsF metrics(font);
-        const double tw = std::min(metrics.horizontalAdvance(text()), std::max(0.0, inner.right() - x));
-        const QString shown = metrics.elidedText(text(), Qt::ElideRight, tw + 0.5);
-        p.drawText(QRectF(x, box.top(), tw + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const double tw = std::min(drawn_.natural(text(), textFont), std::max(0.0, inner.right() - x));
+        drawn_.draw(p, QRectF(x, box.top(), tw + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            drawn_.fitted(text(), textFont, tw + 0.5).text);
         x += tw;
     }
     if (!look_.trailing.isEmpty()) {

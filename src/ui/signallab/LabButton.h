@@ -5,6 +5,8 @@
 // rectangle behind it with a fill, an inner border and a soft shadow. Segments, pills, window
 // buttons, chips, tabs and the replay control are all made from it; they take no keyboard focus.
 
+#include "ui/design/KeptLine.h"
+
 #include <functional>
 #include <optional>
 
@@ -67,6 +69,10 @@ private:
     double contentWidth() const;
 
     Look look_;
+    // The title as measured in the look's font, and as drawn in the font it is shrunk to: only the
+    // start of a long title (a signal's name) is measured, once per font, and cut once per width.
+    mutable VitrelUI::KeptLine measured_;
+    VitrelUI::KeptLine drawn_;
 };
 
 } // namespace qv

@@ -40,6 +40,28 @@ void anchoredText(QPainter& painter, const QPointF& at, const QString& text, Qt:
     painter.drawText(QPointF(x, y + metrics.ascent()), text);
 }
 
+// The same for a text that is kept as measured and shaped, cut to `room`.
+void anchoredText(QPainter& painter, VitrelUI::KeptLine& kept, const QPointF& at, const QString& text,
+    Qt::Alignment anchor, double room)
+{
+    const QFontMetricsF metrics(painter.font());
+    const VitrelUI::KeptLine::Fit& fitted = kept.fitted(text, painter.font(), std::max(room, 0.0));
+    const double w = fitted.advance;
+    const double h = metrics.height();
+    double x = at.x(), y = at.y();
+    if (anchor & Qt::AlignRight)
+        x -= w;
+    else if (anchor & Qt::AlignHCenter)
+        x -= w / 2;
+    if (anchor & Qt::AlignBottom)
+        y -= h;
+    else if (anchor & Qt::AlignVCenter)
+        y -= h / 2;
+    // Drawn from the box's top left corner with its baseline an ascent below; the slack keeps the box
+    // from clipping it.
+    kept.draw(painter, QRectF(x, y, w + h, 2 * h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fitted.text);
+}
+
 QColor turnColor(SignalLabData::TurningPoint::Direction direction)
 {
     return direction == SignalLabData::TurningPoint::Direction::recovery ? Lab::recovery : Lab::strain;
@@ -93,6 +115,10 @@ LabBandsMark::LabBandsMark(double min, double max, bool narrow, QList<SignalLabM
     , silences_(std::move(silences))
     , turns_(std::move(turns))
 {
+    // Only the start of a phase's name can show in its caption.
+    for (SignalLabMath::Phase& phase : phases_)
+        phase.name = VitrelUI::KeptLine::cutAtLimit(phase.name);
+    phaseCaptions_ = std::vector<VitrelUI::KeptLine>(size_t(phases_.size()));
 }
 
 void LabBandsMark::layout(const ChartLayout& layout)
@@ -111,13 +137,16 @@ void LabBandsMark::paint(QPainter& painter) const
     };
 
     painter.setFont(Lab::mono(9.5, QFont::Medium));
-    for (const Band& band : phaseBands(phases_, g, reveal_.cutoff, reveal_.live, narrow_)) {
+    const QList<Band> phases = phaseBands(phases_, g, reveal_.cutoff, reveal_.live, narrow_);
+    for (qsizetype i = 0; i < phases.size(); ++i) {
+        const Band& band = phases[i];
         const QRectF rect = bandRect(band);
         if (band.shaded)
             painter.fillRect(rect, withOpacity(Lab::fg, 0.022));
-        if (!band.label.isEmpty()) {
+        if (!band.label.isEmpty() && size_t(i) < phaseCaptions_.size()) {
             painter.setPen(withOpacity(Lab::fg, 0.42));
-            anchoredText(painter, rect.topLeft() + QPointF(10, 10), band.label, Qt::AlignLeft | Qt::AlignTop);
+            anchoredText(painter, phaseCaptions_[size_t(i)], rect.topLeft() + QPointF(10, 10), band.label,
+                Qt::AlignLeft | Qt::AlignTop, plot.width());
         }
     }
 

@@ -8,7 +8,10 @@
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabData.h"
 #include "core/signallab/SignalLabMath.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/chart/ChartMark.h"
+
+#include <vector>
 
 #include <QList>
 
@@ -58,6 +61,9 @@ private:
     QList<SignalLabData::TurningPoint> turns_;
     LabReveal reveal_;
     SignalLabChartMath::Geometry geometry_;
+    // The phases' captions as measured, cut to the plot's width and shaped, kept between frames: a phase's
+    // name is the service's, and only its start is measured.
+    mutable std::vector<VitrelUI::KeptLine> phaseCaptions_;
 };
 
 class LabPlayheadMark : public ChartMark

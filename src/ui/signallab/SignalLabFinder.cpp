@@ -2,6 +2,7 @@
 
 #include "core/signallab/SignalLabState.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/SidewaysScroll.h"
@@ -87,13 +88,13 @@ protected:
         double y = cy - textHeight / 2;
         p.setFont(nameFont);
         p.setPen(Lab::fg);
-        p.drawText(QRectF(nameLeft, y, nameWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            nameMetrics.elidedText(match_.signal.name, Qt::ElideRight, nameWidth));
+        nameLine_.draw(p, QRectF(nameLeft, y, nameWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            nameLine_.fitted(match_.signal.name, nameFont, nameWidth).text);
         y += nameMetrics.height() + 3;
         p.setFont(familyFont);
         p.setPen(Lab::faint);
-        p.drawText(QRectF(nameLeft, y, nameWidth, familyMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            familyMetrics.elidedText(match_.signal.familyName, Qt::ElideRight, nameWidth));
+        familyLine_.draw(p, QRectF(nameLeft, y, nameWidth, familyMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            familyLine_.fitted(match_.signal.familyName, familyFont, nameWidth).text);
 
         Sparkline::paint(p, QRectF(sparkLeft, cy - 8, 56, 16), sparkline_);
 
@@ -108,6 +109,9 @@ private:
     bool on_;
     int slot_;
     std::optional<SignalLabMath::Sparkline> sparkline_;
+    // The signal's name and family as measured, cut to the row and shaped: only their starts are measured.
+    VitrelUI::KeptLine nameLine_;
+    VitrelUI::KeptLine familyLine_;
 };
 
 LabButton::Look barLook()

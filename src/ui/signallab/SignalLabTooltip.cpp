@@ -95,7 +95,10 @@ void SignalLabTooltip::paintEvent(QPaintEvent*)
     const QFont nameFont = Lab::sans(12, QFont::Normal);
     const QFont valueFont = Lab::mono(12, QFont::DemiBold);
     const QFont countFont = Lab::sans(11, QFont::Normal);
-    for (const SignalLabChartMath::TooltipRow& row : card_->rows) {
+    if (nameLines_.size() < size_t(card_->rows.size()))
+        nameLines_ = std::vector<VitrelUI::KeptLine>(size_t(card_->rows.size()));
+    for (qsizetype i = 0; i < card_->rows.size(); ++i) {
+        const SignalLabChartMath::TooltipRow& row = card_->rows[i];
         y += spacing;
         const QRectF line(content.left(), y, content.width(), rowHeight);
         p.setPen(Qt::NoPen);
@@ -116,10 +119,10 @@ void SignalLabTooltip::paintEvent(QPaintEvent*)
         right -= vw + 6;
         const double nameLeft = line.left() + 18;
         p.setFont(nameFont);
-        const QString name
-            = QFontMetricsF(nameFont).elidedText(row.name, Qt::ElideRight, std::max(0.0, right - nameLeft));
-        p.drawText(QRectF(nameLeft, line.top(), std::max(0.0, right - nameLeft), rowHeight),
-            Qt::AlignLeft | Qt::AlignVCenter, name);
+        VitrelUI::KeptLine& kept = nameLines_[size_t(i)];
+        const double nameWidth = std::max(0.0, right - nameLeft);
+        kept.draw(p, QRectF(nameLeft, line.top(), nameWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            kept.fitted(row.name, nameFont, nameWidth).text);
         y += rowHeight;
     }
     if (!card_->footer.isEmpty()) {

@@ -6,8 +6,10 @@
 // pointer input, so hovering and dragging keep working underneath.
 
 #include "core/signallab/SignalLabChartMath.h"
+#include "ui/design/KeptLine.h"
 
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QWidget>
@@ -36,6 +38,9 @@ private:
     double crosshairX_ = 0;
     mutable QImage shadow_;
     mutable QSizeF shadowFor_;
+    // Each row's name as measured, cut to the card and shaped, kept from card to card: a name is the
+    // service's, and only its start is measured.
+    std::vector<VitrelUI::KeptLine> nameLines_;
 };
 
 } // namespace qv

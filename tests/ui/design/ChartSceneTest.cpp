@@ -1,4 +1,6 @@
+#include "Snapshot.h"
 #include "TestRegistry.h"
+#include "TwoDirections.h"
 
 #include "core/design/ChartTicks.h"
 #include "ui/design/Vitrel.h"
@@ -750,6 +752,87 @@ private Q_SLOTS:
         QVERIFY(qAlpha(image.pixel(144, 100)) > 0); // drawn at the reveal point, x 2.5
         QCOMPARE(qAlpha(image.pixel(44, 100)), 0);
         QCOMPARE(band.rect(), QRectF(QPointF(364, 8), QPointF(444, 208))); // held inside the plot
+    }
+
+    // Axis labels a formatter hands on and the labels of rules and bands can be a service's text of any
+    // length: each is measured once, by its start, and shaped once however often the chart is painted;
+    // an x label too wide for its place is left out, and the rest draw inside the chart.
+    void longLabelsAreMeasuredByTheirStartOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("100,000 letters") << QString(100'000, QLatin1Char('m'));
+        QTest::newRow("Latin and Hebrew letters in turn") << test::alternating(100'000);
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(25'000);
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(50'000);
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(25'000);
+    }
+    void longLabelsAreMeasuredByTheirStartOnce()
+    {
+        QFETCH(QString, text);
+        ChartScene scene;
+        scene.xAxis().min = 0;
+        scene.xAxis().max = 10;
+        scene.xAxis().format = [text](double v) { return v > 3 && v < 7 ? text : Vitrel::formatNumber(v); };
+        scene.yAxis().min = 0;
+        scene.yAxis().max = 8;
+        scene.yAxis().format = [text](double v) { return v == 4 ? text : Vitrel::formatNumber(v); };
+        scene.addLine(series({1, 5, 3}, 0, 5), style());
+        RuleMark::Style ruleStyle;
+        ruleStyle.color = Vitrel::Palette::accent;
+        ruleStyle.font = Vitrel::Typography::mono(10);
+        ruleStyle.label = text;
+        auto& rule = scene.addRule(RuleMark::Orientation::Vertical, 2, ruleStyle);
+        BandMark::Style bandStyle;
+        bandStyle.fill = Vitrel::Palette::accentSoft;
+        bandStyle.font = Vitrel::Typography::mono(9);
+        bandStyle.labelColor = Vitrel::Palette::textTertiary;
+        bandStyle.label = text;
+        auto& band = scene.addBand(6, 9, bandStyle);
+        const QSizeF size(462, 234);
+        scene.setSize(size);
+
+        // Painted with room all round, to see where the labels reach.
+        constexpr int margin = 300;
+        QImage image((size + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
+        for (int paint = 0; paint < 3; ++paint) {
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(margin, margin);
+            scene.paint(painter);
+        }
+        test::saveSnapshot(image,
+            QStringLiteral("chart-long-labels-%1")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+
+        int longY = 0;
+        for (const ChartLabel& label : scene.labels()) {
+            QCOMPARE(label.kept->measurings(), 1);
+            QVERIFY(label.kept->shapings() <= 1);
+            const bool isY = label.alignment & Qt::AlignRight;
+            QVERIFY(!(label.text == text && !isY));
+            longY += label.text == text && isY;
+        }
+        QCOMPARE(longY, 1);
+        for (const VitrelUI::KeptLine* line : {&rule.labelLine(), &band.labelLine()}) {
+            QCOMPARE(line->measurings(), 1);
+            QCOMPARE(line->fittings(), 1);
+            QCOMPARE(line->shapings(), 1);
+        }
+        // A value label stands in its box left of the plot; everything else inside the chart, and the
+        // rule's and band's labels inside the plot.
+        const QRectF plot = scene.plot().translated(margin, margin);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0)
+                    continue;
+                QVERIFY2(x >= plot.left() - 6 - 200 - 1 && x <= margin + size.width() && y >= margin - 12
+                        && y <= margin + size.height(),
+                    qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+                // (The line's pen reaches a few pixels past the plot's edge.)
+                if (y >= plot.top() && y < plot.bottom() && x >= plot.left())
+                    QVERIFY2(x <= plot.right() + 4, qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+            }
+        }
     }
 
     // A chart moving frame by frame may paint straight into its window: the same picture, give or take

@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
 #include "ScratchSettings.h"
+#include "Snapshot.h"
+#include "TwoDirections.h"
 
 #include "ui/exhibits/ExhibitLineChart.h"
 #include "ui/exhibits/ExhibitLinePainter.h"
@@ -105,6 +107,63 @@ private Q_SLOTS:
         QFETCH(double, plotWidth);
         QFETCH(std::vector<int>, shown);
         QCOMPARE(ExhibitLinePainter::axisWindows(windows, plotWidth), shown);
+    }
+
+    // Window labels, a band's caption and the marker's label can be a service's text of any length:
+    // each is measured once, by its start, cut to the room its place leaves once, and shaped once
+    // however often the chart is painted; each draws inside the chart.
+    void longLabelsAreMeasuredByTheirStartOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("100,000 letters") << QString(100'000, QLatin1Char('m'));
+        QTest::newRow("Latin and Hebrew letters in turn") << test::alternating(100'000);
+        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(25'000);
+        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(50'000);
+        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(25'000);
+    }
+    void longLabelsAreMeasuredByTheirStartOnce()
+    {
+        QFETCH(QString, text);
+        TaxonomyWindows named;
+        for (int i = 0; i < 10; ++i)
+            named.labels << text;
+        const QSizeF size(558, 238);
+        ExhibitLinePainter p(named, {line(series({0.1, 0.2, 0.3, 0.2, 0.1, 0.2, 0.3, 0.2, 0.1, 0.2}))},
+            {{1, 8, QColor(0x8F, 0xCB, 0xD0, 40), text}}, ExhibitMarker {3, text}, std::nullopt, 1, false);
+        p.layout(size);
+        QCOMPARE(p.windowLabels().size(), size_t(4));
+
+        constexpr int margin = 300;
+        QImage image((size + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
+        for (int paint = 0; paint < 3; ++paint) {
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(margin, margin);
+            p.paint(painter);
+        }
+        test::saveSnapshot(image,
+            QStringLiteral("exhibit-long-labels-%1")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+
+        std::vector<ExhibitLinePainter::Text> texts = p.windowLabels();
+        texts.push_back(*p.bandRects()[0].caption);
+        texts.push_back(*p.markerLabel());
+        for (const ExhibitLinePainter::Text& label : texts) {
+            QCOMPARE(label.kept->measurings(), 1);
+            QCOMPARE(label.kept->fittings(), 1);
+            QCOMPARE(label.kept->shapings(), 1);
+            QVERIFY(label.kept->drawn(label.text, ExhibitLinePainter::axisFont()).size()
+                < 2 * VitrelUI::KeptLine::drawnLimit);
+        }
+        for (const ExhibitLinePainter::Text& label : p.windowLabels()) {
+            const QRectF box = ExhibitLinePainter::textBox(label, ExhibitLinePainter::axisFont());
+            QVERIFY(box.left() >= p.plot().left() - 0.5 && box.right() <= p.plot().right() + 0.5);
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    QVERIFY2(x >= margin && x < margin + size.width() && y >= margin && y < margin + size.height(),
+                        qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
     }
 
     void windowAxisAnchorsAndShortLabels()

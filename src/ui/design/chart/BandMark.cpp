@@ -44,7 +44,12 @@ void BandMark::paint(QPainter& painter) const
         painter.save();
         painter.setFont(style_.font);
         painter.setPen(style_.labelColor);
-        painter.drawText(shown.adjusted(5, 3, -5, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, style_.label);
+        // Cut to the plot's width, so a reveal moving the band's edge does not cut it again; the band
+        // clips it.
+        const VitrelUI::KeptLine::Fit& fitted
+            = label_.fitted(style_.label, style_.font, std::max(layout_.plot.width() - 10, 0.0));
+        label_.draw(
+            painter, shown.adjusted(5, 3, -5, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fitted.text);
         painter.restore();
     }
 }

@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QSemaphore>
@@ -27,6 +26,9 @@ QString dateLabel(double ms, bool shortSpan)
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(ChartTicks::saturatedMs(ms), QTimeZone::utc());
     return english.toString(at, shortSpan ? QStringLiteral("MMM d") : QStringLiteral("MMM \u2019yy"));
 }
+
+// An axis label is drawn in a box this size around its point, cut with an ellipsis past its width.
+constexpr QSizeF labelBox(200, 20);
 
 // Below this many points the long lines are drawn on the calling thread alone.
 constexpr size_t stripedPoints = 20'000;
@@ -330,7 +332,6 @@ void ChartScene::computeTicksAndLabels()
     }
     if (xAxis_.labels) {
         const bool shortSpan = (xs.domainMax - xs.domainMin) < 75.0 * ChartTicks::dayMs;
-        const QFontMetricsF metrics(xFont_);
         double last = -std::numeric_limits<double>::infinity();
         for (const double t : xTicks_) {
             QString text;
@@ -341,11 +342,12 @@ void ChartScene::computeTicksAndLabels()
             else
                 text = Vitrel::formatNumber(t);
             const double x = xs.map(t);
-            const double half = metrics.horizontalAdvance(text) / 2;
+            ChartLabel label {QPointF(x, layout_.plot.bottom() + 13), text, Qt::AlignHCenter | Qt::AlignVCenter};
+            const double half = label.kept->natural(text, xFont_) / 2;
             // Labels that would crowd the previous one or hang far off the plot are left out.
             if (x - half <= last + 8 || x - half < layout_.plot.left() - 14 || x + half > layout_.plot.right() + 14)
                 continue;
-            labels_.push_back({QPointF(x, layout_.plot.bottom() + 13), text, Qt::AlignHCenter | Qt::AlignVCenter});
+            labels_.push_back(std::move(label));
             last = x + half;
         }
     }
@@ -379,12 +381,13 @@ void ChartScene::paint(QPainter& painter) const
         const ChartAxis& axis = isY ? yAxis_ : xAxis_;
         painter.setFont(isY ? yFont_ : xFont_);
         painter.setPen(axis.labelColor.isValid() ? axis.labelColor : Vitrel::Palette::textTertiary);
-        QRectF box(0, 0, 200, 20);
+        QRectF box(0, 0, labelBox.width(), labelBox.height());
         if (isY)
             box.moveTopRight(QPointF(label.at.x(), label.at.y() - 10));
         else
             box.moveCenter(label.at);
-        painter.drawText(box, int(label.alignment) | Qt::TextSingleLine, label.text);
+        const VitrelUI::KeptLine::Fit& fitted = label.kept->fitted(label.text, painter.font(), box.width());
+        label.kept->draw(painter, box, int(label.alignment) | Qt::TextSingleLine, fitted.text);
     }
     painter.restore();
 

@@ -8,6 +8,7 @@
 
 #include "core/design/ChartScale.h"
 #include "core/design/ChartSeries.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/chart/AreaMark.h"
 #include "ui/design/chart/BandMark.h"
 #include "ui/design/chart/BarMark.h"
@@ -54,11 +55,14 @@ struct ChartHit
     QColor color;
 };
 
+// An axis label. A formatter may hand on a service's text: only its start is measured, it is cut to
+// the label's box once, and the drawn line is shaped once (copies share what was worked out).
 struct ChartLabel
 {
     QPointF at;
     QString text;
     Qt::Alignment alignment;
+    std::shared_ptr<VitrelUI::KeptLine> kept = std::make_shared<VitrelUI::KeptLine>();
 };
 
 class ChartScene

@@ -1,7 +1,9 @@
 #include "ui/design/chart/RuleMark.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace qv {
@@ -52,7 +54,11 @@ void RuleMark::paint(QPainter& painter) const
         painter.setFont(style_.font);
         painter.setPen(style_.labelColor.isValid() ? style_.labelColor : style_.color);
         const QFontMetricsF metrics(style_.font);
-        const double w = metrics.horizontalAdvance(style_.label);
+        // The label flips to the far side of the rule past the middle, so it has half the plot.
+        const double room
+            = std::max(orientation_ == Orientation::Vertical ? plot_.width() / 2 - 6 : plot_.width(), 0.0);
+        const VitrelUI::KeptLine::Fit& fitted = label_.fitted(style_.label, style_.font, room);
+        const double w = fitted.advance;
         QPointF at;
         if (orientation_ == Orientation::Vertical) {
             // The label sits beside the rule, flipping to its left past the middle of the plot.
@@ -61,7 +67,10 @@ void RuleMark::paint(QPainter& painter) const
         } else {
             at = QPointF(plot_.right() - w, line.y1() - 4);
         }
-        painter.drawText(at, style_.label);
+        // Drawn from its baseline at `at`; the slack keeps the box from clipping it.
+        const double h = metrics.height();
+        label_.draw(painter, QRectF(at.x(), at.y() - metrics.ascent(), w + h, 2 * h),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fitted.text);
     }
     painter.restore();
 }

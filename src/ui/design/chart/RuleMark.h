@@ -3,6 +3,7 @@
 // A straight rule across the plot at one value: horizontal at a y value (thresholds, baselines) or
 // vertical at an x value (playheads, markers, crosshairs), optionally dashed, with an optional label.
 
+#include "ui/design/KeptLine.h"
 #include "ui/design/chart/ChartMark.h"
 
 #include <QColor>
@@ -39,6 +40,8 @@ public:
     void paint(QPainter& painter) const override;
 
     QLineF line() const { return line_; }
+    // The label as measured, cut and shaped, for tests and probes.
+    const VitrelUI::KeptLine& labelLine() const { return label_; }
 
 private:
     Orientation orientation_;
@@ -47,6 +50,8 @@ private:
     ChartLayout layout_;
     QRectF plot_;
     QLineF line_;
+    // The label as measured, cut to the room it has and shaped, kept between paints.
+    mutable VitrelUI::KeptLine label_;
 };
 
 } // namespace qv
