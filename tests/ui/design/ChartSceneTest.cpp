@@ -3,6 +3,7 @@
 #include "TwoDirections.h"
 
 #include "core/design/ChartTicks.h"
+#include "core/design/NumberFormat.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/ChartView.h"
 
