@@ -2,6 +2,8 @@
 
 #include "ui/signallab/Lab.h"
 
+#include <utility>
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -22,12 +24,9 @@ Geometry geometryOf(const ChartLayout& layout, double min, double max)
     return g;
 }
 
-// Draws one line of text with the point `at` on the given anchor of its box.
-void anchoredText(QPainter& painter, const QPointF& at, const QString& text, Qt::Alignment anchor)
+// The top left corner of a w × h box whose given anchor stands at `at`.
+std::pair<double, double> boxCorner(const QPointF& at, double w, double h, Qt::Alignment anchor)
 {
-    const QFontMetricsF metrics(painter.font());
-    const double w = metrics.horizontalAdvance(text);
-    const double h = metrics.height();
     double x = at.x(), y = at.y();
     if (anchor & Qt::AlignRight)
         x -= w;
@@ -37,6 +36,16 @@ void anchoredText(QPainter& painter, const QPointF& at, const QString& text, Qt:
         y -= h;
     else if (anchor & Qt::AlignVCenter)
         y -= h / 2;
+    return {x, y};
+}
+
+// Draws one line of text with the point `at` on the given anchor of its box.
+void anchoredText(QPainter& painter, const QPointF& at, const QString& text, Qt::Alignment anchor)
+{
+    const QFontMetricsF metrics(painter.font());
+    const double w = metrics.horizontalAdvance(text);
+    const double h = metrics.height();
+    const auto [x, y] = boxCorner(at, w, h, anchor);
     painter.drawText(QPointF(x, y + metrics.ascent()), text);
 }
 
@@ -48,15 +57,7 @@ void anchoredText(QPainter& painter, VitrelUI::KeptLine& kept, const QPointF& at
     const VitrelUI::KeptLine::Fit& fitted = kept.fitted(text, painter.font(), std::max(room, 0.0));
     const double w = fitted.advance;
     const double h = metrics.height();
-    double x = at.x(), y = at.y();
-    if (anchor & Qt::AlignRight)
-        x -= w;
-    else if (anchor & Qt::AlignHCenter)
-        x -= w / 2;
-    if (anchor & Qt::AlignBottom)
-        y -= h;
-    else if (anchor & Qt::AlignVCenter)
-        y -= h / 2;
+    const auto [x, y] = boxCorner(at, w, h, anchor);
     // Drawn from the box's top left corner with its baseline an ascent below; the slack keeps the box
     // from clipping it.
     kept.draw(painter, QRectF(x, y, w + h, 2 * h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fitted.text);

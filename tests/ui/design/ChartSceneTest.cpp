@@ -1,3 +1,4 @@
+#include "LongLabelRows.h"
 #include "Snapshot.h"
 #include "TestRegistry.h"
 #include "TwoDirections.h"
@@ -758,15 +759,7 @@ private Q_SLOTS:
     // Axis labels a formatter hands on and the labels of rules and bands can be a service's text of any
     // length: each is measured once, by its start, and shaped once however often the chart is painted;
     // an x label too wide for its place is left out, and the rest draw inside the chart.
-    void longLabelsAreMeasuredByTheirStartOnce_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("100,000 letters") << QString(100'000, QLatin1Char('m'));
-        QTest::newRow("Latin and Hebrew letters in turn") << test::alternating(100'000);
-        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(25'000);
-        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(50'000);
-        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(25'000);
-    }
+    void longLabelsAreMeasuredByTheirStartOnce_data() { test::addLongLabelRows(); }
     void longLabelsAreMeasuredByTheirStartOnce()
     {
         QFETCH(QString, text);

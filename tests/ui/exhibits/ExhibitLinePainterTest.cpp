@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "LongLabelRows.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 #include "TwoDirections.h"
@@ -112,15 +113,7 @@ private Q_SLOTS:
     // Window labels, a band's caption and the marker's label can be a service's text of any length:
     // each is measured once, by its start, cut to the room its place leaves once, and shaped once
     // however often the chart is painted; each draws inside the chart.
-    void longLabelsAreMeasuredByTheirStartOnce_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("100,000 letters") << QString(100'000, QLatin1Char('m'));
-        QTest::newRow("Latin and Hebrew letters in turn") << test::alternating(100'000);
-        QTest::newRow("joined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F467\u200D").repeated(25'000);
-        QTest::newRow("line feeds") << QStringLiteral("a\n").repeated(50'000);
-        QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(25'000);
-    }
+    void longLabelsAreMeasuredByTheirStartOnce_data() { test::addLongLabelRows(); }
     void longLabelsAreMeasuredByTheirStartOnce()
     {
         QFETCH(QString, text);
