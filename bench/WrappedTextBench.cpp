@@ -65,4 +65,23 @@ void BM_WrappedTextCardWidths(benchmark::State& state)
 }
 BENCHMARK(BM_WrappedTextCardWidths)->Unit(benchmark::kMicrosecond);
 
+// The longest text a report may carry, as a run alternating a Latin and a Hebrew letter, in a column that
+// slides in: each frame gives it a width it has not had, asks its height there and paints the part of it
+// that shows in the column's scroll view.
+void BM_WrappedTextSlidingWidths(benchmark::State& state)
+{
+    VitrelUI::WrappedText text(test::alternating(10'000), Vitrel::Typography::body(Vitrel::Typography::proseSm),
+        Vitrel::Palette::readingCopy, 5);
+    QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    for (auto _ : state) {
+        // Widths a text was never given before: the heights kept across texts never answer them.
+        const int width = 380 + frame++ % 200;
+        text.resize(width, text.heightForWidth(width));
+        image.fill(Qt::transparent);
+        text.render(&image, QPoint(), QRegion(0, 0, width, image.height()), QWidget::DrawChildren);
+    }
+}
+BENCHMARK(BM_WrappedTextSlidingWidths)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace qv::VitrelUI {
@@ -70,11 +71,6 @@ WrappedText::WrappedText(
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    layout_.setFont(font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout_.setTextOption(option);
-    layout_.setCacheEnabled(true);
     tail_.setFont(font_);
     QTextOption single;
     single.setWrapMode(QTextOption::NoWrap);
@@ -113,12 +109,89 @@ void WrappedText::shape(qsizetype length) const
     if (length > 0 && length < text_.size() && text_.at(length - 1).isHighSurrogate())
         ++length;
     inserted_.clear();
-    QString laid = BreakRule::laidOut(length == text_.size() ? text_ : text_.left(length), &inserted_);
+    BreakRule::Run run;
+    QList<qsizetype> pieceEnds;
+    QString laid = BreakRule::laidOut(length == text_.size() ? text_ : text_.left(length), run, &inserted_, &pieceEnds);
     // QTextLayout ends a line early only at a line separator; a text's own line feeds stand for
     // them, so its lines are the ones its height was estimated from.
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout_.setText(laid);
+    while (!pieceEnds.isEmpty() && pieceEnds.back() >= laid.size())
+        pieceEnds.removeLast();
+    pieces_.clear();
+    pieceStarts_.clear();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Every piece keeps the paragraph's direction, which Qt would otherwise find anew in its own letters.
+    if (!pieceEnds.isEmpty())
+        option.setTextDirection(laid.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= pieceEnds.size(); ++i) {
+        const qsizetype end = i < pieceEnds.size() ? pieceEnds[i] : laid.size();
+        QTextLayout& piece = pieces_.emplace_back();
+        piece.setFont(font_);
+        piece.setTextOption(option);
+        piece.setCacheEnabled(true);
+        piece.setText(pieceEnds.isEmpty() ? laid : laid.mid(start, end - start));
+        pieceStarts_.append(start);
+        start = end;
+    }
     shaped_ = length;
+}
+
+double WrappedText::breakPieces(double lineWidth, int most) const
+{
+    double y = 0;
+    int lines = 0;
+    for (QTextLayout& piece : pieces_) {
+        if (most > 0 && lines >= most) {
+            piece.clearLayout();
+            continue;
+        }
+        TextReflow::breakLines(
+            piece,
+            [&](QTextLine& line) {
+                line.setLineWidth(lineWidth);
+                if (lines > 0)
+                    y += lineSpacing_;
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                ++lines;
+            },
+            most > 0 ? most - lines : 0);
+    }
+    return y;
+}
+
+int WrappedText::lineCount() const
+{
+    int lines = 0;
+    for (const QTextLayout& piece : pieces_)
+        lines += piece.lineCount();
+    return lines;
+}
+
+QTextLine WrappedText::lineAt(int index, qsizetype* pieceStart) const
+{
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        const int lines = pieces_[i].lineCount();
+        if (index < lines) {
+            if (pieceStart)
+                *pieceStart = pieceStarts_[qsizetype(i)];
+            return pieces_[i].lineAt(index);
+        }
+        index -= lines;
+    }
+    return {};
+}
+
+QString WrappedText::lineText(int index) const
+{
+    qsizetype start = 0;
+    const QTextLine line = lineAt(index, &start);
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        if (pieceStarts_[qsizetype(i)] == start)
+            return pieces_[i].text().mid(line.textStart(), line.textLength());
+    return {};
 }
 
 void WrappedText::setText(const QString& text)
@@ -180,18 +253,19 @@ QString WrappedText::shownText() const
     if (shownLines_ < 0)
         return text_;
     // The text as sent up to the "…": the spaces the break rule put in are not part of it.
-    const QTextLine last = layout_.lineAt(shownLines_ - 1);
+    qsizetype pieceStart = 0;
+    const QTextLine last = lineAt(shownLines_ - 1, &pieceStart);
     const qsizetype kept = tail_.text().size() - ellipsis.size();
-    return text_.left(BreakRule::sentPosition(inserted_, last.textStart() + kept)) + ellipsis;
+    return text_.left(BreakRule::sentPosition(inserted_, pieceStart + last.textStart() + kept)) + ellipsis;
 }
 
 QStringList WrappedText::lineTexts() const
 {
     layOut(width());
     QStringList lines;
-    const QString laid = layout_.text();
-    for (int i = 0; i < layout_.lineCount(); ++i)
-        lines << laid.mid(layout_.lineAt(i).textStart(), layout_.lineAt(i).textLength());
+    const int count = lineCount();
+    for (int i = 0; i < count; ++i)
+        lines << lineText(i);
     return lines;
 }
 
@@ -207,18 +281,8 @@ double WrappedText::layOut(double width) const
         laidHeight_ = layOutHeld(width);
         return laidHeight_;
     }
-    double y = 0;
-    bool first = true;
-    TextReflow::breakLines(layout_, [&](QTextLine& line) {
-        line.setLineWidth(std::max(1.0, width));
-        if (!first)
-            y += lineSpacing_;
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        first = false;
-    });
-    laidHeight_ = y;
-    return y;
+    laidHeight_ = breakPieces(std::max(1.0, width), 0);
+    return laidHeight_;
 }
 
 double WrappedText::layOutHeld(double width) const
@@ -236,37 +300,25 @@ double WrappedText::layOutHeld(double width) const
     for (;;) {
         if (shaped_ < std::min(wanted, text_.size()))
             shape(wanted);
-        double y = 0;
-        bool first = true;
         // One line past those shown tells whether the text goes on.
-        TextReflow::breakLines(
-            layout_,
-            [&](QTextLine& line) {
-                line.setLineWidth(lineWidth);
-                if (!first)
-                    y += lineSpacing_;
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-                first = false;
-            },
-            maximumLines_ + 1);
+        breakPieces(lineWidth, maximumLines_ + 1);
         const qsizetype shaped = shaped_;
-        if (layout_.lineCount() > maximumLines_ || shaped >= text_.size() || shaped >= most)
+        if (lineCount() > maximumLines_ || shaped >= text_.size() || shaped >= most)
             break;
         wanted = shaped * 2;
     }
-    const int lines = layout_.lineCount();
+    const int lines = lineCount();
     if (lines == 0)
         return 0;
     if (lines <= maximumLines_ && shaped_ >= text_.size()) {
-        const QTextLine last = layout_.lineAt(lines - 1);
+        const QTextLine last = lineAt(lines - 1);
         return last.y() + last.height();
     }
 
     // The last line shown keeps what fits before "…".
     shownLines_ = std::min(lines, maximumLines_);
-    const QTextLine last = layout_.lineAt(shownLines_ - 1);
-    QString kept = layout_.text().mid(last.textStart(), last.textLength());
+    const QTextLine last = lineAt(shownLines_ - 1);
+    QString kept = lineText(shownLines_ - 1);
     const auto trim = [&kept] {
         while (!kept.isEmpty() && kept.back().isSpace())
             kept.chop(1);
@@ -320,8 +372,7 @@ int WrappedText::heightForWidth(int width) const
         heights_.removeFirst();
     heights_.append({width, height});
     // The whole text on one line fits every wider line the same way.
-    if (layout_.lineCount() == 1 && shaped_ == text_.size() && shownLines_ < 0
-        && (oneLineFrom_ < 0 || width < oneLineFrom_)) {
+    if (lineCount() == 1 && shaped_ == text_.size() && shownLines_ < 0 && (oneLineFrom_ < 0 || width < oneLineFrom_)) {
         oneLineFrom_ = width;
         oneLineHeight_ = height;
     }
@@ -376,7 +427,7 @@ void WrappedText::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void WrappedText::paintEvent(QPaintEvent*)
+void WrappedText::paintEvent(QPaintEvent* event)
 {
     if (text_.isEmpty())
         return;
@@ -384,12 +435,28 @@ void WrappedText::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(color_);
     layOut(width());
+    // Only the lines the paint uncovers, and a line's height more on each side for ink that stands
+    // out of its line.
+    const double margin = QFontMetricsF(font_).height();
+    const QRectF uncovered = QRectF(event->rect()).adjusted(0, -margin, 0, margin);
+    const auto crosses = [&uncovered](const QTextLine& line) {
+        return line.y() <= uncovered.bottom() && line.y() + line.height() >= uncovered.top();
+    };
     if (shownLines_ < 0) {
-        layout_.draw(&p, QPointF(0, 0));
+        for (const QTextLayout& piece : pieces_) {
+            const int lines = piece.lineCount();
+            if (lines == 0 || piece.lineAt(0).y() > uncovered.bottom())
+                break;
+            const QTextLine last = piece.lineAt(lines - 1);
+            if (last.y() + last.height() < uncovered.top())
+                continue;
+            piece.draw(&p, QPointF(0, 0), {}, uncovered);
+        }
         return;
     }
     for (int i = 0; i < shownLines_ - 1; ++i)
-        layout_.lineAt(i).draw(&p, QPointF(0, 0));
+        if (const QTextLine line = lineAt(i); crosses(line))
+            line.draw(&p, QPointF(0, 0));
     tail_.draw(&p, QPointF(0, 0));
 }
 

@@ -9,6 +9,12 @@
 // the last ending in "…" when the text goes on, and a click shows it whole. Only a start of the text
 // long enough for those lines is shaped, so a card given the longest text a report may carry costs
 // what a card of a few lines costs; the whole text is laid out only once it is asked for.
+//
+// A paragraph the break rule cuts into pieces (runs that change direction at every letter) is laid out
+// a piece at a time, each piece on lines of its own, so that breaking or painting a line costs its piece,
+// not the paragraph; and a paint draws only the lines it uncovers.
+
+#include <deque>
 
 #include <QColor>
 #include <QFont>
@@ -44,7 +50,9 @@ public:
     // How many characters the layout holds (the part of the text that was shaped) and the lines it
     // has broken them into, at the width last laid out.
     qsizetype laidOutLength() const { return shaped_; }
-    int laidOutLines() const { return layout_.lineCount(); }
+    int laidOutLines() const { return lineCount(); }
+    // How many pieces the text shaped was cut into (1 for every sound text), for tests and probes.
+    int laidOutPieces() const { return int(pieces_.size()); }
     // How many times the text has been broken into lines since it was set, for tests and probes.
     int breaks() const { return breaks_; }
     // How many times the text has been hashed for the shared heights' key since it was set: once.
@@ -77,6 +85,14 @@ private:
     // The lines of a text held to `maximumLines_`: shapes a start of it long enough for them.
     double layOutHeld(double width) const;
     void shape(qsizetype length) const;
+    // Breaks every piece into lines at `lineWidth`, stopping after `most` lines in all (0: no limit);
+    // returns the height.
+    double breakPieces(double lineWidth, int most) const;
+    int lineCount() const;
+    // The line at `index` counted over every piece, and where its piece starts in the laid-out text.
+    QTextLine lineAt(int index, qsizetype* pieceStart = nullptr) const;
+    // The laid-out text of the line at `index`.
+    QString lineText(int index) const;
     void reset();
     void hashText();
     void followCut();
@@ -88,8 +104,9 @@ private:
     int maximumLines_ = 0;
 
     // The text as laid out: its start of `shaped_` characters through the break rule, which put
-    // spaces in at `inserted_`.
-    mutable QTextLayout layout_;
+    // spaces in at `inserted_`, in the rule's pieces, each starting at `pieceStarts_` in that text.
+    mutable std::deque<QTextLayout> pieces_;
+    mutable QList<qsizetype> pieceStarts_;
     mutable qsizetype shaped_ = 0;
     mutable QList<qsizetype> inserted_;
     // The last line shown of a cut text, ending in "…", drawn in place of the layout's own.

@@ -227,6 +227,10 @@ void RevealView::resizeEvent(QResizeEvent* event)
 
 void RevealView::place()
 {
+    // The stage learns its size before its geometry follows: a body that crosses the narrow layout's
+    // breakpoint is built anew at once, so the one it replaces is never laid out at the new size.
+    if (screen_ == Screen::player && stage_)
+        stage_->setSize(stageSize(QSizeF(size())));
     backdrop_->setGeometry(rect());
     if (screenWidget_)
         screenWidget_->setGeometry(rect());
@@ -246,8 +250,6 @@ void RevealView::place()
             chrome_->setWidth(w);
         if (controls_)
             controls_->setWidth(w);
-        if (stage_)
-            stage_->setSize(stageSize(QSizeF(size())));
     }
 }
 

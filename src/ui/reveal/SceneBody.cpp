@@ -192,6 +192,9 @@ void SceneBody::buildChart()
     builtChartHeight_ = chartHeight(size_.height());
     chart_ = new ChartStage(
         model_, scene_, builtChartHeight_, true, onOpenEvidence_, services_.clock, services_.sleeper, this);
+    // Placed before it is shown: shown at a new child's first size (100 by 30), it would lay every text of
+    // its exhibit out in a few points' width, a line for each letter or two.
+    placeWide();
     chart_->show();
 }
 

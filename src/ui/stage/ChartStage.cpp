@@ -48,7 +48,10 @@ public:
         if (!widget())
             return QScrollArea::sizeHint();
         const QSize hint = widget()->sizeHint();
-        return QSize(hint.width(), hasHeightForWidth() ? heightForWidth(width()) : hint.height());
+        // Not yet placed, the view's width is a new widget's first one (100 points), not one it will
+        // have: its exhibit is measured at its own width.
+        const int at = testAttribute(Qt::WA_Resized) ? width() : hint.width();
+        return QSize(hint.width(), hasHeightForWidth() ? heightForWidth(at) : hint.height());
     }
     bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
     int heightForWidth(int width) const override { return widget() ? widget()->heightForWidth(width) : -1; }

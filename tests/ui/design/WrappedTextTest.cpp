@@ -136,6 +136,72 @@ private Q_SLOTS:
         }
     }
 
+    // A paragraph of runs that change direction at every letter is laid out in the break rule's pieces,
+    // so that breaking and painting a line costs its piece; its lines hold the whole text in order. A
+    // sound paragraph, in two scripts or one, stays one piece.
+    void twoDirectionParagraphIsLaidOutInPieces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pieced");
+        QTest::newRow("two directions, the longest text a report carries") << test::alternating(10'000) << true;
+        QTest::newRow("two directions from a right-to-left letter") << test::alternating(10'001).mid(1) << true;
+        QTest::newRow("two directions over lines") << (test::alternating(3'000) + u'\n').repeated(3) << true;
+        QTest::newRow("words in two scripts")
+            << repeatedTo(QStringLiteral("\u05e9\u05dc\u05d5\u05dd Jordan \u05d5 Sam \u05d4\u05d9\u05d5 "), 10'000)
+            << false;
+        QTest::newRow("words") << repeatedTo(QStringLiteral("and then the whole week went quiet again, "), 10'000)
+                               << false;
+    }
+
+    void twoDirectionParagraphIsLaidOutInPieces()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, pieced);
+        WrappedText wrapped(text, Vitrel::Typography::body(Vitrel::Typography::proseSm), Qt::white, 4);
+        place(wrapped, 320);
+        QCOMPARE(wrapped.laidOutPieces() > 1, pieced);
+        QString joined = wrapped.lineTexts().join(QString());
+        joined.remove(QChar(0x200B));
+        joined.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        QCOMPARE(joined, text);
+        QCOMPARE(wrapped.shownText(), text);
+        const QImage picture = drawn(wrapped);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        test::saveSnapshot(picture.copy(0, 0, 320, 300), QStringLiteral("wrapped-pieces-start-") + name);
+        test::saveSnapshot(
+            picture.copy(0, picture.height() - 300, 320, 300), QStringLiteral("wrapped-pieces-end-") + name);
+        // Each line keeps to the width: at least as many lines as the text's width over the column's.
+        const double textWidth
+            = QFontMetricsF(Vitrel::Typography::body(Vitrel::Typography::proseSm)).horizontalAdvance(text.left(2'000));
+        QVERIFY(wrapped.laidOutLines() >= int(textWidth / 320));
+        place(wrapped, 200);
+        QVERIFY(wrapped.laidOutLines() > int(textWidth / 200));
+    }
+
+    // A paint draws the lines it uncovers and nothing else: a part of a long text painted alone is the
+    // same part of the text painted whole.
+    void paintOfAPartIsThatPartOfTheWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two directions") << test::alternating(10'000);
+        QTest::newRow("words") << repeatedTo(QStringLiteral("and then the whole week went quiet again, "), 10'000);
+    }
+
+    void paintOfAPartIsThatPartOfTheWhole()
+    {
+        QFETCH(QString, text);
+        WrappedText wrapped(text, Vitrel::Typography::body(Vitrel::Typography::proseSm), Qt::white, 4);
+        place(wrapped, 320);
+        const QImage whole = drawn(wrapped);
+        for (const int top : {0, wrapped.height() / 2 + 7, wrapped.height() - 150}) {
+            const QRect part(0, top, wrapped.width(), 150);
+            QImage alone(part.size(), QImage::Format_ARGB32_Premultiplied);
+            alone.fill(Qt::black);
+            wrapped.render(&alone, QPoint(), QRegion(part), QWidget::DrawChildren);
+            QCOMPARE(alone, whole.copy(part));
+        }
+    }
+
     // A click on a cut text shows the whole of it; the text then asks for the height of every line.
     void clickShowsTheWhole()
     {
