@@ -3,6 +3,7 @@
 // report window shows it, from the smallest window to a large screen.
 
 #include "Gallery.h"
+#include "GalleryWorkers.h"
 
 #include "../../tests/ui/dossier/DossierFixtures.h"
 #include "ui/dossier/AnalyzerDetailSheet.h"
@@ -27,7 +28,7 @@ JobReport sampleJob()
 QWidget* dossier(const JobReport& job, const QString& jobId, int width, Section section,
     std::optional<EvidenceFocus> focus = std::nullopt)
 {
-    RevealModel* model = test::presentedModel(job, jobId);
+    RevealModel* model = withPoolHeld([&] { return test::presentedModel(job, jobId); });
     DossierView::Options options;
     options.scrollable = false;
     options.initialSection = section;
@@ -42,7 +43,7 @@ QWidget* dossierInWindow(QSize size, Section section)
 {
     auto* box = new QWidget;
     box->setFixedSize(size);
-    RevealModel* model = test::presentedModel(sampleJob(), ReportAPI::sampleJobId, box);
+    RevealModel* model = withPoolHeld([&] { return test::presentedModel(sampleJob(), ReportAPI::sampleJobId, box); });
     RevealServices services;
     services.intro.makePlayer = {};
     services.track = [](AppAnalytics::Cinematic, std::optional<int>, const QString&) {};

@@ -4,6 +4,7 @@
 // States that need the service's replies are drawn by the views' tests (QV_SNAPSHOT_DIR).
 
 #include "Gallery.h"
+#include "GalleryWorkers.h"
 
 #include "../../tests/ui/dossier/DossierFixtures.h"
 #include "core/insights/DeepAnalysisModel.h"
@@ -38,7 +39,7 @@ QWidget* onBackground(QWidget* content, QObject* owned = nullptr, int margin = 2
 
 QWidget* reportPage(const JobReport& job, double width)
 {
-    RevealModel* model = test::presentedModel(job, QStringLiteral("job-1"));
+    RevealModel* model = withPoolHeld([&] { return test::presentedModel(job, QStringLiteral("job-1")); });
     return onBackground(new ReportDocumentView(*model, width, {}), model, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Gallery.h"
 #include "GalleryClock.h"
+#include "GalleryWorkers.h"
 
 #include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
@@ -61,7 +62,7 @@ QWidget* player(QSize size, int scene, RevealModel::Stage stage, double seconds,
     auto* model = new RevealModel(
         QStringLiteral("gallery-sample"), ReportAPI(), *clock, Sleeper::system(), Settings::shared(), box);
     const JobReport& job = sample();
-    model->present(job, RevealPresentation::prepare(*job.report, job.metrics), scene);
+    withPoolHeld([&] { model->present(job, RevealPresentation::prepare(*job.report, job.metrics), scene); });
     while (model->stage() != stage)
         model->advance();
     if (finished)

@@ -5,6 +5,7 @@
 
 #include "Gallery.h"
 #include "GalleryClock.h"
+#include "GalleryWorkers.h"
 
 #include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
@@ -51,7 +52,7 @@ Frozen frozen(QObject* owner, int scene, int steps, double seconds, bool autopla
     if (!cards)
         for (auto& finding : presentation.findings)
             finding.reset();
-    model->present(job, presentation, scene);
+    withPoolHeld([&] { model->present(job, presentation, scene); });
     model->setAutoplay(autoplay);
     for (int i = 0; i < steps; ++i)
         model->advance();

@@ -1,4 +1,5 @@
 #include "FakeTime.h"
+#include "HeldPool.h"
 #include "HeldSleeper.h"
 #include "RevealFixtures.h"
 #include "RunTask.h"
@@ -371,10 +372,15 @@ private Q_SLOTS:
         std::unique_ptr<RevealModel> model = modelFor(ReportAPI::sampleJobId);
         QSignalSpy lab(model.get(), &RevealModel::signalLabChanged);
         QSignalSpy title(model.get(), &RevealModel::windowTitleChanged);
-        runTask(model->load());
+        // The build may be done before the load awaits it or come back later: the window is named
+        // when it lands, either way.
+        QList<size_t> builtWhenNamed;
+        connect(model.get(), &RevealModel::windowTitleChanged, this,
+            [&] { builtWhenNamed << model->exhibits().scenes.size(); });
         QCOMPARE(model->windowTitle(), QStringLiteral("Quorvel"));
-        QVERIFY(!model->currentExhibit());
+        runTask(model->load());
         QTRY_COMPARE(lab.count(), 1);
+        QCOMPARE(builtWhenNamed, QList<size_t> {10});
 
         QCOMPARE(model->exhibits().scenes.size(), size_t(10));
         const QString partner = model->exhibits().names.partner;
@@ -398,8 +404,13 @@ private Q_SLOTS:
 
         exhibits.clear();
         lab.clear();
-        model->present(sample, RevealPresentation::prepare(*sample.report, sample.metrics), 0);
-        model->present(sample, RevealPresentation::prepare(*sample.report, sample.metrics), 0);
+        {
+            // Held, neither build is done when its presentation awaits it, so both come back
+            // through the event loop, after the second presentation.
+            const HeldPool held;
+            model->present(sample, RevealPresentation::prepare(*sample.report, sample.metrics), 0);
+            model->present(sample, RevealPresentation::prepare(*sample.report, sample.metrics), 0);
+        }
         QCOMPARE(exhibits.count(), 2); // emptied by each presentation
         QVERIFY(model->exhibits().scenes.empty());
         // The earlier data set stays until a build writes the new one.

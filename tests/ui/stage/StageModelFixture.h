@@ -6,6 +6,7 @@
 #include "../../core/reveal/RevealFixtures.h"
 
 #include "FakeTime.h"
+#include "HeldPool.h"
 #include "ScratchSettings.h"
 
 #include "core/report/ReportAPI.h"
@@ -30,6 +31,10 @@ struct StageModel
         : model(
             std::make_unique<RevealModel>(QStringLiteral("job-1"), ReportAPI(), clock, sleeper, settings.settings()))
     {
+        // Held, the background builds are still running when the presentation awaits them, so they
+        // come back through the event loop however busy the machine: until a test waits, the model
+        // shows the read as presented.
+        const HeldPool held;
         model->present(read.job, read.presentation, startAt);
     }
 
