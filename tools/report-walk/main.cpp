@@ -73,6 +73,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -284,7 +285,8 @@ private:
 class Walk
 {
 public:
-    Walk(const QByteArray& reply, QSize size, int steps, int frames, bool real, QString shots,
+    // The reply is handed over: the stand-in keeps it as its chunks, and no other copy stays.
+    Walk(QByteArray reply, QSize size, int steps, int frames, bool real, QString shots,
         probe::LayoutProbe* layout = nullptr)
         : m_size(size)
         , m_steps(steps)
@@ -800,7 +802,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(1)));
         return 2;
     }
-    const QByteArray reply = file.readAll();
+    QByteArray reply = file.readAll();
     file.close();
 
     if (arguments.contains(QStringLiteral("--layout"))) {
@@ -831,7 +833,7 @@ int main(int argc, char* argv[])
         return failures == 0 ? 0 : 1;
     }
 
-    Walk walk(reply, size, steps, frames, real, shots);
+    Walk walk(std::exchange(reply, {}), size, steps, frames, real, shots);
     const Row row = walk.run();
     if (arguments.contains(QStringLiteral("--json")))
         std::printf("%s\n", QJsonDocument(row.json()).toJson(QJsonDocument::Compact).constData());

@@ -1,6 +1,7 @@
 #include "core/charts/SceneSignalModel.h"
 
 #include "core/charts/FlowPoint.h"
+#include "core/charts/FlowReadings.h"
 #include "core/sources/SourceText.h"
 #include "core/stage/CinematicCopy.h"
 
@@ -55,83 +56,15 @@ struct Sides
     Series them;
 };
 
-// What the series need of one flow point once its measures are taken.
-struct Moment
-{
-    std::optional<FlowPoint::Role> role;
-    std::optional<double> tsMs;
-};
+using Moment = FlowReadings::Moment;
+using Readings = FlowReadings;
 
-// Every point's sender and time, and per point the readings (0 to 100) of the opening scene's two pairs and of
-// each measure a scene draws from the point's signals. Points are measured as they are read, so no point outlives
-// its reading.
-struct Readings
-{
-    QList<Moment> moments;
-    QList<double> honeymoon;
-    QList<double> rupture;
-    QHash<QString, QList<double>> byMeasure;
-};
-
-bool isTimingMeasure(const QString& key)
-{
-    return key == u"initiationLoad" || key == u"responseGapLoad";
-}
-
-// The flow points under "taxonomy_142" (or its "data"), read and measured; none unless every element is an object.
+// The bag's flow points as read when the report was decoded, or read now from its tree.
 Readings readPoints(const MetricsBag& metrics)
 {
-    const QJsonValue taxonomy = metrics.raw().value(QLatin1StringView("taxonomy_142"));
-    if (!taxonomy.isObject())
-        return {};
-    QJsonObject container = taxonomy.toObject();
-    const QJsonValue data = container.value(QLatin1StringView("data"));
-    if (data.isObject())
-        container = data.toObject();
-    const QJsonValue list = container.value(QLatin1StringView("neon_flow_points"));
-    if (!list.isArray())
-        return {};
-    const QJsonArray array = list.toArray();
-    for (auto it = array.cbegin(); it != array.cend(); ++it) {
-        if (!it->isObject())
-            return {};
-    }
-
-    struct Drawn
-    {
-        QString key;
-        std::optional<FlowPoint::Measure> measure;
-        QList<double>* readings;
-    };
-    Readings readings;
-    const qsizetype n = array.size();
-    readings.moments.reserve(n);
-    readings.honeymoon.reserve(n);
-    readings.rupture.reserve(n);
-    std::vector<Drawn> drawn;
-    for (const SceneSignalModel::Spec& spec : SceneSignalModel::specs()) {
-        for (const SceneSignalModel::Spec::Metric& metric : spec.metrics) {
-            if (isTimingMeasure(metric.key) || readings.byMeasure.contains(metric.key))
-                continue;
-            readings.byMeasure[metric.key].reserve(n);
-        }
-    }
-    for (auto it = readings.byMeasure.begin(); it != readings.byMeasure.end(); ++it)
-        drawn.push_back({it.key(), FlowPoint::measureNamed(it.key()), &it.value()});
-
-    using M = FlowPoint::Measure;
-    for (auto it = array.cbegin(); it != array.cend(); ++it) {
-        const FlowPoint point(it->toObject());
-        readings.moments.append({point.role, point.tsMs});
-        readings.honeymoon.append(
-            scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
-        readings.rupture.append(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
-        for (const Drawn& measure : drawn) {
-            const double x = measure.measure ? point.metric(*measure.measure) : point.metric(measure.key);
-            measure.readings->append(std::clamp(std::round(x * 10000) / 100, 0.0, 100.0));
-        }
-    }
-    return readings;
+    if (const std::shared_ptr<const FlowReadings>& read = metrics.flowReadings())
+        return *read;
+    return FlowReadings::read(metrics.raw());
 }
 
 // Each side keeps its last reading; a point of unknown sender gives its reading to both.

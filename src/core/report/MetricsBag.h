@@ -6,6 +6,7 @@
 // searching fixed lists of alternative keys, so analyzers written at different times with
 // different key names read the same way.
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,8 @@
 #include <QStringList>
 
 namespace qv {
+
+struct FlowReadings;
 
 struct MetricEnvelope
 {
@@ -35,6 +38,10 @@ public:
     explicit MetricsBag(QJsonObject raw);
 
     const QJsonObject& raw() const { return m_raw; }
+    // The taxonomy's flow points as read when the report's reply was decoded, their list then kept
+    // out of raw(); none when raw() holds them (or never did).
+    const std::shared_ptr<const FlowReadings>& flowReadings() const { return m_flowReadings; }
+    void setFlowReadings(std::shared_ptr<const FlowReadings> readings) { m_flowReadings = std::move(readings); }
     // Metric names in ascending order.
     QStringList names() const;
     std::optional<double> score(const QString& name) const;
@@ -53,6 +60,7 @@ private:
     std::optional<QJsonObject> data(const QString& name) const;
 
     QJsonObject m_raw;
+    std::shared_ptr<const FlowReadings> m_flowReadings;
 };
 
 } // namespace qv

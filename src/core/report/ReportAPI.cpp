@@ -3,6 +3,8 @@
 #include "core/api/JobIdPath.h"
 #include "core/report/ReportPayload.h"
 
+#include <utility>
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -27,16 +29,19 @@ Decoded decode(std::optional<QByteArray> bytes)
             return result;
         }
     }
-    result.job = ReportPayload::parse(*bytes, &result.failure);
+    result.job = ReportPayload::parse(std::move(*bytes), &result.failure);
     return result;
 }
 
 // Decodes on a worker thread. Exceptions do not cross QtConcurrent as themselves, so the outcome
 // comes back as a value and is thrown here. The future is made before the await: temporaries
-// inside a co_await expression are not safe with this compiler.
+// inside a co_await expression are not safe with this compiler. The bytes ride in the task and are
+// moved out of it, so no copy of them outlives their parse (QtConcurrent would pass a stored argument
+// on as a second reference).
 QCoro::Task<JobReport> decodeInBackground(std::optional<QByteArray> bytes)
 {
-    QFuture<Decoded> work = QtConcurrent::run(&decode, std::move(bytes));
+    QFuture<Decoded> work
+        = QtConcurrent::run([bytes = std::move(bytes)]() mutable { return decode(std::move(bytes)); });
     Decoded decoded = co_await work;
     if (!decoded.job)
         throw QuorvelAPIError::decoding(decoded.failure);
@@ -104,8 +109,9 @@ QCoro::Task<JobReport> ReportAPI::fetch(QString jobId, bool forceFull, Cancellat
         endpoint.query.append({QStringLiteral("light"), QStringLiteral("0")});
     endpoint.timeout = 120;
     endpoint.replySize = Endpoint::ReplySize::large;
-    const QByteArray body = co_await m_api->sendRaw(std::move(endpoint), cancel);
-    JobReport job = co_await decodeInBackground(body);
+    // The body is handed on: the decode lets it go once it is parsed, before the report is built.
+    QByteArray body = co_await m_api->sendRaw(std::move(endpoint), cancel);
+    JobReport job = co_await decodeInBackground(std::move(body));
     throwIfCancelled(cancel);
     co_return job;
 }

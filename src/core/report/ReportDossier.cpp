@@ -83,6 +83,13 @@ std::optional<QString> AnalyzerResult::displayValue() const
     return JSONValue::formatted(*score);
 }
 
+std::optional<JSONValue> AnalyzerResult::wholeData() const
+{
+    if (!setAside)
+        return data;
+    return setAside->restoredInto(data);
+}
+
 std::optional<AnalyzerResult> AnalyzerResult::build(const QString& key, const JSONValue& value)
 {
     if (!value.isObject())

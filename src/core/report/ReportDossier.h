@@ -8,6 +8,7 @@
 #include "core/report/JSONValue.h"
 #include "core/report/RelationshipIntelligence.h"
 #include "core/report/RelationshipOS.h"
+#include "core/report/SetAsideMember.h"
 
 #include <optional>
 
@@ -41,8 +42,13 @@ struct AnalyzerResult
     std::optional<Pair> pair;
     std::optional<QString> headline;
     JSONValue data;
+    // A member of `data` read once and taken out of the tree the report keeps (the taxonomy's flow
+    // points); the raw view puts it back.
+    std::optional<SetAsideMember> setAside;
 
     const QString& id() const { return key; }
+    // `data` whole, with any member set aside put back; none when that member does not read again.
+    std::optional<JSONValue> wholeData() const;
     // A fraction as a whole percentage ("42%"), any other score as formatted() prints it.
     std::optional<QString> displayValue() const;
     bool isHealthy() const { return success && !error; }

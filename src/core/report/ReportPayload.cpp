@@ -1,6 +1,10 @@
 #include "core/report/ReportPayload.h"
 
+#include "core/charts/FlowPointsCut.h"
 #include "core/report/ReportTextBound.h"
+
+#include <memory>
+#include <utility>
 
 #include <QFile>
 #include <QJsonArray>
@@ -40,18 +44,30 @@ void setError(QString* error, const QString& text)
 
 const QString ReportPayload::sampleResourcePath = QStringLiteral(":/sample-report-payload.json.deflate");
 
-std::optional<JobReport> ReportPayload::parse(const QByteArray& bytes, QString* error)
+std::optional<JobReport> ReportPayload::parse(QByteArray bytes, QString* error)
 {
     QJsonObject reply;
+    std::optional<FlowPointsCut> flow;
     {
         QJsonParseError parseError;
-        QJsonDocument document;
-        const ReportTextBound::Scan texts = ReportTextBound::scan(bytes);
-        if (texts.shortened)
-            document = QJsonDocument::fromJson(*texts.shortened, &parseError);
-        // A reply that does not read is read as it came, so its fault is the one reported.
-        if (document.isNull())
+        ReportTextBound::Scan texts = ReportTextBound::scan(bytes);
+        const bool shortened = texts.shortened.has_value();
+        // The text read: the reply with its long texts shortened, or else the reply itself, which this
+        // then holds alone (unless the caller kept a copy) and lets go once it is parsed.
+        QByteArray text = shortened ? std::move(*texts.shortened) : std::exchange(bytes, {});
+        // The flow points are the bulk of a grown reply and only the scene charts read them: they are
+        // read here, each on its own, and the tree below is parsed without them.
+        flow = FlowPointsCut::find(text, texts.mayExceedBound);
+        if (flow)
+            text.remove(flow->from, flow->to - flow->from);
+        QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+        text = QByteArray();
+        // A shortened reply that does not read is read as it came, so its fault is the one reported.
+        if (document.isNull() && shortened) {
+            flow.reset();
             document = QJsonDocument::fromJson(bytes, &parseError);
+        }
+        bytes = QByteArray();
         if (parseError.error != QJsonParseError::NoError) {
             setError(error, parseError.errorString());
             return std::nullopt;
@@ -81,11 +97,19 @@ std::optional<JobReport> ReportPayload::parse(const QByteArray& bytes, QString* 
     const QJsonValue metrics = results.value(key("metrics"));
     if (metrics.isObject()) {
         job->metrics = MetricsBag(metrics.toObject());
+        if (flow)
+            job->metrics.setFlowReadings(std::make_shared<const FlowReadings>(std::move(flow->readings)));
         if (!job->timeline)
             job->timeline = timelineFromMetrics(metrics.toObject());
     }
     job->results = JSONValue(resultsValue);
     job->dossier = ReportDossier::build(job->results);
+    if (flow) {
+        for (AnalyzerResult& analyzer : job->dossier.analyzers) {
+            if (analyzer.key == u"taxonomy_142")
+                analyzer.setAside = flow->points;
+        }
+    }
     return job;
 }
 

@@ -25,7 +25,9 @@ public:
     // from the metrics when the reply has none, the lenient tree and the dossier. Every text is
     // bounded first (ReportTextBound), so every part of the report holds bounded texts. None, with
     // the parser's reason in `error`, when the bytes are not JSON or the top level is not an object.
-    static std::optional<JobReport> parse(const QByteArray& bytes, QString* error = nullptr);
+    // The bytes are let go as soon as they are parsed: a caller that moves them in holds none of
+    // them while the report is built.
+    static std::optional<JobReport> parse(QByteArray bytes, QString* error = nullptr);
 
     // The behaviour taxonomy's canonical timeline in the metrics, read with the bucket rules; none
     // when there is no such list or it is empty.

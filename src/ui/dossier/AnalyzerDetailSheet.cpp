@@ -15,9 +15,11 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qv {
 
@@ -107,8 +109,20 @@ AnalyzerDetailSheet::AnalyzerDetailSheet(const AnalyzerResult& analyzer, QWidget
         plate->setObjectName(QStringLiteral("warnings"));
         add(body, plate);
     }
-    m_tree = new JSONDetail(QStringLiteral("Everything it measured"), analyzer.data, true);
-    add(body, m_tree);
+    // A member set aside when the report was read (a grown list) is put back here: at once when its
+    // text is short, else off this thread, the tree following when it is ready.
+    if (!analyzer.setAside || analyzer.setAside->textSize <= readAtOnceBytes) {
+        showData(body, analyzer.wholeData());
+    } else {
+        auto* holder = stack(0);
+        add(body, holder);
+        auto* watcher = new QFutureWatcher<std::optional<JSONValue>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, holder] {
+            showData(holder, watcher->result());
+            watcher->deleteLater();
+        });
+        watcher->setFuture(QtConcurrent::run([analyzer = m_analyzer] { return analyzer.wholeData(); }));
+    }
     layoutOf(body)->addStretch(1);
 
     auto* scroll = new QScrollArea;
@@ -120,6 +134,18 @@ AnalyzerDetailSheet::AnalyzerDetailSheet(const AnalyzerResult& analyzer, QWidget
     VitrelUI::fillBackground(body, Palette::background);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+}
+
+void AnalyzerDetailSheet::showData(QWidget* into, const std::optional<JSONValue>& data)
+{
+    if (!data) {
+        add(into,
+            text(QStringLiteral("What this analyzer measured could not be read again."),
+                Typography::body(Typography::proseSm), Palette::caution));
+        return;
+    }
+    m_tree = new JSONDetail(QStringLiteral("Everything it measured"), *data, true);
+    add(into, m_tree);
 }
 
 } // namespace qv

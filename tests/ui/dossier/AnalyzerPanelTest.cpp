@@ -12,14 +12,19 @@
 #include "ui/dossier/JSONDetail.h"
 #include "ui/dossier/JSONTreeView.h"
 
+#include "core/report/ReportPayload.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace qv;
 
@@ -42,6 +47,60 @@ QStringList shownKeys(const AnalyzerPanel& panel, const QList<AnalyzerResult>& a
     for (qsizetype position : panel.grid()->shown())
         keys.append(analyzers.at(position).key);
     return keys;
+}
+
+// Every row a sheet's tree shows at one width, as drawn: where, what and how.
+QStringList treeRows(const JSONDetail& detail)
+{
+    QStringList rows;
+    for (const JSONTreeView::Row& row : detail.tree()->rows(520)) {
+        rows.append(
+            QStringLiteral("%1 %2 %3 %4: %5").arg(int(row.kind)).arg(row.x).arg(row.y).arg(row.label, row.text));
+    }
+    return rows;
+}
+
+// The sample report's taxonomy analyzer as the report decodes it, and its data as the reply sent it.
+std::pair<AnalyzerResult, JSONValue> sampleTaxonomy()
+{
+    const QByteArray bytes = ReportPayload::readSample().value_or(QByteArray());
+    const std::optional<JobReport> job = ReportPayload::parse(bytes);
+    if (!job)
+        return {};
+    for (const AnalyzerResult& analyzer : job->dossier.analyzers) {
+        if (analyzer.key == u"taxonomy_142") {
+            const QJsonValue sent = QJsonDocument::fromJson(bytes)
+                                        .object()
+                                        .value(u"results")
+                                        .toObject()
+                                        .value(u"metrics")
+                                        .toObject()
+                                        .value(u"taxonomy_142")
+                                        .toObject()
+                                        .value(u"data");
+            return {analyzer, JSONValue(sent)};
+        }
+    }
+    return {};
+}
+
+// An analyzer whose list of points was set aside as the report was read, its text over what a sheet
+// reads back at once.
+std::pair<AnalyzerResult, JSONValue> longSetAside()
+{
+    QJsonArray points;
+    for (int i = 0; i < 12000; ++i) {
+        points.append(QJsonObject {{QStringLiteral("ts_ms"), 1700000000000.0 + i * 60000.0},
+            {QStringLiteral("direction"), i % 2 ? QStringLiteral("received") : QStringLiteral("sent")},
+            {QStringLiteral("metrics"), QJsonObject {{QStringLiteral("empathy_statement"), (i % 7) / 7.0}}}});
+    }
+    const QJsonObject kept {{QStringLiteral("version"), 1}};
+    QJsonObject whole = kept;
+    whole.insert(QStringLiteral("neon_flow_points"), points);
+    AnalyzerResult analyzer = analyzersOf(R"({"taxonomy_142": {"data": {"version": 1}}})").value(0);
+    analyzer.setAside = SetAsideMember::ofText(
+        QStringLiteral("neon_flow_points"), QJsonDocument(points).toJson(QJsonDocument::Compact));
+    return {analyzer, JSONValue(QJsonValue(whole))};
 }
 
 } // namespace
@@ -166,6 +225,49 @@ private Q_SLOTS:
         auto* area = sheet.findChild<QScrollArea*>();
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QTRY_VERIFY(test::texts(*plate).contains(QStringLiteral("2999 thin windows")));
+    }
+
+    // A member set aside as the report was read shows in the sheet's tree as the reply sent it: at
+    // once when its text is short, after a read off the window's thread when it is long.
+    void setAsideMemberShowsAsSent_data()
+    {
+        QTest::addColumn<AnalyzerResult>("analyzer");
+        QTest::addColumn<JSONValue>("sent");
+        QTest::addColumn<bool>("atOnce");
+
+        const auto [sample, sampleSent] = sampleTaxonomy();
+        QTest::newRow("the sample's flow points") << sample << sampleSent << true;
+        const auto [grown, grownSent] = longSetAside();
+        QTest::newRow("a long list") << grown << grownSent << false;
+    }
+
+    void setAsideMemberShowsAsSent()
+    {
+        QFETCH(AnalyzerResult, analyzer);
+        QFETCH(JSONValue, sent);
+        QFETCH(bool, atOnce);
+        QVERIFY(analyzer.setAside);
+        QVERIFY(!analyzer.data.member(analyzer.setAside->key));
+
+        AnalyzerDetailSheet sheet(analyzer);
+        QCOMPARE(bool(sheet.tree()), atOnce);
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.tree(), 60000);
+        const JSONDetail expected(QStringLiteral("Everything it measured"), sent, true);
+        QCOMPARE(sheet.tree()->title(), expected.title());
+        QVERIFY(sheet.tree()->isOpen());
+        QCOMPARE(treeRows(*sheet.tree()), treeRows(expected));
+    }
+
+    // A set-aside member whose kept text no longer reads leaves the tree out and says so.
+    void setAsideMemberThatDoesNotReadAgain()
+    {
+        AnalyzerResult analyzer = sampleTaxonomy().first;
+        QVERIFY(analyzer.setAside);
+        analyzer.setAside->deflated.chop(8);
+        AnalyzerDetailSheet sheet(analyzer);
+        QVERIFY(!sheet.tree());
+        QVERIFY(test::texts(sheet).contains(QStringLiteral("What this analyzer measured could not be read again.")));
     }
 
     void wholeMetricWithoutData()

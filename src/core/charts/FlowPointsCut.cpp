@@ -1,0 +1,207 @@
+#include "core/charts/FlowPointsCut.h"
+
+#include "core/report/RawJSON.h"
+#include "core/report/ReportTextBound.h"
+
+#include <array>
+#include <vector>
+
+#include <QJsonDocument>
+
+namespace qv {
+
+namespace {
+
+// The objects on the way to the points, one level each.
+enum Level { top, results, metrics, taxonomy, data };
+constexpr std::array<QByteArrayView, 4> kWay {"results", "metrics", "taxonomy_142", "data"};
+constexpr QByteArrayView kPoints("neon_flow_points");
+
+// Where the member stands in its object, and how many members the object holds.
+struct Spot
+{
+    qsizetype keyFrom = 0;
+    qsizetype valueFrom = 0;
+    qsizetype valueTo = 0;
+    // The end of the member's previous sibling's value; -1 when the member comes first.
+    qsizetype previousTo = -1;
+    // The start of the next sibling's key; -1 when the member comes last.
+    qsizetype nextFrom = -1;
+    qsizetype siblings = 0;
+};
+
+// One walk over the reply's text, into the objects on the way to the points and over everything else.
+class Search
+{
+public:
+    explicit Search(QByteArrayView json)
+        : m_json(json)
+    {
+    }
+
+    // The member the scene charts read; none when it is not there, or not once and plainly.
+    std::optional<Spot> run()
+    {
+        const qsizetype start = RawJSON::skipSpace(m_json, 0);
+        if (object(start, top) < 0 || m_doubtful)
+            return std::nullopt;
+        return m_inData;
+    }
+
+private:
+    // Walks the object at `at` (its opening brace) on `level`; one past its end, -1 when the text
+    // does not read as an object there or the walk stops.
+    qsizetype object(qsizetype at, Level level)
+    {
+        const QByteArrayView json = m_json;
+        if (at >= json.size() || json[at] != '{')
+            return -1;
+        std::optional<Spot>* found = level == data ? &m_inData : nullptr;
+        qsizetype members = 0;
+        qsizetype previousTo = -1;
+        bool foundLast = false;
+        at = RawJSON::skipSpace(json, at + 1);
+        if (at < json.size() && json[at] == '}')
+            return at + 1;
+        for (;;) {
+            if (at >= json.size() || json[at] != '"')
+                return -1;
+            const qsizetype keyFrom = at;
+            const qsizetype keyEnd = RawJSON::textEnd(json, at + 1);
+            if (keyEnd < 0)
+                return -1;
+            const QByteArrayView key = json.sliced(keyFrom + 1, keyEnd - keyFrom - 1);
+            const qsizetype colon = RawJSON::skipSpace(json, keyEnd + 1);
+            if (colon >= json.size() || json[colon] != ':')
+                return -1;
+            const qsizetype valueFrom = RawJSON::skipSpace(json, colon + 1);
+            ++members;
+            if (foundLast) {
+                (*found)->nextFrom = keyFrom;
+                foundLast = false;
+            }
+            // A key written with escapes may name a member on the way without reading like it.
+            if (key.contains('\\')) {
+                m_doubtful = true;
+                return -1;
+            }
+
+            qsizetype valueTo = -1;
+            if (level < data && key == kWay[level]) {
+                if (m_seen[level]++ > 0) {
+                    m_doubtful = true;
+                    return -1;
+                }
+                const bool isObject = valueFrom < json.size() && json[valueFrom] == '{';
+                valueTo = isObject ? object(valueFrom, Level(level + 1)) : RawJSON::valueEnd(json, valueFrom);
+            } else {
+                valueTo = RawJSON::valueEnd(json, valueFrom);
+                if (found && key == kPoints) {
+                    if (*found) {
+                        m_doubtful = true;
+                        return -1;
+                    }
+                    *found = Spot {keyFrom, valueFrom, valueTo, previousTo, -1, 0};
+                    foundLast = true;
+                }
+            }
+            if (valueTo < 0)
+                return -1;
+            previousTo = valueTo;
+            at = RawJSON::skipSpace(json, valueTo);
+            if (at < json.size() && json[at] == ',') {
+                at = RawJSON::skipSpace(json, at + 1);
+                continue;
+            }
+            if (at < json.size() && json[at] == '}') {
+                if (found && *found)
+                    (*found)->siblings = members;
+                return at + 1;
+            }
+            return -1;
+        }
+    }
+
+    QByteArrayView m_json;
+    std::array<int, 4> m_seen {};
+    bool m_doubtful = false;
+    std::optional<Spot> m_inData;
+};
+
+// A point deeper than this is left to the parser of the whole reply, whose own limit counts the
+// levels above it too.
+constexpr int pointDepthLimit = 512;
+
+struct Span
+{
+    qsizetype from;
+    qsizetype to;
+};
+
+// The elements of the list [from, to), each an object; none when the text is not such a list.
+std::optional<std::vector<Span>> objectElements(QByteArrayView json, qsizetype from, qsizetype to)
+{
+    std::vector<Span> elements;
+    if (json[from] != '[')
+        return std::nullopt;
+    qsizetype at = RawJSON::skipSpace(json, from + 1);
+    if (at < to && json[at] == ']')
+        return at + 1 == to ? std::optional(elements) : std::nullopt;
+    for (;;) {
+        if (at >= to || json[at] != '{')
+            return std::nullopt;
+        const qsizetype end = RawJSON::valueEnd(json, at, pointDepthLimit);
+        if (end < 0 || end > to)
+            return std::nullopt;
+        elements.push_back({at, end});
+        at = RawJSON::skipSpace(json, end);
+        if (at < to && json[at] == ',') {
+            at = RawJSON::skipSpace(json, at + 1);
+            continue;
+        }
+        if (at + 1 == to && json[at] == ']')
+            return elements;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<FlowPointsCut> FlowPointsCut::find(QByteArrayView reply, bool boundTexts)
+{
+    const std::optional<Spot> spot = Search(reply).run();
+    // A holder of nothing but the points keeps them: without them a reader of the analyzer would
+    // find it empty.
+    if (!spot || spot->siblings < 2)
+        return std::nullopt;
+    const std::optional<std::vector<Span>> elements = objectElements(reply, spot->valueFrom, spot->valueTo);
+    if (!elements)
+        return std::nullopt;
+
+    FlowReadings::Reader reader(qsizetype(elements->size()));
+    for (const Span& element : *elements) {
+        QJsonParseError error;
+        const QJsonDocument point = QJsonDocument::fromJson(
+            QByteArray::fromRawData(reply.data() + element.from, element.to - element.from), &error);
+        if (error.error != QJsonParseError::NoError || !point.isObject())
+            return std::nullopt;
+        reader.add(boundTexts ? ReportTextBound::bounded(QJsonValue(point.object())).toObject() : point.object());
+    }
+    std::optional<SetAsideMember> kept = SetAsideMember::ofText(
+        QString::fromLatin1(kPoints), reply.sliced(spot->valueFrom, spot->valueTo - spot->valueFrom));
+    if (!kept)
+        return std::nullopt;
+
+    FlowPointsCut cut {reader.take(), std::move(*kept), 0, 0};
+    // The member and the comma before it, or when it comes first the comma after it.
+    if (spot->previousTo >= 0) {
+        cut.from = spot->previousTo;
+        cut.to = spot->valueTo;
+    } else {
+        cut.from = spot->keyFrom;
+        cut.to = spot->nextFrom;
+    }
+    return cut;
+}
+
+} // namespace qv

@@ -1,0 +1,93 @@
+#include "core/charts/FlowReadings.h"
+
+#include "core/charts/SceneSignalModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QJsonArray>
+
+namespace qv {
+
+namespace {
+
+// A measure from 0 to 1 as a reading from 0 to 100 with two decimals.
+double scaled(double x)
+{
+    if (!(x > 0))
+        return 0;
+    return std::round(std::min(x, 1.0) * 10000) / 100;
+}
+
+bool isTimingMeasure(const QString& key)
+{
+    return key == u"initiationLoad" || key == u"responseGapLoad";
+}
+
+} // namespace
+
+FlowReadings::Reader::Reader(qsizetype expected)
+{
+    m_readings.moments.reserve(expected);
+    m_readings.honeymoon.reserve(expected);
+    m_readings.rupture.reserve(expected);
+    for (const SceneSignalModel::Spec& spec : SceneSignalModel::specs()) {
+        for (const SceneSignalModel::Spec::Metric& metric : spec.metrics) {
+            if (isTimingMeasure(metric.key) || m_readings.byMeasure.contains(metric.key))
+                continue;
+            m_readings.byMeasure[metric.key].reserve(expected);
+        }
+    }
+    // The hash is complete: its values stay where they are until it changes again.
+    for (auto it = m_readings.byMeasure.begin(); it != m_readings.byMeasure.end(); ++it) {
+        m_drawn.push_back({FlowPoint::measureNamed(it.key()), it.key()});
+        m_lists.push_back(&it.value());
+    }
+}
+
+void FlowReadings::Reader::add(const QJsonObject& object)
+{
+    using M = FlowPoint::Measure;
+    const FlowPoint point(object);
+    m_readings.moments.append({point.role, point.tsMs});
+    m_readings.honeymoon.append(
+        scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
+    m_readings.rupture.append(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
+    for (size_t i = 0; i < m_drawn.size(); ++i) {
+        const Drawn& measure = m_drawn[i];
+        const double x = measure.measure ? point.metric(*measure.measure) : point.metric(measure.key);
+        m_lists[i]->append(std::clamp(std::round(x * 10000) / 100, 0.0, 100.0));
+    }
+}
+
+FlowReadings FlowReadings::Reader::take()
+{
+    m_drawn.clear();
+    m_lists.clear();
+    return std::move(m_readings);
+}
+
+FlowReadings FlowReadings::read(const QJsonObject& metrics)
+{
+    const QJsonValue taxonomy = metrics.value(QLatin1StringView("taxonomy_142"));
+    if (!taxonomy.isObject())
+        return {};
+    QJsonObject container = taxonomy.toObject();
+    const QJsonValue data = container.value(QLatin1StringView("data"));
+    if (data.isObject())
+        container = data.toObject();
+    const QJsonValue list = container.value(QLatin1StringView("neon_flow_points"));
+    if (!list.isArray())
+        return {};
+    const QJsonArray array = list.toArray();
+    for (auto it = array.cbegin(); it != array.cend(); ++it) {
+        if (!it->isObject())
+            return {};
+    }
+    Reader reader(array.size());
+    for (auto it = array.cbegin(); it != array.cend(); ++it)
+        reader.add(it->toObject());
+    return reader.take();
+}
+
+} // namespace qv
