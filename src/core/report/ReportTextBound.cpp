@@ -1,5 +1,7 @@
 #include "core/report/ReportTextBound.h"
 
+#include "core/report/RawJSON.h"
+
 #include "core/util/TextBound.h"
 
 #include <algorithm>
@@ -174,14 +176,8 @@ qsizetype nextQuote(const char* data, qsizetype size, qsizetype from)
 // where a walk of it escape by escape (StringWalk) stops too.
 qsizetype contentsEnd(const char* data, qsizetype size, qsizetype start)
 {
-    for (qsizetype quote = nextQuote(data, size, start); quote >= 0; quote = nextQuote(data, size, quote + 1)) {
-        qsizetype slashes = 0;
-        while (quote - slashes > start && data[quote - slashes - 1] == '\\')
-            ++slashes;
-        if (slashes % 2 == 0)
-            return quote;
-    }
-    return size;
+    const qsizetype end = RawJSON::textEnd(QByteArrayView(data, size), start);
+    return end < 0 ? size : end;
 }
 
 // A string too long to keep whole, walked escape by escape from its contents' `start`.

@@ -170,13 +170,13 @@ int WrappedText::lineCount() const
     return lines;
 }
 
-QTextLine WrappedText::lineAt(int index, qsizetype* pieceStart) const
+QTextLine WrappedText::lineAt(int index, size_t* piece) const
 {
     for (size_t i = 0; i < pieces_.size(); ++i) {
         const int lines = pieces_[i].lineCount();
         if (index < lines) {
-            if (pieceStart)
-                *pieceStart = pieceStarts_[qsizetype(i)];
+            if (piece)
+                *piece = i;
             return pieces_[i].lineAt(index);
         }
         index -= lines;
@@ -186,12 +186,9 @@ QTextLine WrappedText::lineAt(int index, qsizetype* pieceStart) const
 
 QString WrappedText::lineText(int index) const
 {
-    qsizetype start = 0;
-    const QTextLine line = lineAt(index, &start);
-    for (size_t i = 0; i < pieces_.size(); ++i)
-        if (pieceStarts_[qsizetype(i)] == start)
-            return pieces_[i].text().mid(line.textStart(), line.textLength());
-    return {};
+    size_t piece = 0;
+    const QTextLine line = lineAt(index, &piece);
+    return line.isValid() ? pieces_[piece].text().mid(line.textStart(), line.textLength()) : QString();
 }
 
 void WrappedText::setText(const QString& text)
@@ -253,10 +250,11 @@ QString WrappedText::shownText() const
     if (shownLines_ < 0)
         return text_;
     // The text as sent up to the "…": the spaces the break rule put in are not part of it.
-    qsizetype pieceStart = 0;
-    const QTextLine last = lineAt(shownLines_ - 1, &pieceStart);
+    size_t piece = 0;
+    const QTextLine last = lineAt(shownLines_ - 1, &piece);
     const qsizetype kept = tail_.text().size() - ellipsis.size();
-    return text_.left(BreakRule::sentPosition(inserted_, pieceStart + last.textStart() + kept)) + ellipsis;
+    const qsizetype laid = pieceStarts_[qsizetype(piece)] + last.textStart() + kept;
+    return text_.left(BreakRule::sentPosition(inserted_, laid)) + ellipsis;
 }
 
 QStringList WrappedText::lineTexts() const

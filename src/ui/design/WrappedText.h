@@ -89,8 +89,8 @@ private:
     // returns the height.
     double breakPieces(double lineWidth, int most) const;
     int lineCount() const;
-    // The line at `index` counted over every piece, and where its piece starts in the laid-out text.
-    QTextLine lineAt(int index, qsizetype* pieceStart = nullptr) const;
+    // The line at `index` counted over every piece, and the piece it is in.
+    QTextLine lineAt(int index, size_t* piece = nullptr) const;
     // The laid-out text of the line at `index`.
     QString lineText(int index) const;
     void reset();
