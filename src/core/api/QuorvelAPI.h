@@ -7,7 +7,8 @@
 // or a QuorvelAPIError.
 //
 // Lives on the GUI thread; its coroutines interleave at every await, so many requests can be in
-// flight at once. The cached token is the only state they share (the last writer wins).
+// flight at once. The session (its cookies, the cached token, its generation) is the only state
+// they share; a request belongs to the session it began under (see endSession()).
 //
 // Calling it:
 //
