@@ -7,6 +7,7 @@
 #include "ui/dossier/JSONTreeView.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -149,6 +150,7 @@ private Q_SLOTS:
             object.insert(
                 QStringLiteral("key%1").arg(i), QStringLiteral("A sound sentence of a few words, %1.").arg(i));
         JSONTreeView tree {JSONValue(QJsonValue(object))};
+        tree.resize(560, 400);
         tree.rows(560);
         QCOMPARE(tree.textMeasurings(), 10);
         QCOMPARE(tree.estimatedRows(), 0);
@@ -165,8 +167,10 @@ private Q_SLOTS:
         area.setWidgetResizable(true);
         area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area.resize(560, 460);
-        auto* tree = new JSONTreeView(notes(40, 1'000));
-        area.setWidget(tree);
+        // As the analyzer sheet holds it.
+        auto* detail = new JSONDetail(QStringLiteral("Everything it measured"), notes(40, 1'000), true);
+        JSONTreeView* tree = detail->tree();
+        area.setWidget(detail);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         area.grab();
@@ -187,6 +191,8 @@ private Q_SLOTS:
         QCOMPARE(tree->textMeasurings(), shown);
 
         // At the end of the tree, the texts shown there are measured, and those passed over are not.
+        QCoreApplication::processEvents();
+        QVERIFY(area.verticalScrollBar()->maximum() > 0);
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
         area.grab();
         const int atEnd = tree->textMeasurings();
