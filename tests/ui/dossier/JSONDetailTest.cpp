@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(area.verticalScrollBar()->maximum() > 0);
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-        area.grab();
+        test::snapshot(area, QStringLiteral("json-detail-long-texts-end"));
         const int atEnd = tree->textMeasurings();
         QVERIFY2(atEnd > shown && atEnd <= 2 * shown + 2, qPrintable(QString::number(atEnd)));
         QVERIFY(tree->estimatedRows() >= 40 - atEnd);
