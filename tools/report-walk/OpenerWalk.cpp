@@ -191,9 +191,12 @@ QList<OpenerWalk::Opener> OpenerWalk::collect(QWidget* root) const
         QString tip;
         // A tooltip of the whole widget says nothing about a place in it.
         if (widget->toolTip().isEmpty()) {
+            // Only a widget that keeps the event shows a tip of its own (one without a tip ignores it); a
+            // tip shown earlier lingers a moment after it is hidden, so its text alone says nothing. The
+            // widget is asked itself: the application would hand an ignored tip on to its parents.
             QHelpEvent help(QEvent::ToolTip, local.toPoint(), global);
-            QApplication::sendEvent(widget, &help);
-            if (QToolTip::isVisible())
+            QObject* target = widget;
+            if (target->event(&help) && help.isAccepted() && QToolTip::isVisible())
                 tip = QToolTip::text();
             QToolTip::hideText();
         }

@@ -706,10 +706,14 @@ private:
             const auto bar = [this]() -> QScrollBar* { return m_bars.value(m_reading); };
             if (!bar())
                 continue;
+            // A press that left the dossier made it again: the one shown now.
+            DossierView* shown = m_window->view()->dossier();
+            if (!shown)
+                break;
             if (page && bar() != page) {
                 const QWidget* area = bar()->parentWidget() ? bar()->parentWidget()->parentWidget() : nullptr;
                 if (area)
-                    page->setValue(std::clamp(area->mapTo(&dossier, QPoint()).y(), page->minimum(), page->maximum()));
+                    page->setValue(std::clamp(area->mapTo(shown, QPoint()).y(), page->minimum(), page->maximum()));
             }
             for (int i = 0; i < kMaxScreens && bar() && bar()->value() < bar()->maximum(); ++i)
                 screen(*bar(), bar()->value() + std::max(1, bar()->pageStep()));
