@@ -89,14 +89,9 @@ void LazyGrid::makeAll()
 
 void LazyGrid::makeLeading(size_t count)
 {
-    makeNow(0, count);
-}
-
-void LazyGrid::makeNow(size_t first, size_t last)
-{
-    last = std::min(last, cells_.size());
+    const size_t last = std::min(count, cells_.size());
     bool made = false;
-    for (size_t i = first; i < last; ++i) {
+    for (size_t i = 0; i < last; ++i) {
         if (!cells_[i]) {
             make(i);
             made = true;
@@ -106,33 +101,6 @@ void LazyGrid::makeNow(size_t first, size_t last)
         return;
     arrange(width(), true);
     updateGeometry();
-}
-
-void LazyGrid::append(size_t added)
-{
-    if (added == 0)
-        return;
-    cells_.resize(cells_.size() + added, nullptr);
-    estimates_.resize(cells_.size(), -1);
-    madeHeights_.resize(cells_.size(), -1);
-    arrange(width(), true);
-    updateGeometry();
-    scheduleBuild();
-}
-
-void LazyGrid::measureWhenTold()
-{
-    measureWhenTold_ = true;
-}
-
-void LazyGrid::remeasure(const QWidget* cell)
-{
-    const auto at = std::find(cells_.cbegin(), cells_.cend(), cell);
-    if (at == cells_.cend())
-        return;
-    if (const auto index = size_t(at - cells_.cbegin()); index < madeHeights_.size())
-        madeHeights_[index] = -1;
-    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 void LazyGrid::make(size_t index)
@@ -159,10 +127,8 @@ int LazyGrid::cellHeight(size_t index, int cellWidth) const
             madeHeightsWidth_ = cellWidth;
         }
         int& height = madeHeights_[index];
-        if (height < 0) {
+        if (height < 0)
             height = heightAt(made, cellWidth);
-            ++measured_;
-        }
         return height;
     }
     // Layouts ask for the height at one width many times; the estimates are kept for the last width.
@@ -457,9 +423,8 @@ void LazyGrid::scheduleBuild()
 bool LazyGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest) {
-        // A made cell asked for another size; which one, only cells that say when they grow tell.
-        if (!measureWhenTold_)
-            madeHeightsWidth_ = -1;
+        // A made cell asked for another size.
+        madeHeightsWidth_ = -1;
         arrange(width(), true);
         updateGeometry();
     }

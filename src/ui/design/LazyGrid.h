@@ -43,21 +43,6 @@ public:
     // Makes every cell not yet made, at once: for a picture of the whole list drawn off screen, where
     // nothing ever comes near a screen.
     void makeAll();
-    // Makes cells `first` to `last` (not included) now, wherever the screen is.
-    void makeNow(size_t first, size_t last);
-    // Adds `added` cells at the end, not made: each stands at its estimated height until it comes
-    // near the screen or is made by `makeNow`. The cells already made stay as they are.
-    void append(size_t added);
-
-    // For cells that say when they grow (a long text laid out a part per turn of the event loop): a
-    // made cell's height, once measured, then stands at its width until `remeasure` names it,
-    // whatever else asks the grid to lay out again, so one cell growing measures that cell alone
-    // rather than every cell made.
-    void measureWhenTold();
-    // Measures made cell `cell` again at the next placement.
-    void remeasure(const QWidget* cell);
-    // How many times a made cell was measured for its height.
-    int measuredCount() const { return measured_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -134,8 +119,6 @@ private:
     int built_ = 0;
     bool buildPending_ = false;
     bool building_ = false;
-    bool measureWhenTold_ = false;
-    mutable int measured_ = 0;
     std::optional<size_t> releaseKept_;
     mutable std::vector<int> estimates_;
     mutable int estimatesWidth_ = -1;

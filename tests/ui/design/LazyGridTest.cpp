@@ -6,7 +6,6 @@
 #include <QBoxLayout>
 #include <QDeadlineTimer>
 #include <QMap>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -274,73 +273,6 @@ private Q_SLOTS:
         // above them are out of sight.
         QCOMPARE(page.markerTop(), 150 + 5 * (Cells::made - Cells::estimate));
         QVERIFY(madeInOrder(*page.second));
-    }
-
-    // Cells added at the end stand at their estimate, made only as they come near the screen; the
-    // cells made before stay the same cells in the same places, and any cell can be made at once.
-    void appendedCellsAreMadeAsTheyComeNear()
-    {
-        Page page(100, 0, LazyGrid::Making::nearScreen);
-        QTRY_VERIFY(page.first->builtCount() > 0);
-        QApplication::processEvents();
-        QList<QPointer<QWidget>> made;
-        for (int i = 0; page.first->cell(i); ++i)
-            made.append(page.first->cell(i));
-        const int height = page.first->height();
-        page.first->append(100);
-        QCOMPARE(page.first->count(), 200);
-        QTRY_COMPARE(page.first->height(), height + 100 * (Cells::estimate + 10));
-        QCOMPARE(page.first->builtCount(), made.size());
-        for (int i = 0; i < made.size(); ++i) {
-            QCOMPARE(page.first->cell(i), made[i].data());
-            QCOMPARE(made[i]->y(), i * (Cells::made + 10));
-        }
-        page.first->makeNow(150, 152);
-        QVERIFY(page.first->cell(150) && page.first->cell(151) && !page.first->cell(152));
-        QCOMPARE(page.first->cell(151)->y() - page.first->cell(150)->y(), Cells::made + 10);
-        page.bar()->setValue(page.bar()->maximum());
-        QTRY_VERIFY(page.first->cell(199));
-        QTRY_VERIFY(page.madeAroundTheScreen());
-        QVERIFY(!page.first->cell(120));
-        for (const QPointer<QWidget>& cell : made)
-            QVERIFY(cell);
-    }
-
-    // Cells that say when they grow are measured once made and again only when named: a cell that
-    // changes size without saying so keeps its place and height; named, it is measured alone and
-    // what follows moves. Other grids measure every made cell again whenever one asks.
-    void cellsThatTellAreMeasuredOnlyWhenNamed_data()
-    {
-        QTest::addColumn<bool>("told");
-        QTest::newRow("cells that tell") << true;
-        QTest::newRow("other cells") << false;
-    }
-
-    void cellsThatTellAreMeasuredOnlyWhenNamed()
-    {
-        QFETCH(bool, told);
-        Page page(10);
-        if (told)
-            page.first->measureWhenTold();
-        QTRY_COMPARE(page.first->builtCount(), 10);
-        QApplication::processEvents();
-        const int measured = page.first->measuredCount();
-        QWidget* grown = page.first->cell(2);
-        const int below = page.first->cell(3)->y();
-        grown->setFixedHeight(Cells::made + 25);
-        QTest::qWait(0);
-        QApplication::processEvents();
-        if (told) {
-            QCOMPARE(page.first->measuredCount(), measured);
-            QCOMPARE(page.first->cell(3)->y(), below);
-            page.first->remeasure(grown);
-            QTRY_COMPARE(page.first->cell(3)->y(), below + 25);
-            QCOMPARE(page.first->measuredCount(), measured + 1);
-        } else {
-            QTRY_COMPARE(page.first->cell(3)->y(), below + 25);
-            QVERIFY(page.first->measuredCount() >= measured + page.first->builtCount());
-        }
-        QCOMPARE(grown->height(), Cells::made + 25);
     }
 
     void columns_data()
