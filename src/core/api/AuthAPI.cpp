@@ -92,6 +92,7 @@ QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::registerAccount(QString email
         {QStringLiteral("username"), username}};
     Endpoint endpoint {
         .path = QStringLiteral("register"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout};
+    m_api->endSession();
     const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(std::move(endpoint));
     co_return envelope.user;
 }
@@ -101,6 +102,7 @@ QCoro::Task<std::optional<AuthAPI::User>> AuthAPI::login(QString email, QString 
     const QJsonObject body {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     Endpoint endpoint {
         .path = QStringLiteral("login"), .method = "POST", .body = Endpoint::Body::json(body), .timeout = kTimeout};
+    m_api->endSession();
     const AuthEnvelope envelope = co_await m_api->send<AuthEnvelope>(std::move(endpoint));
     co_return envelope.user;
 }

@@ -45,6 +45,9 @@ public:
     explicit AuthAPI(QuorvelAPI& api = QuorvelAPI::shared());
 
     // Throws QuorvelAPIError. An empty user name is replaced by one made from the e-mail address.
+    // Both start a new session: whatever the client held before goes first (QuorvelAPI::endSession),
+    // so the request carries no cookie of an earlier account and a fresh CSRF token, and nothing
+    // sent before it speaks for the account signed in now.
     QCoro::Task<std::optional<User>> registerAccount(QString email, QString password, QString username);
     QCoro::Task<std::optional<User>> login(QString email, QString password);
     QCoro::Task<Session> session();

@@ -192,22 +192,37 @@ void QuorvelAPI::setSharedCookieStore(std::shared_ptr<CookieStore> store)
 QuorvelAPI::QuorvelAPI(QUrl baseURL, std::shared_ptr<CookieStore> cookieStore, QObject* parent)
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
-    , m_session(new QNetworkAccessManager(this))
-    , m_jar(new SessionCookieJar(m_baseURL.host(), std::move(cookieStore)))
+    , m_jar(new SessionCookieJar(m_baseURL.host(), std::move(cookieStore), this))
 {
-    m_session->setCookieJar(m_jar); // the manager takes ownership
-    m_session->setCache(nullptr);
-    m_session->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_session = makeSession();
 }
 
 QuorvelAPI::QuorvelAPI(QUrl baseURL, QNetworkAccessManager* session, QObject* parent)
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
     , m_session(session)
+    , m_givenSession(true)
 {
 }
 
-QuorvelAPI::~QuorvelAPI() = default;
+QuorvelAPI::~QuorvelAPI()
+{
+    // The managers go before the jar they share.
+    qDeleteAll(m_retired);
+    if (!m_givenSession)
+        delete m_session;
+}
+
+QNetworkAccessManager* QuorvelAPI::makeSession()
+{
+    auto* session = new QNetworkAccessManager(this);
+    session->setCookieJar(m_jar);
+    // The jar outlives the manager: every session's manager in turn holds it.
+    m_jar->setParent(this);
+    session->setCache(nullptr);
+    session->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    return session;
+}
 
 QJsonValue QuorvelAPI::parseJson(const QByteArray& body)
 {
@@ -237,32 +252,51 @@ void QuorvelAPI::clearCSRFCache()
     m_csrfToken.reset();
 }
 
-void QuorvelAPI::clearCookies()
+QList<QNetworkCookie> QuorvelAPI::takeCookies()
 {
-    if (m_jar) {
-        m_jar->removeAll();
-        return;
-    }
-    if (QNetworkCookieJar* jar = m_session->cookieJar())
-        for (const QNetworkCookie& cookie : jar->cookiesForUrl(m_baseURL))
+    if (m_jar)
+        return m_jar->takeAll();
+    QList<QNetworkCookie> cookies;
+    if (QNetworkCookieJar* jar = m_session->cookieJar()) {
+        cookies = jar->cookiesForUrl(m_baseURL);
+        for (const QNetworkCookie& cookie : cookies)
             jar->deleteCookie(cookie);
+    }
+    return cookies;
+}
+
+void QuorvelAPI::endSession()
+{
+    ++m_sessionGeneration;
+    m_csrfToken.reset();
+    takeCookies();
+    if (m_givenSession)
+        return;
+    // Replies still running keep their manager; a cookie one of them brings goes to a jar that is
+    // read by nobody. New requests go out on a manager of their own, holding the emptied jar.
+    dropRetiredSessions();
+    m_session->setCookieJar(new QNetworkCookieJar(m_session));
+    m_retired.append(std::exchange(m_session, makeSession()));
+}
+
+void QuorvelAPI::dropRetiredSessions()
+{
+    // A reply is deleted (later) by whoever read it; until then its manager stays.
+    m_retired.removeIf([](QNetworkAccessManager* session) {
+        if (!session->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty())
+            return false;
+        delete session;
+        return true;
+    });
 }
 
 std::unique_ptr<QuorvelAPI> QuorvelAPI::handOverSession()
 {
     auto parting = std::make_unique<QuorvelAPI>(m_baseURL);
     parting->m_limits = m_limits;
-    parting->m_csrfToken = std::exchange(m_csrfToken, std::nullopt);
-    QList<QNetworkCookie> cookies;
-    if (m_jar) {
-        cookies = m_jar->takeAll();
-    } else if (QNetworkCookieJar* jar = m_session->cookieJar()) {
-        cookies = jar->cookiesForUrl(m_baseURL);
-        for (const QNetworkCookie& cookie : cookies)
-            jar->deleteCookie(cookie);
-    }
-    parting->m_jar->adopt(cookies);
-    ++m_sessionGeneration;
+    parting->m_csrfToken = m_csrfToken;
+    parting->m_jar->adopt(takeCookies());
+    endSession();
     return parting;
 }
 
@@ -324,6 +358,7 @@ QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const 
     if (!forceRefresh && m_csrfToken)
         co_return TokenResult {std::optional<QString>(m_csrfToken), std::nullopt};
 
+    const quint64 generation = m_sessionGeneration;
     const Endpoint endpoint = tokenEndpoint();
     QNetworkRequest request = baseRequest(url(endpoint));
     request.setRawHeader("X-Requested-With", "XMLHttpRequest");
@@ -339,8 +374,11 @@ QCoro::Task<QuorvelAPI::TokenResult> QuorvelAPI::token(bool forceRefresh, const 
         co_return TokenResult {}; // the cache stays as it was
 
     auto reading = [body = std::move(answer.body)] { return readToken(body); };
-    m_csrfToken = co_await offThread<std::optional<QString>>(std::move(reading));
-    co_return TokenResult {std::optional<QString>(m_csrfToken), std::nullopt};
+    std::optional<QString> fetched = co_await offThread<std::optional<QString>>(std::move(reading));
+    // A token of a session that ended meanwhile is not kept for the next one.
+    if (generation == m_sessionGeneration)
+        m_csrfToken = fetched;
+    co_return TokenResult {std::move(fetched), std::nullopt};
 }
 
 QCoro::Task<QuorvelAPI::Prepared> QuorvelAPI::prepare(
@@ -371,6 +409,8 @@ QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoi
 {
     // Without a body, a request that normally has one still says so with "Content-Length: 0".
     static const QByteArrayList withBody {"POST", "PUT", "PATCH"};
+    if (!m_retired.isEmpty())
+        dropRetiredSessions();
     QNetworkReply* reply = nullptr;
     if (endpoint.body)
         reply = m_session->sendCustomRequest(request, endpoint.method, endpoint.body->data);
@@ -390,16 +430,23 @@ QNetworkReply* QuorvelAPI::dispatch(const QNetworkRequest& request, const Endpoi
 
 QCoro::Task<QByteArray> QuorvelAPI::sendRaw(Endpoint endpoint, CancellationToken cancel)
 {
-    co_return co_await attempt(std::move(endpoint), false, std::move(cancel));
+    co_return co_await attempt(std::move(endpoint), false, std::move(cancel), m_sessionGeneration);
 }
 
-QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel)
+void QuorvelAPI::requireSession(quint64 generation) const
 {
-    const quint64 generation = m_sessionGeneration;
+    if (generation != m_sessionGeneration)
+        throw QuorvelAPIError::unauthorized();
+}
+
+QCoro::Task<QByteArray> QuorvelAPI::attempt(
+    Endpoint endpoint, bool isRetry, CancellationToken cancel, quint64 generation)
+{
     co_await cookiesReady();
     Prepared prepared = co_await prepare(endpoint, isRetry, cancel);
     if (prepared.failure)
         throw *prepared.failure;
+    requireSession(generation);
     const QNetworkRequest request = std::move(prepared.request);
     ReplyGuard reply(
         dispatch(request, endpoint), cancel, idleTimeout(endpoint.timeout), m_limits.deadlineFor(endpoint));
@@ -409,18 +456,19 @@ QCoro::Task<QByteArray> QuorvelAPI::attempt(Endpoint endpoint, bool isRetry, Can
 
     const ServerFailure failure = ServerFailure::fromBody(answer.body);
     if (answer.status == 403 && failure.code == QStringLiteral("EBADCSRFTOKEN") && !isRetry) {
-        // The service resends a stale token once, with a fresh one; never a third time.
+        // The service resends a stale token once, with a fresh one; never a third time. Not once
+        // the session has ended: the token of the session after it is none of this request's.
+        requireSession(generation);
         clearCSRFCache();
-        co_return co_await attempt(std::move(endpoint), true, std::move(cancel));
+        co_return co_await attempt(std::move(endpoint), true, std::move(cancel), generation);
     }
     announceSessionExpired(endpoint, answer.status, generation);
     throw QuorvelAPIError::fromStatus(answer.status, failure, answer.headers);
 }
 
 QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
-    Endpoint endpoint, bool retry, CancellationToken cancel)
+    Endpoint endpoint, bool retry, CancellationToken cancel, quint64 generation)
 {
-    const quint64 generation = m_sessionGeneration;
     co_await cookiesReady();
     Prepared prepared = co_await prepare(endpoint, retry, cancel);
     if (prepared.failure) {
@@ -428,6 +476,7 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
             throw Cancelled();
         throw *prepared.failure;
     }
+    requireSession(generation);
     const QNetworkRequest request = std::move(prepared.request);
     // The stream keeps only its idle rule: it may rightly last as long as the job it follows.
     // A stream's bound is smaller: what waits in it becomes one batch of chunks.
@@ -461,9 +510,10 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         reply->closeQuietly();
     const ServerFailure failure = ServerFailure::fromBody(body);
     if (status == 403 && failure.code == QStringLiteral("EBADCSRFTOKEN") && !retry) {
+        requireSession(generation);
         clearCSRFCache();
         reply.reset();
-        co_return co_await openTextStream(std::move(endpoint), true, std::move(cancel));
+        co_return co_await openTextStream(std::move(endpoint), true, std::move(cancel), generation);
     }
     announceSessionExpired(endpoint, status, generation);
     throw QuorvelAPIError::fromStatus(status, failure, replyHeaders(reply->get()));
@@ -474,7 +524,8 @@ QCoro::AsyncGenerator<QStringList> QuorvelAPI::streamText(
 {
     if (cancel.isCancelled())
         throw Cancelled();
-    const std::unique_ptr<ReplyGuard> reply = co_await openTextStream(std::move(endpoint), false, cancel);
+    const std::unique_ptr<ReplyGuard> reply
+        = co_await openTextStream(std::move(endpoint), false, cancel, m_sessionGeneration);
     TextChunker chunker(flushOn);
     while (true) {
         // An aborted reply is closed and has nothing more to read.
@@ -526,6 +577,9 @@ void QuorvelAPI::announceSessionExpired(const Endpoint& endpoint, int status, qu
 {
     if (status != 401 || authPaths.contains(endpoint.path) || generation != m_sessionGeneration)
         return;
+    // Ended here before anyone hears of it: the session's other requests, refused too or not,
+    // then speak for nobody, and the next sign-in starts without its cookies.
+    endSession();
     Broadcasts& broadcasts = Broadcasts::instance();
     if (QThread::currentThread() == broadcasts.thread())
         Q_EMIT broadcasts.sessionExpired();

@@ -7,7 +7,8 @@
 // or a QuorvelAPIError.
 //
 // Lives on the GUI thread; its coroutines interleave at every await, so many requests can be in
-// flight at once. The cached token is the only state they share (the last writer wins).
+// flight at once. The session (its cookies, the cached token, its generation) is the only state
+// they share; a request belongs to the session it began under (see endSession()).
 //
 // Calling it:
 //
@@ -45,6 +46,8 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QList>
+#include <QNetworkCookie>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QStringList>
@@ -170,13 +173,16 @@ public:
 
     // Forgets the cached CSRF token, so that the next state-changing request fetches one.
     void clearCSRFCache();
-    // Removes every cookie of the service, from memory and from the cookie store.
-    void clearCookies();
-    // Hands the session (the service's cookies and the cached CSRF token) to a new client, which
-    // keeps it in memory alone, and forgets it here at once: from now on this client starts
-    // without a session, and what a request of the new client hears back (a cookie, a 401) never
-    // reaches it. Nor does a 401 to a request sent here before the hand-over announce an expired
-    // session: that session is already gone. The new client has this one's address and limits.
+    // Ends the session, however it ended (a sign-out, a 401, a new sign-in): the service's cookies,
+    // from memory and from the cookie store, and the cached CSRF token go, and the client starts
+    // without a session. What the session's requests still in flight hear back touches no session
+    // after it: a cookie it sets is dropped, a token it fetched is not kept, a 401 announces
+    // nothing; and one of them not yet sent is never sent (it fails with `unauthorized`).
+    void endSession();
+    // Ends the session as endSession() does, handing it (the cookies and the token) to a new client
+    // first, which keeps it in memory alone: the sign-out request takes it to the service there,
+    // and nothing that request hears back reaches this client. The new client has this one's
+    // address and limits.
     std::unique_ptr<QuorvelAPI> handOverSession();
 
     // The address of an endpoint: the base address (its query dropped) and the path joined by
@@ -186,7 +192,8 @@ public:
 private:
     // Throws what a cancelled request ends with.
     static void throwIfCancelled(const CancellationToken& cancel);
-    QCoro::Task<QByteArray> attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel);
+    // `generation`: the session's when the call began; a retry keeps its first attempt's.
+    QCoro::Task<QByteArray> attempt(Endpoint endpoint, bool isRetry, CancellationToken cancel, quint64 generation);
     struct TokenResult
     {
         std::optional<QString> token;
@@ -202,20 +209,35 @@ private:
     QCoro::Task<void> cookiesReady();
     QNetworkReply* dispatch(const QNetworkRequest& request, const Endpoint& endpoint,
         qint64 readBufferBytes = ReplyLimits::readBufferBytes);
-    QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(Endpoint endpoint, bool retry, CancellationToken cancel);
+    QCoro::Task<std::unique_ptr<ReplyGuard>> openTextStream(
+        Endpoint endpoint, bool retry, CancellationToken cancel, quint64 generation);
     QNetworkRequest baseRequest(const QUrl& url) const;
 
     // What Qt may hold of a stream's body before the reader takes it.
     static constexpr qint64 streamBufferBytes = 65536;
-    // `generation`: the session's when the request was sent.
+    // A 401 outside the sign-in paths: the session the request carried has ended. When that is
+    // the session held now, it ends here too, and then the application hears of it.
     void announceSessionExpired(const Endpoint& endpoint, int status, quint64 generation);
+    // Throws `unauthorized` when the session a call began under has ended: its request never goes
+    // out under whatever session came after.
+    void requireSession(quint64 generation) const;
+    // The service's cookies of the session now, taken out of the jar.
+    QList<QNetworkCookie> takeCookies();
+    QNetworkAccessManager* makeSession();
+    // Lets go of the ended sessions' managers that no reply needs any more.
+    void dropRetiredSessions();
 
     QUrl m_baseURL;
     QNetworkAccessManager* m_session = nullptr;
+    // True when the manager was given: it is used exactly as given and never replaced.
+    bool m_givenSession = false;
+    // The managers of ended sessions, kept while their replies run. Each has a jar of its own that
+    // nothing reads, so that a late reply's cookie lands there and not in the session after it.
+    QList<QNetworkAccessManager*> m_retired;
     SessionCookieJar* m_jar = nullptr;
     std::optional<QString> m_csrfToken;
     ReplyLimits m_limits;
-    // Counts the sessions handed over.
+    // Moves whenever a session ends.
     quint64 m_sessionGeneration = 0;
 };
 

@@ -126,6 +126,9 @@ void SessionStore::markSignedOut(bool expired)
 {
     if (!m_state.isSignedIn())
         return;
+    // Ended as every session ends, before anyone hears of it (the client has already ended it when
+    // its own 401 told).
+    m_auth.api().endSession();
     setState(State::signedOut());
     if (expired)
         setFailure(QString::fromUtf8(sessionEndedMessage));

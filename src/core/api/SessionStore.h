@@ -68,8 +68,9 @@ public:
     // Signed out here at once, before the service hears of it; the task ends when the logout
     // request has (which never fails, and whose answer changes nothing here).
     QCoro::Task<void> signOut();
-    // After an expired session: a signed-in store turns signed out, with the session-ended sentence
-    // when `expired`. A store that is signed out or not yet restored ignores it.
+    // After an expired session: a signed-in store ends the client's session and turns signed out,
+    // with the session-ended sentence when `expired`. A store that is signed out or not yet restored
+    // ignores it. Sends nothing.
     void markSignedOut(bool expired = false);
 
     // The messages stored for one form field, in server order.

@@ -77,6 +77,7 @@ bool HistoryModel::setAccount(const AccountIdentity& account)
     const bool first = !m_account;
     const bool same = m_account && m_account->isSameAs(account);
     m_account = account;
+    m_runEnded = false;
     if (first || same)
         return false;
     m_deletedDuringLoad.clear();
@@ -89,9 +90,15 @@ bool HistoryModel::setAccount(const AccountIdentity& account)
     return true;
 }
 
+void HistoryModel::endAccountRun()
+{
+    m_runEnded = true;
+    m_accountRun.restart();
+}
+
 QCoro::Task<void> HistoryModel::load()
 {
-    if (m_isLoading)
+    if (m_isLoading || m_runEnded)
         co_return;
     const CancellationToken lifetime = m_lifetime.token();
     assignLoading(true);
@@ -105,6 +112,8 @@ QCoro::Task<void> HistoryModel::load()
         const QList<JobSummary> reply = co_await activeRequest;
         if (lifetime.isCancelled())
             co_return;
+        if (m_runEnded)
+            break;
         if (run.isCancelled())
             continue;
         const QList<JobSummary> active = withoutDeleted(reply);
@@ -120,6 +129,8 @@ QCoro::Task<void> HistoryModel::load()
         }
         if (lifetime.isCancelled())
             co_return;
+        if (m_runEnded)
+            break;
         if (run.isCancelled())
             continue;
         if (history) {

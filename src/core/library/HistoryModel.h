@@ -67,6 +67,10 @@ public:
     // way still goes to the service but no longer touches the list. The first account handed over
     // takes the list as it is. Returns whether anything of another account was let go.
     bool setAccount(const AccountIdentity& account);
+    // The account's session ended (a sign-out, an expiry): a load under way asks the service
+    // nothing more, and none starts until an account is set again. The list stays, for the same
+    // account's return.
+    void endAccountRun();
 
 Q_SIGNALS:
     void jobsChanged();
@@ -92,6 +96,8 @@ private:
     // Ids deleted on the service while the current load runs.
     QSet<QString> m_deletedDuringLoad;
     std::optional<AccountIdentity> m_account;
+    // Between the end of a session and the next account's.
+    bool m_runEnded = false;
     // Restarted when another account takes the list: a load or deletion that finds its token
     // cancelled after a wait drops what it brought.
     CancellationSource m_accountRun;

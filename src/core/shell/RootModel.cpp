@@ -46,6 +46,9 @@ void RootModel::sessionChanged()
         // Before anything else hears of it, so that a click on one of the account's notifications
         // opens nothing from now on.
         ReadNotifier::shared().accountSignedOut();
+        // A load of the account's list asks nothing more: its next request would go out with no
+        // session, or with the next account's.
+        m_history.endAccountRun();
     }
     Q_EMIT screenChanged();
     if (signedIn) {

@@ -398,10 +398,12 @@ QCoro::Task<void> AccountView::deleteAccount()
         AccountAPI api(m_env.api ? *m_env.api : QuorvelAPI::shared());
         QCoro::Task<void> request = api.deleteAccount();
         co_await request;
-        // The account's reads are gone, and with them the titles this computer kept for them.
-        ReadTitles::shared().forgetAll();
+        // The page goes with the account: gone, the account ended before the answer came, and the
+        // titles kept now may be another account's.
         if (!self)
             co_return;
+        // The account's reads are gone, and with them the titles this computer kept for them.
+        ReadTitles::shared().forgetAll();
         Q_EMIT signOutRequested();
     } catch (const std::exception& error) {
         if (!self)

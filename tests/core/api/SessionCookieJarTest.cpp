@@ -1,4 +1,5 @@
 #include "RunTask.h"
+#include "SessionFixtures.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
 
@@ -126,6 +127,40 @@ private Q_SLOTS:
         settle();
         QVERIFY(!store->saved.isEmpty());
         runTask(auth.logout());
+        settle();
+        QVERIFY(store->saved.isEmpty());
+    }
+
+    // A reply to a request of a session that has ended, however it ended, sets no cookie: what it
+    // renews is neither sent with the next request nor written to the store.
+    void aLateCookieOfAnEndedSessionIsKeptNowhere_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused by the service") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void aLateCookieOfAnEndedSessionIsKeptNowhere()
+    {
+        QFETCH(bool, refused);
+        service->on("POST", "/login", withCookies({"sid=abc; Path=/; Max-Age=3600"}));
+        service->on("POST", "/logout", StandInReply::json(200, "{}"));
+        service->on("GET", "/refused", StandInReply::json(401, "{}"));
+        HeldReply renewal(withCookies({"sid=abc; Path=/; Max-Age=7200"}));
+        service->on("GET", "/held", renewal.handler());
+        QuorvelAPI client(service->baseUrl(), store);
+        AuthAPI auth(client);
+        runTask(auth.login("a@b.co", "pw"));
+        QCoro::Task<QByteArray> held = client.sendRaw(Endpoint {.path = "held"});
+        QTRY_VERIFY_WITH_TIMEOUT(renewal.arrived(), stateTimeoutMs);
+        if (refused)
+            QVERIFY(runTaskForError(client.sendRaw(Endpoint {.path = "refused"})) != nullptr);
+        else
+            runTask(auth.logout());
+        renewal.release();
+        runTask(std::move(held)); // its caller still has its answer
+
+        runTask(client.sendRaw(Endpoint {.path = "whoami"}));
+        QVERIFY(!service->requests("GET", "/whoami").at(0).hasHeader("Cookie"));
         settle();
         QVERIFY(store->saved.isEmpty());
     }

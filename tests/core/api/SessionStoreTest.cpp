@@ -1,4 +1,5 @@
 #include "RunTask.h"
+#include "SessionFixtures.h"
 #include "StandInService.h"
 #include "TestRegistry.h"
 
@@ -8,9 +9,6 @@
 #include <atomic>
 #include <memory>
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,62 +16,6 @@ using namespace qv;
 using namespace qv::test;
 
 using State = SessionStore::State;
-
-namespace {
-
-// A reply the service holds back until the test lets it go; let go at the latest when this goes,
-// so that the service's thread never waits on a test that has already failed.
-class HeldReply
-{
-public:
-    explicit HeldReply(StandInReply reply)
-        : m_reply(std::move(reply))
-    {
-    }
-    ~HeldReply() { release(); }
-
-    bool arrived() const { return m_state->arrived; }
-    void release() { m_state->gate.release(1000); }
-    StandInService::Handler handler() const
-    {
-        return [state = m_state, reply = m_reply](const StandInRequest&) {
-            state->arrived = true;
-            state->gate.acquire();
-            return reply;
-        };
-    }
-
-private:
-    struct State
-    {
-        QSemaphore gate;
-        std::atomic<bool> arrived = false;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-    StandInReply m_reply;
-};
-
-// Accounts in a few lines: signing in sets the cookie "sid" to the address's own part, and the CSRF
-// token names the cookie it was fetched with, so every request shows whose session it carried.
-void serveAccounts(StandInService& service)
-{
-    service.on("POST", "/login", [](const StandInRequest& request) {
-        const QString email = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString();
-        StandInReply reply = StandInReply::json(200,
-            QJsonDocument(QJsonObject {{QStringLiteral("user"), QJsonObject {{QStringLiteral("email"), email}}}})
-                .toJson(QJsonDocument::Compact));
-        reply.headers
-            = {{"Set-Cookie", "sid=" + email.section(QLatin1Char('@'), 0, 0).toUtf8() + "; Path=/; Max-Age=3600"}};
-        return reply;
-    });
-    service.on("GET", "/csrf-token", [](const StandInRequest& request) {
-        return StandInReply::json(200, R"({"csrfToken":"for )" + request.header("Cookie") + R"("})");
-    });
-    service.on("POST", "/x", StandInReply::json(200, "{}"));
-    service.on("GET", "/whoami", StandInReply::json(200, "{}"));
-}
-
-} // namespace
 
 class SessionStoreTest : public QObject
 {
@@ -147,8 +89,8 @@ private Q_SLOTS:
     {
         const QUrl gone = service->baseUrl();
         service.reset();
-        QuorvelAPI offline { gone };
-        SessionStore offlineStore { AuthAPI(offline) };
+        QuorvelAPI offline {gone};
+        SessionStore offlineStore {AuthAPI(offline)};
         runTask(offlineStore.restore());
         QCOMPARE(offlineStore.state(), State::signedOut());
         QVERIFY(!offlineStore.failure().has_value());
@@ -184,7 +126,7 @@ private Q_SLOTS:
         runTask(store->signIn("ada@b.co", "pw"));
         QCOMPARE(store->state(), State::unknown());
         QCOMPARE(store->fieldErrors().size(), 3);
-        QCOMPARE(store->messages("email"), (QStringList { "Unknown email.", "Typo?" }));
+        QCOMPARE(store->messages("email"), (QStringList {"Unknown email.", "Typo?"}));
         QCOMPARE(store->failure(), std::optional<QString>("Unknown email.\nToo short.\nTypo?"));
         QVERIFY(!store->isWorking());
 
@@ -306,6 +248,65 @@ private Q_SLOTS:
         QCOMPARE(bo.header("X-CSRF-Token"), QByteArray("for")); // fetched without a cookie
         runTask(client->sendRaw(Endpoint {.path = "whoami"}));
         QCOMPARE(service->requests("GET", "/whoami").at(0).header("Cookie"), QByteArray("sid=bo"));
+    }
+
+    // A request of Ann's still waiting for its CSRF token when her session ends never goes out, not
+    // even under Bo's session signed in meanwhile, and the token it waited for is not kept for Bo.
+    void aRequestOfAnEndedSessionNotYetSentIsNeverSent_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused by the service") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void aRequestOfAnEndedSessionNotYetSentIsNeverSent()
+    {
+        QFETCH(bool, refused);
+        serveAccounts(*service);
+        service->on("POST", "/logout", StandInReply::json(200, "{}"));
+        service->on("GET", "/refused", StandInReply::json(401, "{}"));
+        runTask(store->signIn("ann@b.co", "pw"));
+        client->clearCSRFCache();
+        HeldReply annsToken(StandInReply::json(200, R"({"csrfToken":"of ann"})"));
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        service->on("GET", "/csrf-token", [first, held = annsToken.handler()](const StandInRequest& request) {
+            if (first->exchange(false))
+                return held(request);
+            return tokenNamingItsCookie(request);
+        });
+        QCoro::Task<QByteArray> post = client->sendRaw(Endpoint {.path = "x", .method = "POST"});
+        QTRY_VERIFY_WITH_TIMEOUT(annsToken.arrived(), stateTimeoutMs);
+        if (refused)
+            runTaskForError(client->sendRaw(Endpoint {.path = "refused"}));
+        else
+            runTask(store->signOut());
+        runTask(store->signIn("bo@b.co", "pw"));
+        annsToken.release();
+
+        QCOMPARE(runTaskExpecting<QuorvelAPIError>(std::move(post)).kind(), QuorvelAPIError::Kind::unauthorized);
+        QCOMPARE(service->count("POST", "/x"), 0);
+        runTask(client->sendRaw(Endpoint {.path = "x", .method = "POST"}));
+        const StandInRequest bo = service->requests("POST", "/x").at(0);
+        QCOMPARE(bo.header("Cookie"), QByteArray("sid=bo"));
+        QCOMPARE(bo.header("X-CSRF-Token"), QByteArray("for"));
+    }
+
+    // A request that the service refused for a stale token is not sent again once its session has
+    // ended: not with the next account's token, nor under its cookie.
+    void aStaleTokenOfAnEndedSessionIsNotResent()
+    {
+        serveAccounts(*service);
+        service->on("POST", "/logout", StandInReply::json(200, "{}"));
+        HeldReply stale(StandInReply::json(403, R"({"code":"EBADCSRFTOKEN"})"));
+        service->on("POST", "/stale", stale.handler());
+        runTask(store->signIn("ann@b.co", "pw"));
+        QCoro::Task<QByteArray> post = client->sendRaw(Endpoint {.path = "stale", .method = "POST"});
+        QTRY_VERIFY_WITH_TIMEOUT(stale.arrived(), stateTimeoutMs);
+        runTask(store->signOut());
+        runTask(store->signIn("bo@b.co", "pw"));
+        stale.release();
+
+        QCOMPARE(runTaskExpecting<QuorvelAPIError>(std::move(post)).kind(), QuorvelAPIError::Kind::unauthorized);
+        QCOMPARE(service->count("POST", "/stale"), 1);
     }
 
     // A request of the last session that the service refuses after the next account signed in says

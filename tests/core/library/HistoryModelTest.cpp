@@ -340,6 +340,37 @@ private Q_SLOTS:
         QVERIFY2(!shown.join(QLatin1Char(',')).contains(QStringLiteral("a-read")), qPrintable(shown.join(u',')));
     }
 
+    // The account's session ends while a load waits on its first answer: the load asks nothing
+    // more (its next request would carry no session, or the next account's), keeps the list, and no
+    // load starts until an account is set again; the same account back loads as before.
+    void aLoadWhoseSessionEndedAsksNothingMore()
+    {
+        Rig rig;
+        rig.model.setAccount(account(QStringLiteral("1"), QStringLiteral("a@example.com")));
+        rig.model.setJobs({row(QStringLiteral("a-read"), JobStatus::completed)});
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        rig.service.on("GET", QStringLiteral("/quorvel/active-jobs"), held(list({}), release));
+        rig.service.on(
+            "GET", QStringLiteral("/quorvel/jobs"), StandInReply::json(200, list({{"a-read", "completed"}})));
+        QCoro::Task<void> load = rig.model.load();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.service.count("GET", QStringLiteral("/quorvel/active-jobs")), 1, stateTimeoutMs);
+
+        rig.model.endAccountRun();
+        *release = true;
+        runTask(std::move(load));
+        QVERIFY(!rig.model.isLoading());
+        runTask(rig.model.load());
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/active-jobs")), 1);
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 0);
+        QCOMPARE(brief(rig.model.jobs()), QStringList {QStringLiteral("a-read:completed")});
+
+        rig.service.on("GET", QStringLiteral("/quorvel/active-jobs"), StandInReply::json(200, R"({"jobs":[]})"));
+        QVERIFY(!rig.model.setAccount(account(QStringLiteral("1"), QStringLiteral("a@example.com"))));
+        runTask(rig.model.load());
+        QCOMPARE(rig.service.count("GET", QStringLiteral("/quorvel/jobs")), 1);
+        QCOMPARE(brief(rig.model.jobs()), QStringList {QStringLiteral("a-read:completed")});
+    }
+
     // The model goes while a load or a deletion waits on the service: the request is cancelled and the
     // work ends with the model, never reaching into it afterwards.
     void workOnItsWayEndsWithTheModel_data()

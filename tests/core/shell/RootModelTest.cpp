@@ -3,8 +3,10 @@
 
 #include "FakeTime.h"
 #include "RunTask.h"
+#include "SessionFixtures.h"
 #include "StandInService.h"
 #include "StateTimeout.h"
+#include "core/api/AccountAPI.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/library/ReadTitles.h"
 #include "core/shell/AppAnalytics.h"
@@ -212,6 +214,81 @@ private Q_SLOTS:
         QCOMPARE(rig.session.failure(), std::optional(QString::fromUtf8(SessionStore::sessionEndedMessage)));
         QVERIFY(!sink->badges.isEmpty());
         QCOMPARE(sink->badges.last(), 0);
+    }
+
+    // However Ann's session ended (the service refused it, she signed out, she deleted her account),
+    // a request of hers that the service answers late, refused, around the time Bo signs in speaks
+    // for nobody: Bo stays signed in, nothing is announced, and the cookie it brings is not kept.
+    // Bo's sign-in starts clean, and a refusal of Bo's own request still ends Bo's session.
+    void aLateRefusalOfAnEndedSessionLeavesTheNextAccountAlone_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("answeredAfterNextSignIn");
+        for (const char* ending : {"refused", "signed out", "deleted"}) {
+            QTest::addRow("%s, answered after the next sign-in", ending) << QString::fromLatin1(ending) << true;
+            QTest::addRow("%s, answered before the next sign-in", ending) << QString::fromLatin1(ending) << false;
+        }
+    }
+    void aLateRefusalOfAnEndedSessionLeavesTheNextAccountAlone()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, answeredAfterNextSignIn);
+        Rig rig(signedInSession);
+        serveAccounts(rig.service);
+        rig.service.on("GET", QStringLiteral("/refused"), StandInReply::json(401, R"({"message":"Sign in."})"));
+        rig.service.on("POST", QStringLiteral("/privacy/user-deletion"), StandInReply::json(200, "{}"));
+        // The service ends the session and says so on the request's way back.
+        StandInReply refusal = StandInReply::json(401, R"({"message":"Sign in."})");
+        refusal.headers = {{"Set-Cookie", "sid=ann; Path=/; Max-Age=3600"}};
+        HeldReply late(refusal);
+        rig.service.on("GET", QStringLiteral("/quorvel/held"), late.handler());
+        QSignalSpy expired(&Broadcasts::instance(), &Broadcasts::sessionExpired);
+
+        runTask(rig.session.signIn(QStringLiteral("ann@b.co"), QStringLiteral("pw")));
+        QCOMPARE(rig.model.screen(), RootModel::Screen::signedIn);
+        QCoro::Task<QByteArray> held = rig.api.sendRaw(Endpoint {.path = QStringLiteral("quorvel/held")});
+        QTRY_VERIFY_WITH_TIMEOUT(late.arrived(), stateTimeoutMs);
+        if (ending == QLatin1String("refused")) {
+            QVERIFY(runTaskForError(rig.api.sendRaw(Endpoint {.path = QStringLiteral("refused")})) != nullptr);
+            QCOMPARE(expired.count(), 1);
+            QCOMPARE(rig.session.failure(), std::optional(QString::fromUtf8(SessionStore::sessionEndedMessage)));
+        } else {
+            if (ending == QLatin1String("deleted"))
+                runTask(AccountAPI(rig.api).deleteAccount());
+            rig.model.signOut();
+        }
+        QCOMPARE(rig.model.screen(), RootModel::Screen::signIn);
+        const qsizetype announced = expired.count();
+
+        if (!answeredAfterNextSignIn) {
+            late.release();
+            QCOMPARE(runTaskExpecting<QuorvelAPIError>(std::move(held)).kind(), QuorvelAPIError::Kind::unauthorized);
+        }
+        runTask(rig.session.signIn(QStringLiteral("bo@b.co"), QStringLiteral("pw")));
+        QCOMPARE(rig.session.email(), std::optional<QString>(QStringLiteral("bo@b.co")));
+        if (answeredAfterNextSignIn) {
+            late.release();
+            QCOMPARE(runTaskExpecting<QuorvelAPIError>(std::move(held)).kind(), QuorvelAPIError::Kind::unauthorized);
+        }
+        QCOMPARE(expired.count(), announced);
+        QCOMPARE(rig.model.screen(), RootModel::Screen::signedIn);
+        QCOMPARE(rig.session.email(), std::optional<QString>(QStringLiteral("bo@b.co")));
+        QVERIFY(!rig.session.failure().has_value());
+
+        // Bo's sign-in carried nothing of Ann's: no cookie, and a token fetched without one.
+        const StandInRequest bo = rig.service.requests("POST", QStringLiteral("/login")).at(1);
+        QVERIFY(!bo.hasHeader("Cookie"));
+        QCOMPARE(bo.header("X-CSRF-Token"), QByteArray("for"));
+        runTask(rig.api.sendRaw(Endpoint {.path = QStringLiteral("whoami")}));
+        QCOMPARE(rig.service.requests("GET", QStringLiteral("/whoami")).at(0).header("Cookie"), QByteArray("sid=bo"));
+
+        // A refusal of Bo's own request ends Bo's session, and takes its cookie with it.
+        QVERIFY(runTaskForError(rig.api.sendRaw(Endpoint {.path = QStringLiteral("refused")})) != nullptr);
+        QCOMPARE(expired.count(), announced + 1);
+        QCOMPARE(rig.model.screen(), RootModel::Screen::signIn);
+        QCOMPARE(rig.session.failure(), std::optional(QString::fromUtf8(SessionStore::sessionEndedMessage)));
+        runTask(rig.api.sendRaw(Endpoint {.path = QStringLiteral("whoami")}));
+        QVERIFY(!rig.service.requests("GET", QStringLiteral("/whoami")).at(1).hasHeader("Cookie"));
     }
 
     // Whichever way the account ends, its windows are told to close at once: a sign-out does not
