@@ -25,8 +25,9 @@ cannot:
   - order: every list of time stamps, dates or positions at 10,000 entries, in order (for
     comparison), reversed, shuffled (seeded), zigzagging between its ends, and all equal;
   - number: every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and negative;
-  - rows: a 15 MB deep analysis without a space and one of 15,000,000 line feeds, and a report chat of 2,000 turns with
-    one more question asked (the cost of each of the last few questions is printed).
+  - rows: a 15 MB deep analysis without a space and one of 15,000,000 line feeds, and a report
+    chat of 2,000 turns with one more question asked (the cost of each of the last few questions
+    is printed).
 The conversations kind is a job waiting for the user to pick one conversation of an export.
 
 Every row is received as the app receives it: `qv_reply_walk` serves the file from the stand-in
@@ -38,8 +39,9 @@ before anything decodes it, so only whole and frames run (frames: a body gathere
 of small reads); a line at a time is the same as whole for them, a reply of JSON being one line.
 `--deliveries whole,frames,lines` runs every kind in the modes named.
 Each file is walked by `qv_reply_walk` in a process of its own (so each row's peak is its own),
-several at once, and one table row is printed per grown place after the sound reply's own row,
-then a summary of rows run and held per kind and family.
+several at once: the sound replies' own rows first (every other row's peak is weighed against
+its sample's), then one table row per grown place and mode, then a summary of rows run and held
+per kind and delivery mode, naming each row over.
 
   tools/reply-walk/sweep.py BUILD_DIR [--jobs N] [--kinds a,b] [--families a,b] [--match RE]
                             [--per-family N] [--out DIR] [--text-size BYTES] [--tsv FILE]
