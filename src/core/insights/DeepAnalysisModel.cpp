@@ -51,7 +51,6 @@ void DeepAnalysisModel::setState(State state)
 void DeepAnalysisModel::setText(QString text)
 {
     m_full = false;
-    m_dropped = {};
     if (text == m_text)
         return;
     m_text = std::move(text);
@@ -173,6 +172,8 @@ void DeepAnalysisModel::start(
     if (m_state.kind == State::Kind::running)
         return;
     const CancellationToken token = m_run.restart();
+    // What the last run's watch saw stays until now: a failure empties the text, not the watch.
+    m_dropped = {};
     setText(QString());
     setState(State::running());
     Endpoint endpoint {.path = QStringLiteral("quorvel/analyze-with-llm"),

@@ -107,8 +107,8 @@ public:
     // The failed state for an error of the client.
     static State state(const QuorvelAPIError& error);
 
-    // How many line heads past the limit the error expression read in this run: only those that
-    // may hold the mark.
+    // How many line heads past the limit the error expression read in the latest run (finished or
+    // not): only those that may hold the mark.
     int errorHeadsRead() const { return m_dropped.headsRead; }
 
     // Watches the text dropped past the limit for the error line the service writes when it fails

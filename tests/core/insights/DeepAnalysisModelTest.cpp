@@ -2,6 +2,7 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
 
+#include "core/analysis/GoalText.h"
 #include "core/insights/DeepAnalysisModel.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -358,6 +360,68 @@ private Q_SLOTS:
         if (DeepAnalysisModel::errorInside(head + QStringLiteral(" m")))
             QVERIFY(DeepAnalysisModel::mayHoldErrorMark(head));
     }
+    // The watch finds the error line that reading the start of every dropped line finds, with the
+    // same message, however the dropped text is cut into pieces.
+    void droppedWatchFindsWhatReadingEveryLineFinds_data()
+    {
+        QTest::addColumn<int>("longestPiece");
+        QTest::newRow("a unit at a time") << 1;
+        QTest::newRow("short pieces") << 7;
+        QTest::newRow("frames") << 100;
+        QTest::newRow("whole") << 1'000'000;
+    }
+
+    void droppedWatchFindsWhatReadingEveryLineFinds()
+    {
+        QFETCH(int, longestPiece);
+        using Watch = DeepAnalysisModel::DroppedWatch;
+        // Lines that hold the mark, that nearly do, and that hold only the word.
+        const QStringList lines {QString(), QStringLiteral("   "), QStringLiteral("error: stopped"),
+            QStringLiteral("ERROR\t: late"), QStringLiteral("  Error :"), QStringLiteral(" x error: no"),
+            QStringLiteral("errors: no"), QStringLiteral("error"), QStringLiteral("error here: no"),
+            QString::fromUtf8("\u26A0\uFE0F Error : out of time"), QString::fromUtf8("\u00A0error: spaced"),
+            QString::fromUtf8("\u0085error: after a line break outside ASCII"), QStringLiteral("\terror:\tTabbed"),
+            QStringLiteral("x\rerror: after a return"), QString(70, QLatin1Char(' ')) + QStringLiteral("error: far"),
+            QStringLiteral("a line of analysis text"), QString(120, QLatin1Char('y'))};
+        QRandomGenerator random(66);
+        for (int run = 0; run < 300; ++run) {
+            QStringList picked;
+            const int count = 1 + int(random.bounded(40));
+            for (int i = 0; i < count; ++i)
+                picked.append(lines[random.bounded(int(lines.size()))]);
+            const QString dropped = picked.join(QLatin1Char('\n'));
+
+            // Each line's start read on its own, as the text was read before.
+            std::optional<QString> expected;
+            qsizetype lineStart = 0;
+            for (const QString& line : std::as_const(picked)) {
+                const QString head = line.left(Watch::lineHead + 1);
+                if (DeepAnalysisModel::errorInside(head + QStringLiteral(" m"))) {
+                    expected = DeepAnalysisModel::errorInside(dropped.mid(lineStart));
+                    break;
+                }
+                lineStart += line.size() + 1;
+            }
+
+            Watch watch = Watch::from(QStringView());
+            for (qsizetype at = 0; at < dropped.size();) {
+                const qsizetype piece = 1 + qsizetype(random.bounded(longestPiece));
+                watch.feed(QStringView(dropped).mid(at, piece));
+                at += piece;
+            }
+            std::optional<QString> found;
+            if (watch.error) {
+                const QString shown = watch.error->trimmed();
+                found = shown.isEmpty() ? QString::fromLatin1(DeepAnalysisModel::failedPartWaySentence)
+                                        : GoalText::clamped(shown, DeepAnalysisModel::errorMessageLimit);
+            }
+            if (found != expected)
+                qInfo().noquote() << "dropped text:" << dropped.toUtf8().toPercentEncoding(" ");
+            const QString none = QStringLiteral("(no error line)");
+            QCOMPARE(found.value_or(none), expected.value_or(none));
+        }
+    }
+
     void anErrorLinePastTheLimitStillFails()
     {
         QFETCH(QList<QByteArray>, tail);
