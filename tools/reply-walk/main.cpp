@@ -11,6 +11,8 @@
 //
 //   qv_reply_walk --sound KIND OUT    writes the stand-in's own reply of KIND to OUT
 //   qv_reply_walk KIND FILE           serves FILE as the reply of KIND and walks it
+//       [--delivery whole|frames|lines]   sent whole (one write, the default), in 100-byte frames,
+//                                     or a line at a time, over loopback HTTP to the app's client
 //   qv_reply_walk chat FILE --turns N the chat answers FILE to questions until it holds N turns,
 //                                     then one more; each of the last questions' cost is printed
 //
@@ -111,6 +113,9 @@ constexpr int settleLimitMs = 6'000;
 // A list is read a screen at a time; past this many screens a step covers more than a screen, so
 // that a walk down and back ends (a list of 16 MiB is millions of pixels tall).
 constexpr int pageLimit = 120;
+// The longest a reply is waited for: a body of millions of lines sent a line at a time takes a
+// while over loopback.
+constexpr int readLimitMs = 240'000;
 // The questions whose cost a long chat prints, the last one included.
 constexpr int lastAsks = 6;
 const QString email = QStringLiteral("walker@example.com");
@@ -217,7 +222,7 @@ void pump(int ms)
 }
 
 // Runs a task nobody else awaits to its end, within `limitMs`; false when it did not end.
-bool finish(QCoro::Task<void> task, int limitMs = 120'000)
+bool finish(QCoro::Task<void> task, int limitMs = readLimitMs)
 {
     auto done = std::make_shared<bool>(false);
     auto wrapped = [](QCoro::Task<void> inner, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
@@ -279,6 +284,54 @@ std::optional<Route> routeOf(const QString& kind)
     return std::nullopt;
 }
 
+// How the stand-in sends a reply's body: whole (one write), in frames of `frameBytes`, or a line
+// at a time (each piece ends after a line feed; a line longer than a whole piece's bound is sent in
+// pieces of that bound).
+enum class Delivery { whole, frames, lines };
+constexpr qsizetype frameBytes = 100;
+constexpr qsizetype wholePieceBytes = 16 * 1024 * 1024;
+
+std::optional<Delivery> deliveryOf(const QString& name)
+{
+    if (name == u"whole")
+        return Delivery::whole;
+    if (name == u"frames")
+        return Delivery::frames;
+    if (name == u"lines")
+        return Delivery::lines;
+    return std::nullopt;
+}
+
+QString deliveryName(Delivery delivery)
+{
+    switch (delivery) {
+    case Delivery::whole:
+        return QStringLiteral("whole");
+    case Delivery::frames:
+        return QStringLiteral("frames");
+    case Delivery::lines:
+        return QStringLiteral("lines");
+    }
+    return {};
+}
+
+// The length of the piece of `body` sent next from `at`.
+qsizetype pieceLength(const QByteArray& body, qsizetype at, Delivery delivery)
+{
+    const qsizetype left = body.size() - at;
+    switch (delivery) {
+    case Delivery::whole:
+        return std::min(left, wholePieceBytes);
+    case Delivery::frames:
+        return std::min(left, frameBytes);
+    case Delivery::lines: {
+        const qsizetype feed = QByteArrayView(body).sliced(at, std::min(left, wholePieceBytes)).indexOf('\n');
+        return feed < 0 ? std::min(left, wholePieceBytes) : feed + 1;
+    }
+    }
+    return left;
+}
+
 // The stand-in service with an account signed in on the client, and the ids of its two reads.
 struct Service
 {
@@ -319,28 +372,41 @@ struct Service
         return !readyId.isEmpty() && !questionId.isEmpty();
     }
 
-    // From now on the reply of `kind` is `body`; a chat kind answers the measured route with 404.
-    void serve(const QString& kind, const QByteArray& body)
+    // From now on the reply of `kind` is `body`, sent in the pieces of `delivery`; a chat kind
+    // answers the measured route with 404.
+    void serve(const QString& kind, const QByteArray& body, Delivery delivery)
     {
         const Route route = *routeOf(kind);
         const bool chat = kind == u"chat";
-        service->intercept([route, body, kind, chat](const StandInRequest& request) -> std::optional<StandInReply> {
-            if (chat && request.method == "POST" && request.path.endsWith(u"/ask"))
-                return StandInReply::json(404, R"({"error": "not found"})");
-            if (request.method != route.method || !route.path.match(request.path).hasMatch())
-                return std::nullopt;
-            // Sent plain, in pieces: the server would deflate a whole body, and a body that
-            // deflates as well as a repeated list is refused by the client as a decompression bomb
-            // before anything reads it. A service that grows a reply sends it as it is.
-            QList<QByteArray> pieces;
-            for (qsizetype at = 0; at < body.size(); at += 1024 * 1024)
-                pieces.append(body.mid(at, 1024 * 1024));
-            if (kind == u"deep-analysis")
-                return StandInReply::stream(pieces, {}, "text/plain; charset=utf-8");
-            if (kind == u"job-events")
-                return StandInReply::stream(pieces, {}, "text/event-stream");
-            return StandInReply::stream(pieces, {}, "application/json");
-        });
+        const auto shared = std::make_shared<const QByteArray>(body);
+        const QByteArray type = kind == u"deep-analysis" ? QByteArray("text/plain; charset=utf-8")
+            : kind == u"job-events"                      ? QByteArray("text/event-stream")
+                                                         : QByteArray("application/json");
+        service->intercept(
+            [route, shared, chat, delivery, type](const StandInRequest& request) -> std::optional<StandInReply> {
+                if (chat && request.method == "POST" && request.path.endsWith(u"/ask"))
+                    return StandInReply::json(404, R"({"error": "not found"})");
+                if (request.method != route.method || !route.path.match(request.path).hasMatch())
+                    return std::nullopt;
+                // Sent plain, as a chunked body: the server would deflate a whole body, and a body
+                // that deflates as well as a repeated list is refused by the client as a
+                // decompression bomb before anything reads it. A service that grows a reply sends
+                // it as it is. Each piece is cut from the body when its turn comes (a body of
+                // millions of lines is never held as millions of pieces) and written at once: the
+                // client takes them as they come, a piece at a time while it keeps up, more at once
+                // while it does not, as from a service over the network.
+                auto at = std::make_shared<qsizetype>(0);
+                return StandInReply::liveStream(
+                    [shared, at, delivery]() -> std::optional<QByteArray> {
+                        if (*at >= shared->size())
+                            return std::nullopt;
+                        const qsizetype length = pieceLength(*shared, *at, delivery);
+                        const QByteArray piece = shared->mid(*at, length);
+                        *at += length;
+                        return piece;
+                    },
+                    std::chrono::milliseconds(0), type);
+            });
     }
 };
 
@@ -728,7 +794,7 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch, int chatTurns)
         model->start(s.readyId, 4812, 0.7);
         QElapsedTimer clock;
         clock.start();
-        while (model->state().kind == DeepAnalysisModel::State::Kind::running && clock.elapsed() < 120'000)
+        while (model->state().kind == DeepAnalysisModel::State::Kind::running && clock.elapsed() < readLimitMs)
             pump(10);
         fetched(model->state().kind != DeepAnalysisModel::State::Kind::running);
         settle(*host);
@@ -811,7 +877,17 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
     QApplication app(argc, argv);
     applyDarkAppearance(app);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    Delivery delivery = Delivery::whole;
+    if (const qsizetype option = args.indexOf(QStringLiteral("--delivery")); option >= 0) {
+        const std::optional<Delivery> named = deliveryOf(args.value(option + 1));
+        if (!named) {
+            std::fprintf(stderr, "--delivery takes whole, frames or lines\n");
+            return 2;
+        }
+        delivery = *named;
+        args.remove(option, 2);
+    }
     const bool sound = args.value(0) == u"--sound";
     const QString kind = args.value(sound ? 1 : 0);
     const QString path = args.value(sound ? 2 : 1);
@@ -819,7 +895,9 @@ int main(int argc, char* argv[])
     if (!sound && args.value(2) == u"--turns")
         chatTurns = args.value(3).toInt();
     if (!routeOf(kind) || path.isEmpty() || (chatTurns > 0 && kind != u"chat") || chatTurns < 0) {
-        std::fprintf(stderr, "usage: qv_reply_walk [--sound] KIND FILE | qv_reply_walk chat FILE --turns N\n");
+        std::fprintf(stderr,
+            "usage: qv_reply_walk [--sound] KIND FILE [--delivery whole|frames|lines] | qv_reply_walk chat FILE "
+            "--turns N\n");
         return 2;
     }
 
@@ -842,7 +920,7 @@ int main(int argc, char* argv[])
     QByteArray body = file.readAll();
     file.close();
     const qint64 readMs = readerMs(kind, body);
-    service.serve(kind, body);
+    service.serve(kind, body, delivery);
     body.clear();
     body.squeeze();
 
@@ -863,12 +941,12 @@ int main(int argc, char* argv[])
     QJsonArray asks;
     for (const qint64 ms : row.asksMs)
         asks.append(ms);
-    const QJsonObject line {{QStringLiteral("kind"), kind}, {QStringLiteral("peakMiB"), double(peakKiB()) / 1024.0},
-        {QStringLiteral("readerMs"), readMs}, {QStringLiteral("readBusyMs"), row.readBusyMs},
-        {QStringLiteral("viewBusyMs"), row.viewBusyMs}, {QStringLiteral("readWallMs"), row.readWallMs},
-        {QStringLiteral("viewWallMs"), row.viewWallMs}, {QStringLiteral("asksMs"), asks},
-        {QStringLiteral("paints"), row.paints}, {QStringLiteral("timedOut"), row.timedOut},
-        {QStringLiteral("outcome"), row.outcome}};
+    const QJsonObject line {{QStringLiteral("kind"), kind}, {QStringLiteral("delivery"), deliveryName(delivery)},
+        {QStringLiteral("peakMiB"), double(peakKiB()) / 1024.0}, {QStringLiteral("readerMs"), readMs},
+        {QStringLiteral("readBusyMs"), row.readBusyMs}, {QStringLiteral("viewBusyMs"), row.viewBusyMs},
+        {QStringLiteral("readWallMs"), row.readWallMs}, {QStringLiteral("viewWallMs"), row.viewWallMs},
+        {QStringLiteral("asksMs"), asks}, {QStringLiteral("paints"), row.paints},
+        {QStringLiteral("timedOut"), row.timedOut}, {QStringLiteral("outcome"), row.outcome}};
     std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     // Leaving quickly: the stand-in's threads and the views are dropped with the process.

@@ -25,17 +25,31 @@ cannot:
   - order: every list of time stamps, dates or positions at 10,000 entries, in order (for
     comparison), reversed, shuffled (seeded), zigzagging between its ends, and all equal;
   - number: every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and negative;
-  - rows: a 15 MB deep analysis without a space, streamed, and a report chat of 2,000 turns with
-    one more question asked (the cost of each of the last few questions is printed).
+  - rows: a 15 MB deep analysis without a space and one of 15,000,000 line feeds, and a report
+    chat of 2,000 turns with one more question asked (the cost of each of the last few questions
+    is printed).
 The conversations kind is a job waiting for the user to pick one conversation of an export.
+
+Every row is received as the app receives it: `qv_reply_walk` serves the file from the stand-in
+service over loopback HTTP to the app's own client, in the pieces of a delivery mode: whole (one
+write), in 100-byte frames, or a line at a time. The modes that change what the client does run
+per kind (`--deliveries auto`, the default): the streamed replies (deep-analysis, job-events) are
+read piece by piece as they arrive, so each runs in all three; every other reply is read whole
+before anything decodes it, so only whole and frames run (frames: a body gathered from thousands
+of small reads); a line at a time is the same as whole for them, a reply of JSON being one line.
+`--deliveries whole,frames,lines` runs every kind in the modes named.
 Each file is walked by `qv_reply_walk` in a process of its own (so each row's peak is its own),
-several at once, and one table row is printed per grown place after the sound reply's own row,
-then a summary of rows run and held per kind and family.
+several at once: the sound replies' own rows first (every other row's peak is weighed against
+its sample's), then one table row per grown place and mode, then a summary of rows run and held
+per kind and delivery mode, naming each row over.
 
   tools/reply-walk/sweep.py BUILD_DIR [--jobs N] [--kinds a,b] [--families a,b] [--match RE]
                             [--per-family N] [--out DIR] [--text-size BYTES] [--tsv FILE]
+                            [--deliveries auto|whole,frames,lines]
 
-A row holds when its peak stays under 512 MB and the window's thread is never busy over 300 ms of
+A row holds when its cost is in proportion to the reply: its peak above the peak of the sample's
+own row (the sound reply, same kind and mode) stays within 128 MiB or within 50 times the bytes the
+row adds to the sample, whichever is more, and the window's thread is never busy over 300 ms of
 its own CPU time at once (each question of a long chat included); "view" tells apart the view's
 own cost (the longest stretch after the reply was read) from the fetch and read of the reply on
 the window's thread. The machine is shared: rerun a row that is over on its own before calling it
@@ -63,8 +77,19 @@ CAP = 16 * 1024 * 1024
 ROOM = 64 * 1024
 TEXT = 1_000_000
 DEPTH = 1000
-PEAK_MB = 512
+# A row's peak above its sample's: within this, or within PEAK_TIMES the bytes it adds.
+PEAK_ROOM = 128 * 1024 * 1024
+PEAK_TIMES = 50
 BUSY_MS = 300
+DELIVERIES = ["whole", "frames", "lines"]
+STREAMED = {"deep-analysis", "job-events"}
+
+
+def deliveries_of(kind, chosen):
+    if chosen != "auto":
+        return chosen.split(",")
+    return DELIVERIES if kind in STREAMED else ["whole", "frames"]
+
 UNKNOWN = "qv_sweep_unknown"
 # A job's event stream: its frames are what grows. The client's frame reader keeps at most 1 MiB
 # (in UTF-16 code units) of a frame that has not closed, and ends the stream with a decoding failure
@@ -294,6 +319,7 @@ ORDER_COUNT = 10_000
 FACTORS = (10, 100)
 JOIN_TEXT = 1_000  # characters of each text of a list's entries, grown with the list
 DEEP_UNBROKEN = 15_000_000
+DEEP_FEEDS = 15_000_000
 CHAT_TURNS = 2_000
 NUMBERS = [("1e308", 1e308), ("-1e308", -1e308), ("-0", -0.0), ("2^63", 2 ** 63), ("negative", None)]
 TIME_KEY = re.compile(r"(^|_)(ts|ts_ms|at|time|date|day|index|position|order|rank|step)$|"
@@ -649,7 +675,8 @@ def family_variants(kind, body, family):
         if kind == "deep-analysis":
             text = body.decode("utf-8", "replace")
             return [("(text)", f"{DEEP_UNBROKEN / 1e6:g} MB without a space, streamed",
-                     lambda t=text: (t + "x" * DEEP_UNBROKEN)[:DEEP_UNBROKEN].encode(), [])]
+                     lambda t=text: (t + "x" * DEEP_UNBROKEN)[:DEEP_UNBROKEN].encode(), []),
+                    ("(text)", f"{DEEP_FEEDS:,} line feeds", lambda: b"\n" * DEEP_FEEDS, [])]
         if kind == "chat":
             return [("(turns)", f"{CHAT_TURNS:,} turns, then one more question", body, ["--turns", str(CHAT_TURNS)])]
         return []
@@ -700,9 +727,9 @@ def family_variants(kind, body, family):
     return [(place, how, make, []) for place, how, make in maker(reply, CAP - ROOM, lambda v: compact(v).encode())]
 
 
-def walk(tool, kind, path, timeout, extra=()):
+def walk(tool, kind, path, timeout, extra=(), delivery="whole"):
     try:
-        done = subprocess.run([tool, kind, path, *extra], capture_output=True, text=True, timeout=timeout,
+        done = subprocess.run([tool, kind, path, *extra, "--delivery", delivery], capture_output=True, text=True, timeout=timeout,
                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     except subprocess.TimeoutExpired:
         return {"error": f"over {timeout} s"}
@@ -712,10 +739,16 @@ def walk(tool, kind, path, timeout, extra=()):
     return {"error": f"exit {done.returncode}: " + (done.stderr.strip().splitlines() or [""])[-1][:80]}
 
 
-def verdict(row):
+def peak_allowed(added):
+    """How far a row's peak may rise above its sample's, in bytes, for the bytes it adds."""
+    return max(PEAK_ROOM, PEAK_TIMES * max(0, added))
+
+
+def verdict(row, sample_peak_mib, added):
     if "error" in row:
         return "failed", "failed"
-    peak_ok = row["peakMiB"] * 1024 * 1024 < PEAK_MB * 1000 * 1000
+    above = (row["peakMiB"] - (sample_peak_mib if sample_peak_mib is not None else row["peakMiB"])) * 1024 * 1024
+    peak_ok = above <= peak_allowed(added)
     asks = max(row.get("asksMs") or [0])
     view_ms = max(row["viewBusyMs"], asks)
     whole = peak_ok and max(row["readBusyMs"], view_ms) <= BUSY_MS and not row["timedOut"]
@@ -741,6 +774,9 @@ def main():
                         help="at most this many rows of each reply's family, spread evenly over it (0: all)")
     parser.add_argument("--text-size", type=int, default=TEXT,
                         help="how long a grown text is (1 MB unless told; up to the cap less the rest of the reply)")
+    parser.add_argument("--deliveries", default="auto",
+                        help="the delivery modes each row runs in, of " + ", ".join(DELIVERIES)
+                        + " (auto: all three for streamed replies, whole and frames for the rest)")
     args = parser.parse_args()
     TEXT = min(args.text_size, CAP - ROOM)
     families = args.families.split(",")
@@ -748,7 +784,10 @@ def main():
     work = args.out or tempfile.mkdtemp(prefix="reply-walk-")
     os.makedirs(work, exist_ok=True)
 
+    # A job: (kind, delivery, family, place, how, path, make, extra).
+    samples = []
     jobs = []
+    sound_size = {}
     for kind in args.kinds.split(","):
         sound = os.path.join(work, f"{kind}.sound.json")
         done = subprocess.run([tool, "--sound", kind, sound], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
@@ -757,8 +796,10 @@ def main():
             print(f"{kind}: no sound reply ({done.stderr.strip()})", file=sys.stderr)
             continue
         body = open(sound, "rb").read()
-        if not args.no_sound:
-            jobs.append((kind, "sound", "(sound reply)", "as sent", sound, None, []))
+        sound_size[kind] = len(body)
+        modes = deliveries_of(kind, args.deliveries)
+        for delivery in modes:
+            samples.append((kind, delivery, "sound", "(sound reply)", "as sent", sound, None, []))
         found = []
         if "grow" in families:
             found += [("grow", place, how, make, []) for place, how, make in variants(kind, body)]
@@ -777,65 +818,86 @@ def main():
                 continue
             if number not in chosen:
                 continue
-            if isinstance(make, bytes):  # the sound reply itself, walked another way
-                jobs.append((kind, family, place, how, sound, None, extra))
-            else:
-                jobs.append((kind, family, place, how, os.path.join(work, f"{kind}.{family}.{number}.json"), make,
-                             extra))
+            for delivery in modes:
+                if isinstance(make, bytes):  # the sound reply itself, walked another way
+                    jobs.append((kind, delivery, family, place, how, sound, None, extra))
+                else:
+                    jobs.append((kind, delivery, family, place, how,
+                                 os.path.join(work, f"{kind}.{family}.{number}.{delivery}.json"), make, extra))
 
     def run(job):
-        kind, _, _, _, path, make, extra = job
+        kind, delivery, _, _, _, path, make, extra = job
         if make is not None:
             with open(path, "wb") as out:
                 out.write(make() if callable(make) else make)
         try:
-            return walk(tool, kind, path, args.timeout, extra)
+            row = walk(tool, kind, path, args.timeout, extra, delivery)
+            row["bytes"] = os.path.getsize(path)
+            return row
         finally:
             if make is not None and not args.out:
                 os.remove(path)
 
-    header = (f"{'reply':<14} {'family':<8} {'place':<44} {'how':<36} {'peak MB':>8} {'read ms':>8} {'parse ms':>8} "
-              f"{'view ms':>8}  {'whole':<6} {'view':<6} outcome")
+    header = (f"{'reply':<14} {'mode':<6} {'family':<8} {'place':<40} {'how':<36} {'peak MB':>8} {'+MB':>6} "
+              f"{'read ms':>8} {'parse ms':>8} {'view ms':>8}  {'whole':<6} {'view':<6} outcome")
     print(header)
-    tsv = ["\t".join(["reply", "family", "place", "how", "peakMB", "readCpuMs", "readWallMs", "parseMs", "viewCpuMs",
-                      "viewWallMs", "asksMs", "whole", "view", "outcome"])]
+    tsv = ["\t".join(["reply", "delivery", "family", "place", "how", "peakMB", "abovePeakMB", "addedBytes",
+                      "readCpuMs", "readWallMs", "parseMs", "viewCpuMs", "viewWallMs", "asksMs", "whole", "view",
+                      "outcome"])]
     rows = held = view_held = 0
     tally = collections.OrderedDict()
-    places_grown = sum(1 for job in jobs if job[1] != "sound")
+    places_grown = len(jobs)
+    sample_peak = {}
+
+    def report(job, row, shown):
+        nonlocal rows, held, view_held
+        kind, delivery, family, place, how, _, _, _ = job
+        added = row.get("bytes", 0) - sound_size.get(kind, 0)
+        base = sample_peak.get((kind, delivery))
+        whole, view = verdict(row, base, added)
+        if kind == "job-events":
+            whole, view = events_verdict(row, how, whole, view)
+        if not shown:
+            return
+        rows += 1
+        held += whole == "held"
+        view_held += view == "held"
+        count = tally.setdefault((kind, delivery), [0, 0, []])
+        count[0] += 1
+        count[1] += whole == "held"
+        if whole != "held":
+            count[2].append(f"{family}:{place} {how}")
+        if "error" in row:
+            print(f"{kind:<14} {delivery:<6} {family:<8} {place[:40]:<40} {how[:36]:<36} {'':>8} {'':>6} {'':>8} "
+                  f"{'':>8} {'':>8}  {whole:<6} {view:<6} {row['error']}", flush=True)
+            tsv.append("\t".join([kind, delivery, family, place, how] + [""] * 9 + [whole, view, row["error"]]))
+            return
+        asks = row.get("asksMs") or []
+        view_ms = max([row["viewBusyMs"]] + asks)
+        above = row["peakMiB"] - (base if base is not None else row["peakMiB"])
+        outcome = row["outcome"] + (f"; last questions {asks} ms" if asks else "")
+        print(f"{kind:<14} {delivery:<6} {family:<8} {place[:40]:<40} {how[:36]:<36} {row['peakMiB']:8.0f} "
+              f"{above:6.0f} {row['readBusyMs']:8d} {row['readerMs']:8d} {view_ms:8d}  {whole:<6} {view:<6} "
+              f"{outcome}", flush=True)
+        tsv.append("\t".join(str(v) for v in [kind, delivery, family, place, how, round(row["peakMiB"]),
+                                              round(above), added, row["readBusyMs"], row.get("readWallMs", ""),
+                                              row["readerMs"], view_ms, row.get("viewWallMs", ""), asks, whole,
+                                              view, outcome]))
+
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        results = pool.map(run, jobs)
-        for (kind, family, place, how, _, _, _), row in zip(jobs, results):
-            whole, view = verdict(row)
-            if kind == "job-events":
-                whole, view = events_verdict(row, how, whole, view)
-            rows += 1
-            held += whole == "held"
-            view_held += view == "held"
-            count = tally.setdefault((kind, family), [0, 0, []])
-            count[0] += 1
-            count[1] += whole == "held"
-            if whole != "held":
-                count[2].append(place)
-            if "error" in row:
-                print(f"{kind:<14} {family:<8} {place[:44]:<44} {how[:36]:<36} {'':>8} {'':>8} {'':>8} {'':>8}  "
-                      f"{whole:<6} {view:<6} {row['error']}", flush=True)
-                tsv.append("\t".join([kind, family, place, how] + [""] * 7 + [whole, view, row["error"]]))
-                continue
-            asks = row.get("asksMs") or []
-            view_ms = max([row["viewBusyMs"]] + asks)
-            outcome = row["outcome"] + (f"; last questions {asks} ms" if asks else "")
-            print(f"{kind:<14} {family:<8} {place[:44]:<44} {how[:36]:<36} {row['peakMiB']:8.0f} "
-                  f"{row['readBusyMs']:8d} {row['readerMs']:8d} {view_ms:8d}  {whole:<6} {view:<6} {outcome}",
-                  flush=True)
-            tsv.append("\t".join(str(v) for v in [kind, family, place, how, round(row["peakMiB"]), row["readBusyMs"],
-                                                  row.get("readWallMs", ""), row["readerMs"], view_ms,
-                                                  row.get("viewWallMs", ""), asks, whole, view, outcome]))
-    print(f"\nplaces grown: {places_grown}, rows run: {rows}, rows held: {held} "
+        # The samples first: every other row's peak is weighed against its sample's.
+        for job, row in zip(samples, pool.map(run, samples)):
+            if "peakMiB" in row:
+                sample_peak[(job[0], job[1])] = row["peakMiB"]
+            report(job, row, not args.no_sound)
+        for job, row in zip(jobs, pool.map(run, jobs)):
+            report(job, row, True)
+    print(f"\nrows grown: {places_grown}, rows run: {rows}, rows held: {held} "
           f"(held in the view alone: {view_held})")
-    print(f"\n{'reply':<14} {'family':<8} {'run':>5} {'held':>5} {'over':>5}  over at")
-    for (kind, family), (run_count, held_count, over) in tally.items():
-        print(f"{kind:<14} {family:<8} {run_count:5d} {held_count:5d} {run_count - held_count:5d}  "
-              + "; ".join(over)[:200])
+    print(f"\n{'reply':<14} {'mode':<6} {'run':>5} {'held':>5} {'over':>5}  over at")
+    for (kind, delivery), (run_count, held_count, over) in tally.items():
+        print(f"{kind:<14} {delivery:<6} {run_count:5d} {held_count:5d} {run_count - held_count:5d}  "
+              + "; ".join(over)[:300])
     if args.tsv:
         with open(args.tsv, "w", encoding="utf-8") as out:
             out.write("\n".join(tsv) + "\n")

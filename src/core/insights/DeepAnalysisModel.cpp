@@ -51,7 +51,6 @@ void DeepAnalysisModel::setState(State state)
 void DeepAnalysisModel::setText(QString text)
 {
     m_full = false;
-    m_dropped = {};
     if (text == m_text)
         return;
     m_text = std::move(text);
@@ -63,7 +62,7 @@ void DeepAnalysisModel::appendText(const QString& more)
     if (more.isEmpty())
         return;
     if (m_full) {
-        watchDropped(more);
+        m_dropped.feed(more);
         return;
     }
     if (m_text.size() + more.size() > textLimit) {
@@ -72,50 +71,85 @@ void DeepAnalysisModel::appendText(const QString& more)
         m_text += QStringView(more).first(taken);
         // The line the cut falls in may still turn out to be an error line.
         const qsizetype lineStart = m_text.lastIndexOf(QLatin1Char('\n')) + 1;
-        m_dropped = {.line = m_text.size() - lineStart <= errorLineHead ? m_text.mid(lineStart) : QString(),
-            .skipping = m_text.size() - lineStart > errorLineHead,
-            .error = std::nullopt};
+        m_dropped = DroppedWatch::from(QStringView(m_text).mid(lineStart));
         m_text = TextBound::bounded(m_text, textLimit);
         m_full = true;
-        watchDropped(QStringView(more).mid(taken));
+        m_dropped.feed(QStringView(more).mid(taken));
     } else {
         m_text += more;
     }
     Q_EMIT textChanged();
 }
 
-void DeepAnalysisModel::watchDropped(QStringView more)
+DeepAnalysisModel::DroppedWatch DeepAnalysisModel::DroppedWatch::from(QStringView soFar)
+{
+    DroppedWatch watch;
+    watch.skipping = soFar.size() > lineHead;
+    if (!watch.skipping)
+        watch.line = soFar.toString();
+    return watch;
+}
+
+void DeepAnalysisModel::DroppedWatch::feed(QStringView more)
 {
     // Past the limit the text is dropped, yet an error line the service writes at its end must
-    // still fail the run: the start of each line is read for the error mark, and after a mark only
-    // as much as its message can show is kept.
+    // still fail the run. Lines that cannot hold the mark (no "error" at all) are passed over
+    // together, not one at a time: a reply of millions of short lines arrives in pieces of
+    // thousands of them.
     const qsizetype errorTail = 4 * errorMessageLimit;
     while (!more.isEmpty()) {
-        if (m_dropped.error) {
-            *m_dropped.error
-                += more.first(std::min(more.size(), std::max<qsizetype>(0, errorTail - m_dropped.error->size())));
+        if (error) {
+            *error += more.first(std::min(more.size(), std::max<qsizetype>(0, errorTail - error->size())));
             return;
         }
         const qsizetype newline = more.indexOf(QLatin1Char('\n'));
-        const QStringView line = newline < 0 ? more : more.first(newline);
-        if (!m_dropped.skipping) {
-            const qsizetype appended = std::min(line.size(), errorLineHead + 1 - m_dropped.line.size());
-            m_dropped.line += line.first(appended);
-            const QRegularExpressionMatch match = errorMark().match(m_dropped.line);
-            if (match.hasMatch()) {
-                // The message runs on from the mark to the end of the analysis.
-                m_dropped.error = m_dropped.line.mid(match.capturedEnd());
-                more = more.mid(appended);
-                continue;
+        const QStringView current = newline < 0 ? more : more.first(newline);
+        if (!skipping) {
+            const qsizetype appended = std::min(current.size(), lineHead + 1 - line.size());
+            line += current.first(appended);
+            if (mayHoldErrorMark(line)) {
+                ++headsRead;
+                const QRegularExpressionMatch match = errorMark().match(line);
+                if (match.hasMatch()) {
+                    // The message runs on from the mark to the end of the analysis.
+                    error = line.mid(match.capturedEnd());
+                    more = more.mid(appended);
+                    continue;
+                }
             }
-            m_dropped.skipping = m_dropped.line.size() > errorLineHead;
+            skipping = line.size() > lineHead;
         }
         if (newline < 0)
             return;
-        m_dropped.line.clear();
-        m_dropped.skipping = false;
+        line.clear();
+        skipping = false;
         more = more.mid(newline + 1);
+        // On to the line of the next "error", or to the last line when none follows.
+        const qsizetype word = more.indexOf(u"error", 0, Qt::CaseInsensitive);
+        const qsizetype lineEnd = word < 0 ? more.lastIndexOf(QLatin1Char('\n'))
+                                           : (word == 0 ? -1 : more.lastIndexOf(QLatin1Char('\n'), word - 1));
+        if (lineEnd >= 0)
+            more = more.mid(lineEnd + 1);
     }
+}
+
+bool DeepAnalysisModel::mayHoldErrorMark(QStringView head)
+{
+    // The mark's word, then spaces or tabs and a colon, with only white space (or letters outside
+    // ASCII: the warning sign, spaces ASCII does not know) before it. The expression decides; this
+    // only keeps it from reading heads that cannot match.
+    const qsizetype word = head.indexOf(u"error", 0, Qt::CaseInsensitive);
+    if (word < 0)
+        return false;
+    for (const QChar c : head.first(word)) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80 && unit != u' ' && (unit < 0x09 || unit > 0x0D))
+            return false;
+    }
+    qsizetype at = word + 5;
+    while (at < head.size() && (head[at] == u' ' || head[at] == u'\t'))
+        ++at;
+    return at < head.size() && head[at] == u':';
 }
 
 QJsonObject DeepAnalysisModel::body(
@@ -138,6 +172,8 @@ void DeepAnalysisModel::start(
     if (m_state.kind == State::Kind::running)
         return;
     const CancellationToken token = m_run.restart();
+    // What the last run's watch saw stays until now: a failure empties the text, not the watch.
+    m_dropped = {};
     setText(QString());
     setState(State::running());
     Endpoint endpoint {.path = QStringLiteral("quorvel/analyze-with-llm"),

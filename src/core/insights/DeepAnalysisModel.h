@@ -107,6 +107,32 @@ public:
     // The failed state for an error of the client.
     static State state(const QuorvelAPIError& error);
 
+    // How many line heads past the limit the error expression read in the latest run (finished or
+    // not): only those that may hold the mark.
+    int errorHeadsRead() const { return m_dropped.headsRead; }
+
+    // Watches the text dropped past the limit for the error line the service writes when it fails
+    // part-way: the start of each line that may hold the mark is read for it, and after a mark only
+    // as much as its message can show is kept.
+    struct DroppedWatch
+    {
+        // The most of a line's start read for the error mark.
+        static constexpr qsizetype lineHead = 64;
+
+        // The start of the line being read (unless it is already longer than any error mark) and,
+        // once an error line is found, its message so far.
+        QString line;
+        bool skipping = false;
+        std::optional<QString> error;
+        int headsRead = 0;
+
+        // The line the text was cut in, `soFar` of it read; then what is dropped after it.
+        static DroppedWatch from(QStringView soFar);
+        void feed(QStringView more);
+    };
+    // Whether the start of a line may hold the error mark, for the expression to decide.
+    static bool mayHoldErrorMark(QStringView head);
+
     // The request body, as sent.
     static QJsonObject body(
         const QString& jobId, std::optional<qint64> messageCount, std::optional<double> healthScore);
@@ -120,7 +146,6 @@ private:
     void setState(State state);
     void setText(QString text);
     void appendText(const QString& more);
-    void watchDropped(QStringView more);
     static const QRegularExpression& errorMark();
 
     QuorvelAPI* m_api;
@@ -128,17 +153,7 @@ private:
     QString m_text;
     // Whether the text reached its limit, after which nothing more is kept.
     bool m_full = false;
-    // The most of a line's start read for the error mark once the text is full.
-    static constexpr qsizetype errorLineHead = 64;
-    // What is kept of the text dropped past the limit: the start of the line being read (unless it
-    // is already longer than any error mark) and, once an error line is found, its message so far.
-    struct Dropped
-    {
-        QString line;
-        bool skipping = false;
-        std::optional<QString> error;
-    };
-    Dropped m_dropped;
+    DroppedWatch m_dropped;
     CancellationSource m_run;
     std::chrono::milliseconds m_requestTimeout {std::chrono::seconds(300)};
 };

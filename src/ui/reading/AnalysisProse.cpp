@@ -2,6 +2,8 @@
 
 #include "ui/design/Vitrel.h"
 
+#include <algorithm>
+
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -14,6 +16,9 @@ AnalysisProse::AnalysisProse(QWidget* parent)
     setObjectName(QStringLiteral("prose"));
     setMaximumWidth(int(Vitrel::Metrics::measure));
     setParagraphFormat(blockFormat(paragraphSpacing));
+    m_showHeld.setSingleShot(true);
+    m_showHeld.setInterval(openQuietMs);
+    connect(&m_showHeld, &QTimer::timeout, this, &AnalysisProse::showHeldBack);
 }
 
 double AnalysisProse::proseLineSpacing()
@@ -40,6 +45,10 @@ void AnalysisProse::reset()
     m_hasOpen = false;
     m_waiting.clear();
     m_openWaiting.clear();
+    m_openLaidUnits = 0;
+    m_openHeld = false;
+    m_showHeld.stop();
+    m_openLayouts = 0;
 }
 
 bool AnalysisProse::hasWaiting() const
@@ -54,6 +63,8 @@ bool AnalysisProse::takeWaiting(Front& front)
         m_waiting.pop_front();
     } else if (!m_openWaiting.isEmpty()) {
         front = {laidOutParagraph(m_openWaiting), 0, true};
+        m_openLaidUnits = m_openWaiting.size();
+        ++m_openLayouts;
         m_openWaiting.clear();
     } else {
         return false;
@@ -103,6 +114,8 @@ void AnalysisProse::setText(const QString& text)
             // The unfinished paragraph at the front ends: what of it is shown and stays the same is kept.
             replaceFront(paragraph.isEmpty() ? QList<Block> {} : laidOutParagraph(paragraph));
             m_front.open = false;
+            m_openLaidUnits = 0;
+            m_openHeld = false;
         } else if (!paragraph.isEmpty()) {
             // It waits behind the front, and is read when its turn comes.
             m_waiting.push_back(paragraph.toString());
@@ -115,13 +128,44 @@ void AnalysisProse::setText(const QString& text)
     m_hasOpen = !rest.isEmpty();
     const bool frontDone = m_front.shown == m_front.blocks.size();
     if (m_front.open || (frontDone && m_waiting.empty())) {
-        if (!m_front.open)
+        if (!m_front.open) {
             m_front = {}; // the paragraph before is shown whole and stays
-        replaceFront(rest.isEmpty() ? QList<Block> {} : laidOutParagraph(rest));
-        m_front.open = true;
+            m_openLaidUnits = 0;
+        }
+        const qsizetype grown = rest.size() - m_openLaidUnits;
+        if (rest.size() <= openRegrowthUnits || grown < 0
+            || grown >= std::max(openRegrowthUnits, m_openLaidUnits / openRegrowth)) {
+            layOutOpen(rest);
+        } else {
+            m_openHeld = true;
+            m_showHeld.start();
+        }
     } else {
         m_openWaiting = rest.toString();
     }
+    if (!m_openHeld)
+        m_showHeld.stop();
+    layOutTurn();
+    change.endEditBlock();
+}
+
+void AnalysisProse::layOutOpen(QStringView rest)
+{
+    replaceFront(rest.isEmpty() ? QList<Block> {} : laidOutParagraph(rest));
+    m_front.open = true;
+    m_openLaidUnits = rest.size();
+    m_openHeld = false;
+    ++m_openLayouts;
+}
+
+void AnalysisProse::showHeldBack()
+{
+    m_showHeld.stop();
+    if (!m_openHeld || !m_front.open)
+        return;
+    QTextCursor change(document());
+    change.beginEditBlock();
+    layOutOpen(QStringView(m_text).mid(m_closedUpTo).trimmed());
     layOutTurn();
     change.endEditBlock();
 }

@@ -187,6 +187,9 @@ void DeepAnalysisView::showText()
     const bool showsProse = (running && !text.isEmpty()) || kind == Kind::done || kind == Kind::stopped;
     // A failure shows only its sentence; what arrived before it stays in the model for a retry to replace.
     m_prose->setText(showsProse ? text : QString());
+    // Once the text has stopped growing, what the prose held back of its last paragraph shows at once.
+    if (!running)
+        m_prose->showHeldBack();
     m_proseRow->setVisible(showsProse && m_prose->paragraphCount() > 0);
 }
 

@@ -433,7 +433,7 @@ void ReadingText::holdToWidth(int width)
 
 bool ReadingText::isLaidOut() const
 {
-    return m_front.shown == m_front.blocks.size() && !hasWaiting();
+    return m_front.shown == m_front.blocks.size() && !hasWaiting() && !holdsBack();
 }
 
 bool ReadingText::takeWaiting(Front&)
@@ -486,7 +486,7 @@ void ReadingText::removeLastBlocks(int count)
 
 void ReadingText::layOutTurn()
 {
-    if (isLaidOut())
+    if (m_front.shown == m_front.blocks.size() && !hasWaiting())
         return;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -545,7 +545,7 @@ void ReadingText::layOutTurn()
     flush();
     cursor.endEditBlock();
     ++m_turns;
-    if (!isLaidOut())
+    if (m_front.shown < m_front.blocks.size() || hasWaiting())
         m_nextTurn.start();
     Q_EMIT grown();
 }

@@ -145,6 +145,10 @@ protected:
     // paragraphs out as their turn comes gives them here.
     virtual bool takeWaiting(Front& front);
     virtual bool hasWaiting() const;
+    // Whether some of the text is held back for a moment rather than waiting for a turn (a view that
+    // shows a growing paragraph when it has grown enough, or when it stops): the text is then not
+    // laid out yet, and no turn is asked for it.
+    virtual bool holdsBack() const { return false; }
     // The text of the paragraphs that wait behind the front, each after a line feed, as a copy gives it.
     virtual QString waitingText() const;
     // Sets the format of a paragraph's first block (but the document's first).

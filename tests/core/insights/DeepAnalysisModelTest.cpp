@@ -2,6 +2,7 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
 
+#include "core/analysis/GoalText.h"
 #include "core/insights/DeepAnalysisModel.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +29,15 @@ const QByteArray marker = "[[QV_HEARTBEAT]]";
 StandInReply textStream(const QList<QByteArray>& pieces, std::chrono::milliseconds interval = 0ms)
 {
     return StandInReply::stream(pieces, interval, "text/plain; charset=utf-8");
+}
+
+// `body` in pieces of `frame` bytes, as a service that writes small frames sends it.
+QList<QByteArray> framed(const QByteArray& body, qsizetype frame)
+{
+    QList<QByteArray> out;
+    for (qsizetype at = 0; at < body.size(); at += frame)
+        out.append(body.mid(at, frame));
+    return out;
 }
 
 } // namespace
@@ -288,7 +299,129 @@ private Q_SLOTS:
         QTest::newRow("the word inside a line") << QList<QByteArray> {" and no error: here\n"} << State::done();
         QTest::newRow("a long line that only ends in the mark")
             << QList<QByteArray> {"\n" + QByteArray(200, ' ') + "x error: no\n"} << State::done();
+        QTest::newRow("a keep-alive marker inside the mark")
+            << QList<QByteArray> {"\nER[[QV_HEART", "BEAT]]ROR", ": Late.\n"} << State::failed("Late.");
+        QTest::newRow("the warning sign before the mark")
+            << QList<QByteArray> {"\n \u26A0\uFE0F Error : Stopped.\n"} << State::failed("Stopped.");
+        QTest::newRow("the mark after many blank lines, in 100-byte frames")
+            << framed(QByteArray(20'000, '\n') + "  Error\t: Out of time.\n", 100) << State::failed("Out of time.");
     }
+
+    // Past the limit the error expression reads only the starts of lines that may hold the mark:
+    // millions of short lines are passed over without it, however they arrive.
+    void droppedLinesAreReadOnlyWhereTheMarkMayBe_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<State>("state");
+        QTest::newRow("blank lines") << QByteArray(60'000, '\n') << 100 << 0 << State::done();
+        QTest::newRow("blank lines, whole") << QByteArray(60'000, '\n') << 60'000 << 0 << State::done();
+        QTest::newRow("lines that mention the word")
+            << QByteArray("no error in this line\n").repeated(3'000) << 100 << 0 << State::done();
+        QTest::newRow("lines like the mark after a letter")
+            << QByteArray("x error: no\n").repeated(5'000) << 100 << 0 << State::done();
+        QTest::newRow("the mark after blank lines") << QByteArray(60'000, '\n') + "Error: Stopped.\n"
+                                                    << 100 << 1 << State::failed("Stopped.");
+        QTest::newRow("the mark split at every byte") << QByteArray(1'000, '\n') + "Error: Stopped.\n"
+                                                      << 1 << 1 << State::failed("Stopped.");
+    }
+
+    void droppedLinesAreReadOnlyWhereTheMarkMayBe()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, frame);
+        QFETCH(int, reads);
+        QFETCH(State, state);
+        QCOMPARE(runWith(textStream(QList<QByteArray>(7, QByteArray(16'000, 'x')) + framed(tail, frame))), state);
+        QCOMPARE(model->errorHeadsRead(), reads);
+    }
+
+    void mayHoldErrorMark_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<bool>("may");
+        QTest::newRow("the mark") << "error: x" << true;
+        QTest::newRow("in capitals, spaced") << "  ERROR \t : x" << true;
+        QTest::newRow("after the warning sign") << QString::fromUtf8("\u26A0\uFE0F error: x") << true;
+        QTest::newRow("after a space outside ASCII") << QString::fromUtf8("\u00A0error: x") << true;
+        QTest::newRow("no colon yet") << "error" << false;
+        QTest::newRow("another word first") << "an error: x" << false;
+        QTest::newRow("another word before the colon") << "error here: x" << false;
+        QTest::newRow("blank") << "" << false;
+    }
+
+    void mayHoldErrorMark()
+    {
+        QFETCH(QString, head);
+        QFETCH(bool, may);
+        QCOMPARE(DeepAnalysisModel::mayHoldErrorMark(head), may);
+        // It never turns away what the expression finds.
+        if (DeepAnalysisModel::errorInside(head + QStringLiteral(" m")))
+            QVERIFY(DeepAnalysisModel::mayHoldErrorMark(head));
+    }
+    // The watch finds the error line that reading the start of every dropped line finds, with the
+    // same message, however the dropped text is cut into pieces.
+    void droppedWatchFindsWhatReadingEveryLineFinds_data()
+    {
+        QTest::addColumn<int>("longestPiece");
+        QTest::newRow("a unit at a time") << 1;
+        QTest::newRow("short pieces") << 7;
+        QTest::newRow("frames") << 100;
+        QTest::newRow("whole") << 1'000'000;
+    }
+
+    void droppedWatchFindsWhatReadingEveryLineFinds()
+    {
+        QFETCH(int, longestPiece);
+        using Watch = DeepAnalysisModel::DroppedWatch;
+        // Lines that hold the mark, that nearly do, and that hold only the word.
+        const QStringList lines {QString(), QStringLiteral("   "), QStringLiteral("error: stopped"),
+            QStringLiteral("ERROR\t: late"), QStringLiteral("  Error :"), QStringLiteral(" x error: no"),
+            QStringLiteral("errors: no"), QStringLiteral("error"), QStringLiteral("error here: no"),
+            QString::fromUtf8("\u26A0\uFE0F Error : out of time"), QString::fromUtf8("\u00A0error: spaced"),
+            QString::fromUtf8("\u0085error: after a line break outside ASCII"), QStringLiteral("\terror:\tTabbed"),
+            QStringLiteral("x\rerror: after a return"), QString(70, QLatin1Char(' ')) + QStringLiteral("error: far"),
+            QStringLiteral("a line of analysis text"), QString(120, QLatin1Char('y'))};
+        QRandomGenerator random(66);
+        for (int run = 0; run < 300; ++run) {
+            QStringList picked;
+            const int count = 1 + int(random.bounded(40));
+            for (int i = 0; i < count; ++i)
+                picked.append(lines[random.bounded(int(lines.size()))]);
+            const QString dropped = picked.join(QLatin1Char('\n'));
+
+            // Each line's start read on its own, as the text was read before.
+            std::optional<QString> expected;
+            qsizetype lineStart = 0;
+            for (const QString& line : std::as_const(picked)) {
+                const QString head = line.left(Watch::lineHead + 1);
+                if (DeepAnalysisModel::errorInside(head + QStringLiteral(" m"))) {
+                    expected = DeepAnalysisModel::errorInside(dropped.mid(lineStart));
+                    break;
+                }
+                lineStart += line.size() + 1;
+            }
+
+            Watch watch = Watch::from(QStringView());
+            for (qsizetype at = 0; at < dropped.size();) {
+                const qsizetype piece = 1 + qsizetype(random.bounded(longestPiece));
+                watch.feed(QStringView(dropped).mid(at, piece));
+                at += piece;
+            }
+            std::optional<QString> found;
+            if (watch.error) {
+                const QString shown = watch.error->trimmed();
+                found = shown.isEmpty() ? QString::fromLatin1(DeepAnalysisModel::failedPartWaySentence)
+                                        : GoalText::clamped(shown, DeepAnalysisModel::errorMessageLimit);
+            }
+            if (found != expected)
+                qInfo().noquote() << "dropped text:" << dropped.toUtf8().toPercentEncoding(" ");
+            const QString none = QStringLiteral("(no error line)");
+            QCOMPARE(found.value_or(none), expected.value_or(none));
+        }
+    }
+
     void anErrorLinePastTheLimitStillFails()
     {
         QFETCH(QList<QByteArray>, tail);

@@ -192,6 +192,43 @@ private Q_SLOTS:
         }
     }
 
+    // An unfinished paragraph that grows by a few units a chunk is not read and laid out again at
+    // every chunk: while short, yes; longer, once it has grown by a quarter of itself; and once
+    // more when the text stops changing, when it is shown whole.
+    void growingParagraphIsLaidOutAsItGrowsByAPart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("words") << unitsOf(QStringLiteral("word "), 60'000) << 100;
+        QTest::newRow("a run without a space") << QString(60'000, QLatin1Char('x')) << 100;
+        QTest::newRow("ended by a line feed") << QString(30'000, QLatin1Char('x')) + QStringLiteral("\nnext") << 100;
+    }
+
+    void growingParagraphIsLaidOutAsItGrowsByAPart()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, chunk);
+        AnalysisProse prose;
+        prose.resize(int(Vitrel::Metrics::measure), 400);
+        int chunks = 0;
+        for (qsizetype end = chunk;; end += chunk) {
+            prose.setText(text.left(end));
+            ++chunks;
+            if (end >= text.size())
+                break;
+        }
+        // Every chunk while it is short, then one for each growth by a quarter from there.
+        int most = int(AnalysisProse::openRegrowthUnits / chunk) + 2;
+        for (double laid = double(AnalysisProse::openRegrowthUnits); laid < text.size(); laid *= 1.25)
+            ++most;
+        QVERIFY2(
+            prose.openLayouts() <= most, qPrintable(QStringLiteral("%1 of %2").arg(prose.openLayouts()).arg(most)));
+        QVERIFY(chunks > 4 * most);
+        QTRY_VERIFY(prose.isLaidOut());
+        QCOMPARE(copied(prose), AnalysisProse::paragraphs(text).join(QLatin1Char('\n')));
+        QVERIFY(prose.openLayouts() <= most + 1);
+    }
+
     // The pieces of the unfinished paragraph that stay the same as it grows stay the same blocks:
     // a chunk costs about its own length, not the paragraph's.
     void growingRunKeepsItsPieces()
