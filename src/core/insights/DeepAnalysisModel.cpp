@@ -63,6 +63,7 @@ void DeepAnalysisModel::appendText(const QString& more)
         return;
     if (m_full) {
         m_dropped.feed(more);
+        noteInk(more);
         return;
     }
     if (m_text.size() + more.size() > textLimit) {
@@ -72,13 +73,25 @@ void DeepAnalysisModel::appendText(const QString& more)
         // The line the cut falls in may still turn out to be an error line.
         const qsizetype lineStart = m_text.lastIndexOf(QLatin1Char('\n')) + 1;
         m_dropped = DroppedWatch::from(QStringView(m_text).mid(lineStart));
+        m_inked = false;
+        noteInk(m_text);
         m_text = TextBound::bounded(m_text, textLimit);
         m_full = true;
         m_dropped.feed(QStringView(more).mid(taken));
+        noteInk(QStringView(more).mid(taken));
     } else {
         m_text += more;
     }
     Q_EMIT textChanged();
+}
+
+void DeepAnalysisModel::noteInk(QStringView more)
+{
+    // Past the limit the text ends in an ellipsis, so whether the reply was blank is kept apart;
+    // a text with anything in it is read only up to its first letter.
+    if (m_inked)
+        return;
+    m_inked = std::any_of(more.begin(), more.end(), [](QChar c) { return !c.isSpace(); });
 }
 
 DeepAnalysisModel::DroppedWatch DeepAnalysisModel::DroppedWatch::from(QStringView soFar)
@@ -230,7 +243,7 @@ QCoro::Task<void> DeepAnalysisModel::run(Endpoint endpoint, CancellationToken to
     if (message) {
         setText(QString());
         setState(State::failed(*message));
-    } else if (m_text.trimmed().isEmpty()) {
+    } else if (m_full ? !m_inked : m_text.trimmed().isEmpty()) {
         setState(State::failed(QString::fromLatin1(emptySentence)));
     } else {
         setState(State::done());

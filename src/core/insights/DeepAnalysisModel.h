@@ -146,6 +146,7 @@ private:
     void setState(State state);
     void setText(QString text);
     void appendText(const QString& more);
+    void noteInk(QStringView more);
     static const QRegularExpression& errorMark();
 
     QuorvelAPI* m_api;
@@ -153,6 +154,8 @@ private:
     QString m_text;
     // Whether the text reached its limit, after which nothing more is kept.
     bool m_full = false;
+    // Once full: whether anything but white space came, kept or dropped.
+    bool m_inked = false;
     DroppedWatch m_dropped;
     CancellationSource m_run;
     std::chrono::milliseconds m_requestTimeout {std::chrono::seconds(300)};

@@ -469,6 +469,26 @@ private Q_SLOTS:
             State::failed("The analysis came back empty. Try again in a minute."));
     }
 
+    // A reply longer than the text keeps is cut with an ellipsis; whether it was blank is still
+    // decided by all that came.
+    void aBlankReplyPastTheLimitFails_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<bool>("blank");
+        const QByteArray feeds(60'000, '\n');
+        QTest::newRow("line feeds") << QList<QByteArray> {feeds, feeds, feeds} << true;
+        QTest::newRow("spaces and tabs, whole") << QList<QByteArray> {QByteArray(250'000, ' ') + "\t\t"} << true;
+        QTest::newRow("a word among the dropped") << QList<QByteArray> {feeds, feeds, "word", feeds} << false;
+        QTest::newRow("a word among the kept") << QList<QByteArray> {"word", feeds, feeds} << false;
+    }
+    void aBlankReplyPastTheLimitFails()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(bool, blank);
+        QCOMPARE(runWith(textStream(pieces)),
+            blank ? State::failed("The analysis came back empty. Try again in a minute.") : State::done());
+    }
+
     void statuses_data()
     {
         QTest::addColumn<int>("status");
