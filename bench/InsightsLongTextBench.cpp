@@ -1,13 +1,15 @@
 // The insights tab over a reply whose every sentence is a run of 3,000 letter pairs alternating a
 // Latin and a Hebrew letter (3.8 MB): from the tab asked for to its settled frame in the report window
 // (1,000 x 760), and one paint of it once open, the window thread's CPU time of each as counters. The
-// sample's own tab is the yardstick.
+// sample's own tab is the yardstick, and the same opening with every text of the tab laid out at
+// once, as it was before, stands beside it.
 
 #include "../tests/ui/dossier/DossierFixtures.h"
 #include "BenchClock.h"
 #include "ScratchSettings.h"
 
 #include "core/report/ReportPayload.h"
+#include "ui/design/WrappedText.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
 
@@ -56,7 +58,15 @@ const JobReport& longBidiReport()
     return job;
 }
 
-void openInsights(benchmark::State& state, const JobReport& job)
+// How the tab opened before: every text of it laid out at its width as the tab was made, on screen
+// or not (a lower bound: each was also broken at the natural width a layout asks first).
+void layOutEveryText(QWidget& tab)
+{
+    for (VitrelUI::WrappedText* text : tab.findChildren<VitrelUI::WrappedText*>())
+        benchmark::DoNotOptimize(text->lineTexts().size());
+}
+
+void openInsights(benchmark::State& state, const JobReport& job, bool everyText = false)
 {
     test::ScratchSettings settings;
     ReportViews::install();
@@ -72,6 +82,8 @@ void openInsights(benchmark::State& state, const JobReport& job)
         view.render(&frame);
         double from = bench::threadCpuMs();
         view.select(DossierView::Section::insights);
+        if (everyText)
+            layOutEveryText(view);
         view.render(&frame);
         // Texts measured by that frame move what follows them: the tab settles in the next one.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -90,6 +102,12 @@ void BM_InsightsOpenLongBidi(benchmark::State& state)
     openInsights(state, longBidiReport());
 }
 BENCHMARK(BM_InsightsOpenLongBidi)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_InsightsOpenLongBidiLayingOutEvery(benchmark::State& state)
+{
+    openInsights(state, longBidiReport(), true);
+}
+BENCHMARK(BM_InsightsOpenLongBidiLayingOutEvery)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_InsightsOpenSample(benchmark::State& state)
 {
