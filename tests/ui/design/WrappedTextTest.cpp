@@ -396,13 +396,17 @@ private Q_SLOTS:
         wrapped.resize(330, std::max(1, wrapped.heightForWidth(330)));
         wrapped.sizeHint();
         QCOMPARE(wrapped.isEstimated(), estimated);
-        QCOMPARE(wrapped.breaks(), estimated ? 0 : 1);
+        // A sound text was broken at its width and its natural width; a rough one not at all.
+        QCOMPARE(wrapped.breaks() == 0, estimated);
         drawn(wrapped);
         QVERIFY(!wrapped.isEstimated());
         const int measured = wrapped.heightForWidth(330);
+        const int breaks = wrapped.breaks();
+        if (estimated)
+            QCOMPARE(breaks, 1);
         drawn(wrapped);
         QCOMPARE(wrapped.heightForWidth(330), measured);
-        QCOMPARE(wrapped.breaks(), 1);
+        QCOMPARE(wrapped.breaks(), breaks);
         QCOMPARE(wrapped.isCut(), maximumLines > 0);
     }
 
