@@ -92,6 +92,20 @@ int Pieces::lineCount() const
     return lines;
 }
 
+QTextLine Pieces::lineAt(int index, qsizetype* piece) const
+{
+    for (qsizetype i = 0; i < qsizetype(layouts.size()); ++i) {
+        const int lines = layouts[size_t(i)].lineCount();
+        if (index < lines) {
+            if (piece)
+                *piece = i;
+            return layouts[size_t(i)].lineAt(index);
+        }
+        index -= lines;
+    }
+    return {};
+}
+
 void Pieces::draw(QPainter& p, const QPointF& origin, const QRectF& clip) const
 {
     for (const QTextLayout& piece : layouts) {

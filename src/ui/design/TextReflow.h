@@ -33,6 +33,8 @@ struct Pieces
     // lines, stopping after `most` lines in all (0: no limit); returns the height.
     double breakLines(double lineWidth, double lineSpacing, int most = 0);
     int lineCount() const;
+    // The line at `index` counted over every piece, and the piece it is in.
+    QTextLine lineAt(int index, qsizetype* piece = nullptr) const;
     // Draws at `origin` the pieces that reach into `clip` (in the painter's coordinates).
     void draw(QPainter& p, const QPointF& origin, const QRectF& clip) const;
 };

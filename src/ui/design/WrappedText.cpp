@@ -58,6 +58,16 @@ SharedHeights& sharedHeightsStore()
     return store;
 }
 
+// Whether the break rule changes `text`: a run it had to break, or a paragraph it cuts into pieces.
+bool isRough(const QString& text)
+{
+    BreakRule::Run run;
+    QList<qsizetype> inserted;
+    QList<qsizetype> pieceEnds;
+    BreakRule::laidOut(text, run, &inserted, &pieceEnds);
+    return !inserted.isEmpty() || !pieceEnds.isEmpty();
+}
+
 } // namespace
 
 WrappedText::WrappedText(
@@ -91,6 +101,7 @@ void WrappedText::reset()
 {
     // A text held to a few lines is shaped when it is first laid out, and then only a start of it.
     shape(maximumLines_ > 0 ? 0 : text_.size());
+    rough_ = text_.size() > measuredAtOnce && isRough(text_);
     tail_.clearLayout();
     shownLines_ = -1;
     laidWidth_ = -1;
@@ -112,83 +123,15 @@ void WrappedText::shape(qsizetype length) const
     BreakRule::Run run;
     QList<qsizetype> pieceEnds;
     QString laid = BreakRule::laidOut(length == text_.size() ? text_ : text_.left(length), run, &inserted_, &pieceEnds);
-    // QTextLayout ends a line early only at a line separator; a text's own line feeds stand for
-    // them, so its lines are the ones its height was estimated from.
-    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    while (!pieceEnds.isEmpty() && pieceEnds.back() >= laid.size())
-        pieceEnds.removeLast();
-    pieces_.clear();
-    pieceStarts_.clear();
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Every piece keeps the paragraph's direction, which Qt would otherwise find anew in its own letters.
-    if (!pieceEnds.isEmpty())
-        option.setTextDirection(laid.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= pieceEnds.size(); ++i) {
-        const qsizetype end = i < pieceEnds.size() ? pieceEnds[i] : laid.size();
-        QTextLayout& piece = pieces_.emplace_back();
-        piece.setFont(font_);
-        piece.setTextOption(option);
-        piece.setCacheEnabled(true);
-        piece.setText(pieceEnds.isEmpty() ? laid : laid.mid(start, end - start));
-        pieceStarts_.append(start);
-        start = end;
-    }
+    pieces_.set(std::move(laid), std::move(pieceEnds), font_);
     shaped_ = length;
-}
-
-double WrappedText::breakPieces(double lineWidth, int most) const
-{
-    double y = 0;
-    int lines = 0;
-    for (QTextLayout& piece : pieces_) {
-        if (most > 0 && lines >= most) {
-            piece.clearLayout();
-            continue;
-        }
-        TextReflow::breakLines(
-            piece,
-            [&](QTextLine& line) {
-                line.setLineWidth(lineWidth);
-                if (lines > 0)
-                    y += lineSpacing_;
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-                ++lines;
-            },
-            most > 0 ? most - lines : 0);
-    }
-    return y;
-}
-
-int WrappedText::lineCount() const
-{
-    int lines = 0;
-    for (const QTextLayout& piece : pieces_)
-        lines += piece.lineCount();
-    return lines;
-}
-
-QTextLine WrappedText::lineAt(int index, size_t* piece) const
-{
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-        const int lines = pieces_[i].lineCount();
-        if (index < lines) {
-            if (piece)
-                *piece = i;
-            return pieces_[i].lineAt(index);
-        }
-        index -= lines;
-    }
-    return {};
 }
 
 QString WrappedText::lineText(int index) const
 {
-    size_t piece = 0;
-    const QTextLine line = lineAt(index, &piece);
-    return line.isValid() ? pieces_[piece].text().mid(line.textStart(), line.textLength()) : QString();
+    qsizetype piece = 0;
+    const QTextLine line = pieces_.lineAt(index, &piece);
+    return line.isValid() ? pieces_.layouts[size_t(piece)].text().mid(line.textStart(), line.textLength()) : QString();
 }
 
 void WrappedText::setText(const QString& text)
@@ -250,10 +193,10 @@ QString WrappedText::shownText() const
     if (shownLines_ < 0)
         return text_;
     // The text as sent up to the "…": the spaces the break rule put in are not part of it.
-    size_t piece = 0;
-    const QTextLine last = lineAt(shownLines_ - 1, &piece);
+    qsizetype piece = 0;
+    const QTextLine last = pieces_.lineAt(shownLines_ - 1, &piece);
     const qsizetype kept = tail_.text().size() - ellipsis.size();
-    const qsizetype laid = pieceStarts_[qsizetype(piece)] + last.textStart() + kept;
+    const qsizetype laid = pieces_.starts[piece] + last.textStart() + kept;
     return text_.left(BreakRule::sentPosition(inserted_, laid)) + ellipsis;
 }
 
@@ -261,7 +204,7 @@ QStringList WrappedText::lineTexts() const
 {
     layOut(width());
     QStringList lines;
-    const int count = lineCount();
+    const int count = pieces_.lineCount();
     for (int i = 0; i < count; ++i)
         lines << lineText(i);
     return lines;
@@ -279,7 +222,7 @@ double WrappedText::layOut(double width) const
         laidHeight_ = layOutHeld(width);
         return laidHeight_;
     }
-    laidHeight_ = breakPieces(std::max(1.0, width), 0);
+    laidHeight_ = pieces_.breakLines(std::max(1.0, width), lineSpacing_);
     return laidHeight_;
 }
 
@@ -299,23 +242,23 @@ double WrappedText::layOutHeld(double width) const
         if (shaped_ < std::min(wanted, text_.size()))
             shape(wanted);
         // One line past those shown tells whether the text goes on.
-        breakPieces(lineWidth, maximumLines_ + 1);
+        pieces_.breakLines(lineWidth, lineSpacing_, maximumLines_ + 1);
         const qsizetype shaped = shaped_;
-        if (lineCount() > maximumLines_ || shaped >= text_.size() || shaped >= most)
+        if (pieces_.lineCount() > maximumLines_ || shaped >= text_.size() || shaped >= most)
             break;
         wanted = shaped * 2;
     }
-    const int lines = lineCount();
+    const int lines = pieces_.lineCount();
     if (lines == 0)
         return 0;
     if (lines <= maximumLines_ && shaped_ >= text_.size()) {
-        const QTextLine last = lineAt(lines - 1);
+        const QTextLine last = pieces_.lineAt(lines - 1);
         return last.y() + last.height();
     }
 
     // The last line shown keeps what fits before "…".
     shownLines_ = std::min(lines, maximumLines_);
-    const QTextLine last = lineAt(shownLines_ - 1);
+    const QTextLine last = pieces_.lineAt(shownLines_ - 1);
     QString kept = lineText(shownLines_ - 1);
     const auto trim = [&kept] {
         while (!kept.isEmpty() && kept.back().isSpace())
@@ -346,7 +289,7 @@ double WrappedText::layOutHeld(double width) const
     return last.y() + last.height();
 }
 
-int WrappedText::heightForWidth(int width) const
+int WrappedText::keptHeight(int width) const
 {
     if (oneLineFrom_ >= 0 && width >= oneLineFrom_)
         return oneLineHeight_;
@@ -361,7 +304,13 @@ int WrappedText::heightForWidth(int width) const
         heights_.append({width, *found});
         return *found;
     }
-    const int height = int(std::ceil(layOut(width)));
+    return -1;
+}
+
+void WrappedText::keepHeight(int width, int height) const
+{
+    const HeightKey key {hash_, check_, text_.size(), font_.key(), lineSpacing_, maximumLines_, width};
+    SharedHeights& shared = sharedHeightsStore();
     if (shared.order.size() >= sharedHeights)
         shared.heights.remove(shared.order.takeFirst());
     shared.heights.insert(key, height);
@@ -370,18 +319,46 @@ int WrappedText::heightForWidth(int width) const
         heights_.removeFirst();
     heights_.append({width, height});
     // The whole text on one line fits every wider line the same way.
-    if (lineCount() == 1 && shaped_ == text_.size() && shownLines_ < 0 && (oneLineFrom_ < 0 || width < oneLineFrom_)) {
+    if (pieces_.lineCount() == 1 && shaped_ == text_.size() && shownLines_ < 0
+        && (oneLineFrom_ < 0 || width < oneLineFrom_)) {
         oneLineFrom_ = width;
         oneLineHeight_ = height;
     }
+}
+
+int WrappedText::estimatedHeight(int width) const
+{
+    const QFontMetricsF metrics(font_);
+    const double perLine = std::max(1.0, std::floor(std::max(1, width) / std::max(1.0, metrics.averageCharWidth())));
+    double lines = std::max(1.0, std::ceil(double(text_.size()) / perLine));
+    if (maximumLines_ > 0)
+        lines = std::min(lines, double(maximumLines_));
+    return int(std::ceil(lines * metrics.height() + (lines - 1) * lineSpacing_));
+}
+
+bool WrappedText::isEstimated() const
+{
+    return rough_ && keptHeight(width()) < 0;
+}
+
+int WrappedText::heightForWidth(int width) const
+{
+    if (const int kept = keptHeight(width); kept >= 0)
+        return kept;
+    if (rough_)
+        return estimatedHeight(width);
+    const int height = int(std::ceil(layOut(width)));
+    keepHeight(width, height);
     return height;
 }
 
 QSize WrappedText::sizeHint() const
 {
+    // A rough text is far wider than any natural width asked for; measuring it would shape it.
     if (natural_ < 0)
-        natural_ = QFontMetricsF(font_).horizontalAdvance(
-            text_.size() > naturalMeasured ? text_.left(naturalMeasured) : text_);
+        natural_ = rough_ ? QFontMetricsF(font_).averageCharWidth() * double(measuredAtOnce)
+                          : QFontMetricsF(font_).horizontalAdvance(
+                              text_.size() > naturalMeasured ? text_.left(naturalMeasured) : text_);
     const int width = int(std::ceil(std::min(natural_ + 1, 560.0)));
     return QSize(width, heightForWidth(width));
 }
@@ -393,6 +370,9 @@ QSize WrappedText::minimumSizeHint() const
 
 void WrappedText::followCut()
 {
+    // A rough text says whether it is cut once it is painted.
+    if (rough_ && laidWidth_ != width())
+        return;
     if (isCut())
         setCursor(Qt::PointingHandCursor);
     else
@@ -432,28 +412,29 @@ void WrappedText::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(color_);
+    if (rough_ && keptHeight(width()) < 0) {
+        // Measured now that it shows: the layout moves what follows when the estimate was off.
+        const int height = int(std::ceil(layOut(width())));
+        keepHeight(width(), height);
+        if (height != estimatedHeight(width()))
+            updateGeometry();
+        if (maximumLines_ > 0)
+            followCut();
+    }
     layOut(width());
     // Only the lines the paint uncovers, and a line's height more on each side for ink that stands
     // out of its line.
     const double margin = QFontMetricsF(font_).height();
     const QRectF uncovered = QRectF(event->rect()).adjusted(0, -margin, 0, margin);
+    if (shownLines_ < 0) {
+        pieces_.draw(p, QPointF(0, 0), uncovered);
+        return;
+    }
     const auto crosses = [&uncovered](const QTextLine& line) {
         return line.y() <= uncovered.bottom() && line.y() + line.height() >= uncovered.top();
     };
-    if (shownLines_ < 0) {
-        for (const QTextLayout& piece : pieces_) {
-            const int lines = piece.lineCount();
-            if (lines == 0 || piece.lineAt(0).y() > uncovered.bottom())
-                break;
-            const QTextLine last = piece.lineAt(lines - 1);
-            if (last.y() + last.height() < uncovered.top())
-                continue;
-            piece.draw(&p, QPointF(0, 0), {}, uncovered);
-        }
-        return;
-    }
     for (int i = 0; i < shownLines_ - 1; ++i)
-        if (const QTextLine line = lineAt(i); crosses(line))
+        if (const QTextLine line = pieces_.lineAt(i); crosses(line))
             line.draw(&p, QPointF(0, 0));
     tail_.draw(&p, QPointF(0, 0));
 }

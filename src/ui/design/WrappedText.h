@@ -12,9 +12,12 @@
 //
 // A paragraph the break rule cuts into pieces (runs that change direction at every letter) is laid out
 // a piece at a time, each piece on lines of its own, so that breaking or painting a line costs its piece,
-// not the paragraph; and a paint draws only the lines it uncovers.
+// not the paragraph; and a paint draws only the lines it uncovers. Such a text, or any the rule had to
+// break, longer than `measuredAtOnce` takes a height estimated from its length until it is first
+// painted at a width: a page of many (a reply whose every sentence is one) lays out only those on
+// screen, and each once per width. A sound text is always measured as it is asked.
 
-#include <deque>
+#include "ui/design/TextReflow.h"
 
 #include <QColor>
 #include <QFont>
@@ -39,6 +42,8 @@ public:
     // The lines a card of a list shows of its texts before it is opened: more than any sound text of a
     // card takes at the narrowest column, a small part of the longest text a report may carry.
     static constexpr int cardLines = 8;
+    // The longest text that is not sound laid out as soon as its height is asked: a paragraph or so.
+    static constexpr qsizetype measuredAtOnce = 2'000;
 
     // At most `lines` lines shown (0: every line), the last ending in "…" when the text goes on.
     void setMaximumLines(int lines);
@@ -50,9 +55,11 @@ public:
     // How many characters the layout holds (the part of the text that was shaped) and the lines it
     // has broken them into, at the width last laid out.
     qsizetype laidOutLength() const { return shaped_; }
-    int laidOutLines() const { return lineCount(); }
+    int laidOutLines() const { return pieces_.lineCount(); }
     // How many pieces the text shaped was cut into (1 for every sound text), for tests and probes.
-    int laidOutPieces() const { return int(pieces_.size()); }
+    int laidOutPieces() const { return int(pieces_.layouts.size()); }
+    // Whether the height given for the current width is an estimate, the text not painted at it yet.
+    bool isEstimated() const;
     // How many times the text has been broken into lines since it was set, for tests and probes.
     int breaks() const { return breaks_; }
     // How many times the text has been hashed for the shared heights' key since it was set: once.
@@ -85,14 +92,14 @@ private:
     // The lines of a text held to `maximumLines_`: shapes a start of it long enough for them.
     double layOutHeld(double width) const;
     void shape(qsizetype length) const;
-    // Breaks every piece into lines at `lineWidth`, stopping after `most` lines in all (0: no limit);
-    // returns the height.
-    double breakPieces(double lineWidth, int most) const;
-    int lineCount() const;
-    // The line at `index` counted over every piece, and the piece it is in.
-    QTextLine lineAt(int index, size_t* piece = nullptr) const;
     // The laid-out text of the line at `index`.
     QString lineText(int index) const;
+    // The height kept for `width`, from this text or from the same text met before; -1 when none is.
+    int keptHeight(int width) const;
+    // Keeps `height`, found by laying the text out at `width` just now.
+    void keepHeight(int width, int height) const;
+    // The height of a text not measured at `width` yet: its length over the letters an average line holds.
+    int estimatedHeight(int width) const;
     void reset();
     void hashText();
     void followCut();
@@ -104,10 +111,11 @@ private:
     int maximumLines_ = 0;
 
     // The text as laid out: its start of `shaped_` characters through the break rule, which put
-    // spaces in at `inserted_`, in the rule's pieces, each starting at `pieceStarts_` in that text.
-    mutable std::deque<QTextLayout> pieces_;
-    mutable QList<qsizetype> pieceStarts_;
+    // spaces in at `inserted_`, in the rule's pieces.
+    mutable TextReflow::Pieces pieces_;
     mutable qsizetype shaped_ = 0;
+    // Longer than `measuredAtOnce` and not sound: measured only once painted.
+    bool rough_ = false;
     mutable QList<qsizetype> inserted_;
     // The last line shown of a cut text, ending in "…", drawn in place of the layout's own.
     mutable QTextLayout tail_;

@@ -39,10 +39,16 @@ QImage drawn(QWidget& widget)
     return image;
 }
 
-// A text of the card faces at `width`, laid out at that width and the height it asks for there.
+// A text of the card faces at `width`, laid out at that width and the height it asks for there; a
+// long text the break rule changes, whose height is an estimate until it is painted, is painted once
+// and placed again at the height it then knows.
 void place(WrappedText& text, int width)
 {
     text.resize(width, std::max(1, text.heightForWidth(width)));
+    if (text.isEstimated()) {
+        drawn(text);
+        text.resize(width, std::max(1, text.heightForWidth(width)));
+    }
 }
 
 } // namespace
@@ -362,6 +368,77 @@ private Q_SLOTS:
         QCOMPARE(over.heightForWidth(300), exact.heightForWidth(300));
         QCOMPARE(over.shownText().section(QLatin1Char('\n'), -1),
             QStringLiteral("Line %1\u2026").arg(WrappedText::cardLines));
+    }
+
+    // A long text the break rule changes takes an estimated height until it is painted, and is then
+    // laid out once at that width; a sound text of any length is measured as it is asked.
+    void longRoughTextIsMeasuredWhenPainted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maximumLines");
+        QTest::addColumn<bool>("estimated");
+        QTest::newRow("two directions") << test::alternating(6'000) << 0 << true;
+        QTest::newRow("two directions on a card") << test::alternating(6'000) << WrappedText::cardLines << true;
+        QTest::newRow("two directions, a paragraph") << test::alternating(WrappedText::measuredAtOnce) << 0 << false;
+        QTest::newRow("one script without a break") << QString(20'000, QLatin1Char('x')) << 0 << true;
+        QTest::newRow("words") << repeatedTo(QStringLiteral("and then the whole week went quiet again, "), 20'000) << 0
+                               << false;
+    }
+
+    void longRoughTextIsMeasuredWhenPainted()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maximumLines);
+        QFETCH(bool, estimated);
+        // Odd spacing keeps the heights other tests found for the same texts out of this one.
+        WrappedText wrapped(text, Vitrel::Typography::body(Vitrel::Typography::proseSm), Qt::white, 2.5);
+        wrapped.setMaximumLines(maximumLines);
+        wrapped.resize(330, std::max(1, wrapped.heightForWidth(330)));
+        wrapped.sizeHint();
+        QCOMPARE(wrapped.isEstimated(), estimated);
+        // A sound text was broken at its width and its natural width; a rough one not at all.
+        QCOMPARE(wrapped.breaks() == 0, estimated);
+        drawn(wrapped);
+        QVERIFY(!wrapped.isEstimated());
+        const int measured = wrapped.heightForWidth(330);
+        const int breaks = wrapped.breaks();
+        if (estimated)
+            QCOMPARE(breaks, 1);
+        drawn(wrapped);
+        QCOMPARE(wrapped.heightForWidth(330), measured);
+        QCOMPARE(wrapped.breaks(), breaks);
+        QCOMPARE(wrapped.isCut(), maximumLines > 0);
+    }
+
+    // A page of many long texts lays out those on screen; each moves what follows by what it turned
+    // out to take.
+    void pageOfLongTextsLaysOutThoseShown()
+    {
+        constexpr int count = 60;
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        QList<WrappedText*> texts;
+        for (int i = 0; i < count; ++i) {
+            texts << new WrappedText(
+                test::alternating(6'000 + 2 * i), Vitrel::Typography::body(Vitrel::Typography::prose), Qt::white, 4);
+            column->addWidget(texts.last());
+        }
+        area.setWidget(page);
+        area.resize(400, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area, qv::test::stateTimeoutMs));
+        QTRY_VERIFY(!texts.first()->isEstimated()
+            && texts.first()->height() == texts.first()->heightForWidth(texts.first()->width()));
+        const auto laidOut = std::count_if(texts.begin(), texts.end(), [](WrappedText* t) { return t->breaks() > 0; });
+        QVERIFY2(laidOut > 0 && laidOut < 4, qPrintable(QString::number(laidOut)));
+        QVERIFY(texts.last()->isEstimated());
+        QCOMPARE(texts.last()->breaks(), 0);
+        QScrollBar* bar = area.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(!texts.last()->isEstimated());
+        QVERIFY(texts.at(count / 2)->breaks() == 0);
     }
 
     // A row of a lazy list whose text the user opened stays made far from the screen; the others are
