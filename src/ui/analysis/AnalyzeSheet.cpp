@@ -11,6 +11,7 @@
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/Eyebrow.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
@@ -368,8 +369,11 @@ void AnalyzeSheet::showState(const Shown& shown)
     const Shown previous = shown_;
     shown_ = shown;
     drawn_ = true;
+    const VitrelUI::FocusMark::Keeper keeper(this);
+    const QPointer<QWidget> middle(middle_);
     rebuildMiddle(previous);
     rebuildFooter();
+    keeper.handOver(middle ? nullptr : middle_);
     resizeTo(heightFor(shown_));
 }
 
@@ -413,6 +417,8 @@ void AnalyzeSheet::rebuildMiddle(const Shown& previous)
     // Every stage's middle scrolls: a sheet kept shorter than its stage asks for (a small window, a
     // small screen) shows the rest by scrolling, never by cutting it off.
     auto* scroll = new QScrollArea;
+    // No Tab stop of its own: Tab goes through its controls, and it scrolls to the one focused.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,6 +7,7 @@
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/Eyebrow.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
@@ -121,9 +122,12 @@ void ParticipantResolveSheet::rebuild()
         return;
     fitHeight();
     title_->setText(model_->conversation() ? QStringLiteral("Which conversation") : QStringLiteral("Who is who"));
+    const VitrelUI::FocusMark::Keeper keeper(this);
     delete content_;
     // What does not fit a sheet kept short by a small window or screen scrolls.
     auto* scroll = new QScrollArea;
+    // No Tab stop of its own: Tab goes through its controls, and it scrolls to the one focused.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VitrelUI::OverlayScrollBar::install(scroll);
@@ -135,6 +139,7 @@ void ParticipantResolveSheet::rebuild()
     content_ = scroll;
     column_->insertWidget(1, content_, 1);
     rebuildFooter();
+    keeper.handOver(content_);
 }
 
 void ParticipantResolveSheet::fitHeight()

@@ -1,6 +1,7 @@
 #include "ui/design/LegalLinks.h"
 
 #include "core/util/BundleInfo.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/OpenOrExplain.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -59,12 +60,13 @@ TextLink::TextLink(const QString& title, const QUrl& url, const QFont& font, con
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusMark::install(this, Vitrel::Radius::tick);
 }
 
 QSize TextLink::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 1, int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 1 + 2 * pad, int(std::ceil(metrics.height())));
 }
 
 void TextLink::paintEvent(QPaintEvent*)
@@ -72,7 +74,7 @@ void TextLink::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setFont(font());
     p.setPen(underMouse() ? Vitrel::Palette::textSecondary : color_);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    p.drawText(rect().adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 LegalLinks::LegalLinks(bool includeSupport, UrlOpener opener, QWidget* parent)
@@ -80,7 +82,8 @@ LegalLinks::LegalLinks(bool includeSupport, UrlOpener opener, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    // The links' own room for the focus mark comes out of the gaps: the texts stand 14 apart.
+    row->setSpacing(14 - TextLink::pad);
     const QFont font = Vitrel::Typography::body(12.5);
     const auto addLink = [&](const QString& title, const QUrl& url) {
         auto* link = new TextLink(title, url, font, Vitrel::Palette::textTertiary, this);

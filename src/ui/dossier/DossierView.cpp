@@ -8,6 +8,7 @@
 #include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
@@ -43,10 +44,13 @@ namespace {
 
 using namespace Vitrel;
 
-// One tab of the rail: its label over a 2-point bar that shows the selection.
+// One tab of the rail: its label over a 2-point bar that shows the selection, a few points in from the
+// sides, where the focus mark goes round it.
 class RailButton : public QAbstractButton
 {
 public:
+    static constexpr int pad = 6;
+
     RailButton(DossierSection section, QWidget* parent = nullptr)
         : QAbstractButton(parent)
     {
@@ -54,14 +58,15 @@ public:
         setToolTip(DossierSections::summary(section));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, Radius::tick);
         setObjectName(QStringLiteral("tab"));
     }
 
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(VitrelUI::SystemLabel::font(Typography::labelSm));
-        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())) + 9 + 2);
+        return QSize(
+            int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * pad, int(std::ceil(metrics.height())) + 9 + 2);
     }
 
 protected:
@@ -72,9 +77,9 @@ protected:
         const double textHeight = std::ceil(QFontMetricsF(font).height());
         p.setFont(font);
         p.setPen(isChecked() ? Palette::textPrimary : Palette::textQuaternary);
-        p.drawText(QRectF(0, 0, width(), textHeight), Qt::AlignCenter | Qt::TextSingleLine, text());
+        p.drawText(QRectF(pad, 0, width() - 2 * pad, textHeight), Qt::AlignCenter | Qt::TextSingleLine, text());
         if (isChecked())
-            p.fillRect(QRectF(0, textHeight + 9, width(), 2), Palette::accent);
+            p.fillRect(QRectF(pad, textHeight + 9, width() - 2 * pad, 2), Palette::accent);
     }
 };
 
@@ -116,7 +121,6 @@ public:
     {
         setText(QStringLiteral("Play the reveal"));
         setToolTip(QStringLiteral("Watch the report play out, one insight at a time"));
-        setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("play"));
     }
 
@@ -128,6 +132,8 @@ public:
     }
 
 protected:
+    double focusRadius() const override { return Radius::tick; }
+
     void paintFace(QPainter& p, const QRectF& rect) override
     {
         VitrelPaint::fillAndStrokeInside(
@@ -149,7 +155,6 @@ public:
         : PressableButton(parent, 0.995)
     {
         setText(QString::fromUtf8(DossierView::chatCardTitle));
-        setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("chatCard"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -164,6 +169,8 @@ public:
     }
 
 protected:
+    double focusRadius() const override { return Radius::card; }
+
     void paintFace(QPainter& p, const QRectF& rect) override
     {
         VitrelPaint::card(
@@ -321,13 +328,15 @@ void DossierView::buildRail()
     m_rail->setObjectName(QStringLiteral("rail"));
     VitrelUI::fillBackground(m_rail, Palette::shell);
     m_railRow = new QHBoxLayout(m_rail);
-    m_railRow->setContentsMargins(24, 14, 24, 0);
+    // The tabs' own room for the focus mark comes out of the margin and the gaps: the labels stand
+    // where they would without it.
+    m_railRow->setContentsMargins(24 - RailButton::pad, 14, 24, 0);
     m_railRow->setSpacing(0);
 
     auto* tabs = new QWidget;
     m_tabs = new QHBoxLayout(tabs);
     m_tabs->setContentsMargins(0, 0, 0, 0);
-    m_tabs->setSpacing(22);
+    m_tabs->setSpacing(22 - 2 * RailButton::pad);
     for (Section section : sections()) {
         auto* button = new RailButton(section);
         connect(button, &QAbstractButton::clicked, this, [this, section] { select(section); });

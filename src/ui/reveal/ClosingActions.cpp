@@ -18,12 +18,13 @@ ClosingActions::ClosingActions(RevealModel& model, bool offersLab, QWidget* pare
     column->setSpacing(14);
     read_ = new VitrelUI::PrimaryButton(
         QStringLiteral("Open the full report"), QStringLiteral("arrow.right"), false, true, this);
-    read_->setFocusPolicy(Qt::NoFocus);
     connect(read_, &QAbstractButton::clicked, this, &ClosingActions::readRequested);
     column->addWidget(read_);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(22);
+    // The text buttons stand in a little room of their own, for the focus mark: the gap between their
+    // texts stays that of the design.
+    row->setSpacing(22 - 2 * RevealTextButton::padH);
     const QFont font = Vitrel::Typography::label(14);
     if (offersLab) {
         lab_ = new RevealTextButton(QStringLiteral("Build a chart"), font, Vitrel::Palette::textSecondary, this);

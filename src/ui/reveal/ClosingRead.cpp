@@ -73,6 +73,8 @@ ClosingRead::ClosingRead(
     if (options_.scrollable) {
         // It scrolls by wheel and touchpad alone: the page shows no scroll bar.
         scroll_ = new QScrollArea(this);
+        // No stop of its own: Tab goes through its controls, and it scrolls to the one focused.
+        scroll_->setFocusPolicy(Qt::NoFocus);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

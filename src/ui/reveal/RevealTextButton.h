@@ -1,8 +1,8 @@
 #pragma once
 
 // A text button of the report window's screens: the text alone in its font and colour, with the
-// design's press (a slight shrink and dim). It never takes keyboard focus, so the window's keys
-// never press it by accident.
+// design's press (a slight shrink and dim). The text stands a few points in from the sides, where the
+// focus mark goes round it.
 
 #include "ui/design/PressableButton.h"
 
@@ -24,8 +24,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The room between the text and the sides; above and below, the line's own leading is enough.
+    static constexpr int padH = 6;
+
 protected:
     void paintFace(QPainter& p, const QRectF& rect) override;
+    double focusRadius() const override;
 
 private:
     QFont font_;

@@ -16,7 +16,9 @@ namespace qv::ShellStyle {
 using VitrelUI::fillBackground;
 using VitrelUI::plainLabel;
 using VitrelUI::setTextColor;
-// A borderless text button in one colour.
+// The room either side of a text button's text.
+inline constexpr int textButtonPad = 6;
+// A borderless text button in one colour, which Tab reaches and the focus mark shows.
 QPushButton* textButton(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
 } // namespace qv::ShellStyle

@@ -34,6 +34,7 @@ QLineEdit* makeField(const QString& placeholder, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setFrame(false);
     field->setFont(T::body(14));
     field->setStyleSheet(
@@ -111,8 +112,9 @@ SignInView::SignInView(SessionStore& session, Mode initialMode, const QString& p
     m_submit->setMinimumWidth(300);
     column->addWidget(m_submit, 0, Qt::AlignHCenter);
 
+    // Every gap of the footer is beside one text button, whose own room makes up the rest of it.
     auto* footer = new QHBoxLayout;
-    footer->setSpacing(14);
+    footer->setSpacing(14 - ShellStyle::textButtonPad);
     m_modeSwitch = ShellStyle::textButton({}, T::body(12), P::accent, this);
     footer->addWidget(m_modeSwitch);
     footer->addWidget(ShellStyle::plainLabel(QStringLiteral("\u00b7"), T::body(12), P::textQuaternary, this));
@@ -122,7 +124,7 @@ SignInView::SignInView(SessionStore& session, Mode initialMode, const QString& p
     m_forgotGroup = new QWidget(this);
     auto* forgot = new QHBoxLayout(m_forgotGroup);
     forgot->setContentsMargins(0, 0, 0, 0);
-    forgot->setSpacing(14);
+    forgot->setSpacing(14 - ShellStyle::textButtonPad);
     forgot->addWidget(ShellStyle::plainLabel(QStringLiteral("\u00b7"), T::body(12), P::textQuaternary, m_forgotGroup));
     QPushButton* forgotLink
         = ShellStyle::textButton(QStringLiteral("Forgot password?"), T::body(12), P::textTertiary, m_forgotGroup);
@@ -192,6 +194,10 @@ void SignInView::switchMode()
     m_mode = m_mode == Mode::signIn ? Mode::create : Mode::signIn;
     m_session.setFailure(std::nullopt);
     refresh();
+    // Switched from the keyboard, the link would keep what is typed next: the typing starts again in
+    // the form's first field. A click leaves the typing where it was.
+    if (m_modeSwitch->hasFocus())
+        m_email->setFocus(Qt::OtherFocusReason);
 }
 
 void SignInView::reset()
