@@ -91,6 +91,8 @@ void ConversationPickerView::rebuild()
         size_t(threads.size()), 9, [this, threads](size_t i) { return row(threads.at(qsizetype(i))); });
     rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
     layout_->addWidget(rows_);
+    // New widgets join the end of the window's Tab chain: the rows go back to their place in it.
+    VitrelUI::FocusMark::placeInChain(this, rows_);
     place.restore(rows_);
 }
 

@@ -452,6 +452,7 @@ void ChartLabView::selectionChanged()
         delete item->widget();
         delete item;
     }
+    QWidget* previous = m_legend;
     for (const Selection& selection : m_lab.selected()) {
         auto* row = new QWidget(m_legend);
         auto* line = new QHBoxLayout(row);
@@ -468,6 +469,9 @@ void ChartLabView::selectionChanged()
         connect(remove, &QAbstractButton::clicked, this, [this, selection] { this->remove(selection); });
         line->addWidget(remove);
         m_legendRows->addWidget(row);
+        // New widgets join the end of the window's Tab chain: each row goes back to its place in it.
+        VitrelUI::FocusMark::placeInChain(previous, row);
+        previous = remove;
     }
 
     // Only the rows made so far are children of the picker; a row made later reads the lab then.

@@ -65,7 +65,7 @@ FocusMark::FocusMark(QWidget* control, double radius, bool paints, QWidget* face
 {
     control->setFocusPolicy(Qt::StrongFocus);
     control->installEventFilter(this);
-    if (face_ != control_)
+    if (face_.data() != control_)
         face_->installEventFilter(this);
 }
 
@@ -110,6 +110,19 @@ void FocusMark::paint(QPainter& painter, const QRectF& rect, double radius)
     painter.restore();
 }
 
+void FocusMark::placeInChain(QWidget* after, QWidget* part)
+{
+    QList<QWidget*> controls;
+    for (QWidget* next = part->nextInFocusChain(); next && next != part; next = next->nextInFocusChain())
+        if (part->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && !controls.contains(next))
+            controls << next;
+    QWidget* previous = after;
+    for (QWidget* control : controls) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void FocusMark::giveFocus(QWidget* control, bool marked)
 {
     // A part just put in a shown layout is shown now rather than on the next turn of the event loop,
@@ -124,7 +137,8 @@ void FocusMark::giveFocus(QWidget* control, bool marked)
     control->setFocus(Qt::OtherFocusReason);
     if (FocusMark* mark = of(control); mark && control->hasFocus()) {
         mark->keyboard_ = marked;
-        mark->face_->update();
+        if (mark->face_)
+            mark->face_->update();
     }
 }
 
@@ -191,11 +205,11 @@ void FocusMark::Keeper::handOver(QWidget* replacement) const
 
 bool FocusMark::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == face_ && event->type() == QEvent::Paint) {
+    if (watched == face_.data() && event->type() == QEvent::Paint) {
         if (paints_ && shows(control_)) {
             // The face paints first; the mark goes over it.
-            static_cast<QObject*>(face_)->event(event);
-            QPainter painter(face_);
+            static_cast<QObject*>(face_.data())->event(event);
+            QPainter painter(face_.data());
             paint(painter, QRectF(face_->rect()), radius_);
             return true;
         }
@@ -218,13 +232,15 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
             keyboard_ = false;
             break;
         }
-        face_->update();
+        if (face_)
+            face_->update();
         break;
     }
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
             keyboard_ = false;
-        face_->update();
+        if (face_)
+            face_->update();
         break;
     case QEvent::ShortcutOverride:
         if (qobject_cast<QAbstractButton*>(control_) && shows(control_) && isClickKey(static_cast<QKeyEvent*>(event))) {

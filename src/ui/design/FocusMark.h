@@ -41,6 +41,9 @@ public:
     static bool shows(const QWidget* control);
     static void paint(QPainter& painter, const QRectF& rect, double radius);
 
+    // Widgets made after their window join the end of its Tab chain: moves the controls inside `part`
+    // (in their order) to follow `after`, where the part is read.
+    static void placeInChain(QWidget* after, QWidget* part);
     // Gives a control the focus in place of one just replaced, with the mark when that one had it.
     static void giveFocus(QWidget* control, bool marked);
     // Gives the focus to the first control inside `area` that Tab reaches. False when it holds none.
@@ -88,7 +91,8 @@ private:
     FocusMark(QWidget* control, double radius, bool paints, QWidget* face);
 
     QWidget* control_;
-    QWidget* face_;
+    // A child of the control that may go first when the control goes.
+    QPointer<QWidget> face_;
     double radius_;
     bool paints_;
     bool keyboard_ = false;

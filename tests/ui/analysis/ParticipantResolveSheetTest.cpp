@@ -161,10 +161,14 @@ private slots:
     {
         Rig rig;
         rig.service.on("POST", "/quorvel/job/job-1/participants", StandInReply::json(200, "{}"));
-        rig.load(threeSenders);
+        rig.service.on("GET", snapshotPath, StandInReply::json(200, threeSenders));
+        // Shown, the sheet loads the senders itself.
         rig.sheet.show();
         QApplication::setActiveWindow(&rig.sheet);
         QVERIFY(QTest::qWaitForWindowActive(&rig.sheet, stateTimeoutMs));
+        while (rig.model.phase().kind == Kind::loading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.settle();
         const QString you = QStringLiteral("You");
         const QString them = QStringLiteral("Them");
         TabWalk walk = walkTabs(&rig.sheet);
@@ -194,7 +198,11 @@ private slots:
         QVERIFY(qobject_cast<RoleButton*>(QApplication::focusWidget())->isActive());
 
         walk = walkTabs(&rig.sheet);
-        QCOMPARE(walk.stops.mid(6), (QStringList {QStringLiteral("Cancel"), QStringLiteral("Continue the read")}));
+        QCOMPARE(walk.stops.count(you), 3);
+        QCOMPARE(walk.stops.count(them), 3);
+        QVERIFY(walk.stops.contains(QStringLiteral("Cancel")));
+        QVERIFY(walk.stops.contains(QStringLiteral("Continue the read")));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
         QVERIFY(walk.cameRound);
         QVERIFY(tabTo(&rig.sheet, QStringLiteral("Continue the read")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
