@@ -172,7 +172,7 @@ void chatAnswerShown(benchmark::State& state, const QByteArray& ask, const QByte
     if (!chat.isEmpty())
         service.on("POST", QStringLiteral("/quorvel/report-chat"), test::StandInReply::json(200, chat));
     QuorvelAPI client(service.baseUrl());
-    qint64 longestBusy = 0;
+    qv::bench::WindowThreadCost cost;
     for (auto _ : state) {
         ReportChatModel model {ReportInsightsAPI(client)};
         QScrollArea scroll;
@@ -182,7 +182,7 @@ void chatAnswerShown(benchmark::State& state, const QByteArray& ask, const QByte
         scroll.setWidget(panel);
         scroll.show();
         QApplication::processEvents();
-        const qv::bench::BusyWatch busy;
+        qv::bench::WindowThreadCost::Run run(cost);
         // Whatever the texts still lay out, turn by turn, until none grows.
         const auto laidOut = [panel] {
             for (qint64 shown = -1, now = 0; shown != now; QApplication::processEvents()) {
@@ -201,14 +201,14 @@ void chatAnswerShown(benchmark::State& state, const QByteArray& ask, const QByte
             const QImage screen = scroll.grab().toImage();
             benchmark::DoNotOptimize(screen.constBits());
         }
-        longestBusy = std::max(longestBusy, busy.longestMs());
+        run.end();
         state.counters["texts made"] = double(panel->findChildren<ReadingText*>().size());
         state.counters["notices"]
             = double(std::count_if(model.turns().cbegin(), model.turns().cend(), [](const ReportChatModel::Turn& turn) {
                   return turn.body.kind == ReportChatModel::Turn::Body::Kind::notice;
               }));
     }
-    state.counters["longest_busy_ms"] = double(longestBusy);
+    cost.report(state);
 }
 
 void BM_ChatAnswerShown(benchmark::State& state)
@@ -291,8 +291,7 @@ void BM_DeepAnalysisContent(benchmark::State& state)
     service.on("POST", QStringLiteral("/quorvel/analyze-with-llm"),
         test::StandInReply::stream(pieces, {}, "text/plain; charset=utf-8"));
     QuorvelAPI client(service.baseUrl());
-    double cpu = 0;
-    qint64 longestBusy = 0;
+    qv::bench::WindowThreadCost cost;
     for (auto _ : state) {
         DeepAnalysisModel model(client);
         QScrollArea scroll;
@@ -302,8 +301,7 @@ void BM_DeepAnalysisContent(benchmark::State& state)
         scroll.setWidget(view);
         scroll.show();
         QApplication::processEvents();
-        const qv::bench::BusyWatch busy;
-        const double before = qv::bench::threadCpuMs();
+        qv::bench::WindowThreadCost::Run run(cost);
         model.start(QStringLiteral("bench"), 120, 0.5);
         while (model.state().kind == DeepAnalysisModel::State::Kind::running)
             QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
@@ -314,13 +312,11 @@ void BM_DeepAnalysisContent(benchmark::State& state)
         }
         scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
         const QImage screen = scroll.grab().toImage();
-        cpu += qv::bench::threadCpuMs() - before;
-        longestBusy = std::max(longestBusy, busy.longestMs());
+        run.end();
         benchmark::DoNotOptimize(screen.constBits());
         state.counters["text kept"] = double(model.text().size());
     }
-    state.counters["window_cpu_ms"] = cpu / double(state.iterations());
-    state.counters["longest_busy_ms"] = double(longestBusy);
+    cost.report(state);
 }
 BENCHMARK(BM_DeepAnalysisContent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

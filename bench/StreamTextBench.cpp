@@ -56,22 +56,17 @@ void streamed(benchmark::State& state, qsizetype bytes, bool words)
     service.on("GET", QStringLiteral("/stream"), test::StandInReply::stream(body(bytes, words), {}, "text/plain"));
     QuorvelAPI api(service.baseUrl());
     const QuorvelAPI::StreamBatch batch = words ? QuorvelAPI::StreamBatch::chunks : QuorvelAPI::StreamBatch::joined;
-    qint64 longestBusy = 0;
-    double cpu = 0;
+    qv::bench::WindowThreadCost cost;
     qsizetype characters = 0;
     qsizetype pieces = 0;
     for (auto _ : state) {
         characters = 0;
         pieces = 0;
-        const qv::bench::BusyWatch busy;
-        const double before = qv::bench::threadCpuMs();
+        const qv::bench::WindowThreadCost::Run run(cost);
         Endpoint endpoint {.path = QStringLiteral("stream")};
         test::runTask(read(api.streamText(endpoint, TextChunker::defaultFlushBytes, {}, batch), characters, pieces));
-        cpu += qv::bench::threadCpuMs() - before;
-        longestBusy = std::max(longestBusy, busy.longestMs());
     }
-    state.counters["window_cpu_ms"] = cpu / double(state.iterations());
-    state.counters["longest_busy_ms"] = double(longestBusy);
+    cost.report(state);
     state.counters["characters"] = double(characters);
     state.counters["pieces"] = double(pieces);
 }

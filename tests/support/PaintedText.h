@@ -1,12 +1,20 @@
 #pragma once
 
-// The texts a widget paints, with where each lands in the widget: the widget (and its children) is
-// rendered once into a device that draws nothing and only keeps each text item. For views that paint
-// their own texts, so that a test can ask whether a text was drawn whole, cut short or over another.
+// The texts a widget paints, with where each lands in the widget and which widget drew it: the
+// widget (and its children) is rendered once into a device that draws nothing and only keeps each
+// text item. For views that paint their own texts, so that a test can ask whether a text was drawn
+// whole, cut short or over another; the layout probe of tools/report-walk asks the same of a window.
 
+#include <algorithm>
+#include <climits>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QTextItem>
@@ -20,17 +28,26 @@ struct PaintedText
     QString text;
     // From the ascent to the descent, as wide as the text's advance.
     QRectF box;
+    // The letters alone: from the baseline up to the capitals' height (or the x-height, when taller).
+    QRectF letters;
+    // The widget that painted it: the rendered widget or one of its children. A widget outside them
+    // (an item delegate's stand-in, rendered into a list's viewport) paints as the widget rendering it.
+    QPointer<QWidget> widget;
 };
 
-// A paint engine that draws nothing and hands each text item to `textDrawn`, with the transform it
-// is drawn under.
-class TextOnlyEngine : public QPaintEngine
+namespace detail {
+
+// A paint engine that draws nothing and keeps each text item, in the rendered widget's coordinates.
+class TextKeeper : public QPaintEngine
 {
 public:
-    TextOnlyEngine()
+    TextKeeper()
         : QPaintEngine(QPaintEngine::AllFeatures)
     {
     }
+
+    QList<PaintedText> texts;
+    QPointer<QWidget> painting;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -54,17 +71,21 @@ public:
     void drawPoints(const QPoint*, int) override { }
     void drawEllipse(const QRectF&) override { }
     void drawEllipse(const QRect&) override { }
-    void drawTextItem(const QPointF& at, const QTextItem& item) override { textDrawn(at, item, transform_); }
-
-protected:
-    virtual void textDrawn(const QPointF& at, const QTextItem& item, const QTransform& transform) = 0;
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        const QFontMetricsF metrics(item.font());
+        const double cap = std::max(metrics.capHeight(), metrics.xHeight());
+        const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        texts.append({item.text(), transform_.mapRect(box),
+            transform_.mapRect(QRectF(at.x(), at.y() - cap, item.width(), cap)), painting});
+    }
 
 private:
     QTransform transform_;
 };
 
-// A device of `size` at 96 dpi whose painting goes to an `Engine` (a TextOnlyEngine).
-template <typename Engine> class TextOnlyDevice : public QPaintDevice
+// A device of `size` at 96 dpi whose painting goes to a TextKeeper.
+class TextOnlyDevice : public QPaintDevice
 {
 public:
     explicit TextOnlyDevice(QSize size)
@@ -72,7 +93,7 @@ public:
     {
     }
     QPaintEngine* paintEngine() const override { return &engine; }
-    mutable Engine engine;
+    mutable TextKeeper engine;
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -107,19 +128,33 @@ private:
     QSize size_;
 };
 
-namespace detail {
-
-class TextKeeper : public TextOnlyEngine
+// Follows which widget paints while `root` is rendered: each paint event of `root` or a child
+// names the widget the next texts are drawn by.
+class PaintFollower : public QObject
 {
 public:
-    QList<PaintedText> texts;
+    PaintFollower(TextKeeper& keeper, QWidget& root)
+        : keeper_(keeper)
+        , root_(root)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintFollower() override { qApp->removeEventFilter(this); }
 
 protected:
-    void textDrawn(const QPointF& at, const QTextItem& item, const QTransform& transform) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-        texts.append({item.text(), transform.mapRect(box)});
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == &root_ || root_.isAncestorOf(widget))
+                keeper_.painting = widget;
+        }
+        return false;
     }
+
+private:
+    TextKeeper& keeper_;
+    QWidget& root_;
 };
 
 } // namespace detail
@@ -127,8 +162,11 @@ protected:
 // Every text `widget` and its children paint as they stand, in the widget's coordinates.
 inline QList<PaintedText> paintedTexts(QWidget& widget)
 {
-    TextOnlyDevice<detail::TextKeeper> device(widget.size());
-    widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    detail::TextOnlyDevice device(widget.size());
+    {
+        detail::PaintFollower follower(device.engine, widget);
+        widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     return device.engine.texts;
 }
 

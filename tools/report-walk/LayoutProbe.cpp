@@ -12,34 +12,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QApplication>
-#include <QEvent>
-#include <QFontMetricsF>
 #include <QLabel>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTextItem>
 #include <QWidget>
 
 namespace qv::probe {
 
 namespace {
-
-// A text as it landed in the window: its letter box (from the baseline up to the capitals' height,
-// as wide as its advance), the part of the window the widget that drew it shows, and who drew it.
-struct DrawnText
-{
-    QString text;
-    QRectF box;
-    QRectF line; // the full line box, ascent to descent
-    QRectF visible;
-    // The part its own widget and the widgets between it and the window that do not scroll show: a
-    // scroll area's edge cuts what is scrolled past it, which the reader scrolls to see.
-    QRectF fixed;
-    QPointer<QWidget> widget;
-};
 
 // Whether `widget` is the viewport of a scroll area.
 bool isViewport(const QWidget* widget)
@@ -48,90 +28,41 @@ bool isViewport(const QWidget* widget)
     return area && area->viewport() == widget;
 }
 
-// Keeps where each text lands, in window coordinates, with the widget that drew it.
-class TextRecorder : public qv::test::TextOnlyEngine
+// Whether `widget` is the viewport of a scroll area that has something to scroll.
+bool scrolls(const QWidget* widget)
 {
-public:
-    QList<DrawnText> texts;
-    QPointer<QWidget> painting;
+    if (!isViewport(widget))
+        return false;
+    const auto* area = static_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    return area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0
+        || qobject_cast<const VitrelUI::SidewaysScroll*>(area);
+}
+
+// What of the window a widget that paints shows: `visible`, the part its own widget and every
+// widget up to the window leave in view; `fixed`, the part the widgets between it and the window that
+// do not scroll leave: a scroll area's edge cuts what is scrolled past it, which the reader scrolls to
+// see.
+struct Shown
+{
     QRectF visible;
     QRectF fixed;
-
-protected:
-    void textDrawn(const QPointF& at, const QTextItem& item, const QTransform& transform) override
-    {
-        const QString text = item.text();
-        if (text.trimmed().isEmpty() || !painting)
-            return;
-        const QFontMetricsF metrics(item.font());
-        const double cap = std::max(metrics.capHeight(), metrics.xHeight());
-        DrawnText drawn;
-        drawn.text = text;
-        drawn.box = transform.mapRect(QRectF(at.x(), at.y() - cap, item.width(), cap));
-        drawn.line
-            = transform.mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
-        drawn.visible = visible;
-        drawn.fixed = fixed;
-        drawn.widget = painting;
-        texts.append(drawn);
-    }
 };
 
-using RecordingDevice = qv::test::TextOnlyDevice<TextRecorder>;
-
-// Follows which widget paints while the window is rendered, and which part of the window it shows.
-class PaintFollower : public QObject
+Shown shownPart(QWidget* widget, QWidget* window)
 {
-public:
-    PaintFollower(TextRecorder& recorder, QWidget* window)
-        : recorder_(recorder)
-        , window_(window)
-    {
-        qApp->installEventFilter(this);
+    QRectF shown(widget->mapTo(window, QPoint()), widget->size());
+    QRectF fixed = shown;
+    bool scrolled = scrolls(widget);
+    for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
+        const QRectF box(up->mapTo(window, QPoint()), up->size());
+        shown &= box;
+        scrolled = scrolled || scrolls(up);
+        if (!scrolled)
+            fixed &= box;
     }
-    ~PaintFollower() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            // A widget outside the window (an item delegate's stand-in, rendered into its list's
-            // viewport) paints as part of the widget that renders it: its texts stay that widget's.
-            if (!window_->isAncestorOf(widget) && widget != window_)
-                return false;
-            recorder_.painting = widget;
-            QRectF shown(widget->mapTo(window_, QPoint()), widget->size());
-            // What scrolls is cut by its scroll area's edge, and the window's, where the reader scrolls.
-            QRectF fixed = shown;
-            bool scrolled = scrolls(widget);
-            for (QWidget* up = widget->parentWidget(); up && up != window_; up = up->parentWidget()) {
-                const QRectF box(up->mapTo(window_, QPoint()), up->size());
-                shown &= box;
-                scrolled = scrolled || scrolls(up);
-                if (!scrolled)
-                    fixed &= box;
-            }
-            recorder_.visible = shown & QRectF(window_->rect());
-            recorder_.fixed = scrolled ? fixed : recorder_.visible;
-        }
-        return false;
-    }
-
-private:
-    // Whether `widget` is the viewport of a scroll area that has something to scroll.
-    static bool scrolls(const QWidget* widget)
-    {
-        if (!isViewport(widget))
-            return false;
-        const auto* area = static_cast<const QAbstractScrollArea*>(widget->parentWidget());
-        return area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0
-            || qobject_cast<const VitrelUI::SidewaysScroll*>(area);
-    }
-
-    TextRecorder& recorder_;
-    QWidget* window_;
-};
+    const QRectF visible = shown & QRectF(window->rect());
+    return {visible, scrolled ? fixed : visible};
+}
 
 // Whether `widget` sits in a scroll area that may move it sideways (its content may be wider).
 bool scrollsSideways(const QWidget* widget)
@@ -268,12 +199,25 @@ QList<Finding> LayoutProbe::checkWidgets(QWidget* window)
 
 QList<Finding> LayoutProbe::checkPaintedText(QWidget* window)
 {
-    RecordingDevice device(window->size());
+    // Each text with the part of the window its widget shows.
+    struct DrawnText
     {
-        PaintFollower follower(device.engine, window);
-        window->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+        QString text;
+        QRectF box; // the letters
+        QRectF visible;
+        QRectF fixed;
+        QPointer<QWidget> widget;
+    };
+    QHash<const QWidget*, Shown> shown;
+    QList<DrawnText> texts;
+    for (const qv::test::PaintedText& painted : qv::test::paintedTexts(*window)) {
+        if (painted.text.trimmed().isEmpty() || !painted.widget)
+            continue;
+        auto part = shown.constFind(painted.widget.data());
+        if (part == shown.cend())
+            part = shown.insert(painted.widget.data(), shownPart(painted.widget, window));
+        texts.append({painted.text, painted.letters, part->visible, part->fixed, painted.widget});
     }
-    const QList<DrawnText>& texts = device.engine.texts;
     QList<Finding> found;
     for (const DrawnText& drawn : texts) {
         if (!drawn.widget)

@@ -3,9 +3,12 @@
 // closing read, every step's draw-ins run to their end (the ones on timers of their own too) and the
 // window resized in turn through three sizes, the chart builder opened, the dossier opened and every
 // tab selected, jumped to its end and read through a screen at a time down and back up, and the
-// signal lab's chart hovered. Prints one line of what it cost:
+// signal lab's chart hovered. On every step, the closing read, the chart builder and every screen of
+// every tab, each opener the screen offers is pressed once and back (OpenerWalk): the sheets, popovers,
+// expanders and closed panels a click brings up, each timed. Prints one line of what it cost:
 //
-//   qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR] [--json]
+//   qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR]
+//       [--no-openers] [--openers] [--json]
 //
 //   peakMB    the process's peak resident memory
 //   loadMs    from the window's creation to the first black screen
@@ -24,6 +27,15 @@
 //   resizeMs  the slowest resize of the reveal to the next of its three sizes, painted
 //   scrollMs  the slowest screen of a tab read through (down a screen at a time, then back up)
 //   screens   how many screens that took over all tabs
+//   openMs    the slowest opening, from the press to its first frame; opened names the screen and opener
+//   openPaintMs the slowest paint of what an opening showed
+//   openers   how many openers were found over all screens; pressed, how many were pressed
+//   closes    presses that asked to close the window (refused, so the walk goes on); dialogs, dialogs
+//             run modally (closed from inside); urls, addresses opened (by a stand-in of xdg-open that
+//             only writes them down)
+//
+// --openers also prints the openers found and pressed per screen and every opening with its times;
+// --no-openers walks without pressing them.
 //
 // With --shots, the screen each step settles on (2 s later) is saved in DIR as step-NNN.png, to look at.
 // A row that could not open ends "failed" with why. Time (the animations' and the reveal's clock) only
@@ -46,6 +58,7 @@
 #include "FixtureLibrary.h"
 #include "HeldAnimationTime.h"
 #include "LayoutProbe.h"
+#include "OpenerWalk.h"
 #include "StandInAccounts.h"
 #include "StandInReads.h"
 #include "StandInService.h"
@@ -86,6 +99,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -151,6 +165,14 @@ struct Row
     double resizeMs = 0;
     double scrollMs = 0;
     int screens = 0;
+    double openMs = 0;
+    QString opened;
+    double openPaintMs = 0;
+    int openers = 0;
+    int pressed = 0;
+    int closes = 0;
+    int dialogs = 0;
+    int urls = 0;
     QString failed;
 
     QJsonObject json() const
@@ -158,7 +180,9 @@ struct Row
         QJsonObject out {{"peakMB", peakMB}, {"loadMs", loadMs}, {"busyMs", busyMs}, {"walkMs", walkMs},
             {"steps", steps}, {"scenes", scenes}, {"stepMs", stepMs}, {"paintMs", paintMs}, {"labMs", labMs},
             {"dossierMs", dossierMs}, {"tabMs", tabMs}, {"tab", tab}, {"endMs", endMs}, {"hoverMs", hoverMs},
-            {"drawMs", drawMs}, {"resizeMs", resizeMs}, {"scrollMs", scrollMs}, {"screens", screens}};
+            {"drawMs", drawMs}, {"resizeMs", resizeMs}, {"scrollMs", scrollMs}, {"screens", screens},
+            {"openMs", openMs}, {"opened", opened}, {"openPaintMs", openPaintMs}, {"openers", openers},
+            {"pressed", pressed}, {"closes", closes}, {"dialogs", dialogs}, {"urls", urls}};
         if (!failed.isEmpty())
             out.insert(QStringLiteral("failed"), failed);
         return out;
@@ -187,6 +211,15 @@ struct Row
                            .arg(resizeMs, 0, 'f', 1)
                            .arg(scrollMs, 0, 'f', 1)
                            .arg(screens);
+        line += QStringLiteral(" openMs %1 (%2) openPaintMs %3 openers %4 pressed %5 closes %6 dialogs %7 urls %8")
+                    .arg(openMs, 0, 'f', 1)
+                    .arg(opened)
+                    .arg(openPaintMs, 0, 'f', 1)
+                    .arg(openers)
+                    .arg(pressed)
+                    .arg(closes)
+                    .arg(dialogs)
+                    .arg(urls);
         if (!failed.isEmpty())
             line += QStringLiteral(" failed ") + failed;
         return line;
@@ -287,12 +320,13 @@ class Walk
 public:
     // The reply is handed over: the stand-in keeps it as its chunks, and no other copy stays.
     Walk(QByteArray reply, QSize size, int steps, int frames, bool real, QString shots,
-        probe::LayoutProbe* layout = nullptr)
+        probe::LayoutProbe* layout = nullptr, bool openers = false)
         : m_size(size)
         , m_steps(steps)
         , m_frames(frames)
         , m_shots(std::move(shots))
         , m_layout(layout)
+        , m_pressOpeners(openers)
         , m_time(real)
     {
         test::StandInReply answer;
@@ -319,6 +353,14 @@ public:
         m_window->resize(m_size);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
+        if (m_pressOpeners)
+            m_openers = std::make_unique<probe::OpenerWalk>(m_window.get(), [this](int ms) {
+                const double turn = m_time.pass(ms);
+                QThreadPool::globalInstance()->waitForDone();
+                double longest = 0;
+                settle(&longest);
+                return std::max(turn, longest);
+            });
         if (!waitForPlayer()) {
             m_row.failed = m_window->view()->screen() == RevealView::Screen::failure
                 ? QStringLiteral("the report failed to load")
@@ -338,7 +380,102 @@ public:
         return finish();
     }
 
+    const probe::OpenerWalk* openers() const { return m_openers.get(); }
+
 private:
+    // What the reveal shows: a press that changes it left the screen.
+    struct RevealAt
+    {
+        RevealModel::Phase::Kind phase;
+        int index;
+        RevealModel::Stage stage;
+        int beat;
+        bool paused;
+        bool autoplay;
+        RevealView::Screen screen;
+        bool lab;
+        QString section;
+    };
+
+    RevealAt revealAt() const
+    {
+        const RevealModel& model = m_window->model();
+        const RevealView* view = m_window->view();
+        const DossierView* dossier = view->dossier();
+        return {model.phase().kind, model.index(), model.stage(), model.beatIndex(), model.isPaused(), model.autoplay(),
+            view->screen(), view->showsLab(), dossier ? DossierSections::rawValue(dossier->section()) : QString()};
+    }
+
+    static QString describe(const RevealAt& at)
+    {
+        return QStringLiteral("%1 scene %2 stage %3 beat %4%5%6 screen %7%8%9")
+            .arg(int(at.phase))
+            .arg(at.index)
+            .arg(int(at.stage))
+            .arg(at.beat)
+            .arg(at.paused ? QStringLiteral(" paused") : QString())
+            .arg(at.autoplay ? QStringLiteral(" autoplay") : QString())
+            .arg(int(at.screen))
+            .arg(at.lab ? QStringLiteral(" lab") : QString())
+            .arg(at.section.isEmpty() ? QString() : QString(QLatin1Char(' ') + at.section));
+    }
+
+    // Brings the reveal back to `at` after a press left it: the chart builder, the dossier and its tab,
+    // the pause and autoplay, and the scene, stage and beat.
+    void restore(const RevealAt& at)
+    {
+        RevealView* view = m_window->view();
+        RevealModel& model = m_window->model();
+        if (view->showsLab() && !at.lab)
+            view->closeLab();
+        if (view->screen() == RevealView::Screen::dossier && at.screen != RevealView::Screen::dossier)
+            view->backToReveal();
+        if (model.isPaused() != at.paused)
+            model.togglePause();
+        if (model.autoplay() != at.autoplay)
+            model.setAutoplay(at.autoplay);
+        const auto placed = [&] {
+            return model.phase().kind == at.phase
+                && (at.phase != RevealModel::Phase::Kind::playing
+                    || (model.index() == at.index && model.stage() == at.stage && model.beatIndex() == at.beat));
+        };
+        if (!placed() && !model.scenes().isEmpty()) {
+            const bool finished = at.phase == RevealModel::Phase::Kind::finished;
+            model.jump(finished ? int(model.scenes().size()) - 1 : at.index);
+            for (int i = 0; i < 256 && !placed() && model.phase().is(RevealModel::Phase::Kind::playing); ++i)
+                model.advance();
+        }
+        QCoreApplication::processEvents();
+        if (at.screen == RevealView::Screen::dossier) {
+            if (view->screen() != RevealView::Screen::dossier)
+                view->openReader();
+            if (DossierView* dossier = view->dossier())
+                for (DossierSection section : dossier->sections())
+                    if (DossierSections::rawValue(section) == at.section && dossier->section() != section)
+                        dossier->select(section);
+            QCoreApplication::processEvents();
+        }
+        if (at.lab && !view->showsLab())
+            view->openLab();
+        m_time.pass(kDrawInMs);
+        settle();
+    }
+
+    // Every opener of the screen shown now pressed once, and back; `back` runs after the reveal is
+    // brought back (the dossier's scroll positions).
+    void pressOpeners(const QString& screen, const std::function<void()>& back = {})
+    {
+        if (!m_openers)
+            return;
+        const RevealAt at = revealAt();
+        m_openers->walk({screen, [this] { return describe(revealAt()); },
+            [this, at, back] {
+                restore(at);
+                if (back)
+                    back();
+            }});
+    }
+
     bool waitForPlayer()
     {
         QElapsedTimer waited;
@@ -455,6 +592,7 @@ private:
                 return;
             }
             runDrawIns();
+            pressOpeners(QStringLiteral("reveal step"));
             lookAtStep();
             resizeToNext();
             saveShot();
@@ -463,6 +601,8 @@ private:
         m_frame = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
         m_time.pass(2000);
         settle();
+        if (!model.phase().is(RevealModel::Phase::Kind::playing))
+            pressOpeners(QStringLiteral("closing read"));
     }
 
     void openChartBuilder()
@@ -479,6 +619,7 @@ private:
             m_time.pass(kDrawInMs);
             look(QStringLiteral("chart builder"));
         }
+        pressOpeners(QStringLiteral("chart builder"));
         view->closeLab();
         m_time.pass(2000);
         settle();
@@ -516,8 +657,18 @@ private:
             paint();
             m_tab = DossierSections::rawValue(section);
             look(QStringLiteral("tab %1 top").arg(m_tab));
+            pressOpeners(QStringLiteral("tab ") + m_tab);
+            // A press that left the dossier and came back made it again.
+            dossier = view->dossier();
+            if (!dossier) {
+                m_row.failed = QStringLiteral("the dossier did not come back after a press left it");
+                return;
+            }
             jumpToTheEnd(*dossier);
             readThrough(*dossier);
+            dossier = view->dossier();
+            if (!dossier)
+                return;
             if (section == DossierSection::charts)
                 hoverLab(*dossier);
         }
@@ -548,27 +699,45 @@ private:
     // lists inside it, each with the page scrolled to show it.
     void readThrough(DossierView& dossier)
     {
+        m_bars = listBars(dossier);
+        QPointer<QScrollBar> page = pageBar(dossier);
+        for (m_reading = 0; m_reading < m_bars.size(); ++m_reading) {
+            // The bar read now, found again when a press made the tab again.
+            const auto bar = [this]() -> QScrollBar* { return m_bars.value(m_reading); };
+            if (!bar())
+                continue;
+            // A press that left the dossier made it again: the one shown now.
+            DossierView* shown = m_window->view()->dossier();
+            if (!shown)
+                break;
+            if (page && bar() != page) {
+                const QWidget* area = bar()->parentWidget() ? bar()->parentWidget()->parentWidget() : nullptr;
+                if (area)
+                    page->setValue(std::clamp(area->mapTo(shown, QPoint()).y(), page->minimum(), page->maximum()));
+            }
+            for (int i = 0; i < kMaxScreens && bar() && bar()->value() < bar()->maximum(); ++i)
+                screen(*bar(), bar()->value() + std::max(1, bar()->pageStep()));
+            for (int i = 0; i < kMaxScreens && bar() && bar()->value() > bar()->minimum(); ++i)
+                screen(*bar(), bar()->value() - std::max(1, bar()->pageStep()));
+            page = m_window->view()->dossier() ? pageBar(*m_window->view()->dossier()) : nullptr;
+        }
+        if (page)
+            page->setValue(0);
+        m_bars.clear();
+        settle();
+    }
+
+    // The page's scroll bar, then every list's inside the tab that has something to scroll.
+    static QList<QPointer<QScrollBar>> listBars(DossierView& dossier)
+    {
+        QList<QPointer<QScrollBar>> bars;
         QScrollBar* page = pageBar(dossier);
-        QList<QScrollBar*> bars;
         if (page)
             bars.append(page);
         for (QAbstractScrollArea* area : dossier.findChildren<QAbstractScrollArea*>())
             if (area->isVisible() && area->verticalScrollBar() != page && area->verticalScrollBar()->maximum() > 0)
                 bars.append(area->verticalScrollBar());
-        for (QScrollBar* bar : bars) {
-            if (page && bar != page) {
-                const QWidget* area = bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
-                if (area)
-                    page->setValue(std::clamp(area->mapTo(&dossier, QPoint()).y(), page->minimum(), page->maximum()));
-            }
-            for (int i = 0; i < kMaxScreens && bar->value() < bar->maximum(); ++i)
-                screen(*bar, bar->value() + std::max(1, bar->pageStep()));
-            for (int i = 0; i < kMaxScreens && bar->value() > bar->minimum(); ++i)
-                screen(*bar, bar->value() - std::max(1, bar->pageStep()));
-        }
-        if (page)
-            page->setValue(0);
-        settle();
+        return bars;
     }
 
     void screen(QScrollBar& bar, int to)
@@ -587,6 +756,24 @@ private:
         if (m_layout && down) {
             m_time.pass(kDrawInMs);
             look(QStringLiteral("tab %1 at %2").arg(m_tab).arg(bar.value()));
+        }
+        if (down) {
+            // A press that left the tab comes back to this screen of it: the lists found again and
+            // scrolled back.
+            QList<int> values;
+            for (const QPointer<QScrollBar>& each : std::as_const(m_bars))
+                values << (each ? each->value() : 0);
+            pressOpeners(QStringLiteral("tab ") + m_tab, [this, values] {
+                DossierView* dossier = m_window->view()->dossier();
+                if (!dossier)
+                    return;
+                if (std::any_of(m_bars.cbegin(), m_bars.cend(), [](const QPointer<QScrollBar>& each) { return !each; }))
+                    m_bars = listBars(*dossier);
+                for (qsizetype i = 0; i < m_bars.size() && i < values.size(); ++i)
+                    if (m_bars[i])
+                        m_bars[i]->setValue(values[i]);
+                QCoreApplication::processEvents();
+            });
         }
     }
 
@@ -618,6 +805,21 @@ private:
 
     Row finish()
     {
+        if (m_openers) {
+            for (const probe::OpenerWalk::Opening& opening : m_openers->openings()) {
+                if (opening.openMs > m_row.openMs) {
+                    m_row.openMs = opening.openMs;
+                    m_row.opened = opening.screen + QStringLiteral(": ") + opening.opener;
+                }
+                m_row.openPaintMs = std::max(m_row.openPaintMs, opening.paintMs);
+            }
+            for (const probe::OpenerWalk::Count& count : m_openers->counts()) {
+                m_row.openers += count.found;
+                m_row.pressed += count.pressed;
+            }
+            m_row.closes = m_openers->closes();
+            m_row.dialogs = int(m_openers->dialogs().size());
+        }
         m_row.peakMB = peakMB();
         QThreadPool::globalInstance()->waitForDone();
         m_window.reset();
@@ -630,6 +832,10 @@ private:
     int m_frames;
     QString m_shots;
     probe::LayoutProbe* m_layout;
+    bool m_pressOpeners;
+    std::unique_ptr<probe::OpenerWalk> m_openers;
+    QList<QPointer<QScrollBar>> m_bars;
+    qsizetype m_reading = 0;
     QString m_tab;
     QTemporaryDir m_dir;
     Settings m_settings {m_dir.filePath(QStringLiteral("settings.ini"))};
@@ -757,6 +963,19 @@ void printLayout(const probe::LayoutProbe& layout, QSize size)
     std::printf("%s places %d found %d\n", qPrintable(at), layout.places(), int(layout.seen().size()));
 }
 
+// Prints what the opener walk found and pressed per screen, and every opening with its times.
+void printOpeners(const probe::OpenerWalk& walk)
+{
+    for (const probe::OpenerWalk::Count& count : walk.counts())
+        std::printf("openers %s: found %d pressed %d\n", qPrintable(count.screen), count.found, count.pressed);
+    for (const probe::OpenerWalk::Opening& opening : walk.openings())
+        std::printf("opening %s | %s -> %s | open %.1f ms paint %.1f ms\n", qPrintable(opening.screen),
+            qPrintable(opening.opener), qPrintable(opening.opened), opening.openMs, opening.paintMs);
+    std::printf("closes refused %d, dialogs closed %d (%s), restores %d, would not close %d (%s)\n", walk.closes(),
+        int(walk.dialogs().size()), qPrintable(walk.dialogs().join(QStringLiteral(", "))), walk.restores(),
+        int(walk.stuck().size()), qPrintable(walk.stuck().join(QStringLiteral(", "))));
+}
+
 QSize sizeOf(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('x'));
@@ -773,7 +992,8 @@ int main(int argc, char* argv[])
     if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--"))) {
         std::fprintf(stderr,
             "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR] "
-            "[--json]\n       qv_report_walk REPLY.json --layout [--sizes W1xH1,W2xH2,...] [--main]\n");
+            "[--no-openers] [--openers] [--json]\n       qv_report_walk REPLY.json --layout [--sizes W1xH1,W2xH2,...] "
+            "[--main]\n");
         return 2;
     }
     QSize size = ReportWindow::kDefaultSize;
@@ -833,8 +1053,20 @@ int main(int argc, char* argv[])
         return failures == 0 ? 0 : 1;
     }
 
-    Walk walk(std::exchange(reply, {}), size, steps, frames, real, shots);
-    const Row row = walk.run();
+    // Addresses the walk's presses open go to a stand-in that writes them down.
+    QTemporaryDir opener;
+    const QString opened = opener.filePath(QStringLiteral("opened.txt"));
+    if (!probe::OpenerWalk::installStandInOpener(opener.path(), opened)) {
+        std::fprintf(stderr, "cannot write the stand-in xdg-open\n");
+        return 2;
+    }
+    const bool openers = !arguments.contains(QStringLiteral("--no-openers"));
+    Walk walk(std::exchange(reply, {}), size, steps, frames, real, shots, nullptr, openers);
+    Row row = walk.run();
+    if (QFile log(opened); log.open(QIODevice::ReadOnly))
+        row.urls = int(log.readAll().count('\n'));
+    if (arguments.contains(QStringLiteral("--openers")) && walk.openers())
+        printOpeners(*walk.openers());
     if (arguments.contains(QStringLiteral("--json")))
         std::printf("%s\n", QJsonDocument(row.json()).toJson(QJsonDocument::Compact).constData());
     else

@@ -20,17 +20,23 @@ Rows, by kind (--kinds):
   order    every list of time stamps, dates or positions grown to about --list-bytes with its stamps
            spread from first to last, then reversed, shuffled (seeded), zigzagging between its ends, or
            all equal;
-  number   every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and a negative.
+  number   every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and a negative;
+  sheet    long texts where a JSON detail shows them (the analyzer detail sheet over every metric's data,
+           the pattern layer's "Also recorded" and the gaps' "Also measured"): a list of texts added there
+           ("notes"), each a run alternating a Latin and a Hebrew letter 5,000 times, seven of them and
+           two hundred.
 
-Each row holds when: peak memory is under 512 MB; the whole walk takes at most 1.5 times the
-sample's, per step (a reply with more scenes takes more steps); no tab, dossier or chart builder
-opening takes over 300 ms, and no step, paint, hover, jump, draw-in frame, resize or screen read over
-100 ms - or, on a busy machine, over 1.5 times what the sample's own row took in the same run. Times
-are the window thread's CPU time. A row over its bounds is run again alone, and counts as over only
-if it is over then too.
+Each row holds when: peak memory is under 512 MB and in proportion to the reply: above the sample's by
+at most 128 MB, or by at most 50 times the bytes the row adds to the sample; the whole walk takes at
+most 1.5 times the sample's, per step (a reply with more scenes takes more steps); no tab, dossier,
+chart builder or opening of what a press brings up (a sheet, a popover, a panel, an expander) takes
+over 300 ms, and no step, paint (of the window or of an opening), hover, jump, draw-in frame, resize or
+screen read over 100 ms - or, on a busy machine, over 1.5 times what the sample's own row took in the
+same run. Times are the window thread's CPU time. A row over its bounds is run again alone, and counts
+as over only if it is over then too.
 
   tools/report-walk/sweep.py --probe build/bench/tools/report-walk/qv_report_walk [--jobs 4]
-      [--only REGEX] [--kinds list,text,absent,shape,product,join,content,order,number] [--per-kind N]
+      [--only REGEX] [--kinds list,text,absent,shape,product,join,content,order,number,sheet] [--per-kind N]
       [--text-size 100000] [--list-bytes 1000000] [--no-absent] [--no-shapes] [--no-rerun]
       [--large-report build/bench/tools/large-report/qv_large_report] [--keep DIR] [--tsv OUT]
   tools/report-walk/sweep.py --realtime-check
@@ -61,6 +67,9 @@ LARGE_SHAPES = [("--long-deltas", 20000), ("--long-plan", 2000), ("--long-lists"
                 ("--long-evidence", 20000), ("--signal-names", 20000), ("--long-headline", 1000000)]
 MEMORY_LIMIT = 6 << 30  # a row past this fails at once rather than take the machine down
 PEAK_LIMIT_MB = 512
+# Peak memory above the sample's a row may take whatever it adds, and per byte it adds.
+PEAK_OVER_SAMPLE_MB = 128
+PEAK_PER_ADDED_BYTE = 50
 OPEN_LIMIT_MS = 300
 STEP_LIMIT_MS = 100
 
@@ -433,6 +442,27 @@ def set_all_numbers(value, number):
     return value
 
 
+# Sheet rows: each text a run of 5,000 letter pairs, seven of them and two hundred, under this key.
+SHEET_KEY = "notes"
+SHEET_TEXT_SIZE = 10_000
+SHEET_TEXTS = (7, 200)
+
+
+def sheet_places(sample):
+    """The objects whose members a JSON detail shows: every metric's data (the analyzer detail sheet), the
+    pattern layer's identity ("Also recorded") and the gap insights ("Also measured")."""
+    results = sample.get("results", {})
+    places = [["results", "metrics", key, "data"] for key, metric in results.get("metrics", {}).items()
+              if isinstance(metric, dict) and isinstance(metric.get("data"), dict)]
+    for path in (["results", "relationshipIntelligenceOS", "relationshipIdentity"], ["results", "messageGapInsights"]):
+        try:
+            if isinstance(at(sample, path), dict):
+                places.append(path)
+        except (KeyError, TypeError):
+            pass
+    return places
+
+
 def family_variants(args, sample):
     """The rows that change many places at once or in ways beyond length: product, join, content,
     order and number."""
@@ -492,6 +522,14 @@ def family_variants(args, sample):
                 return document
             yield ("number", name, label, make)
         yield ("number", "(every number)", label, lambda number=number: set_all_numbers(sample, number))
+    # Sheet: long texts where a JSON detail shows them.
+    for place in sheet_places(sample):
+        for count in SHEET_TEXTS:
+            def make(place=place, count=count):
+                document = json.loads(json.dumps(sample))
+                at(document, place)[SHEET_KEY] = [content_text("bidi", SHEET_TEXT_SIZE)] * count
+                return document
+            yield ("sheet", ".".join(place + [SHEET_KEY]), "%d x %d" % (count, SHEET_TEXT_SIZE), make)
 
 
 def run_probe(args, reply_path, extra=()):
@@ -531,22 +569,29 @@ def run_job(args, job, work):
             os.remove(path)
 
 
-def verdict(row, sample):
+def verdict(row, sample, added=0):
+    """Whether the row holds against the sample's figures, and why not; `added` is the bytes the row's
+    reply adds to the sample's."""
     if "failed" in row:
         return False, row["failed"]
     why = []
     if row["peakMB"] >= PEAK_LIMIT_MB:
         why.append("peak %.0f MB" % row["peakMB"])
+    over = row["peakMB"] - sample["peakMB"]
+    if over > PEAK_OVER_SAMPLE_MB and over > PEAK_PER_ADDED_BYTE * max(0, added) / (1 << 20):
+        why.append("peak +%.0f MB over the sample's for +%.2f MB" % (over, max(0, added) / (1 << 20)))
     per_step = sample["walkMs"] / max(1, sample["steps"])
     if row["walkMs"] > 1.5 * max(sample["walkMs"], per_step * row["steps"]):
         why.append("walk %.0f ms" % row["walkMs"])
     for key, limit in (("dossierMs", OPEN_LIMIT_MS), ("tabMs", OPEN_LIMIT_MS), ("labMs", OPEN_LIMIT_MS),
-                       ("busyMs", OPEN_LIMIT_MS), ("stepMs", STEP_LIMIT_MS), ("paintMs", STEP_LIMIT_MS),
+                       ("busyMs", OPEN_LIMIT_MS), ("openMs", OPEN_LIMIT_MS), ("openPaintMs", STEP_LIMIT_MS),
+                       ("stepMs", STEP_LIMIT_MS), ("paintMs", STEP_LIMIT_MS),
                        ("hoverMs", STEP_LIMIT_MS), ("endMs", STEP_LIMIT_MS), ("drawMs", STEP_LIMIT_MS),
                        ("resizeMs", STEP_LIMIT_MS), ("scrollMs", STEP_LIMIT_MS)):
         value = row.get(key, 0)
         if value > max(limit, 1.5 * sample.get(key, 0)):
-            why.append("%s %.0f" % (key, value))
+            why.append("%s %.0f" % (key, value) + (" (%s)" % row["opened"] if key == "openMs" and row.get("opened")
+                                                   else ""))
     return not why, ", ".join(why)
 
 
@@ -589,7 +634,7 @@ def realtime_check(args, sample):
     return 0 if agreed else 1
 
 
-KINDS = "list,text,absent,shape,product,join,content,order,number"
+KINDS = "list,text,absent,shape,product,join,content,order,number,sheet"
 
 
 def main():
@@ -670,28 +715,31 @@ def main():
         return 1
     base = {key: statistics.median(row[key] for row in samples) for key in samples[0]
             if isinstance(samples[0][key], (int, float))}
+    # The rows are written compact: what a row adds is measured against the sample written the same way.
+    sample_bytes = size_of(sample)
 
     # A row over its bounds in the crowd is run again alone before it counts as over.
     rerun = [False] * len(jobs)
     if args.rerun:
         for index, (job, row) in enumerate(zip(jobs, rows)):
-            if job[0] != "sample" and not verdict(row, base)[0] and "failed" not in row:
+            if job[0] != "sample" and not verdict(row, base, sizes[index] - sample_bytes)[0] \
+                    and "failed" not in row:
                 rows[index], sizes[index] = run_job(args, job, work)
                 rerun[index] = True
 
     columns = ["kind", "place", "how", "MB", "peakMB", "walkMs", "steps", "stepMs", "paintMs", "labMs",
                "dossierMs", "tabMs", "tab", "endMs", "hoverMs", "busyMs", "drawMs", "resizeMs", "scrollMs",
-               "screens", "held", "why"]
+               "screens", "openMs", "openPaintMs", "openers", "pressed", "held", "why"]
     lines = ["\t".join(columns)]
     families = {}
     for index, (job, row) in enumerate(zip(jobs, rows)):
-        ok, why = verdict(row, base)
+        ok, why = verdict(row, base, sizes[index] - sample_bytes)
         if job[0] != "sample":
             family = families.setdefault(job[0], [0, 0])
             family[0] += 1
             family[1] += ok
         cells = [job[0], job[1], job[2], "%.2f" % (sizes[index] / 1e6)]
-        for key in columns[4:20]:
+        for key in columns[4:-2]:
             value = row.get(key, "")
             cells.append("%.0f" % value if isinstance(value, float) else str(value))
         cells += ["yes" if ok else "NO", why + (" (alone)" if rerun[index] else "")]
@@ -703,9 +751,11 @@ def main():
     per_family = ", ".join("%s %d/%d" % (kind, ok, run) for kind, (run, ok) in families.items())
     grown = len({(job[0], job[1]) for job in jobs if job[0] != "sample"})
     summary = "places grown %d, rows run %d, rows held %d, rows failed %d [%s] (sample: walk %.0f ms, " \
-              "step %.0f ms, tab %.0f ms, draw %.0f ms, scroll %.0f ms, peak %.0f MB)" % (
+              "step %.0f ms, tab %.0f ms, draw %.0f ms, scroll %.0f ms, opening %.0f ms, peak %.0f MB, " \
+              "openers %d, pressed %d)" % (
                   grown, counted, held, counted - held, per_family, base["walkMs"], base["stepMs"],
-                  base["tabMs"], base.get("drawMs", 0), base.get("scrollMs", 0), base["peakMB"])
+                  base["tabMs"], base.get("drawMs", 0), base.get("scrollMs", 0), base.get("openMs", 0),
+                  base["peakMB"], base.get("openers", 0), base.get("pressed", 0))
     print(summary)
     if args.tsv:
         with open(args.tsv, "w", encoding="utf-8") as out:

@@ -30,6 +30,44 @@ struct Spot
     qsizetype siblings = 0;
 };
 
+// A point deeper than this is left to the parser of the whole reply, whose own limit counts the
+// levels above it too.
+constexpr int pointDepthLimit = 512;
+
+struct Span
+{
+    qsizetype from;
+    qsizetype to;
+};
+
+// Walks the list at `from` (its opening bracket) whose every element is an object, noting each
+// element in `elements`; one past the list's end, -1 when the text is not such a list there.
+qsizetype objectElements(QByteArrayView json, qsizetype from, std::vector<Span>& elements)
+{
+    elements.clear();
+    if (from >= json.size() || json[from] != '[')
+        return -1;
+    qsizetype at = RawJSON::skipSpace(json, from + 1);
+    if (at < json.size() && json[at] == ']')
+        return at + 1;
+    for (;;) {
+        if (at >= json.size() || json[at] != '{')
+            return -1;
+        const qsizetype end = RawJSON::valueEnd(json, at, pointDepthLimit);
+        if (end < 0)
+            return -1;
+        elements.push_back({at, end});
+        at = RawJSON::skipSpace(json, end);
+        if (at < json.size() && json[at] == ',') {
+            at = RawJSON::skipSpace(json, at + 1);
+            continue;
+        }
+        if (at < json.size() && json[at] == ']')
+            return at + 1;
+        return -1;
+    }
+}
+
 // One walk over the reply's text, into the objects on the way to the points and over everything else.
 class Search
 {
@@ -46,6 +84,12 @@ public:
         if (object(start, top) < 0 || m_doubtful)
             return std::nullopt;
         return m_inData;
+    }
+
+    // The member's elements, found as its list was walked; none unless it is a list of objects.
+    std::optional<std::vector<Span>> elements()
+    {
+        return m_objects ? std::optional(std::move(m_elements)) : std::nullopt;
     }
 
 private:
@@ -94,16 +138,21 @@ private:
                 }
                 const bool isObject = valueFrom < json.size() && json[valueFrom] == '{';
                 valueTo = isObject ? object(valueFrom, Level(level + 1)) : RawJSON::valueEnd(json, valueFrom);
+            } else if (found && key == kPoints) {
+                if (*found) {
+                    m_doubtful = true;
+                    return -1;
+                }
+                // The list is walked once, element by element; a list that is not of objects only
+                // needs its end.
+                valueTo = objectElements(json, valueFrom, m_elements);
+                m_objects = valueTo >= 0;
+                if (!m_objects)
+                    valueTo = RawJSON::valueEnd(json, valueFrom);
+                *found = Spot {keyFrom, valueFrom, valueTo, previousTo, -1, 0};
+                foundLast = true;
             } else {
                 valueTo = RawJSON::valueEnd(json, valueFrom);
-                if (found && key == kPoints) {
-                    if (*found) {
-                        m_doubtful = true;
-                        return -1;
-                    }
-                    *found = Spot {keyFrom, valueFrom, valueTo, previousTo, -1, 0};
-                    foundLast = true;
-                }
             }
             if (valueTo < 0)
                 return -1;
@@ -126,55 +175,21 @@ private:
     std::array<int, 4> m_seen {};
     bool m_doubtful = false;
     std::optional<Spot> m_inData;
+    std::vector<Span> m_elements;
+    bool m_objects = false;
 };
-
-// A point deeper than this is left to the parser of the whole reply, whose own limit counts the
-// levels above it too.
-constexpr int pointDepthLimit = 512;
-
-struct Span
-{
-    qsizetype from;
-    qsizetype to;
-};
-
-// The elements of the list [from, to), each an object; none when the text is not such a list.
-std::optional<std::vector<Span>> objectElements(QByteArrayView json, qsizetype from, qsizetype to)
-{
-    std::vector<Span> elements;
-    if (json[from] != '[')
-        return std::nullopt;
-    qsizetype at = RawJSON::skipSpace(json, from + 1);
-    if (at < to && json[at] == ']')
-        return at + 1 == to ? std::optional(elements) : std::nullopt;
-    for (;;) {
-        if (at >= to || json[at] != '{')
-            return std::nullopt;
-        const qsizetype end = RawJSON::valueEnd(json, at, pointDepthLimit);
-        if (end < 0 || end > to)
-            return std::nullopt;
-        elements.push_back({at, end});
-        at = RawJSON::skipSpace(json, end);
-        if (at < to && json[at] == ',') {
-            at = RawJSON::skipSpace(json, at + 1);
-            continue;
-        }
-        if (at + 1 == to && json[at] == ']')
-            return elements;
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
 std::optional<FlowPointsCut> FlowPointsCut::find(QByteArrayView reply, bool boundTexts)
 {
-    const std::optional<Spot> spot = Search(reply).run();
+    Search search(reply);
+    const std::optional<Spot> spot = search.run();
     // A holder of nothing but the points keeps them: without them a reader of the analyzer would
     // find it empty.
     if (!spot || spot->siblings < 2)
         return std::nullopt;
-    const std::optional<std::vector<Span>> elements = objectElements(reply, spot->valueFrom, spot->valueTo);
+    const std::optional<std::vector<Span>> elements = search.elements();
     if (!elements)
         return std::nullopt;
 
@@ -187,12 +202,10 @@ std::optional<FlowPointsCut> FlowPointsCut::find(QByteArrayView reply, bool boun
             return std::nullopt;
         reader.add(boundTexts ? ReportTextBound::bounded(QJsonValue(point.object())).toObject() : point.object());
     }
-    std::optional<SetAsideMember> kept = SetAsideMember::ofText(
-        QString::fromLatin1(kPoints), reply.sliced(spot->valueFrom, spot->valueTo - spot->valueFrom));
-    if (!kept)
-        return std::nullopt;
-
-    FlowPointsCut cut {reader.take(), std::move(*kept), 0, 0};
+    FlowPointsCut cut {reader.take(),
+        SetAsideMember::ofText(
+            QString::fromLatin1(kPoints), reply.sliced(spot->valueFrom, spot->valueTo - spot->valueFrom).toByteArray()),
+        0, 0};
     // The member and the comma before it, or when it comes first the comma after it.
     if (spot->previousTo >= 0) {
         cut.from = spot->previousTo;

@@ -58,8 +58,12 @@ std::optional<JobReport> ReportPayload::parse(QByteArray bytes, QString* error)
         // The flow points are the bulk of a grown reply and only the scene charts read them: they are
         // read here, each on its own, and the tree below is parsed without them.
         flow = FlowPointsCut::find(text, texts.mayExceedBound);
-        if (flow)
+        if (flow) {
+            // The text gives back the room of the points it no longer holds, so that their kept copy
+            // adds nothing to what the parse below holds at once.
             text.remove(flow->from, flow->to - flow->from);
+            text.squeeze();
+        }
         QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
         text = QByteArray();
         // A shortened reply that does not read is read as it came, so its fault is the one reported.

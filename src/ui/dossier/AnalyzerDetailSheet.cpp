@@ -112,7 +112,7 @@ AnalyzerDetailSheet::AnalyzerDetailSheet(const AnalyzerResult& analyzer, QWidget
     }
     // A member set aside when the report was read (a grown list) is put back here: at once when its
     // text is short, else off this thread, the tree following when it is ready.
-    if (!analyzer.setAside || analyzer.setAside->textSize <= readAtOnceBytes) {
+    if (!analyzer.setAside || analyzer.setAside->text.size() <= readAtOnceBytes) {
         showData(body, analyzer.wholeData());
     } else {
         auto* holder = stack(0);

@@ -3,11 +3,13 @@
 #include "core/design/SentenceCase.h"
 #include "ui/design/BreakRule.h"
 #include "ui/design/SystemLabel.h"
+#include "ui/design/TextReflow.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QLocale>
 #include <QMouseEvent>
@@ -47,10 +49,33 @@ double labelHeight()
     return std::ceil(QFontMetricsF(labelFont()).height());
 }
 
-double textHeight(const QString& text, const QFont& font, double width)
+// The widths at which a text's heights are kept: more than a layout asks for in turn.
+constexpr int keptHeights = 8;
+
+// Where a value row's text starts, and how wide it is, in a tree `width` wide.
+double textLeft(JSONTreeView::Row::Kind kind, double x)
+{
+    switch (kind) {
+    case JSONTreeView::Row::Kind::memberValue:
+        return x + labelColumn + columnGap;
+    case JSONTreeView::Row::Kind::elementValue:
+        return x + 14;
+    default:
+        return x;
+    }
+}
+
+double textWidth(JSONTreeView::Row::Kind kind, double x, double width)
+{
+    return std::max(width - textLeft(kind, x), 1.0);
+}
+
+// The height of a text not measured yet: its length over the letters an average line holds.
+double estimatedHeight(const QString& text, const QFont& font, double width)
 {
     const QFontMetricsF metrics(font);
-    return std::ceil(metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e9), textFlags, text).height());
+    const double perLine = std::max(1.0, std::floor(width / std::max(1.0, metrics.averageCharWidth())));
+    return std::ceil(std::max(1.0, std::ceil(double(text.size()) / perLine)) * metrics.height());
 }
 
 bool hasRows(const Node& node)
@@ -67,6 +92,20 @@ QString moreLabel(const Node& node)
 
 } // namespace
 
+// A value's text as the tree keeps it: read through the break rule once, its heights at the widths
+// asked, and while it is on screen (when it is not plain) its shaped pieces.
+struct JSONTreeView::Text
+{
+    QString shown;
+    // A sound text short enough to measure with the rest of the layout, drawn as Qt draws any text.
+    bool plain = true;
+    QList<qsizetype> pieceEnds;
+    QFont font;
+    QList<QPair<double, double>> heights;
+    std::optional<TextReflow::Pieces> pieces;
+    double piecesWidth = -1;
+};
+
 JSONTreeView::JSONTreeView(const JSONValue& value, QWidget* parent)
     : QWidget(parent)
     , m_outline(value)
@@ -76,6 +115,8 @@ JSONTreeView::JSONTreeView(const JSONValue& value, QWidget* parent)
     m_open.insert(&m_outline.root());
     m_decided.insert(&m_outline.root());
 }
+
+JSONTreeView::~JSONTreeView() = default;
 
 const std::vector<JSONTreeView::Row>& JSONTreeView::rows(double width) const
 {
@@ -91,9 +132,12 @@ double JSONTreeView::layOutNode(Node& node, double x, double y, double width) co
 {
     if (!node.isContainer()) {
         if (const std::optional<QString> sent = node.text()) {
-            const QString text = BreakRule::laidOut(*sent);
-            const double h = textHeight(text, textFont(), width - x);
-            m_rows.push_back({Row::Kind::rootValue, &node, x, y, h, {}, text, node.value().isNumber(), false});
+            const bool number = node.value().isNumber();
+            QString text;
+            bool measured = true;
+            const double h
+                = textHeight(node, *sent, textFont(), textWidth(Row::Kind::rootValue, x, width), &text, &measured);
+            m_rows.push_back({Row::Kind::rootValue, &node, x, y, h, {}, text, number, false, measured});
             y += h;
         }
         return y;
@@ -148,18 +192,117 @@ double JSONTreeView::layOutChild(Node& child, double x, double y, double width) 
         return y + (member ? 10 : 0);
     }
     if (member) {
-        const std::optional<QString> text = child.text();
         const bool number = child.value().isNumber();
-        const QString shown = BreakRule::laidOut(text.value_or(QStringLiteral("\u2014")));
-        const double valueWidth = width - x - labelColumn - columnGap;
-        const double h = std::max(labelHeight(), textHeight(shown, number ? numberFont() : textFont(), valueWidth));
-        m_rows.push_back({Row::Kind::memberValue, &child, x, y + 9, h, child.label(), shown, number, false});
+        QString shown;
+        bool measured = true;
+        const double h = std::max(labelHeight(),
+            textHeight(child, child.text().value_or(QStringLiteral("\u2014")), number ? numberFont() : textFont(),
+                textWidth(Row::Kind::memberValue, x, width), &shown, &measured));
+        m_rows.push_back({Row::Kind::memberValue, &child, x, y + 9, h, child.label(), shown, number, false, measured});
         return y + 9 + h + 9;
     }
-    const QString text = BreakRule::laidOut(child.text().value_or(QString()));
-    const double h = textHeight(text, textFont(), width - x - 5 - 9);
-    m_rows.push_back({Row::Kind::elementValue, &child, x, y, h, {}, text, false, false});
+    QString text;
+    bool measured = true;
+    const double h = textHeight(child, child.text().value_or(QString()), textFont(),
+        textWidth(Row::Kind::elementValue, x, width), &text, &measured);
+    m_rows.push_back({Row::Kind::elementValue, &child, x, y, h, {}, text, false, false, measured});
     return y + h;
+}
+
+JSONTreeView::Text& JSONTreeView::textOf(const Node& node, const QString& sent) const
+{
+    std::unique_ptr<Text>& text = m_texts[&node];
+    if (!text) {
+        text = std::make_unique<Text>();
+        BreakRule::Run run;
+        QList<qsizetype> inserted;
+        text->shown = BreakRule::laidOut(sent, run, &inserted, &text->pieceEnds);
+        text->plain = inserted.isEmpty() && text->pieceEnds.isEmpty() && sent.size() <= measuredAtOnce;
+    }
+    return *text;
+}
+
+double JSONTreeView::textHeight(
+    const Node& node, const QString& sent, const QFont& font, double width, QString* shown, bool* measured) const
+{
+    Text& text = textOf(node, sent);
+    text.font = font;
+    *shown = text.shown;
+    *measured = true;
+    for (const auto& [w, h] : text.heights) {
+        if (w == width)
+            return h;
+    }
+    if (!text.plain) {
+        *measured = false;
+        return estimatedHeight(text.shown, font, width);
+    }
+    return measure(text, width);
+}
+
+double JSONTreeView::measure(Text& text, double width) const
+{
+    ++m_measurings;
+    double height = 0;
+    if (text.plain) {
+        const QFontMetricsF metrics(text.font);
+        height = std::ceil(metrics.boundingRect(QRectF(0, 0, width, 1e9), textFlags, text.shown).height());
+    } else {
+        if (!text.pieces) {
+            text.pieces.emplace();
+            text.pieces->set(text.shown, text.pieceEnds, text.font);
+        }
+        height = std::ceil(text.pieces->breakLines(width, 0));
+        text.piecesWidth = width;
+    }
+    if (text.heights.size() >= keptHeights)
+        text.heights.removeFirst();
+    text.heights.append({width, height});
+    return height;
+}
+
+void JSONTreeView::keepShaped(const Node* node) const
+{
+    const auto at = std::find(m_shaped.begin(), m_shaped.end(), node);
+    if (at != m_shaped.end())
+        m_shaped.erase(at);
+    else
+        m_shapedUnits += m_texts.at(node)->shown.size();
+    m_shaped.push_back(node);
+    while (m_shapedUnits > shapedUnits && m_shaped.size() > 1) {
+        Text& text = *m_texts.at(m_shaped.front());
+        text.pieces.reset();
+        text.piecesWidth = -1;
+        m_shapedUnits -= text.shown.size();
+        m_shaped.pop_front();
+    }
+}
+
+bool JSONTreeView::measureRows(const QRectF& area)
+{
+    bool changed = false;
+    for (;;) {
+        bool measuredAny = false;
+        for (const Row& row : rows()) {
+            if (row.measured || row.y > area.bottom() || row.y + row.height < area.top())
+                continue;
+            Text& text = *m_texts.at(row.node);
+            measure(text, textWidth(row.kind, row.x, width()));
+            keepShaped(row.node);
+            measuredAny = true;
+        }
+        if (!measuredAny)
+            return changed;
+        // Rows below the ones measured move by what their texts turned out to take.
+        m_laidOutWidth = -1;
+        rows();
+        changed = true;
+    }
+}
+
+int JSONTreeView::estimatedRows() const
+{
+    return int(std::count_if(rows().begin(), rows().end(), [](const Row& row) { return !row.measured; }));
 }
 
 void JSONTreeView::relayout()
@@ -241,12 +384,32 @@ void JSONTreeView::mouseMoveEvent(QMouseEvent* event)
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void JSONTreeView::drawText(QPainter& p, const Row& row, const QRectF& exposed) const
+{
+    const double left = textLeft(row.kind, row.x);
+    const double width = textWidth(row.kind, row.x, this->width());
+    const auto found = m_texts.find(row.node);
+    if (found == m_texts.end() || found->second->plain) {
+        p.drawText(QRectF(left, row.y, width, row.height), textFlags, row.text);
+        return;
+    }
+    // A text that is not plain is drawn from its pieces, only those the paint uncovers.
+    Text& text = *found->second;
+    if (!text.pieces || text.piecesWidth != width)
+        measure(text, width);
+    keepShaped(row.node);
+    text.pieces->draw(p, QPointF(left, row.y), exposed);
+}
+
 void JSONTreeView::paintEvent(QPaintEvent* event)
 {
+    const QRectF exposed = QRectF(event->rect());
+    // The texts on screen are measured now; the tree's height follows what they take.
+    if (measureRows(exposed))
+        updateGeometry();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const std::vector<Row>& all = rows();
-    const QRectF exposed = QRectF(event->rect());
     // Rows are in order of y: start at the first one that reaches into the exposed area.
     auto it = std::lower_bound(
         all.begin(), all.end(), exposed.top(), [](const Row& row, double top) { return row.y + row.height < top; });
@@ -262,8 +425,7 @@ void JSONTreeView::paintEvent(QPaintEvent* event)
                 Vitrel::sentenceCase(row.label), labelFont(), Palette::textTertiary, 0.8);
             p.setFont(row.isNumber ? numberFont() : textFont());
             p.setPen(row.isNumber ? Palette::textPrimary : Palette::readingCopy);
-            const double left = row.x + labelColumn + columnGap;
-            p.drawText(QRectF(left, row.y, w - left, row.height), textFlags, row.text);
+            drawText(p, row, exposed);
             break;
         }
         case Row::Kind::memberContainer:
@@ -279,12 +441,12 @@ void JSONTreeView::paintEvent(QPaintEvent* event)
             p.fillRect(QRectF(row.x, row.y + 8, 5, Metrics::hairline), Palette::strokeStrong);
             p.setFont(textFont());
             p.setPen(Palette::textSecondary);
-            p.drawText(QRectF(row.x + 14, row.y, w - row.x - 14, row.height), textFlags, row.text);
+            drawText(p, row, exposed);
             break;
         case Row::Kind::rootValue:
             p.setFont(row.isNumber ? numberFont() : textFont());
             p.setPen(Palette::readingCopy);
-            p.drawText(QRectF(row.x, row.y, w - row.x, row.height), textFlags, row.text);
+            drawText(p, row, exposed);
             break;
         case Row::Kind::more:
             VitrelPaint::fittedText(

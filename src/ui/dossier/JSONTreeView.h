@@ -3,18 +3,26 @@
 // The body of a JSON detail: every value of a piece of raw JSON as nested rows (object keys as
 // labelled rows with hairlines between them, array elements numbered or dashed), indented 12 points
 // per level. Rows are made only for the part of the tree that is open and laid out once per width;
-// painting walks the rows in view. Nested objects and arrays open on a click on their label; small
-// trees come fully open, and in a large one only the first few hundred rows open by themselves, so
+// painting walks the rows in view. A text is read through the break rule once and measured once per
+// width: a sound text of a paragraph or so whenever its row is laid out, any other (runs the rule had
+// to break, thousands of letters) only once its row comes on screen, taking a height estimated from
+// its length until then, and shaped once for as long as it stays there. Nested objects and arrays open on a click on
+// their label; small trees come fully open, and in a large one only the first few hundred rows open by themselves, so
 // opening a node never makes its whole subtree. A node with more than a page of children shows the
 // first page and a row that brings the next.
 
 #include "core/insights/JSONOutline.h"
 
+#include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QSet>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
 
 namespace qv {
 
@@ -36,12 +44,20 @@ public:
         QString text; // the value's text reading, "—" under a key without one
         bool isNumber = false;
         bool open = false;
+        // False while the row's text is not measured at this width and takes an estimated height.
+        bool measured = true;
     };
 
     // Rows that open by themselves before the rest of a large tree starts closed.
     static constexpr int autoOpenRows = 400;
+    // The longest sound text measured whenever its row is laid out: a paragraph of a screen or so.
+    static constexpr qsizetype measuredAtOnce = 2'000;
+    // The units of the texts kept shaped for painting: ten texts at the report's text bound, many
+    // times what a screen shows.
+    static constexpr qsizetype shapedUnits = 100'000;
 
     explicit JSONTreeView(const JSONValue& value, QWidget* parent = nullptr);
+    ~JSONTreeView() override;
 
     // The rows at `width` (laid out on demand).
     const std::vector<Row>& rows(double width) const;
@@ -52,6 +68,11 @@ public:
     void toggle(const JSONOutline::Node* node);
     void showMore(const JSONOutline::Node* node);
     bool isOpen(const JSONOutline::Node* node) const { return m_open.contains(node); }
+
+    // How many times a text was measured at a width, and how many rows now take an estimated
+    // height, for tests and probes.
+    int textMeasurings() const { return m_measurings; }
+    int estimatedRows() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -65,8 +86,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Text;
+
     double layOutNode(JSONOutline::Node& node, double x, double y, double width) const;
     double layOutChild(JSONOutline::Node& child, double x, double y, double width) const;
+    // The height of `node`'s value text `sent` in `font` at `width`, measured or estimated.
+    double textHeight(const JSONOutline::Node& node, const QString& sent, const QFont& font, double width,
+        QString* shown, bool* measured) const;
+    Text& textOf(const JSONOutline::Node& node, const QString& sent) const;
+    // Measures `text` at `width` (shaping it first when it is not plain) and keeps the height.
+    double measure(Text& text, double width) const;
+    // Keeps `node`'s text shaped, letting go of the one painted longest ago when more are.
+    void keepShaped(const JSONOutline::Node* node) const;
+    void drawText(QPainter& p, const Row& row, const QRectF& exposed) const;
+    // Measures the texts of the rows that reach into `area`; whether any row's height changed.
+    bool measureRows(const QRectF& area);
     void relayout();
     const Row* rowAt(const QPointF& point) const;
 
@@ -77,6 +111,11 @@ private:
     mutable std::vector<Row> m_rows;
     mutable double m_laidOutWidth = -1;
     mutable double m_height = 0;
+    mutable std::unordered_map<const JSONOutline::Node*, std::unique_ptr<Text>> m_texts;
+    // The texts shaped for painting, the last painted at the back.
+    mutable std::deque<const JSONOutline::Node*> m_shaped;
+    mutable qsizetype m_shapedUnits = 0;
+    mutable int m_measurings = 0;
 };
 
 } // namespace qv

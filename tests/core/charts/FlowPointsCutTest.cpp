@@ -219,7 +219,7 @@ private Q_SLOTS:
         std::optional<SetAsideMember> member = SetAsideMember::ofText(QStringLiteral("neon_flow_points"), "[1, 2]");
         QVERIFY(member);
         QCOMPARE(member->value(), std::optional<QJsonValue>(QJsonArray {1, 2}));
-        member->deflated.chop(2);
+        member->text.chop(2);
         QVERIFY(!member->value());
         AnalyzerResult analyzer;
         analyzer.data = JSONValue(QJsonValue(QJsonObject {{QStringLiteral("version"), 1}}));

@@ -264,7 +264,7 @@ private Q_SLOTS:
     {
         AnalyzerResult analyzer = sampleTaxonomy().first;
         QVERIFY(analyzer.setAside);
-        analyzer.setAside->deflated.chop(8);
+        analyzer.setAside->text.chop(8);
         AnalyzerDetailSheet sheet(analyzer);
         QVERIFY(!sheet.tree());
         QVERIFY(test::texts(sheet).contains(QStringLiteral("What this analyzer measured could not be read again.")));

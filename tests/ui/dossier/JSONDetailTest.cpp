@@ -7,7 +7,12 @@
 #include "ui/dossier/JSONTreeView.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace qv;
@@ -52,6 +57,21 @@ double indentOf(const JSONTreeView& tree, const QString& label)
             return row.x;
     }
     return -1;
+}
+
+// A text that changes script at every letter, `pairs` Latin and Hebrew letters in turn.
+QString alternating(int pairs)
+{
+    return QString(QStringLiteral("a\u05D0")).repeated(pairs);
+}
+
+// A metric's data whose notes are `count` such texts.
+JSONValue notes(int count, int pairs)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(alternating(pairs));
+    return JSONValue(QJsonValue(QJsonObject {{QStringLiteral("notes"), list}}));
 }
 
 } // namespace
@@ -121,6 +141,63 @@ private Q_SLOTS:
         QCOMPARE(describe(tree), QStringList({"Outer>"}));
         tree.toggle(outer);
         QCOMPARE(describe(tree), QStringList({"Outer:", "Leaf=1"}));
+    }
+
+    void soundTextsAreMeasuredOncePerWidth()
+    {
+        QJsonObject object;
+        for (int i = 0; i < 10; ++i)
+            object.insert(
+                QStringLiteral("key%1").arg(i), QStringLiteral("A sound sentence of a few words, %1.").arg(i));
+        JSONTreeView tree {JSONValue(QJsonValue(object))};
+        tree.resize(560, 400);
+        tree.rows(560);
+        QCOMPARE(tree.textMeasurings(), 10);
+        QCOMPARE(tree.estimatedRows(), 0);
+        tree.rows(400);
+        tree.rows(560);
+        tree.rows(400);
+        tree.heightForWidth(560);
+        QCOMPARE(tree.textMeasurings(), 20);
+    }
+
+    void longTextsAreMeasuredOnlyOnScreen()
+    {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.resize(560, 460);
+        // As the analyzer sheet holds it.
+        auto* detail = new JSONDetail(QStringLiteral("Everything it measured"), notes(40, 1'000), true);
+        JSONTreeView* tree = detail->tree();
+        area.setWidget(detail);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.grab();
+        const auto texts = [tree] {
+            return std::count_if(tree->rows().begin(), tree->rows().end(),
+                [](const Row& row) { return row.kind == Row::Kind::elementValue; });
+        };
+        QCOMPARE(texts(), 40);
+        // The texts a screen shows are measured (a text of 2,000 letters takes some 30 lines) and
+        // no more; the rest take estimated heights.
+        const int shown = tree->textMeasurings();
+        QVERIFY2(shown >= 1 && shown <= 4, qPrintable(QString::number(shown)));
+        QVERIFY(tree->estimatedRows() >= 40 - shown);
+
+        // Laid out again at the same width, nothing is measured again.
+        tree->heightForWidth(tree->width());
+        area.grab();
+        QCOMPARE(tree->textMeasurings(), shown);
+
+        // At the end of the tree, the texts shown there are measured, and those passed over are not.
+        QCoreApplication::processEvents();
+        QVERIFY(area.verticalScrollBar()->maximum() > 0);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        test::snapshot(area, QStringLiteral("json-detail-long-texts-end"));
+        const int atEnd = tree->textMeasurings();
+        QVERIFY2(atEnd > shown && atEnd <= 2 * shown + 2, qPrintable(QString::number(atEnd)));
+        QVERIFY(tree->estimatedRows() >= 40 - atEnd);
     }
 
     void largeTreesOpenOnlyAPage()
