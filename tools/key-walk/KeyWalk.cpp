@@ -1,5 +1,7 @@
 #include "KeyWalk.h"
 
+#include "FocusCheck.h"
+
 #include "QuorvelApp.h"
 #include "core/analysis/ParticipantSelection.h"
 #include "core/api/SessionStore.h"
@@ -34,7 +36,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMetaMethod>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -64,6 +69,10 @@ constexpr int signInTriesBeforeNewAccount = 3;
 constexpr qint64 replayTailMs = 2000;
 // The steps printed with a busy turn.
 constexpr std::size_t recentStepsKept = 12;
+// How long a screen or sheet stays shown before the focus check walks it (its entrance has played),
+// and how often, in percent, a step compares a button's keys with its click once the screen is walked.
+constexpr qint64 focusSettleMs = 600;
+constexpr int focusKeyPercent = 35;
 
 const QString password = QStringLiteral("Walk-0n-by!");
 
@@ -563,6 +572,9 @@ std::optional<Step> KeyWalk::nextDrawn()
     }
     if (m_target.isEmpty() || (m_reached && m_dwell <= 0) || m_clock.elapsed() - m_targetSince > targetTimeoutMs)
         chooseTarget();
+    if (m_options.focusCheck && !m_inFocusCheck)
+        if (std::optional<Step> step = drawFocus())
+            return step;
     const bool guarded = guarding();
     if (m_reached)
         --m_dwell;
@@ -871,6 +883,24 @@ void KeyWalk::perform(const Step& step)
         static_cast<QDialog*>(dialog)->accept();
         return;
     }
+    if (step.kind == QLatin1String("focus")) {
+        QWidget* target = context();
+        if (!target || m_inFocusCheck || screenOf(target) != arg1)
+            return;
+        if (!QApplication::activePopupWidget() && QApplication::activeWindow() != target->window())
+            QApplication::setActiveWindow(target->window());
+        m_inFocusCheck = true;
+        if (arg0 == QLatin1String("chain"))
+            FocusCheck::checkChains(target, arg1, [this] { m_watch->startTurn(); });
+        else if (arg0 == QLatin1String("keys"))
+            checkKeys(target, arg1, step.args.value(2));
+        else if (arg0 == QLatin1String("open"))
+            openOnce(target, arg1, step.args.value(2));
+        m_inFocusCheck = false;
+        m_focusScreen.clear();
+        m_watch->startTurn();
+        return;
+    }
     if (step.kind != QLatin1String("nav"))
         return;
     ++m_counts.navigations;
@@ -995,6 +1025,266 @@ void KeyWalk::perform(const Step& step)
             if (const std::optional<DossierSection> section = DossierSections::fromRawValue(arg1);
                 section && dossier->sections().contains(*section))
                 dossier->select(*section);
+    }
+}
+
+QString KeyWalk::screenOf(QWidget* context) const
+{
+    if (!context)
+        return {};
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup != context || qobject_cast<QMenu*>(popup))
+            return {};
+        return QStringLiteral("popover: ")
+            + QString::fromLatin1(popup->metaObject()->className()).remove(QStringLiteral("qv::"));
+    }
+    if (auto* host = qobject_cast<VitrelUI::SheetHost*>(context)) {
+        QWidget* content = host->content();
+        if (!content)
+            return {};
+        if (auto* sheet = qobject_cast<AnalyzeSheet*>(content))
+            return sheetPrefix + stageName(sheet->shown().stage.kind);
+        if (qobject_cast<ParticipantResolveSheet*>(content))
+            return QStringLiteral("who is who");
+        return QStringLiteral("sheet: ")
+            + QString::fromLatin1(content->metaObject()->className()).remove(QStringLiteral("qv::"));
+    }
+    if (qobject_cast<QFileDialog*>(context))
+        return {};
+    if (context == mainWindow()) {
+        RootView* view = root();
+        if (view->currentScreen() == view->signInView())
+            return QStringLiteral("sign-in");
+        if (view->model().screen() == RootModel::Screen::signedIn)
+            return tabScreen(view->model().tab());
+        return {};
+    }
+    if (auto* window = qobject_cast<ReportWindow*>(context)) {
+        RevealView* view = window->view();
+        if (!view)
+            return {};
+        if (view->showsLab())
+            return QStringLiteral("chart builder");
+        switch (view->screen()) {
+        case RevealView::Screen::none:
+            return {};
+        case RevealView::Screen::opening:
+            return QStringLiteral("reveal: opening");
+        case RevealView::Screen::player:
+            return QStringLiteral("reveal");
+        case RevealView::Screen::closing:
+            return QStringLiteral("reveal: closing read");
+        case RevealView::Screen::failure:
+            return QStringLiteral("report window: failure");
+        case RevealView::Screen::dossier:
+            if (DossierView* dossier = view->dossier())
+                return tabPrefix + DossierSections::rawValue(dossier->section());
+            return {};
+        }
+        return {};
+    }
+    if (context->isWindow()) {
+        QString name = QStringLiteral("dialog: ")
+            + QString::fromLatin1(context->metaObject()->className()).remove(QStringLiteral("qv::"));
+        if (!context->windowTitle().isEmpty())
+            name += QStringLiteral(" \"") + context->windowTitle() + QLatin1Char('"');
+        return name;
+    }
+    return {};
+}
+
+std::optional<Step> KeyWalk::drawFocus()
+{
+    QWidget* target = context();
+    const QString screen = screenOf(target);
+    const qint64 now = m_clock.elapsed();
+    if (screen.isEmpty() || screen != m_focusScreen || target != m_focusContext) {
+        m_focusScreen = screen;
+        m_focusContext = target;
+        m_focusSince = now;
+        return std::nullopt;
+    }
+    if (now - m_focusSince < focusSettleMs)
+        return std::nullopt;
+    FocusReport& report = FocusReport::shared();
+    if (!report.chainChecked(screen))
+        return make(QStringLiteral("focus"), {QStringLiteral("chain"), screen});
+    // Pressing a button's keys may take the walk elsewhere: not while it makes its way through a sheet.
+    if (guarding() || pick(100) >= focusKeyPercent)
+        return std::nullopt;
+    const QList<QWidget*> all = FocusCheck::controls(target);
+    const QSet<QString>& checked = report.keyChecked(screen);
+    for (QWidget* control : all) {
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        if (!button)
+            continue;
+        const QString id = FocusCheck::identity(button, all);
+        if (checked.contains(id))
+            continue;
+        // A button Tab cannot reach is clicked once all the same, so what it opens is walked too.
+        if (!(button->focusPolicy() & Qt::TabFocus))
+            return make(QStringLiteral("focus"), {QStringLiteral("open"), screen, id});
+        return make(QStringLiteral("focus"), {QStringLiteral("keys"), screen, id});
+    }
+    return std::nullopt;
+}
+
+QString KeyWalk::focusState() const
+{
+    // What a press may change: the screen in front (an analysis sheet's stage moves on by itself and is
+    // left out), what the main window and each report window show, and how many windows are open.
+    QString screen = screenOf(context());
+    if (screen.startsWith(sheetPrefix))
+        screen = QStringLiteral("analysis sheet");
+    QStringList shown = shownScreens();
+    for (QString& name : shown)
+        if (name.startsWith(sheetPrefix))
+            name = QStringLiteral("analysis sheet");
+    int windows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        windows += top->isVisible() ? 1 : 0;
+    return QStringLiteral("%1 (shown: %2; %3 windows)")
+        .arg(screen.isEmpty() ? QStringLiteral("-") : screen, shown.join(QStringLiteral(", ")))
+        .arg(windows);
+}
+
+void KeyWalk::checkKeys(QWidget* context, const QString& screen, const QString& control)
+{
+    FocusReport& report = FocusReport::shared();
+    const QList<QWidget*> all = FocusCheck::controls(context);
+    QPointer<QAbstractButton> button;
+    for (QWidget* widget : all)
+        if (FocusCheck::identity(widget, all) == control)
+            button = qobject_cast<QAbstractButton*>(widget);
+    if (!button)
+        return;
+    QPointer<QWidget> window(context);
+    QWindow* handle = context->windowHandle();
+    if (!handle)
+        return;
+    note(QStringLiteral("focus: compares the keys of ") + control + QStringLiteral(" with its click"));
+
+    // Every signal the button has of its own (a button's pressed, released, clicked and toggled, and
+    // what a subclass adds): what a click emits, a key on the focused button must emit too.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    QStringList names;
+    const QMetaObject* meta = button->metaObject();
+    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        spies.push_back(std::make_unique<QSignalSpy>(button.data(), method));
+        names << QString::fromLatin1(method.name());
+    }
+    auto emitted = [&] {
+        QStringList list;
+        for (std::size_t i = 0; i < spies.size(); ++i) {
+            if (!spies[i]->isEmpty())
+                list << names.at(qsizetype(i)) + QStringLiteral("()");
+            spies[i]->clear();
+        }
+        list.removeDuplicates();
+        return list;
+    };
+    auto done = [&](const QString& what) { report.keyChecked(screen).insert(control + QLatin1Char('|') + what); };
+    auto isDone
+        = [&](const QString& what) { return report.keyChecked(screen).contains(control + QLatin1Char('|') + what); };
+
+    struct Key
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    static const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Space", Qt::Key_Space, Qt::NoModifier}};
+    QStringList idle;
+    QString differs;
+    bool moved = false;
+    for (const Key& key : keys) {
+        const QString name = QString::fromLatin1(key.name);
+        if (isDone(name))
+            continue;
+        if (!button || !window) {
+            moved = true;
+            break;
+        }
+        if (QApplication::focusWidget() != button.data())
+            button->setFocus(Qt::TabFocusReason);
+        if (FocusCheck::controlOf(QApplication::focusWidget(), {button.data()}) != button.data()) {
+            // It takes no focus: the chain's findings say so.
+            report.keyChecked(screen).insert(control);
+            return;
+        }
+        emitted();
+        const QString before = focusState();
+        m_watch->startTurn();
+        QTest::keyClick(handle, key.key, key.modifiers);
+        const QStringList byKey = emitted();
+        const QString after = focusState();
+        done(name);
+        if (byKey.contains(QStringLiteral("clicked()"))) {
+            if (after != before || !button) {
+                moved = true;
+                break;
+            }
+            continue;
+        }
+        if (after != before || !button) {
+            differs
+                = name + QStringLiteral(" does not press it but leads from ") + before + QStringLiteral(" to ") + after;
+            moved = true;
+            break;
+        }
+        idle << (byKey.isEmpty()
+                ? name
+                : name + QStringLiteral(" (emits ") + byKey.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    if (!moved && !idle.isEmpty() && button && window) {
+        // A click where a user clicks: on the button's middle, as long as nothing lies over it there.
+        const QPoint at = button->mapTo(window, button->rect().center());
+        QWidget* under = window->childAt(at);
+        if (under == button.data() || button->isAncestorOf(under)) {
+            emitted();
+            const QString before = focusState();
+            m_watch->startTurn();
+            clickAt(button, button->rect().center());
+            const QStringList byClick = emitted();
+            const QString after = focusState();
+            if (!byClick.isEmpty() || after != before) {
+                differs = idle.join(QStringLiteral(", "))
+                    + (idle.size() > 1 ? QStringLiteral(" do nothing") : QStringLiteral(" does nothing"));
+                differs += QStringLiteral("; a click emits ")
+                    + (byClick.isEmpty() ? QStringLiteral("nothing") : byClick.join(QStringLiteral(", ")));
+                if (after != before)
+                    differs += QStringLiteral(" and leads from ") + before + QStringLiteral(" to ") + after;
+            }
+        }
+    }
+    if (!differs.isEmpty() && !isDone(QStringLiteral("differs"))) {
+        done(QStringLiteral("differs"));
+        ++report.counts(screen).keyClick;
+        report.add({screen, control, QStringLiteral("key differs from click"), differs});
+    }
+    const bool all3
+        = isDone(QStringLiteral("Return")) && isDone(QStringLiteral("Enter")) && isDone(QStringLiteral("Space"));
+    if ((all3 || isDone(QStringLiteral("differs"))) && !report.keyChecked(screen).contains(control)) {
+        report.keyChecked(screen).insert(control);
+        ++report.counts(screen).keyChecked;
+    }
+}
+
+void KeyWalk::openOnce(QWidget* context, const QString& screen, const QString& control)
+{
+    FocusReport::shared().keyChecked(screen).insert(control);
+    const QList<QWidget*> all = FocusCheck::controls(context);
+    for (QWidget* widget : all) {
+        if (FocusCheck::identity(widget, all) != control)
+            continue;
+        QWidget* under = context->childAt(widget->mapTo(context, widget->rect().center()));
+        if (under == widget || widget->isAncestorOf(under))
+            clickAt(widget, widget->rect().center());
+        return;
     }
 }
 

@@ -51,6 +51,9 @@ struct Options
     // Where a save dialog may write.
     QString saveFolder;
     bool verbose = false;
+    // Whether every screen and sheet reached is also walked by Tab and Shift+Tab, and its buttons'
+    // Return, Enter and Space compared with their click (FocusCheck).
+    bool focusCheck = false;
 };
 
 struct Counts
@@ -130,6 +133,14 @@ private:
     void chooseTarget();
     bool guarding() const;
 
+    // The name of what `context` shows, for the focus check; empty for what it does not check (a file
+    // dialog, a menu, a window still loading).
+    QString screenOf(QWidget* context) const;
+    std::optional<Step> drawFocus();
+    void checkKeys(QWidget* context, const QString& screen, const QString& control);
+    void openOnce(QWidget* context, const QString& screen, const QString& control);
+    QString focusState() const;
+
     QList<QAbstractButton*> buttons(QWidget* within) const;
     QList<QAbstractItemView*> lists(QWidget* within) const;
     int pick(int count);
@@ -164,6 +175,12 @@ private:
     int m_signInTries = 0;
     qint64 m_lastSignInAt = -1000000;
     bool m_wasSignedIn = false;
+
+    // What the focus check last saw shown, and since when: a screen is checked once it has settled.
+    QString m_focusScreen;
+    QPointer<QWidget> m_focusContext;
+    qint64 m_focusSince = 0;
+    bool m_inFocusCheck = false;
 };
 
 } // namespace qv::keywalk
