@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,11 +16,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -493,6 +497,109 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     counts.traps += traps;
     report.chainDone(screen, counts);
     return true;
+}
+
+FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButton* button,
+    const std::function<QString()>& state, const std::function<void()>& beforeKey, QSet<QString>& done)
+{
+    KeyComparison result;
+    QPointer<QWidget> windowGuard(window);
+    QPointer<QAbstractButton> guard(button);
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return result;
+
+    // Every signal the button has of its own (pressed, released, clicked and toggled, and what a
+    // subclass adds), not those every widget has.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    QStringList names;
+    const QMetaObject* meta = button->metaObject();
+    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        spies.push_back(std::make_unique<QSignalSpy>(button, method));
+        names << QString::fromLatin1(method.name()) + QStringLiteral("()");
+    }
+    auto emitted = [&] {
+        QStringList list;
+        for (std::size_t i = 0; i < spies.size(); ++i) {
+            if (!spies[i]->isEmpty())
+                list << names.at(qsizetype(i));
+            spies[i]->clear();
+        }
+        list.removeDuplicates();
+        return list;
+    };
+
+    struct Key
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    static const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Space", Qt::Key_Space, Qt::NoModifier}};
+    QStringList idle;
+    for (const Key& key : keys) {
+        const QString name = QString::fromLatin1(key.name);
+        if (done.contains(name))
+            continue;
+        if (!guard || !windowGuard)
+            return result;
+        if (QApplication::focusWidget() != guard.data())
+            guard->setFocus(Qt::TabFocusReason);
+        if (controlOf(QApplication::focusWidget(), {guard.data()}) != guard.data()) {
+            // It takes no focus: the chain says so.
+            result.complete = true;
+            return result;
+        }
+        emitted();
+        const QString before = state();
+        if (beforeKey)
+            beforeKey();
+        QTest::keyClick(handle, key.key, key.modifiers);
+        const QStringList byKey = guard ? emitted() : QStringList();
+        const QString after = state();
+        done.insert(name);
+        if (byKey.contains(QStringLiteral("clicked()"))) {
+            if (after != before || !guard)
+                return result;
+            continue;
+        }
+        if (after != before || !guard) {
+            result.differs
+                = name + QStringLiteral(" does not press it but leads from ") + before + QStringLiteral(" to ") + after;
+            return result;
+        }
+        idle << (byKey.isEmpty()
+                ? name
+                : name + QStringLiteral(" (emits ") + byKey.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    result.complete = true;
+    if (idle.isEmpty() || !guard || !windowGuard)
+        return result;
+    // A click where a user clicks: on the button's middle, as long as nothing lies over it there.
+    const QPoint at = guard->mapTo(window, guard->rect().center());
+    QWidget* under = window->childAt(at);
+    if (under != guard.data() && !guard->isAncestorOf(under))
+        return result;
+    emitted();
+    const QString before = state();
+    if (beforeKey)
+        beforeKey();
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    const QStringList byClick = guard ? emitted() : QStringList();
+    const QString after = state();
+    if (byClick.isEmpty() && after == before)
+        return result;
+    result.differs = idle.join(QStringLiteral(", "))
+        + (idle.size() > 1 ? QStringLiteral(" do nothing") : QStringLiteral(" does nothing"))
+        + QStringLiteral("; a click emits ")
+        + (byClick.isEmpty() ? QStringLiteral("nothing") : byClick.join(QStringLiteral(", ")));
+    if (after != before)
+        result.differs += QStringLiteral(" and leads from ") + before + QStringLiteral(" to ") + after;
+    return result;
 }
 
 } // namespace qv::keywalk

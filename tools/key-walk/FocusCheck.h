@@ -19,6 +19,7 @@
 #include <QStringList>
 
 class QAbstractButton;
+class QImage;
 class QWidget;
 
 namespace qv::keywalk {
@@ -99,6 +100,23 @@ public:
     // with focus against its picture without; a field's text area (its caret) is left out.
     static bool focusShows(QWidget* control, const QImage& focused, const QImage& unfocused);
     static QImage picture(QWidget* control);
+
+    struct KeyComparison
+    {
+        // What a key does that its click does not, in words; empty when they agree (or a key moved
+        // the walk on before it could tell).
+        QString differs;
+        // Every key was compared.
+        bool complete = false;
+    };
+    // Focuses `button` as Tab does and presses Return, Enter and Space on it (those not in `done`),
+    // one at a time, as real key events to `window`, watching every signal the button has of its own
+    // and `state` (what the application shows). A key that presses the button (emits clicked()) agrees
+    // with its click. When the keys did nothing, the button is clicked on its middle to see whether a
+    // click does something: then they differ. The keys pressed go into `done`; the comparison stops
+    // where a press changed `state`, and the walk takes the application back from there.
+    static KeyComparison compareKeys(QWidget* window, QAbstractButton* button, const std::function<QString()>& state,
+        const std::function<void()>& beforeKey, QSet<QString>& done);
 };
 
 } // namespace qv::keywalk

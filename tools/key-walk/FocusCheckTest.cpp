@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -166,6 +167,62 @@ private Q_SLOTS:
         else
             QVERIFY2(written.contains(finding), qPrintable(written));
         QVERIFY(written.isEmpty() || written.startsWith(screen + QStringLiteral(" | ")));
+    }
+
+    void comparesKeysWithClick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("windowTakesReturn");
+        QTest::addColumn<QString>("differs");
+
+        QTest::newRow("a push button that presses on every key")
+            << QStringLiteral("auto default") << false << QString();
+        QTest::newRow("a push button that presses only on Space")
+            << QStringLiteral("plain") << false
+            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()");
+        QTest::newRow("a button of our own that presses only on Space")
+            << QStringLiteral("own") << false
+            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()");
+        QTest::newRow("a window that takes Return for itself") << QStringLiteral(
+            "plain") << true << QStringLiteral("Return does not press it but leads from returns 0 to returns 1");
+    }
+
+    void comparesKeysWithClick()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, windowTakesReturn);
+        QFETCH(QString, differs);
+
+        QWidget window;
+        window.resize(200, 120);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit);
+        QAbstractButton* pressed = nullptr;
+        if (button == QLatin1String("own")) {
+            pressed = new RingButton(QStringLiteral("Go"));
+        } else {
+            auto* push = new QPushButton(QStringLiteral("Go"));
+            push->setAutoDefault(button == QLatin1String("auto default"));
+            pressed = push;
+        }
+        layout->addWidget(pressed);
+        int returns = 0;
+        if (windowTakesReturn)
+            QObject::connect(new QShortcut(Qt::Key_Return, &window), &QShortcut::activated, [&returns] { ++returns; });
+        int clicks = 0;
+        QObject::connect(pressed, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+
+        QSet<QString> done;
+        const FocusCheck::KeyComparison compared = FocusCheck::compareKeys(
+            &window, pressed, [&returns] { return QStringLiteral("returns %1").arg(returns); }, {}, done);
+        QCOMPARE(compared.differs, differs);
+        // Where the window took Return, the walk goes on from there and comes back for the other keys.
+        QCOMPARE(compared.complete, !windowTakesReturn);
+        QCOMPARE(done.size(), windowTakesReturn ? 1 : 3);
+        QVERIFY(clicks >= 1 || windowTakesReturn);
     }
 };
 

@@ -37,9 +37,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -1152,123 +1150,27 @@ void KeyWalk::checkKeys(QWidget* context, const QString& screen, const QString& 
 {
     FocusReport& report = FocusReport::shared();
     const QList<QWidget*> all = FocusCheck::controls(context);
-    QPointer<QAbstractButton> button;
+    QAbstractButton* button = nullptr;
     for (QWidget* widget : all)
         if (FocusCheck::identity(widget, all) == control)
             button = qobject_cast<QAbstractButton*>(widget);
     if (!button)
         return;
-    QPointer<QWidget> window(context);
-    QWindow* handle = context->windowHandle();
-    if (!handle)
-        return;
     note(QStringLiteral("focus: compares the keys of ") + control + QStringLiteral(" with its click"));
-
-    // Every signal the button has of its own (a button's pressed, released, clicked and toggled, and
-    // what a subclass adds): what a click emits, a key on the focused button must emit too.
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    QStringList names;
-    const QMetaObject* meta = button->metaObject();
-    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() != QMetaMethod::Signal)
-            continue;
-        spies.push_back(std::make_unique<QSignalSpy>(button.data(), method));
-        names << QString::fromLatin1(method.name());
-    }
-    auto emitted = [&] {
-        QStringList list;
-        for (std::size_t i = 0; i < spies.size(); ++i) {
-            if (!spies[i]->isEmpty())
-                list << names.at(qsizetype(i)) + QStringLiteral("()");
-            spies[i]->clear();
-        }
-        list.removeDuplicates();
-        return list;
-    };
-    auto done = [&](const QString& what) { report.keyChecked(screen).insert(control + QLatin1Char('|') + what); };
-    auto isDone
-        = [&](const QString& what) { return report.keyChecked(screen).contains(control + QLatin1Char('|') + what); };
-
-    struct Key
-    {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    };
-    static const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
-        {"Space", Qt::Key_Space, Qt::NoModifier}};
-    QStringList idle;
-    QString differs;
-    bool moved = false;
-    for (const Key& key : keys) {
-        const QString name = QString::fromLatin1(key.name);
-        if (isDone(name))
-            continue;
-        if (!button || !window) {
-            moved = true;
-            break;
-        }
-        if (QApplication::focusWidget() != button.data())
-            button->setFocus(Qt::TabFocusReason);
-        if (FocusCheck::controlOf(QApplication::focusWidget(), {button.data()}) != button.data()) {
-            // It takes no focus: the chain's findings say so.
-            report.keyChecked(screen).insert(control);
-            return;
-        }
-        emitted();
-        const QString before = focusState();
-        m_watch->startTurn();
-        QTest::keyClick(handle, key.key, key.modifiers);
-        const QStringList byKey = emitted();
-        const QString after = focusState();
-        done(name);
-        if (byKey.contains(QStringLiteral("clicked()"))) {
-            if (after != before || !button) {
-                moved = true;
-                break;
-            }
-            continue;
-        }
-        if (after != before || !button) {
-            differs
-                = name + QStringLiteral(" does not press it but leads from ") + before + QStringLiteral(" to ") + after;
-            moved = true;
-            break;
-        }
-        idle << (byKey.isEmpty()
-                ? name
-                : name + QStringLiteral(" (emits ") + byKey.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    }
-    if (!moved && !idle.isEmpty() && button && window) {
-        // A click where a user clicks: on the button's middle, as long as nothing lies over it there.
-        const QPoint at = button->mapTo(window, button->rect().center());
-        QWidget* under = window->childAt(at);
-        if (under == button.data() || button->isAncestorOf(under)) {
-            emitted();
-            const QString before = focusState();
-            m_watch->startTurn();
-            clickAt(button, button->rect().center());
-            const QStringList byClick = emitted();
-            const QString after = focusState();
-            if (!byClick.isEmpty() || after != before) {
-                differs = idle.join(QStringLiteral(", "))
-                    + (idle.size() > 1 ? QStringLiteral(" do nothing") : QStringLiteral(" does nothing"));
-                differs += QStringLiteral("; a click emits ")
-                    + (byClick.isEmpty() ? QStringLiteral("nothing") : byClick.join(QStringLiteral(", ")));
-                if (after != before)
-                    differs += QStringLiteral(" and leads from ") + before + QStringLiteral(" to ") + after;
-            }
-        }
-    }
-    if (!differs.isEmpty() && !isDone(QStringLiteral("differs"))) {
-        done(QStringLiteral("differs"));
+    QSet<QString> done;
+    for (const QString& entry : report.keyChecked(screen))
+        if (entry.startsWith(control + QLatin1Char('|')))
+            done.insert(entry.mid(control.size() + 1));
+    const FocusCheck::KeyComparison compared = FocusCheck::compareKeys(
+        context, button, [this] { return focusState(); }, [this] { m_watch->startTurn(); }, done);
+    for (const QString& key : done)
+        report.keyChecked(screen).insert(control + QLatin1Char('|') + key);
+    if (!compared.differs.isEmpty() && !report.keyChecked(screen).contains(control + QStringLiteral("|differs"))) {
+        report.keyChecked(screen).insert(control + QStringLiteral("|differs"));
         ++report.counts(screen).keyClick;
-        report.add({screen, control, QStringLiteral("key differs from click"), differs});
+        report.add({screen, control, QStringLiteral("key differs from click"), compared.differs});
     }
-    const bool all3
-        = isDone(QStringLiteral("Return")) && isDone(QStringLiteral("Enter")) && isDone(QStringLiteral("Space"));
-    if ((all3 || isDone(QStringLiteral("differs"))) && !report.keyChecked(screen).contains(control)) {
+    if ((compared.complete || !compared.differs.isEmpty()) && !report.keyChecked(screen).contains(control)) {
         report.keyChecked(screen).insert(control);
         ++report.counts(screen).keyChecked;
     }
