@@ -39,8 +39,9 @@ constexpr int chainMostPresses = 400;
 constexpr int chromeReach = 32;
 constexpr int chromeLevels = 2;
 // A focus mark may come in with an animation: a focus that changed no pixel at once is looked at
-// again after this long, focused and then not.
-constexpr int settleMs = 150;
+// again once its picture holds still, looked at this often and at most this many times.
+constexpr int settleStepMs = 20;
+constexpr int settleMostSteps = 25;
 
 QString className(const QObject* object)
 {
@@ -379,6 +380,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             if (beforeKey)
                 beforeKey();
             QTest::keyClick(handle, key, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            // What the key posted (layouts, repaints) runs now, and is the key's own turn.
+            QCoreApplication::processEvents();
             if (!guard || !guard->isVisible() || QApplication::activeModalWidget() != modal
                 || QApplication::activePopupWidget() != popup) {
                 finding(previous ? names.value(previous.data(), describe(previous)) : QStringLiteral("-"),
@@ -451,24 +454,37 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
         }
     }
 
-    // A focus mark may come in with an animation: what changed nothing at once is looked at again.
+    // A focus mark may come in with an animation: what changed nothing at once is looked at again,
+    // each picture once it holds still.
+    auto settled = [](const QPointer<QWidget>& control) {
+        QImage last = picture(control);
+        for (int step = 0; step < settleMostSteps && control; ++step) {
+            QTest::qWait(settleStepMs);
+            if (!control)
+                break;
+            QImage now = picture(control);
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    };
     for (const QPointer<QWidget>& control : unseen) {
         if (!control || !guard || !control->isVisible())
             continue;
         control->setFocus(Qt::TabFocusReason);
-        QTest::qWait(settleMs);
+        const QImage focused = settled(control);
         if (!control || !guard)
             continue;
-        const QImage focused = picture(control);
         if (beforeKey)
             beforeKey();
         QTest::keyClick(handle, Qt::Key_Tab);
         if (QApplication::focusWidget() == control.data())
             control->clearFocus();
-        QTest::qWait(settleMs);
+        const QImage unfocused = settled(control);
         if (!control || !guard)
             continue;
-        if (!focusShows(control, focused, picture(control))) {
+        if (!focusShows(control, focused, unfocused)) {
             ++counts.invisible;
             finding(names.value(control.data(), describe(control)), QStringLiteral("invisible focus"),
                 QStringLiteral("its focus changes no pixel of it or its chrome"));
@@ -559,6 +575,7 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
         if (beforeKey)
             beforeKey();
         QTest::keyClick(handle, key.key, key.modifiers);
+        QCoreApplication::processEvents();
         const QStringList byKey = guard ? emitted() : QStringList();
         const QString after = state();
         done.insert(name);
@@ -589,6 +606,7 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
     if (beforeKey)
         beforeKey();
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
     const QStringList byClick = guard ? emitted() : QStringList();
     const QString after = state();
     if (byClick.isEmpty() && after == before)
