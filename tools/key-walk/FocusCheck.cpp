@@ -355,6 +355,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     QSet<QWidget*> reachedForward;
     QSet<QWidget*> reachedBackward;
     QSet<QWidget*> strayStops;
+    QSet<QWidget*> outOfSight;
     // The controls whose focus changed no pixel at once, and whether each was looked at again.
     QList<QPointer<QWidget>> unseen;
     int traps = 0;
@@ -423,6 +424,14 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 reached.insert(control);
                 previous = control;
                 previousPicture = picture(control);
+                // Tab brings what it reaches into view where a page scrolls; a stop clipped away whole
+                // by what holds it shows the user nothing.
+                if (control->visibleRegion().isEmpty() && !outOfSight.contains(control)) {
+                    outOfSight.insert(control);
+                    ++counts.invisible;
+                    finding(names.value(control, describe(control)), QStringLiteral("focus out of sight"),
+                        keyName(key) + QStringLiteral(" stops on it while it is scrolled or clipped out of view"));
+                }
             } else if (!strayStops.contains(focus)) {
                 strayStops.insert(focus);
                 finding(describe(focus), QStringLiteral("trap"),
@@ -470,7 +479,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
         return last;
     };
     for (const QPointer<QWidget>& control : unseen) {
-        if (!control || !guard || !control->isVisible())
+        if (!control || !guard || !control->isVisible() || outOfSight.contains(control.data()))
             continue;
         control->setFocus(Qt::TabFocusReason);
         const QImage focused = settled(control);

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-enum class Fault { none, noFocus, invisible, eatsTab, strayStop };
+enum class Fault { none, noFocus, invisible, eatsTab, strayStop, outOfSight };
 
 QWidget* makeWindow(Fault fault)
 {
@@ -89,6 +89,15 @@ QWidget* makeWindow(Fault fault)
     case Fault::eatsTab:
         layout->addWidget(new QPlainTextEdit);
         break;
+    case Fault::outOfSight: {
+        // A holder that neither scrolls nor grows: its button lies beyond its edge.
+        auto* holder = new QWidget;
+        holder->setFixedSize(100, 30);
+        auto* button = new RingButton(QStringLiteral("Beyond"), holder);
+        button->move(0, 40);
+        layout->addWidget(holder);
+        break;
+    }
     case Fault::strayStop: {
         auto* page = new QScrollArea;
         page->setWidget(new QWidget);
@@ -127,6 +136,8 @@ private Q_SLOTS:
         QTest::newRow("a field that keeps Tab, seen from behind")
             << int(Fault::eatsTab) << 4 << 0 << 0 << 1
             << QStringLiteral("RingButton \"Last\" | unreached one way: reached by Shift+Tab, never by Tab");
+        QTest::newRow("a stop clipped out of view") << int(Fault::outOfSight) << 4 << 0 << 1 << 0
+                                                    << QStringLiteral("RingButton \"Beyond\" | focus out of sight");
         QTest::newRow("a page that takes the focus")
             << int(Fault::strayStop) << 3 << 0 << 0 << 1
             << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control");
