@@ -368,12 +368,20 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         const bool forward = key == Qt::Key_Tab;
         QSet<QWidget*>& reached = forward ? reachedForward : reachedBackward;
-        QWidget* start = QApplication::focusWidget();
+        // Where the chain starts: the focus it finds, or its first stop. Rows a page builds as it scrolls
+        // may go while Tab moves on, so what the chain keeps of its stops is guarded.
+        QPointer<QWidget> start = QApplication::focusWidget();
         if (start
             && (start->window() != window || !(start->focusPolicy() & Qt::TabFocus) || !start->isVisible()
                 || !start->isEnabled()))
             start = nullptr;
-        QList<QWidget*> stops;
+        QList<QPointer<QWidget>> stops;
+        auto stopAt = [&stops](const QWidget* widget) {
+            for (qsizetype at = 0; at < stops.size(); ++at)
+                if (stops.at(at) && stops.at(at).data() == widget)
+                    return at;
+            return qsizetype(-1);
+        };
         QPointer<QWidget> previous;
         QImage previousPicture;
         int nothing = 0;
@@ -440,12 +448,13 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             }
             if (!start)
                 start = focus;
-            else if (focus == start)
+            else if (focus == start.data())
                 break;
-            if (stops.contains(focus)) {
+            if (const qsizetype first = stopAt(focus); first >= 0) {
                 QStringList cycle;
-                for (qsizetype at = stops.indexOf(focus); at < stops.size(); ++at)
-                    cycle << names.value(stops.at(at), describe(stops.at(at)));
+                for (qsizetype at = first; at < stops.size(); ++at)
+                    if (QWidget* stop = stops.at(at))
+                        cycle << names.value(stop, describe(stop));
                 finding(describe(start), QStringLiteral("trap"),
                     keyName(key)
                         + QStringLiteral(" goes round %1 stops and never comes back to it: %2")
