@@ -10,6 +10,7 @@
 #include "core/library/HistoryModel.h"
 #include "core/library/LibraryModel.h"
 #include "core/library/MailModel.h"
+#include "core/reveal/RevealModel.h"
 #include "core/shell/RootModel.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
@@ -70,6 +71,8 @@ constexpr std::size_t recentStepsKept = 12;
 // How long a screen or sheet stays shown before the focus check walks it (its entrance has played),
 // and how often, in percent, a step compares a button's keys with its click once the screen is walked.
 constexpr qint64 focusSettleMs = 600;
+// The most beats a step to the reveal's end goes through in its last scene.
+constexpr int revealBeatsMost = 64;
 constexpr int focusKeyPercent = 35;
 
 const QString password = QStringLiteral("Walk-0n-by!");
@@ -162,7 +165,8 @@ const QString tabPrefix = QStringLiteral("report tab: ");
 bool inAReportWindow(const QString& screen)
 {
     return screen.startsWith(tabPrefix) || screen == QLatin1String("report window") || screen == QLatin1String("reveal")
-        || screen == QLatin1String("chart builder") || screen == QLatin1String("signal lab");
+        || screen == QLatin1String("closing read") || screen == QLatin1String("chart builder")
+        || screen == QLatin1String("signal lab");
 }
 
 QString tabScreen(RootModel::Tab tab)
@@ -253,7 +257,8 @@ const QStringList& KeyWalk::screens()
             QStringLiteral("Account")};
         for (const char* stage : {"idle", "reading", "preparing", "uploading", "analyzing", "who is who", "finished"})
             names << sheetPrefix + QString::fromLatin1(stage);
-        names << QStringLiteral("who is who") << QStringLiteral("report window") << QStringLiteral("reveal");
+        names << QStringLiteral("who is who") << QStringLiteral("report window") << QStringLiteral("reveal")
+              << QStringLiteral("closing read");
         for (DossierSection section : DossierSections::all())
             names << tabPrefix + DossierSections::rawValue(section);
         names << QStringLiteral("chart builder") << QStringLiteral("signal lab");
@@ -450,6 +455,8 @@ QStringList KeyWalk::shownScreens() const
         shown << QStringLiteral("report window");
         if (view->screen() == RevealView::Screen::player)
             shown << QStringLiteral("reveal");
+        if (view->screen() == RevealView::Screen::closing)
+            shown << QStringLiteral("closing read");
         if (view->screen() == RevealView::Screen::dossier) {
             if (DossierView* dossier = view->dossier()) {
                 shown << tabPrefix + DossierSections::rawValue(dossier->section());
@@ -808,6 +815,13 @@ std::optional<Step> KeyWalk::navigateReport(const QString& target)
     }
     if (target == QLatin1String("chart builder"))
         return make(QStringLiteral("nav"), {QStringLiteral("lab")});
+    if (target == QLatin1String("closing read")) {
+        if (view->screen() == RevealView::Screen::dossier)
+            return make(QStringLiteral("nav"), {QStringLiteral("back-to-reveal")});
+        return view->screen() == RevealView::Screen::player
+            ? make(QStringLiteral("nav"), {QStringLiteral("to-the-end")})
+            : std::optional<Step>();
+    }
     if (view->screen() != RevealView::Screen::dossier)
         return make(QStringLiteral("nav"), {QStringLiteral("reader")});
     const QString section = target == QLatin1String("signal lab") ? DossierSections::rawValue(DossierSection::charts)
@@ -1018,6 +1032,15 @@ void KeyWalk::perform(const Step& step)
         reveal->backToReveal();
     } else if (arg0 == QLatin1String("lab")) {
         reveal->openLab();
+    } else if (arg0 == QLatin1String("to-the-end")) {
+        // As a user holding the key that steps on: to the last scene, then beat by beat past its end.
+        RevealModel& model = reveal->model();
+        if (model.phase().kind == RevealModel::Phase::Kind::playing && !model.scenes().isEmpty()) {
+            model.jump(int(model.scenes().size()) - 1);
+            for (int beat = 0; beat < revealBeatsMost && model.phase().kind == RevealModel::Phase::Kind::playing;
+                 ++beat)
+                model.advance();
+        }
     } else if (arg0 == QLatin1String("section")) {
         if (DossierView* dossier = reveal->dossier())
             if (const std::optional<DossierSection> section = DossierSections::fromRawValue(arg1);
@@ -1071,7 +1094,7 @@ QString KeyWalk::screenOf(QWidget* context) const
         case RevealView::Screen::player:
             return QStringLiteral("reveal");
         case RevealView::Screen::closing:
-            return QStringLiteral("reveal: closing read");
+            return QStringLiteral("closing read");
         case RevealView::Screen::failure:
             return QStringLiteral("report window: failure");
         case RevealView::Screen::dossier:
