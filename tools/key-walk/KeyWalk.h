@@ -5,6 +5,12 @@
 // for a set time, while animations and timers run in real time. Sign-out, Ctrl+W and Ctrl+Q are
 // part of the walk: it notes them and brings the application back (reopens it, signs in again).
 //
+// With the focus check on, each screen and sheet, once it has settled, is also walked by Tab and
+// Shift+Tab (FocusCheck), and then, a step at a time, each of its buttons is focused and its Return,
+// Enter and Space compared with its click; a button Tab cannot reach is clicked once, so every sheet,
+// dialog and popover a screen's buttons open is walked too. What a press leads to, the walk comes
+// back from as it does from its own clicks.
+//
 // Every step is written to a file as it is taken, so a crash or a sanitizer report leaves the steps
 // that led to it; the same file replays them (--replay).
 
