@@ -358,6 +358,9 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     QSet<QWidget*> outOfSight;
     // The controls whose focus changed no pixel at once, and whether each was looked at again.
     QList<QPointer<QWidget>> unseen;
+    // The controls whose pictures were compared as Tab left them; the stop a chain starts and ends on
+    // is left before it is pictured, and is looked at afterwards with the others.
+    QSet<QWidget*> compared;
     int traps = 0;
     const int most = std::min(int(found.size()) * 2 + chainSlack, chainMostPresses);
 
@@ -402,10 +405,11 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             }
             QWidget* focus = QApplication::focusWidget();
             // The control left behind: its picture now, without focus, against the one with it.
-            if (previous && previous != focus && !previousPicture.isNull()
-                && !focusShows(previous, previousPicture, picture(previous)))
-                if (!unseen.contains(previous))
+            if (previous && previous != focus && !previousPicture.isNull()) {
+                compared.insert(previous.data());
+                if (!focusShows(previous, previousPicture, picture(previous)) && !unseen.contains(previous))
                     unseen << previous;
+            }
             previous = nullptr;
             previousPicture = QImage();
             if (focus && focus->window() != window) {
@@ -471,6 +475,11 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             }
         }
     }
+
+    for (QWidget* control : live())
+        if ((reachedForward.contains(control) || reachedBackward.contains(control)) && !compared.contains(control)
+            && !unseen.contains(control))
+            unseen << control;
 
     // A focus mark may come in with an animation: what changed nothing at once is looked at again,
     // each picture once it holds still.

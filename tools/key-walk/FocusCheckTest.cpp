@@ -63,13 +63,15 @@ protected:
     }
 };
 
-enum class Fault { none, noFocus, invisible, eatsTab, strayStop, outOfSight };
+enum class Fault { none, noFocus, invisible, invisibleFirst, eatsTab, strayStop, outOfSight };
 
 QWidget* makeWindow(Fault fault)
 {
     auto* window = new QWidget;
     window->resize(320, 300);
     auto* layout = new QVBoxLayout(window);
+    if (fault == Fault::invisibleFirst)
+        layout->addWidget(new FlatButton(QStringLiteral("Unseen first")));
     layout->addWidget(new RingButton(QStringLiteral("First")));
     auto* field = new QLineEdit;
     field->setPlaceholderText(QStringLiteral("Name"));
@@ -85,6 +87,8 @@ QWidget* makeWindow(Fault fault)
     }
     case Fault::invisible:
         layout->addWidget(new FlatButton(QStringLiteral("Unseen")));
+        break;
+    case Fault::invisibleFirst:
         break;
     case Fault::eatsTab:
         layout->addWidget(new QPlainTextEdit);
@@ -130,12 +134,17 @@ private Q_SLOTS:
             << int(Fault::noFocus) << 4 << 1 << 0 << 0 << QStringLiteral("RingButton \"Mouse only\" | unreached");
         QTest::newRow("a focus that changes no pixel")
             << int(Fault::invisible) << 4 << 0 << 1 << 0 << QStringLiteral("FlatButton \"Unseen\" | invisible focus");
-        // Shift+Tab still leaves the field, so what lies after it is reached one way only.
+        // Shift+Tab still leaves the field, so what lies after it is reached one way only; the toolkit's
+        // plain text field shows its focus by its caret alone, which the check leaves out.
         QTest::newRow("a field that keeps Tab")
-            << int(Fault::eatsTab) << 4 << 0 << 0 << 1 << QStringLiteral("| trap: Tab goes round 1 stops");
+            << int(Fault::eatsTab) << 4 << 0 << 1 << 1 << QStringLiteral("| trap: Tab goes round 1 stops");
         QTest::newRow("a field that keeps Tab, seen from behind")
-            << int(Fault::eatsTab) << 4 << 0 << 0 << 1
+            << int(Fault::eatsTab) << 4 << 0 << 1 << 1
             << QStringLiteral("RingButton \"Last\" | unreached one way: reached by Shift+Tab, never by Tab");
+        // The window gives its first control the focus as it opens: the chain starts and ends there.
+        QTest::newRow("a focus that changes no pixel where the chain starts")
+            << int(Fault::invisibleFirst) << 4 << 0 << 1 << 0
+            << QStringLiteral("FlatButton \"Unseen first\" | invisible focus");
         QTest::newRow("a stop clipped out of view") << int(Fault::outOfSight) << 4 << 0 << 1 << 0
                                                     << QStringLiteral("RingButton \"Beyond\" | focus out of sight");
         QTest::newRow("a page that takes the focus")
@@ -163,6 +172,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
+        window->findChildren<QAbstractButton*>().constFirst()->setFocus(Qt::ActiveWindowFocusReason);
         QVERIFY(FocusCheck::checkChains(window.get(), screen, {}));
 
         const FocusCounts counts = report.counts(screen);
