@@ -292,6 +292,9 @@ QString FocusCheck::identity(QWidget* control, const QList<QWidget*>& controls)
 
 QImage FocusCheck::picture(QWidget* control)
 {
+    // A row a page rebuilds may go while the check still holds it: what is gone has no picture.
+    if (!control)
+        return {};
     QWidget* owner = chromeOf(control);
     QImage image = owner->grab().toImage();
     // A field's caret blinks inside its text area: only the frame and the chrome round it say where
@@ -484,6 +487,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     // A focus mark may come in with an animation: what changed nothing at once is looked at again,
     // each picture once it holds still.
     auto settled = [](const QPointer<QWidget>& control) {
+        if (!control)
+            return QImage();
         QImage last = picture(control);
         for (int step = 0; step < settleMostSteps && control; ++step) {
             QTest::qWait(settleStepMs);

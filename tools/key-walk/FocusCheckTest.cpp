@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -63,7 +64,26 @@ protected:
     }
 };
 
-enum class Fault { none, noFocus, invisible, invisibleFirst, eatsTab, strayStop, outOfSight };
+// A button without a focus look that is taken away as the focus leaves it the second time Tab
+// brought it there, as rows a page rebuilds while Tab moves on: the check looks at it again by then.
+class VanishingButton : public FlatButton
+{
+    Q_OBJECT
+
+public:
+    using FlatButton::FlatButton;
+    int tabs = 0;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (event->reason() == Qt::TabFocusReason)
+            ++tabs;
+        FlatButton::focusInEvent(event);
+    }
+};
+
+enum class Fault { none, noFocus, invisible, invisibleFirst, eatsTab, strayStop, outOfSight, vanishes };
 
 QWidget* makeWindow(Fault fault)
 {
@@ -90,6 +110,15 @@ QWidget* makeWindow(Fault fault)
         break;
     case Fault::invisibleFirst:
         break;
+    case Fault::vanishes: {
+        QPointer<VanishingButton> button = new VanishingButton(QStringLiteral("Rebuilt"));
+        layout->addWidget(button);
+        QObject::connect(qApp, &QApplication::focusChanged, window, [button](QWidget* old, QWidget*) {
+            if (button && old == button.data() && button->tabs >= 2)
+                delete button.data();
+        });
+        break;
+    }
     case Fault::eatsTab:
         layout->addWidget(new QPlainTextEdit);
         break;
@@ -147,6 +176,8 @@ private Q_SLOTS:
             << QStringLiteral("FlatButton \"Unseen first\" | invisible focus");
         QTest::newRow("a stop clipped out of view") << int(Fault::outOfSight) << 4 << 0 << 1 << 0
                                                     << QStringLiteral("RingButton \"Beyond\" | focus out of sight");
+        // Gone before it could be looked at again: it is neither counted nor reported.
+        QTest::newRow("a stop taken away as Tab leaves it") << int(Fault::vanishes) << 3 << 0 << 0 << 0 << QString();
         QTest::newRow("a page that takes the focus")
             << int(Fault::strayStop) << 3 << 0 << 0 << 1
             << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control");
