@@ -60,13 +60,13 @@ TextLink::TextLink(const QString& title, const QUrl& url, const QFont& font, con
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    FocusMark::install(this, Vitrel::Radius::tick);
+    FocusMark::install(this, FocusMark::underline);
 }
 
 QSize TextLink::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 1 + 2 * pad, int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 1, int(std::ceil(metrics.height())));
 }
 
 void TextLink::paintEvent(QPaintEvent*)
@@ -74,7 +74,7 @@ void TextLink::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setFont(font());
     p.setPen(underMouse() ? Vitrel::Palette::textSecondary : color_);
-    p.drawText(rect().adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 LegalLinks::LegalLinks(bool includeSupport, UrlOpener opener, QWidget* parent)
@@ -82,8 +82,7 @@ LegalLinks::LegalLinks(bool includeSupport, UrlOpener opener, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    // The links' own room for the focus mark comes out of the gaps: the texts stand 14 apart.
-    row->setSpacing(14 - TextLink::pad);
+    row->setSpacing(14);
     const QFont font = Vitrel::Typography::body(12.5);
     const auto addLink = [&](const QString& title, const QUrl& url) {
         auto* link = new TextLink(title, url, font, Vitrel::Palette::textTertiary, this);

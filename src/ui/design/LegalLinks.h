@@ -33,9 +33,6 @@ public:
     QUrl url() const { return url_; }
     QSize sizeHint() const override;
 
-    // The room either side of the title, where the focus mark goes round it.
-    static constexpr int pad = 6;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

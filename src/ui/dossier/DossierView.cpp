@@ -44,13 +44,11 @@ namespace {
 
 using namespace Vitrel;
 
-// One tab of the rail: its label over a 2-point bar that shows the selection, a few points in from the
-// sides, where the focus mark goes round it.
+// One tab of the rail: its label over a 2-point bar that shows the selection. It is its label alone: the
+// focus mark is a line under the label, above where the bar goes.
 class RailButton : public QAbstractButton
 {
 public:
-    static constexpr int pad = 6;
-
     RailButton(DossierSection section, QWidget* parent = nullptr)
         : QAbstractButton(parent)
     {
@@ -58,15 +56,14 @@ public:
         setToolTip(DossierSections::summary(section));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        VitrelUI::FocusMark::install(this, Radius::tick);
+        VitrelUI::FocusMark::install(this, VitrelUI::FocusMark::underline, false);
         setObjectName(QStringLiteral("tab"));
     }
 
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(VitrelUI::SystemLabel::font(Typography::labelSm));
-        return QSize(
-            int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * pad, int(std::ceil(metrics.height())) + 9 + 2);
+        return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())) + 9 + 2);
     }
 
 protected:
@@ -77,9 +74,11 @@ protected:
         const double textHeight = std::ceil(QFontMetricsF(font).height());
         p.setFont(font);
         p.setPen(isChecked() ? Palette::textPrimary : Palette::textQuaternary);
-        p.drawText(QRectF(pad, 0, width() - 2 * pad, textHeight), Qt::AlignCenter | Qt::TextSingleLine, text());
+        p.drawText(QRectF(0, 0, width(), textHeight), Qt::AlignCenter | Qt::TextSingleLine, text());
         if (isChecked())
-            p.fillRect(QRectF(pad, textHeight + 9, width() - 2 * pad, 2), Palette::accent);
+            p.fillRect(QRectF(0, textHeight + 9, width(), 2), Palette::accent);
+        if (VitrelUI::FocusMark::shows(this))
+            VitrelUI::FocusMark::paint(p, QRectF(0, 0, width(), textHeight + 4), VitrelUI::FocusMark::underline);
     }
 };
 
@@ -328,15 +327,13 @@ void DossierView::buildRail()
     m_rail->setObjectName(QStringLiteral("rail"));
     VitrelUI::fillBackground(m_rail, Palette::shell);
     m_railRow = new QHBoxLayout(m_rail);
-    // The tabs' own room for the focus mark comes out of the margin and the gaps: the labels stand
-    // where they would without it.
-    m_railRow->setContentsMargins(24 - RailButton::pad, 14, 24, 0);
+    m_railRow->setContentsMargins(24, 14, 24, 0);
     m_railRow->setSpacing(0);
 
     auto* tabs = new QWidget;
     m_tabs = new QHBoxLayout(tabs);
     m_tabs->setContentsMargins(0, 0, 0, 0);
-    m_tabs->setSpacing(22 - 2 * RailButton::pad);
+    m_tabs->setSpacing(22);
     for (Section section : sections()) {
         auto* button = new RailButton(section);
         connect(button, &QAbstractButton::clicked, this, [this, section] { select(section); });

@@ -22,9 +22,7 @@ ClosingActions::ClosingActions(RevealModel& model, bool offersLab, QWidget* pare
     column->addWidget(read_);
 
     auto* row = new QHBoxLayout;
-    // The text buttons stand in a little room of their own, for the focus mark: the gap between their
-    // texts stays that of the design.
-    row->setSpacing(22 - 2 * RevealTextButton::padH);
+    row->setSpacing(22);
     const QFont font = Vitrel::Typography::label(14);
     if (offersLab) {
         lab_ = new RevealTextButton(QStringLiteral("Build a chart"), font, Vitrel::Palette::textSecondary, this);

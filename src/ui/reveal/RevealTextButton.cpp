@@ -1,6 +1,6 @@
 #include "ui/reveal/RevealTextButton.h"
 
-#include "ui/design/Vitrel.h"
+#include "ui/design/FocusMark.h"
 
 #include <cmath>
 
@@ -22,13 +22,12 @@ RevealTextButton::RevealTextButton(const QString& text, const QFont& font, const
 QSize RevealTextButton::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
-    return QSize(
-        int(std::ceil(metrics.horizontalAdvance(text()))) + 2 + 2 * padH, int(std::ceil(metrics.height())) + 4);
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())) + 4);
 }
 
 double RevealTextButton::focusRadius() const
 {
-    return Vitrel::Radius::tick;
+    return VitrelUI::FocusMark::underline;
 }
 
 void RevealTextButton::paintFace(QPainter& p, const QRectF& rect)

@@ -1,8 +1,7 @@
 #pragma once
 
 // A text button of the report window's screens: the text alone in its font and colour, with the
-// design's press (a slight shrink and dim). The text stands a few points in from the sides, where the
-// focus mark goes round it.
+// design's press (a slight shrink and dim). It is its text alone: the focus mark is a line under it.
 
 #include "ui/design/PressableButton.h"
 
@@ -23,9 +22,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-
-    // The room between the text and the sides; above and below, the line's own leading is enough.
-    static constexpr int padH = 6;
 
 protected:
     void paintFace(QPainter& p, const QRectF& rect) override;

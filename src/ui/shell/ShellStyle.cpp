@@ -14,13 +14,11 @@ QPushButton* textButton(const QString& text, const QFont& font, const QColor& co
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
     // A link keeps the keyboard where the user was typing: Tab reaches it, a click does not take focus.
-    VitrelUI::FocusMark::install(button, Vitrel::Radius::tick);
+    VitrelUI::FocusMark::install(button, VitrelUI::FocusMark::underline);
     button->setFocusPolicy(Qt::TabFocus);
-    // The text stands in from the sides by textButtonPad, where the focus mark goes round it.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 0 %2px; background: transparent; color: %1; }")
-            .arg(color.name(QColor::HexArgb))
-            .arg(textButtonPad));
+        QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; color: %1; }")
+            .arg(color.name(QColor::HexArgb)));
     return button;
 }
 

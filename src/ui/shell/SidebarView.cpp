@@ -71,7 +71,7 @@ SidebarView::SidebarView(RootModel& model, QWidget* parent)
     column->addWidget(new VitrelUI::Hairline(this));
 
     auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(16 - ShellStyle::textButtonPad, 12, 16, 12);
+    footer->setContentsMargins(16, 12, 16, 12);
     footer->setSpacing(0);
     QPushButton* signOut = ShellStyle::textButton(QStringLiteral("Sign out"), T::label(12), P::textTertiary, this);
     signOut->setObjectName(QStringLiteral("signOut"));

@@ -112,9 +112,8 @@ SignInView::SignInView(SessionStore& session, Mode initialMode, const QString& p
     m_submit->setMinimumWidth(300);
     column->addWidget(m_submit, 0, Qt::AlignHCenter);
 
-    // Every gap of the footer is beside one text button, whose own room makes up the rest of it.
     auto* footer = new QHBoxLayout;
-    footer->setSpacing(14 - ShellStyle::textButtonPad);
+    footer->setSpacing(14);
     m_modeSwitch = ShellStyle::textButton({}, T::body(12), P::accent, this);
     footer->addWidget(m_modeSwitch);
     footer->addWidget(ShellStyle::plainLabel(QStringLiteral("\u00b7"), T::body(12), P::textQuaternary, this));
@@ -124,7 +123,7 @@ SignInView::SignInView(SessionStore& session, Mode initialMode, const QString& p
     m_forgotGroup = new QWidget(this);
     auto* forgot = new QHBoxLayout(m_forgotGroup);
     forgot->setContentsMargins(0, 0, 0, 0);
-    forgot->setSpacing(14 - ShellStyle::textButtonPad);
+    forgot->setSpacing(14);
     forgot->addWidget(ShellStyle::plainLabel(QStringLiteral("\u00b7"), T::body(12), P::textQuaternary, m_forgotGroup));
     QPushButton* forgotLink
         = ShellStyle::textButton(QStringLiteral("Forgot password?"), T::body(12), P::textTertiary, m_forgotGroup);
