@@ -34,10 +34,13 @@ bool showsWith(const QWidget* control, const QWidget* top)
     return true;
 }
 
-// The controls inside `area` that Tab reaches, in Tab order.
+// The controls inside `area` that Tab reaches, in Tab order: the area first when it is one itself.
 QList<QWidget*> stopsIn(QWidget* area)
 {
     QList<QWidget*> stops;
+    if ((area->focusPolicy() & Qt::TabFocus) && showsWith(area, area->window()) && area->isEnabled()
+        && !area->focusProxy())
+        stops << area;
     for (QWidget* next = area->nextInFocusChain(); next && next != area; next = next->nextInFocusChain())
         if (area->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && showsWith(next, area->window())
             && next->isEnabled() && !next->focusProxy() && !stops.contains(next))
@@ -100,6 +103,13 @@ bool FocusMark::shows(const QWidget* control)
 
 void FocusMark::paint(QPainter& painter, const QRectF& rect, double radius)
 {
+    if (radius == underline) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(rect.left(), rect.bottom() - width, rect.width(), width), Vitrel::Palette::cool);
+        painter.restore();
+        return;
+    }
     const QRectF ring = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
     const double round = std::clamp(radius - width / 2, 0.0, std::min(ring.width(), ring.height()) / 2);
     painter.save();
@@ -110,17 +120,36 @@ void FocusMark::paint(QPainter& painter, const QRectF& rect, double radius)
     painter.restore();
 }
 
-void FocusMark::placeInChain(QWidget* after, QWidget* part)
+void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
 {
+    if (!after || !part)
+        return;
+    // After the last control `after` holds (read from `after` on), never among the part's own.
+    if (anchor == Anchor::afterItsControls) {
+        QWidget* last = after;
+        for (QWidget* next = after->nextInFocusChain(); next && next != after; next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && after->isAncestorOf(next) && !part->isAncestorOf(next))
+                last = next;
+        after = last;
+    }
     QList<QWidget*> controls;
     for (QWidget* next = part->nextInFocusChain(); next && next != part; next = next->nextInFocusChain())
         if (part->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && !controls.contains(next))
             controls << next;
-    QWidget* previous = after;
-    for (QWidget* control : controls) {
-        QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
+    if (controls.isEmpty())
+        return;
+    // The toolkit orders only widgets that take focus, yet a container that takes none still stands
+    // in the chain where it was made: it takes focus for the one move that puts the first control
+    // right after it.
+    const Qt::FocusPolicy policy = after->focusPolicy();
+    const bool lends = policy == Qt::NoFocus && !after->focusProxy();
+    if (lends)
+        after->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(after, controls.first());
+    if (lends)
+        after->setFocusPolicy(policy);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
 }
 
 void FocusMark::giveFocus(QWidget* control, bool marked)
@@ -226,7 +255,8 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
             keyboard_ = true;
             break;
         case Qt::ActiveWindowFocusReason:
-            // The window came back: the focus looks as it did when the window went.
+        case Qt::PopupFocusReason:
+            // The window or a popover over it closed: the focus looks as it did before it.
             break;
         default:
             keyboard_ = false;
@@ -236,12 +266,14 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
             face_->update();
         break;
     }
-    case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             keyboard_ = false;
         if (face_)
             face_->update();
         break;
+    }
     case QEvent::ShortcutOverride:
         if (qobject_cast<QAbstractButton*>(control_) && shows(control_) && isClickKey(static_cast<QKeyEvent*>(event))) {
             event->accept();
@@ -250,6 +282,12 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Tab where it finds no other stop leaves the focus where it was: it shows it all the same.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !keyboard_) {
+            keyboard_ = true;
+            if (face_)
+                face_->update();
+        }
         auto* button = qobject_cast<QAbstractButton*>(control_);
         if (!button || !isClickKey(key))
             break;

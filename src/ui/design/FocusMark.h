@@ -1,11 +1,11 @@
 #pragma once
 
-// The mark of where the keyboard is: a ring of the cool accent just inside a control's edge. Every
-// control that takes focus draws it, and only for focus the keyboard gave: Tab, Shift+Tab or a
-// shortcut. A click, the window coming to the front or a move the program makes (the first control of
-// a stage that replaced the focused one) gives focus without the mark: the press already answered the
-// pointer, and a ring left behind on a button the pointer has moved on from reads as a second
-// selection.
+// The mark of where the keyboard is: a ring of the cool accent just inside a control's edge (a line
+// under a control that is its text alone). Every control that takes focus draws it, and only for focus
+// the keyboard gave: Tab, Shift+Tab or a shortcut. A click, the window coming to the front or a move
+// the program makes (the first control of a stage that replaced the focused one) gives focus without
+// the mark: the press already answered the pointer, and a ring left behind on a button the pointer has
+// moved on from reads as a second selection.
 //
 // A button that shows the mark owns Return, Enter and Space: each does what a click does, and no key
 // of the window answers them first. Without the mark the window keeps its keys (Return presses a
@@ -28,6 +28,10 @@ class FocusMark : public QObject
 public:
     // The ring's width, drawn inside the control's rectangle.
     static constexpr double width = 1.5;
+    // The corners that draw the mark as a line along the bottom of the rectangle instead: for a
+    // control that is its text alone, whose rectangle holds the text and nothing round it, where a
+    // ring would cross the letters.
+    static constexpr double underline = -1;
 
     // Follows a control's focus and lets it take focus from Tab and clicks. With `paints`, the mark is
     // drawn over whatever the control paints, in corners of `radius` (clamped to a full round end);
@@ -42,11 +46,14 @@ public:
     static void paint(QPainter& painter, const QRectF& rect, double radius);
 
     // Widgets made after their window join the end of its Tab chain: moves the controls inside `part`
-    // (in their order) to follow `after`, where the part is read.
-    static void placeInChain(QWidget* after, QWidget* part);
+    // (in their order) to follow `after` and the controls it holds, or `after` alone, where the part
+    // is read.
+    enum class Anchor { afterItsControls, rightAfterIt };
+    static void placeInChain(QWidget* after, QWidget* part, Anchor anchor = Anchor::afterItsControls);
     // Gives a control the focus in place of one just replaced, with the mark when that one had it.
     static void giveFocus(QWidget* control, bool marked);
-    // Gives the focus to the first control inside `area` that Tab reaches. False when it holds none.
+    // Gives the focus to the first control Tab reaches in `area` (the area itself, when it is one). False
+    // when it holds none.
     static bool focusFirst(QWidget* area, bool marked = false);
 
     // A rebuild of part of `area` that may take away the control the keyboard is on: made before the

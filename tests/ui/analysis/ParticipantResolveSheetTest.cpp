@@ -197,18 +197,24 @@ private slots:
         QCOMPARE(rig.model.selection().themName(), std::optional<QString>(QStringLiteral("Alex")));
         QVERIFY(qobject_cast<RoleButton*>(QApplication::focusWidget())->isActive());
 
+        // The redrawn rows keep their place in the round, before the footer.
         walk = walkTabs(&rig.sheet);
-        QCOMPARE(walk.stops.count(you), 3);
-        QCOMPARE(walk.stops.count(them), 3);
-        QVERIFY(walk.stops.contains(QStringLiteral("Cancel")));
-        QVERIFY(walk.stops.contains(QStringLiteral("Continue the read")));
+        QCOMPARE(walk.stops,
+            (QStringList {
+                you, them, you, them, you, them, QStringLiteral("Cancel"), QStringLiteral("Continue the read")}));
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
         QVERIFY(walk.cameRound);
         QVERIFY(tabTo(&rig.sheet, QStringLiteral("Continue the read")));
+        // While the answer is sent the keyboard stays in the footer: it never goes back up to the senders.
+        QStringList passed;
+        const QMetaObject::Connection watch = QObject::connect(
+            qApp, &QApplication::focusChanged, [&passed](QWidget*, QWidget* now) { passed << stopName(now); });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         while (rig.model.phase().kind == Kind::submitting)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         rig.settle();
+        QObject::disconnect(watch);
+        QVERIFY2(!passed.contains(you) && !passed.contains(them), qPrintable(passed.join(u',')));
         QCOMPARE(rig.model.phase().kind, Kind::done);
         QCOMPARE(QApplication::focusWidget(), rig.sheet.closeButton());
         QVERIFY(VitrelUI::FocusMark::shows(rig.sheet.closeButton()));

@@ -404,6 +404,8 @@ private Q_SLOTS:
         }
         QCOMPARE(walkTabs(w.window.get(), true).stops.size(), walk.stops.size());
 
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Open the full report")));
+        saveSnapshot(w.window->grab().toImage(), QStringLiteral("reveal-closing-focus"));
         QVERIFY(tabTo(w.window.get(), QStringLiteral("Replay")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(w.view().screen(), Screen::player);
@@ -440,6 +442,7 @@ private Q_SLOTS:
 
         // Space on the marked Continue steps once, as a click does.
         QVERIFY(tabTo(w.window.get(), QStringLiteral("Continue")));
+        saveSnapshot(w.window->grab().toImage(), QStringLiteral("reveal-bar-focus"));
         auto* next = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         QVERIFY(next);
         QSignalSpy continued(next, &QAbstractButton::clicked);
@@ -461,6 +464,7 @@ private Q_SLOTS:
         const QString insights = tab->text();
         QVERIFY2(walk.stops.contains(insights), qPrintable(walk.stops.join(u',')));
         QVERIFY(tabTo(w.window.get(), insights));
+        saveSnapshot(w.window->grab().toImage(), QStringLiteral("dossier-rail-focus"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(dossier->section(), DossierSection::insights);
     }
