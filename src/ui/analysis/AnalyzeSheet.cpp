@@ -23,6 +23,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -369,11 +370,17 @@ void AnalyzeSheet::showState(const Shown& shown)
     const Shown previous = shown_;
     shown_ = shown;
     drawn_ = true;
+    // The keyboard on the footer stays on the footer as the next stage makes it again; elsewhere it
+    // goes to the first control of the new middle, when the middle was made again.
+    bool footerHadFocus = false;
+    for (int i = 0; i < footer_->count(); ++i)
+        if (QWidget* item = footer_->itemAt(i)->widget(); item && item->isAncestorOf(QApplication::focusWidget()))
+            footerHadFocus = true;
     const VitrelUI::FocusMark::Keeper keeper(this);
     const QPointer<QWidget> middle(middle_);
     rebuildMiddle(previous);
     rebuildFooter();
-    keeper.handOver(middle ? nullptr : middle_);
+    keeper.handOver(footerHadFocus ? static_cast<QWidget*>(closeButton_) : middle ? nullptr : middle_);
     resizeTo(heightFor(shown_));
 }
 
