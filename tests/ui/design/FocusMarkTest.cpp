@@ -235,7 +235,7 @@ private Q_SLOTS:
         column->addWidget(lead);
         auto* row = new QWidget;
         auto* inside = new QHBoxLayout(row);
-        auto* edit = new QLineEdit;
+        auto* edit = new QLineEdit(QStringLiteral("maya@example.org"));
         inside->addWidget(edit);
         auto* chrome = new FieldChrome(row);
         column->addWidget(chrome);
@@ -248,6 +248,7 @@ private Q_SLOTS:
         QVERIFY(edit->hasFocus());
         QVERIFY(chrome->isFocused());
         QCOMPARE(chrome->borderColor(), FieldChrome::focusedBorder());
+        test::saveSnapshot(chrome->grab().toImage(), QStringLiteral("focus-mark-field chrome"));
         QTest::keyClick(edit, Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY(!chrome->isFocused());
     }

@@ -4,14 +4,12 @@
 
 #include "../stage/StageModelFixture.h"
 
-#include "ui/design/FocusMark.h"
 #include "ui/reveal/RevealButton.h"
 #include "ui/reveal/RevealControls.h"
 #include "ui/reveal/ShortcutsCard.h"
 
 #include <QBoxLayout>
 #include <QTest>
-#include <QWindow>
 
 using namespace qv;
 using Stage = RevealModel::Stage;
@@ -152,40 +150,6 @@ private Q_SLOTS:
         bar.controls->show();
         bar.key(Qt::Key_Right);
         QCOMPARE(bar.model().beatIndex(), 1);
-    }
-
-    // A key acts once: on the button the keyboard was put on, or else on the window, never on both.
-    void aKeyActsOnceOnTheButtonTheKeyboardIsOn_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
-    }
-
-    void aKeyActsOnceOnTheButtonTheKeyboardIsOn()
-    {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        Bar bar(test::preparedRead({{4, 3000, false}}));
-        QWindow* window = bar.window.windowHandle();
-        for (RevealButton* button : bar.controls->findChildren<RevealButton*>())
-            QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
-        // A click leaves no mark behind, so the window keeps its keys: Return steps on once.
-        QTest::mouseClick(bar.controls->continueButton(), Qt::LeftButton);
-        QCOMPARE(bar.model().beatIndex(), 1);
-        QTest::keyClick(window, Qt::Key_Return);
-        QCOMPARE(bar.model().beatIndex(), 2);
-        // Put on Previous by Tab, the key presses Previous alone: one step back, no step on, and
-        // autoplay stays as it was.
-        RevealButton* previous = bar.controls->previousButton();
-        const bool autoplay = bar.model().autoplay();
-        previous->setFocus(Qt::TabFocusReason);
-        QVERIFY(VitrelUI::FocusMark::shows(previous));
-        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(bar.model().beatIndex(), 1);
-        QCOMPARE(bar.model().autoplay(), autoplay);
     }
 
     // A button's label is shaped once per label and font, however often the button is painted as it

@@ -425,7 +425,9 @@ private Q_SLOTS:
         TabWalk walk = walkTabs(w.window.get());
         QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
-        for (const QString& stop : {QStringLiteral("Autoplay off"), QStringLiteral("Continue")})
+        // The primary button is named for the step it takes next.
+        const QString next = w.view().controls()->continueButton()->text();
+        for (const QString& stop : {QStringLiteral("Autoplay off"), next})
             QVERIFY2(walk.stops.contains(stop), qPrintable(stop + QStringLiteral(" in ") + walk.stops.join(u',')));
 
         // Return on the marked autoplay switch turns autoplay on, and does not step the reveal.
@@ -441,12 +443,12 @@ private Q_SLOTS:
         model.setAutoplay(false);
 
         // Space on the marked Continue steps once, as a click does.
-        QVERIFY(tabTo(w.window.get(), QStringLiteral("Continue")));
+        QVERIFY(tabTo(w.window.get(), next));
         saveSnapshot(w.window->grab().toImage(), QStringLiteral("reveal-bar-focus"));
-        auto* next = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        QVERIFY(next);
-        QSignalSpy continued(next, &QAbstractButton::clicked);
-        QTest::keyClick(next, Qt::Key_Space);
+        auto* primary = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QVERIFY(primary);
+        QSignalSpy continued(primary, &QAbstractButton::clicked);
+        QTest::keyClick(primary, Qt::Key_Space);
         QCOMPARE(continued.count(), 1);
 
         // The dossier's rail.
