@@ -1,5 +1,7 @@
 #include "KeyWalk.h"
 
+#include "FocusCheck.h"
+
 #include "QuorvelApp.h"
 #include "core/analysis/ParticipantSelection.h"
 #include "core/api/SessionStore.h"
@@ -8,6 +10,7 @@
 #include "core/library/HistoryModel.h"
 #include "core/library/LibraryModel.h"
 #include "core/library/MailModel.h"
+#include "core/reveal/RevealModel.h"
 #include "core/shell/RootModel.h"
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
@@ -34,6 +37,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -64,6 +68,12 @@ constexpr int signInTriesBeforeNewAccount = 3;
 constexpr qint64 replayTailMs = 2000;
 // The steps printed with a busy turn.
 constexpr std::size_t recentStepsKept = 12;
+// How long a screen or sheet stays shown before the focus check walks it (its entrance has played),
+// and how often, in percent, a step compares a button's keys with its click once the screen is walked.
+constexpr qint64 focusSettleMs = 600;
+// The most beats a step to the reveal's end goes through in its last scene.
+constexpr int revealBeatsMost = 64;
+constexpr int focusKeyPercent = 35;
 
 const QString password = QStringLiteral("Walk-0n-by!");
 
@@ -155,7 +165,8 @@ const QString tabPrefix = QStringLiteral("report tab: ");
 bool inAReportWindow(const QString& screen)
 {
     return screen.startsWith(tabPrefix) || screen == QLatin1String("report window") || screen == QLatin1String("reveal")
-        || screen == QLatin1String("chart builder") || screen == QLatin1String("signal lab");
+        || screen == QLatin1String("closing read") || screen == QLatin1String("chart builder")
+        || screen == QLatin1String("signal lab");
 }
 
 QString tabScreen(RootModel::Tab tab)
@@ -246,7 +257,8 @@ const QStringList& KeyWalk::screens()
             QStringLiteral("Account")};
         for (const char* stage : {"idle", "reading", "preparing", "uploading", "analyzing", "who is who", "finished"})
             names << sheetPrefix + QString::fromLatin1(stage);
-        names << QStringLiteral("who is who") << QStringLiteral("report window") << QStringLiteral("reveal");
+        names << QStringLiteral("who is who") << QStringLiteral("report window") << QStringLiteral("reveal")
+              << QStringLiteral("closing read");
         for (DossierSection section : DossierSections::all())
             names << tabPrefix + DossierSections::rawValue(section);
         names << QStringLiteral("chart builder") << QStringLiteral("signal lab");
@@ -443,6 +455,8 @@ QStringList KeyWalk::shownScreens() const
         shown << QStringLiteral("report window");
         if (view->screen() == RevealView::Screen::player)
             shown << QStringLiteral("reveal");
+        if (view->screen() == RevealView::Screen::closing)
+            shown << QStringLiteral("closing read");
         if (view->screen() == RevealView::Screen::dossier) {
             if (DossierView* dossier = view->dossier()) {
                 shown << tabPrefix + DossierSections::rawValue(dossier->section());
@@ -563,6 +577,9 @@ std::optional<Step> KeyWalk::nextDrawn()
     }
     if (m_target.isEmpty() || (m_reached && m_dwell <= 0) || m_clock.elapsed() - m_targetSince > targetTimeoutMs)
         chooseTarget();
+    if (m_options.focusCheck && !m_inFocusCheck)
+        if (std::optional<Step> step = drawFocus())
+            return step;
     const bool guarded = guarding();
     if (m_reached)
         --m_dwell;
@@ -798,6 +815,13 @@ std::optional<Step> KeyWalk::navigateReport(const QString& target)
     }
     if (target == QLatin1String("chart builder"))
         return make(QStringLiteral("nav"), {QStringLiteral("lab")});
+    if (target == QLatin1String("closing read")) {
+        if (view->screen() == RevealView::Screen::dossier)
+            return make(QStringLiteral("nav"), {QStringLiteral("back-to-reveal")});
+        return view->screen() == RevealView::Screen::player
+            ? make(QStringLiteral("nav"), {QStringLiteral("to-the-end")})
+            : std::optional<Step>();
+    }
     if (view->screen() != RevealView::Screen::dossier)
         return make(QStringLiteral("nav"), {QStringLiteral("reader")});
     const QString section = target == QLatin1String("signal lab") ? DossierSections::rawValue(DossierSection::charts)
@@ -869,6 +893,24 @@ void KeyWalk::perform(const Step& step)
             dialog->selectFile(m_options.saveFolder + QStringLiteral("/saved.json"));
         }
         static_cast<QDialog*>(dialog)->accept();
+        return;
+    }
+    if (step.kind == QLatin1String("focus")) {
+        QWidget* target = context();
+        if (!target || m_inFocusCheck || screenOf(target) != arg1)
+            return;
+        if (!QApplication::activePopupWidget() && QApplication::activeWindow() != target->window())
+            QApplication::setActiveWindow(target->window());
+        m_inFocusCheck = true;
+        if (arg0 == QLatin1String("chain"))
+            FocusCheck::checkChains(target, arg1, [this] { m_watch->startTurn(); });
+        else if (arg0 == QLatin1String("keys"))
+            checkKeys(target, arg1, step.args.value(2));
+        else if (arg0 == QLatin1String("open"))
+            openOnce(target, arg1, step.args.value(2));
+        m_inFocusCheck = false;
+        m_focusScreen.clear();
+        m_watch->startTurn();
         return;
     }
     if (step.kind != QLatin1String("nav"))
@@ -990,11 +1032,184 @@ void KeyWalk::perform(const Step& step)
         reveal->backToReveal();
     } else if (arg0 == QLatin1String("lab")) {
         reveal->openLab();
+    } else if (arg0 == QLatin1String("to-the-end")) {
+        // As a user holding the key that steps on: to the last scene, then beat by beat past its end.
+        RevealModel& model = reveal->model();
+        if (model.phase().kind == RevealModel::Phase::Kind::playing && !model.scenes().isEmpty()) {
+            model.jump(int(model.scenes().size()) - 1);
+            for (int beat = 0; beat < revealBeatsMost && model.phase().kind == RevealModel::Phase::Kind::playing;
+                 ++beat)
+                model.advance();
+        }
     } else if (arg0 == QLatin1String("section")) {
         if (DossierView* dossier = reveal->dossier())
             if (const std::optional<DossierSection> section = DossierSections::fromRawValue(arg1);
                 section && dossier->sections().contains(*section))
                 dossier->select(*section);
+    }
+}
+
+QString KeyWalk::screenOf(QWidget* context) const
+{
+    if (!context)
+        return {};
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup != context || qobject_cast<QMenu*>(popup))
+            return {};
+        return QStringLiteral("popover: ")
+            + QString::fromLatin1(popup->metaObject()->className()).remove(QStringLiteral("qv::"));
+    }
+    if (auto* host = qobject_cast<VitrelUI::SheetHost*>(context)) {
+        QWidget* content = host->content();
+        if (!content)
+            return {};
+        if (auto* sheet = qobject_cast<AnalyzeSheet*>(content))
+            return sheetPrefix + stageName(sheet->shown().stage.kind);
+        if (qobject_cast<ParticipantResolveSheet*>(content))
+            return QStringLiteral("who is who");
+        return QStringLiteral("sheet: ")
+            + QString::fromLatin1(content->metaObject()->className()).remove(QStringLiteral("qv::"));
+    }
+    if (qobject_cast<QFileDialog*>(context))
+        return {};
+    if (context == mainWindow()) {
+        RootView* view = root();
+        if (view->currentScreen() == view->signInView())
+            return QStringLiteral("sign-in");
+        if (view->model().screen() == RootModel::Screen::signedIn)
+            return tabScreen(view->model().tab());
+        return {};
+    }
+    if (auto* window = qobject_cast<ReportWindow*>(context)) {
+        RevealView* view = window->view();
+        if (!view)
+            return {};
+        if (view->showsLab())
+            return QStringLiteral("chart builder");
+        switch (view->screen()) {
+        case RevealView::Screen::none:
+            return {};
+        case RevealView::Screen::opening:
+            return QStringLiteral("reveal: opening");
+        case RevealView::Screen::player:
+            return QStringLiteral("reveal");
+        case RevealView::Screen::closing:
+            return QStringLiteral("closing read");
+        case RevealView::Screen::failure:
+            return QStringLiteral("report window: failure");
+        case RevealView::Screen::dossier:
+            if (DossierView* dossier = view->dossier())
+                return tabPrefix + DossierSections::rawValue(dossier->section());
+            return {};
+        }
+        return {};
+    }
+    if (context->isWindow()) {
+        QString name = QStringLiteral("dialog: ")
+            + QString::fromLatin1(context->metaObject()->className()).remove(QStringLiteral("qv::"));
+        if (!context->windowTitle().isEmpty())
+            name += QStringLiteral(" \"") + context->windowTitle() + QLatin1Char('"');
+        return name;
+    }
+    return {};
+}
+
+std::optional<Step> KeyWalk::drawFocus()
+{
+    QWidget* target = context();
+    const QString screen = screenOf(target);
+    const qint64 now = m_clock.elapsed();
+    if (screen.isEmpty() || screen != m_focusScreen || target != m_focusContext) {
+        m_focusScreen = screen;
+        m_focusContext = target;
+        m_focusSince = now;
+        return std::nullopt;
+    }
+    if (now - m_focusSince < focusSettleMs)
+        return std::nullopt;
+    FocusReport& report = FocusReport::shared();
+    if (!report.chainChecked(screen))
+        return make(QStringLiteral("focus"), {QStringLiteral("chain"), screen});
+    // Pressing a button's keys may take the walk elsewhere: not while it makes its way through a sheet.
+    if (guarding() || pick(100) >= focusKeyPercent)
+        return std::nullopt;
+    const QList<QWidget*> all = FocusCheck::controls(target);
+    const QSet<QString>& checked = report.keyChecked(screen);
+    for (QWidget* control : all) {
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        if (!button)
+            continue;
+        const QString id = FocusCheck::identity(button, all);
+        if (checked.contains(id))
+            continue;
+        // A button Tab cannot reach is clicked once all the same, so what it opens is walked too.
+        if (!(button->focusPolicy() & Qt::TabFocus))
+            return make(QStringLiteral("focus"), {QStringLiteral("open"), screen, id});
+        return make(QStringLiteral("focus"), {QStringLiteral("keys"), screen, id});
+    }
+    return std::nullopt;
+}
+
+QString KeyWalk::focusState() const
+{
+    // What a press may change: the screen in front (an analysis sheet's stage moves on by itself and is
+    // left out), what the main window and each report window show, and how many windows are open.
+    QString screen = screenOf(context());
+    if (screen.startsWith(sheetPrefix))
+        screen = QStringLiteral("analysis sheet");
+    QStringList shown = shownScreens();
+    for (QString& name : shown)
+        if (name.startsWith(sheetPrefix))
+            name = QStringLiteral("analysis sheet");
+    int windows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        windows += top->isVisible() ? 1 : 0;
+    return QStringLiteral("%1 (shown: %2; %3 windows)")
+        .arg(screen.isEmpty() ? QStringLiteral("-") : screen, shown.join(QStringLiteral(", ")))
+        .arg(windows);
+}
+
+void KeyWalk::checkKeys(QWidget* context, const QString& screen, const QString& control)
+{
+    FocusReport& report = FocusReport::shared();
+    const QList<QWidget*> all = FocusCheck::controls(context);
+    QAbstractButton* button = nullptr;
+    for (QWidget* widget : all)
+        if (FocusCheck::identity(widget, all) == control)
+            button = qobject_cast<QAbstractButton*>(widget);
+    if (!button)
+        return;
+    note(QStringLiteral("focus: compares the keys of ") + control + QStringLiteral(" with its click"));
+    QSet<QString> done;
+    for (const QString& entry : report.keyChecked(screen))
+        if (entry.startsWith(control + QLatin1Char('|')))
+            done.insert(entry.mid(control.size() + 1));
+    const FocusCheck::KeyComparison compared = FocusCheck::compareKeys(
+        context, button, [this] { return focusState(); }, [this] { m_watch->startTurn(); }, done);
+    for (const QString& key : done)
+        report.keyChecked(screen).insert(control + QLatin1Char('|') + key);
+    if (!compared.differs.isEmpty() && !report.keyChecked(screen).contains(control + QStringLiteral("|differs"))) {
+        report.keyChecked(screen).insert(control + QStringLiteral("|differs"));
+        ++report.counts(screen).keyClick;
+        report.add({screen, control, QStringLiteral("key differs from click"), compared.differs});
+    }
+    if ((compared.complete || !compared.differs.isEmpty()) && !report.keyChecked(screen).contains(control)) {
+        report.keyChecked(screen).insert(control);
+        ++report.counts(screen).keyChecked;
+    }
+}
+
+void KeyWalk::openOnce(QWidget* context, const QString& screen, const QString& control)
+{
+    FocusReport::shared().keyChecked(screen).insert(control);
+    const QList<QWidget*> all = FocusCheck::controls(context);
+    for (QWidget* widget : all) {
+        if (FocusCheck::identity(widget, all) != control)
+            continue;
+        QWidget* under = context->childAt(widget->mapTo(context, widget->rect().center()));
+        if (under == widget || widget->isAncestorOf(under))
+            clickAt(widget, widget->rect().center());
+        return;
     }
 }
 

@@ -5,6 +5,12 @@
 // for a set time, while animations and timers run in real time. Sign-out, Ctrl+W and Ctrl+Q are
 // part of the walk: it notes them and brings the application back (reopens it, signs in again).
 //
+// With the focus check on, each screen and sheet, once it has settled, is also walked by Tab and
+// Shift+Tab (FocusCheck), and then, a step at a time, each of its buttons is focused and its Return,
+// Enter and Space compared with its click; a button Tab cannot reach is clicked once, so every sheet,
+// dialog and popover a screen's buttons open is walked too. What a press leads to, the walk comes
+// back from as it does from its own clicks.
+//
 // Every step is written to a file as it is taken, so a crash or a sanitizer report leaves the steps
 // that led to it; the same file replays them (--replay).
 
@@ -51,6 +57,9 @@ struct Options
     // Where a save dialog may write.
     QString saveFolder;
     bool verbose = false;
+    // Whether every screen and sheet reached is also walked by Tab and Shift+Tab, and its buttons'
+    // Return, Enter and Space compared with their click (FocusCheck).
+    bool focusCheck = false;
 };
 
 struct Counts
@@ -130,6 +139,14 @@ private:
     void chooseTarget();
     bool guarding() const;
 
+    // The name of what `context` shows, for the focus check; empty for what it does not check (a file
+    // dialog, a menu, a window still loading).
+    QString screenOf(QWidget* context) const;
+    std::optional<Step> drawFocus();
+    void checkKeys(QWidget* context, const QString& screen, const QString& control);
+    void openOnce(QWidget* context, const QString& screen, const QString& control);
+    QString focusState() const;
+
     QList<QAbstractButton*> buttons(QWidget* within) const;
     QList<QAbstractItemView*> lists(QWidget* within) const;
     int pick(int count);
@@ -164,6 +181,12 @@ private:
     int m_signInTries = 0;
     qint64 m_lastSignInAt = -1000000;
     bool m_wasSignedIn = false;
+
+    // What the focus check last saw shown, and since when: a screen is checked once it has settled.
+    QString m_focusScreen;
+    QPointer<QWidget> m_focusContext;
+    qint64 m_focusSince = 0;
+    bool m_inFocusCheck = false;
 };
 
 } // namespace qv::keywalk

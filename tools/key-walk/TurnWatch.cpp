@@ -24,6 +24,11 @@ void TurnWatch::restart()
     m_last = -1;
 }
 
+void TurnWatch::startTurn()
+{
+    m_last = threadCpuMs();
+}
+
 double TurnWatch::threadCpuMs()
 {
     timespec at {};

@@ -22,6 +22,9 @@ public:
     void onLongTurn(double threshold, std::function<void(double ms)> report);
     // Forgets the turn under way (the loop was left and entered again).
     void restart();
+    // Starts a turn now: what ran on the thread since the last wake-up is not counted (the walk's own
+    // checks between the keys it presses).
+    void startTurn();
     double longest() const { return m_longest; }
 
     // The calling thread's CPU time in milliseconds.

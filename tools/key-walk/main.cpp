@@ -1,5 +1,5 @@
 // qv_key_walk [--seed N] [--seeds K] [--seconds S] [--busy-ms MS] [--fail-busy-ms MS] [--steps-dir DIR]
-//             [--keep-steps] [--verbose]
+//             [--keep-steps] [--verbose] [--focus-check [--focus-fail] [--findings FILE]]
 // qv_key_walk --replay FILE [--seconds S]
 //
 // Opens the real application in this process, offscreen, against the stand-in service (the whole
@@ -17,11 +17,18 @@
 // (of the list the walk sets out for), keys pressed, clicks, navigation steps, the quits, closed main
 // windows and sign-outs it came back from, the longest turn and the time.
 //
+// With --focus-check, every screen and sheet the walk reaches (and every sheet, dialog and popover it
+// opens) is also walked by Tab and Shift+Tab once it has settled, and the buttons Tab reaches have
+// their Return, Enter and Space compared with their click, one button at a time as the walk goes on
+// (FocusCheck.h). Each finding is printed as it is found (and appended to FILE with --findings); at the
+// end a table gives the counts per screen. The findings fail the run only with --focus-fail.
+//
 // Nothing of the user's is touched: HOME and the XDG folders point into a scratch folder that goes
 // with the walk, the session lives in memory, no desktop bus is reached, addresses are handed to a
 // stand-in xdg-open that opens nothing, and the network goes no further than this computer.
 
 #include "FixtureLibrary.h"
+#include "FocusCheck.h"
 #include "KeyWalk.h"
 #include "QuorvelApp.h"
 #include "StandInAccounts.h"
@@ -201,12 +208,16 @@ int main(int argc, char* argv[])
         = valueOf(arguments, QStringLiteral("--fail-busy-ms"), QString::number(options.reportBusyMs)).toDouble();
     options.replayPath = valueOf(arguments, QStringLiteral("--replay"));
     options.verbose = arguments.contains(QStringLiteral("--verbose"));
+    options.focusCheck = arguments.contains(QStringLiteral("--focus-check"));
+    const bool focusFail = arguments.contains(QStringLiteral("--focus-fail"));
+    keywalk::FocusReport::shared().setFindingsPath(valueOf(arguments, QStringLiteral("--findings")));
     const QString stepsDir = valueOf(arguments, QStringLiteral("--steps-dir"), QDir::currentPath());
     const bool keepSteps = arguments.contains(QStringLiteral("--keep-steps"));
     if (!ok || seeds < 1 || options.seconds <= 0 || options.reportBusyMs <= 0) {
         std::fprintf(stderr,
             "usage: qv_key_walk [--seed N] [--seeds K] [--seconds S] [--busy-ms MS] [--fail-busy-ms MS] "
-            "[--steps-dir DIR] [--keep-steps] [--verbose] | --replay FILE\n");
+            "[--steps-dir DIR] [--keep-steps] [--verbose] [--focus-check [--focus-fail] [--findings FILE]] | --replay "
+            "FILE\n");
         return 2;
     }
 
@@ -285,6 +296,16 @@ int main(int argc, char* argv[])
                 "%.0f s\n",
         listed, static_cast<long long>(keywalk::KeyWalk::screens().size()), total.keys, total.clicks, total.busyTurns,
         total.longestTurnMs, total.seconds);
+    if (options.focusCheck) {
+        const keywalk::FocusReport& focus = keywalk::FocusReport::shared();
+        std::printf("key-walk: focus check, per screen:\n%s\nkey-walk: focus check: %d findings%s\n",
+            qPrintable(focus.table()), focus.findings(),
+            focus.findings() && focusFail ? " (they fail the run)"
+                : focus.findings()        ? " (reported only)"
+                                          : "");
+        if (focusFail && focus.findings())
+            ++failed;
+    }
     for (const char* scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     keywalk::noteEnd();

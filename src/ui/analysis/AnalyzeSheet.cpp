@@ -11,6 +11,7 @@
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/Eyebrow.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -368,8 +370,17 @@ void AnalyzeSheet::showState(const Shown& shown)
     const Shown previous = shown_;
     shown_ = shown;
     drawn_ = true;
+    // The keyboard on the footer stays on the footer as the next stage makes it again; elsewhere it
+    // goes to the first control of the new middle, when the middle was made again.
+    bool footerHadFocus = false;
+    for (int i = 0; i < footer_->count(); ++i)
+        if (QWidget* item = footer_->itemAt(i)->widget(); item && item->isAncestorOf(QApplication::focusWidget()))
+            footerHadFocus = true;
+    const VitrelUI::FocusMark::Keeper keeper(this);
+    const QPointer<QWidget> middle(middle_);
     rebuildMiddle(previous);
     rebuildFooter();
+    keeper.handOver(footerHadFocus ? static_cast<QWidget*>(closeButton_) : middle ? nullptr : middle_);
     resizeTo(heightFor(shown_));
 }
 
@@ -413,6 +424,8 @@ void AnalyzeSheet::rebuildMiddle(const Shown& previous)
     // Every stage's middle scrolls: a sheet kept shorter than its stage asks for (a small window, a
     // small screen) shows the rest by scrolling, never by cutting it off.
     auto* scroll = new QScrollArea;
+    // No Tab stop of its own: Tab goes through its controls, and it scrolls to the one focused.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

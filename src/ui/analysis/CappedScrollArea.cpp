@@ -11,6 +11,8 @@ CappedScrollArea::CappedScrollArea(QWidget* content, int cap, QWidget* parent)
     , cap_(cap)
 {
     setWidget(content);
+    // No Tab stop of its own: Tab goes through its rows, and it scrolls to the one focused.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

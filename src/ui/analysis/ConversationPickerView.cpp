@@ -4,6 +4,7 @@
 #include "ui/analysis/AnalysisText.h"
 #include "ui/analysis/CappedScrollArea.h"
 #include "ui/design/Figure.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
 #include "ui/design/SystemLabel.h"
@@ -33,6 +34,7 @@ public:
         layout->addWidget(plate);
         plate->setAttribute(Qt::WA_TransparentForMouseEvents);
         setCursor(Qt::PointingHandCursor);
+        VitrelUI::FocusMark::install(this, Radius::card, plate);
         // A button's default policy would make its natural width its minimum.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
@@ -80,6 +82,8 @@ void ConversationPickerView::rebuild()
     rebuildPending_ = false;
     if (!choice_)
         return;
+    // A row chosen from the keyboard is redrawn: the keyboard stays on it.
+    const VitrelUI::FocusMark::Place place(rows_);
     delete rows_;
     // An export may hold thousands of conversations: a row is made when it comes near the screen.
     const QList<ConversationThread> threads = choice_->threads();
@@ -87,6 +91,9 @@ void ConversationPickerView::rebuild()
         size_t(threads.size()), 9, [this, threads](size_t i) { return row(threads.at(qsizetype(i))); });
     rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
     layout_->addWidget(rows_);
+    // New widgets join the end of the window's Tab chain: the rows go back to their place in it.
+    VitrelUI::FocusMark::placeInChain(this, rows_);
+    place.restore(rows_);
 }
 
 QWidget* ConversationPickerView::row(const ConversationThread& thread)

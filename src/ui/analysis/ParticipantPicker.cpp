@@ -5,6 +5,7 @@
 #include "ui/analysis/CappedScrollArea.h"
 #include "ui/analysis/RoleButton.h"
 #include "ui/design/Figure.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
 #include "ui/design/SystemLabel.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
@@ -125,6 +127,15 @@ void ParticipantPicker::rebuild()
     if (!selection_)
         return;
     title_->setText(selection_->autoReason() ? automaticTitle : manualTitle);
+    // A choice made from the keyboard replaces the row it was made in: the keyboard stays on the same
+    // button of the new row.
+    std::optional<std::pair<int, Role>> focused;
+    auto* button = qobject_cast<RoleButton*>(QApplication::focusWidget());
+    const bool marked = button && button->showsFocus();
+    if (button && column_ && column_->isAncestorOf(button))
+        for (int i = 0; i < column_->count() && !focused; ++i)
+            if (QWidget* cell = column_->cell(i); cell && cell->isAncestorOf(button))
+                focused = std::pair {i, button->role()};
     delete reason_;
     delete rows_;
     reason_ = reasonLine();
@@ -134,8 +145,18 @@ void ParticipantPicker::rebuild()
     const QList<ParticipantCandidate> candidates = selection_->candidates();
     auto* column = VitrelUI::LazyRows::alike(
         size_t(candidates.size()), 9, [this, candidates](size_t i) { return row(candidates.at(qsizetype(i))); });
+    column_ = column;
     rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
     layout_->insertWidget(2, rows_);
+    // New widgets join the end of the window's Tab chain: the rows go back to their place in it.
+    VitrelUI::FocusMark::placeInChain(this, rows_);
+    if (focused && focused->first < column->count()) {
+        column->makeFirst(size_t(focused->first) + 1);
+        if (QWidget* cell = column->cell(focused->first))
+            for (RoleButton* again : cell->findChildren<RoleButton*>())
+                if (again->role() == focused->second)
+                    VitrelUI::FocusMark::giveFocus(again, marked);
+    }
 }
 
 QWidget* ParticipantPicker::reasonLine() const

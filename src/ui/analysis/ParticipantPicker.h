@@ -12,6 +12,10 @@
 
 class QVBoxLayout;
 
+namespace qv::VitrelUI {
+class LazyRows;
+}
+
 namespace qv {
 
 namespace VitrelUI {
@@ -48,6 +52,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* reason_ = nullptr;
     QWidget* rows_ = nullptr;
+    VitrelUI::LazyRows* column_ = nullptr;
     bool rebuildPending_ = false;
 };
 

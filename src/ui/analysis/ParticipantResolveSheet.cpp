@@ -7,6 +7,7 @@
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/Eyebrow.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PrimaryButton.h"
@@ -14,6 +15,7 @@
 #include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -121,9 +123,18 @@ void ParticipantResolveSheet::rebuild()
         return;
     fitHeight();
     title_->setText(model_->conversation() ? QStringLiteral("Which conversation") : QStringLiteral("Who is who"));
+    // The keyboard on the footer stays on the footer as it is made again (Continue gives way to the
+    // busy bar, Cancel to Done), rather than going back up to the choices.
+    bool footerHadFocus = false;
+    for (int i = 0; i < footer_->count(); ++i)
+        if (QWidget* item = footer_->itemAt(i)->widget(); item && item->isAncestorOf(QApplication::focusWidget()))
+            footerHadFocus = true;
+    const VitrelUI::FocusMark::Keeper keeper(this);
     delete content_;
     // What does not fit a sheet kept short by a small window or screen scrolls.
     auto* scroll = new QScrollArea;
+    // No Tab stop of its own: Tab goes through its controls, and it scrolls to the one focused.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VitrelUI::OverlayScrollBar::install(scroll);
@@ -135,6 +146,7 @@ void ParticipantResolveSheet::rebuild()
     content_ = scroll;
     column_->insertWidget(1, content_, 1);
     rebuildFooter();
+    keeper.handOver(footerHadFocus ? static_cast<QWidget*>(closeButton_) : content_);
 }
 
 void ParticipantResolveSheet::fitHeight()

@@ -5,6 +5,7 @@
 // pressable over its whole shape.
 
 #include "ui/design/PressableButton.h"
+#include "ui/design/Vitrel.h"
 
 namespace qv {
 
@@ -20,6 +21,7 @@ public:
 
 protected:
     void paintFace(QPainter& painter, const QRectF& rect) override;
+    double focusRadius() const override { return Vitrel::Radius::pill; }
 
 private:
     QFont chipFont() const;
@@ -41,6 +43,7 @@ public:
 
 protected:
     void paintFace(QPainter& painter, const QRectF& rect) override;
+    double focusRadius() const override { return Vitrel::Radius::chip; }
 
 private:
     QString glyph_, label_, summary_;
@@ -61,6 +64,7 @@ public:
 
 protected:
     void paintFace(QPainter& painter, const QRectF& rect) override;
+    double focusRadius() const override { return Vitrel::Radius::chip; }
 
 private:
     double textLeft() const;

@@ -5,6 +5,8 @@
 #include "ui/analysis/RelationshipFormControls.h"
 #include "ui/design/ChipFlowLayout.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/FieldChrome.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 
@@ -55,10 +57,12 @@ RelationshipSetupView::RelationshipSetupView(RelationshipContext& context, QWidg
     const int line = QFontMetrics(goal_->font()).lineSpacing();
     goal_->setMinimumHeight(line * 2 + 16);
     goal_->setMaximumHeight(line * 3 + 16);
+    // While it has the keyboard its edge takes the field chrome's focused colour.
     goal_->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 12px; padding: 4px 6px; }")
-            .arg(Palette::surface.name(), Palette::textShell.name(), Palette::stroke.name(QColor::HexArgb)));
+                       "border-radius: 12px; padding: 4px 6px; } QPlainTextEdit:focus { border-color: %4; }")
+            .arg(Palette::surface.name(), Palette::textShell.name(), Palette::stroke.name(QColor::HexArgb),
+                VitrelUI::FieldChrome::focusedBorder().name(QColor::HexArgb)));
     // The caret blinks in the viewport, which lies in the box's flat fill.
     VitrelUI::FieldBackdrop::install(goal_->viewport(), Palette::surface);
     connect(goal_, &QPlainTextEdit::textChanged, this, &RelationshipSetupView::goalEdited);
@@ -109,6 +113,8 @@ void RelationshipSetupView::scheduleRebuild()
 void RelationshipSetupView::rebuild()
 {
     rebuildPending_ = false;
+    // A choice made from the keyboard redraws the choices under it: the keyboard stays on that choice.
+    const VitrelUI::FocusMark::Place place(current_);
     delete current_;
     current_ = new QWidget;
     auto* column = new QVBoxLayout(current_);
@@ -120,6 +126,9 @@ void RelationshipSetupView::rebuild()
     column->addWidget(section(QStringLiteral("Where it stands"), stateChips(), focus(context_.state, context_.track)));
     column->addWidget(section(QStringLiteral("What you want from it"), intentRows()));
     choices_->addWidget(current_);
+    // New widgets join the end of the window's Tab chain: the choices go back before the goal field.
+    VitrelUI::FocusMark::placeInChain(this, current_);
+    place.restore(current_);
     findChild<VitrelUI::TextLine*>(QStringLiteral("summaryGlyph"))->setText(glyph(context_.track, false));
     summary_->setText(context_.summaryLine());
     summary_->setAccessibleName(QStringLiteral("Your read: ") + context_.summaryLine());

@@ -5,6 +5,7 @@
 
 #include "core/analysis/ParticipantSelection.h"
 #include "ui/design/PressableButton.h"
+#include "ui/design/Vitrel.h"
 
 namespace qv {
 
@@ -23,6 +24,7 @@ public:
 
 protected:
     void paintFace(QPainter& painter, const QRectF& rect) override;
+    double focusRadius() const override { return Vitrel::Radius::chip; }
 
 private:
     ParticipantSelection::Role role_;

@@ -3,6 +3,7 @@
 #include "core/design/MotionSettings.h"
 #include "core/design/VitrelValues.h"
 #include "ui/charts/ChartLabPlot.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/PlainWidgets.h"
@@ -50,7 +51,6 @@ public:
     {
         setFixedSize(34, 34);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
     }
     void setSymbol(QString symbol)
     {
@@ -60,6 +60,7 @@ public:
     const QString& symbol() const { return m_symbol; }
 
 protected:
+    double focusRadius() const override { return Vitrel::Radius::pill; }
     void paintFace(QPainter& painter, const QRectF& rect) override
     {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -88,7 +89,6 @@ public:
         setText(m_selection.side == Side::you ? QStringLiteral("You") : QStringLiteral("Them"));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAccessibleName(m_selection.label());
     }
@@ -103,6 +103,7 @@ public:
 
 protected:
     void nextCheckState() override { } // the builder decides; a tap only asks
+    double focusRadius() const override { return Vitrel::Radius::pill; }
 
     void paintFace(QPainter& painter, const QRectF& rect) override
     {
@@ -175,10 +176,10 @@ public:
     {
         setFixedSize(20, 20);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
+    double focusRadius() const override { return Vitrel::Radius::pill; }
     void paintFace(QPainter& painter, const QRectF& rect) override
     {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -280,6 +281,8 @@ ChartLabView::ChartLabView(TimelineSeries timeline, double width, std::function<
         column->addWidget(m_header);
 
         auto* scroll = new QScrollArea(this);
+        // No stop of its own: Tab goes through its controls, and it scrolls to the one focused.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -346,7 +349,8 @@ QWidget* ChartLabView::buildPlaybackCard()
     row->addWidget(play);
     m_slider = new QSlider(Qt::Horizontal, card);
     m_slider->setRange(0, 1000);
-    m_slider->setFocusPolicy(Qt::NoFocus);
+    // The arrows and page keys move the playhead; the mark shows the slider has them.
+    VitrelUI::FocusMark::install(m_slider, Vitrel::Radius::tick);
     m_slider->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
         "QSlider::sub-page:horizontal { border-radius: 2px; background: %2; }"
@@ -436,6 +440,8 @@ void ChartLabView::remove(const Selection& selection)
 
 void ChartLabView::selectionChanged()
 {
+    // A line removed from the keyboard takes its button with it: the keyboard goes on in the legend.
+    const VitrelUI::FocusMark::Keeper keeper(this);
     const bool any = !m_lab.selected().isEmpty();
     m_empty->setVisible(!any);
     m_plot->setVisible(any);
@@ -446,6 +452,7 @@ void ChartLabView::selectionChanged()
         delete item->widget();
         delete item;
     }
+    QWidget* previous = m_legend;
     for (const Selection& selection : m_lab.selected()) {
         auto* row = new QWidget(m_legend);
         auto* line = new QHBoxLayout(row);
@@ -462,6 +469,9 @@ void ChartLabView::selectionChanged()
         connect(remove, &QAbstractButton::clicked, this, [this, selection] { this->remove(selection); });
         line->addWidget(remove);
         m_legendRows->addWidget(row);
+        // New widgets join the end of the window's Tab chain: each row goes back to its place in it.
+        VitrelUI::FocusMark::placeInChain(previous, row);
+        previous = remove;
     }
 
     // Only the rows made so far are children of the picker; a row made later reads the lab then.
@@ -472,6 +482,7 @@ void ChartLabView::selectionChanged()
     if (m_lineCounter)
         m_lineCounter->setText(lineCounterText());
     playheadChanged();
+    keeper.handOver(m_legend);
 }
 
 void ChartLabView::playheadChanged()

@@ -4,6 +4,7 @@
 #include "core/util/Settings.h"
 #include "ui/charts/RibbonLayers.h"
 #include "ui/charts/RibbonPainter.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -146,7 +147,7 @@ public:
         : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
         setToolTip(QStringLiteral("A display-only moving average. Turn it off to see every reading as measured."));
         setAccessibleName(QStringLiteral("Trend line"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -196,7 +197,7 @@ public:
         : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
         setFont(Vitrel::Typography::label(11.5, QFont::Medium));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setOpen(false);

@@ -1,5 +1,6 @@
 #include "ui/design/CoverSheet.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Vitrel.h"
 
@@ -14,7 +15,9 @@ CoverSheet* CoverSheet::present(QWidget* host, QWidget* content, std::function<v
     auto* sheet = new CoverSheet(host, content, std::move(onDismiss));
     sheet->show();
     sheet->raise();
-    sheet->setFocus(Qt::OtherFocusReason);
+    // The keyboard starts on the content's first control, or on the sheet when it has none.
+    if (!FocusMark::focusFirst(content))
+        sheet->setFocus(Qt::OtherFocusReason);
     return sheet;
 }
 
@@ -26,7 +29,8 @@ CoverSheet::CoverSheet(QWidget* host, QWidget* content, std::function<void()> on
     setAttribute(Qt::WA_DeleteOnClose);
     // Clicks that miss the content's controls stop here rather than reaching what lies under the sheet.
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the keyboard when nothing in it can, but is no stop of Tab: a stop that shows nothing.
+    setFocusPolicy(Qt::ClickFocus);
     fillBackground(this, Vitrel::Palette::background);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -32,6 +32,9 @@ FieldChrome::FieldChrome(QWidget* field, QWidget* parent)
     for (QLineEdit* edit : edits)
         FieldBackdrop::install(edit, Vitrel::Palette::surface);
     field_->installEventFilter(this);
+    for (QWidget* inner : field_->findChildren<QWidget*>())
+        if (inner->focusPolicy() != Qt::NoFocus)
+            inner->installEventFilter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -41,14 +44,20 @@ void FieldChrome::setFocused(bool focused)
     update();
 }
 
+QColor FieldChrome::focusedBorder()
+{
+    return withOpacity(Vitrel::Palette::cool, 0.5);
+}
+
 QColor FieldChrome::borderColor() const
 {
-    return focused_ ? withOpacity(Vitrel::Palette::cool, 0.5) : withOpacity(Vitrel::Palette::rim, idleRimOpacity);
+    return focused_ ? focusedBorder() : withOpacity(Vitrel::Palette::rim, idleRimOpacity);
 }
 
 bool FieldChrome::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    const bool inside = watched == field_ || field_->isAncestorOf(qobject_cast<QWidget*>(watched));
+    if (inside && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         setFocused(event->type() == QEvent::FocusIn);
     return QWidget::eventFilter(watched, event);
 }

@@ -2,9 +2,9 @@
 
 // The chrome of text fields: the field sits 11 points in from the sides and 8 from top and bottom on a
 // surface in 4-point corners, edged with the cool accent at half strength while the field has focus
-// (followed from the field itself, or set by the caller). An idle field is edged with the rim colour
-// held well below that: at full strength the pale rim outshines the focus edge, and every field of a
-// form looks as if it had the keyboard. The chrome's edits paint its surface under themselves
+// (followed from the field, or from any edit inside it such as a search row's, or set by the caller). An idle field is
+// edged with the rim colour held well below that: at full strength the pale rim outshines the focus edge, and every
+// field of a form looks as if it had the keyboard. The chrome's edits paint its surface under themselves
 // (FieldBackdrop), so a caret's blink repaints the caret alone.
 
 #include <QWidget>
@@ -18,6 +18,8 @@ class FieldChrome : public QWidget
 public:
     // The rim's strength on an idle field.
     static constexpr double idleRimOpacity = 0.35;
+    // The edge of a field that has the keyboard.
+    static QColor focusedBorder();
 
     explicit FieldChrome(QWidget* field, QWidget* parent = nullptr);
 

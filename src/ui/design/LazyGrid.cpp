@@ -1,6 +1,7 @@
 #include "ui/design/LazyGrid.h"
 
 #include "core/design/VitrelValues.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/GridRows.h"
 #include "ui/design/ShownRect.h"
 
@@ -107,6 +108,15 @@ void LazyGrid::make(size_t index)
 {
     QWidget* made = makeCell(index);
     made->setParent(this);
+    // A widget put in a window joins the end of its Tab chain: the cell's controls go after those of
+    // the nearest cell above it, or after the grid, where the page reads them.
+    QWidget* above = nullptr;
+    for (size_t at = index; at > 0 && !above; --at)
+        above = cells_[at - 1];
+    if (above)
+        FocusMark::placeInChain(above, made);
+    else
+        FocusMark::placeInChain(this, made, FocusMark::Anchor::rightAfterIt);
     made->show();
     cells_[index] = made;
     ++built_;

@@ -1,6 +1,7 @@
 #include "ui/design/LegalLinks.h"
 
 #include "core/util/BundleInfo.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/OpenOrExplain.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -59,6 +60,7 @@ TextLink::TextLink(const QString& title, const QUrl& url, const QFont& font, con
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusMark::install(this, FocusMark::underline);
 }
 
 QSize TextLink::sizeHint() const

@@ -1,5 +1,8 @@
 #include "ui/design/PressableButton.h"
 
+#include "ui/design/FocusMark.h"
+#include "ui/design/Vitrel.h"
+
 #include <QPainter>
 
 namespace qv::VitrelUI {
@@ -11,12 +14,23 @@ PressableButton::PressableButton(QWidget* parent, double pressedScale, Haptic ha
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
+    FocusMark::install(this, 0, false);
     connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
     connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         press_ = value.toDouble();
         update();
     });
+}
+
+bool PressableButton::showsFocus() const
+{
+    return FocusMark::shows(this);
+}
+
+double PressableButton::focusRadius() const
+{
+    return Vitrel::Radius::control;
 }
 
 void PressableButton::animatePress(bool down)
@@ -48,6 +62,10 @@ void PressableButton::paintEvent(QPaintEvent*)
         p.setOpacity(1 - 0.1 * std::clamp(press_, 0.0, 1.0));
     }
     paintFace(p, r);
+    if (showsFocus()) {
+        p.setOpacity(1);
+        FocusMark::paint(p, r, focusRadius());
+    }
 }
 
 } // namespace qv::VitrelUI

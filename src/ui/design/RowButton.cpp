@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -76,14 +75,6 @@ QSize RowButton::minimumSizeHint() const
 void RowButton::paintFace(QPainter& p, const QRectF& r)
 {
     VitrelPaint::fillAndStrokeInside(p, r, Vitrel::Radius::pill, fill(), border(), Vitrel::Metrics::hairline);
-    if (showsFocus()) {
-        p.save();
-        p.setPen(QPen(withOpacity(Vitrel::Palette::cool, 0.8), 1.5));
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring = r.adjusted(0.75, 0.75, -0.75, -0.75);
-        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
-        p.restore();
-    }
     // A symbol the design cannot draw takes no room, so the title stays centred.
     const bool hasSymbol = VitrelPaint::hasSymbol(symbol_);
     const double extra = hasSymbol ? symbolSize + spacing : 0;
@@ -101,19 +92,9 @@ void RowButton::paintFace(QPainter& p, const QRectF& r)
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown.text);
 }
 
-void RowButton::focusInEvent(QFocusEvent* event)
+double RowButton::focusRadius() const
 {
-    const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-    PressableButton::focusInEvent(event);
-    update();
-}
-
-void RowButton::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    PressableButton::focusOutEvent(event);
-    update();
+    return Vitrel::Radius::pill;
 }
 
 } // namespace qv::VitrelUI

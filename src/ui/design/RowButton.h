@@ -28,8 +28,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Whether the button shows that the keyboard is on it (focus reached by Tab, not by a click).
-    bool showsFocus() const { return keyboardFocus_ && hasFocus(); }
     // How many times the title was measured, cut to a width and shaped, for tests and probes: once per
     // title and font, once per width, once per title shown.
     int measurings() const { return title_.measurings(); }
@@ -38,13 +36,11 @@ public:
 
 protected:
     void paintFace(QPainter& p, const QRectF& rect) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    double focusRadius() const override;
 
 private:
     Kind kind_;
     QString symbol_;
-    bool keyboardFocus_ = false;
     // The title as measured and cut: a layout and every paint and hover ask.
     mutable KeptLine title_;
 };

@@ -1,5 +1,6 @@
 #include "ui/design/TabChip.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -18,6 +19,7 @@ TabChip::TabChip(const QString& label, bool isActive, QWidget* parent)
     setFont(Vitrel::Typography::label(12));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusMark::install(this, Vitrel::Radius::tick);
 }
 
 void TabChip::setActive(bool active)

@@ -1,5 +1,6 @@
 #include "ui/dossier/AnalyzerDetailSheet.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/Mono.h"
@@ -34,7 +35,7 @@ public:
     CloseButton()
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, Vitrel::Radius::pill);
         setToolTip(QStringLiteral("Close"));
         setObjectName(QStringLiteral("close"));
         setFixedSize(20, 20);

@@ -3,6 +3,7 @@
 #include "core/insights/AnalyzerFilter.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Section.h"
 #include "ui/design/SheetHost.h"
@@ -52,7 +53,7 @@ public:
     {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, Radius::pill);
         setObjectName(QStringLiteral("failedSwitch"));
         setFixedSize(32, 18);
     }

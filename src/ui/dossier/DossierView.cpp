@@ -8,6 +8,7 @@
 #include "core/report/ReportAPI.h"
 #include "core/reveal/RevealModel.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
@@ -43,7 +44,8 @@ namespace {
 
 using namespace Vitrel;
 
-// One tab of the rail: its label over a 2-point bar that shows the selection.
+// One tab of the rail: its label over a 2-point bar that shows the selection. It is its label alone: the
+// focus mark is a line under the label, above where the bar goes.
 class RailButton : public QAbstractButton
 {
 public:
@@ -54,7 +56,7 @@ public:
         setToolTip(DossierSections::summary(section));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, VitrelUI::FocusMark::underline, false);
         setObjectName(QStringLiteral("tab"));
     }
 
@@ -75,6 +77,8 @@ protected:
         p.drawText(QRectF(0, 0, width(), textHeight), Qt::AlignCenter | Qt::TextSingleLine, text());
         if (isChecked())
             p.fillRect(QRectF(0, textHeight + 9, width(), 2), Palette::accent);
+        if (VitrelUI::FocusMark::shows(this))
+            VitrelUI::FocusMark::paint(p, QRectF(0, 0, width(), textHeight + 4), VitrelUI::FocusMark::underline);
     }
 };
 
@@ -116,7 +120,6 @@ public:
     {
         setText(QStringLiteral("Play the reveal"));
         setToolTip(QStringLiteral("Watch the report play out, one insight at a time"));
-        setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("play"));
     }
 
@@ -128,6 +131,8 @@ public:
     }
 
 protected:
+    double focusRadius() const override { return Radius::tick; }
+
     void paintFace(QPainter& p, const QRectF& rect) override
     {
         VitrelPaint::fillAndStrokeInside(
@@ -149,7 +154,6 @@ public:
         : PressableButton(parent, 0.995)
     {
         setText(QString::fromUtf8(DossierView::chatCardTitle));
-        setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("chatCard"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -164,6 +168,8 @@ public:
     }
 
 protected:
+    double focusRadius() const override { return Radius::card; }
+
     void paintFace(QPainter& p, const QRectF& rect) override
     {
         VitrelPaint::card(

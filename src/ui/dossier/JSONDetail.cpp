@@ -1,5 +1,6 @@
 #include "ui/dossier/JSONDetail.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -26,7 +27,7 @@ public:
         setText(title);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
         setObjectName(QStringLiteral("jsonHeader"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }

@@ -1,5 +1,6 @@
 #include "ui/exhibits/ExhibitChip.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -13,7 +14,7 @@ ExhibitChip::ExhibitChip(bool selected, QWidget* label, QWidget* parent)
     : QAbstractButton(parent)
     , selected_(selected)
 {
-    setFocusPolicy(Qt::NoFocus);
+    VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);

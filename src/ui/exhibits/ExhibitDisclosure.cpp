@@ -1,5 +1,6 @@
 #include "ui/exhibits/ExhibitDisclosure.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/exhibits/ExhibitBlocks.h"
@@ -54,7 +55,7 @@ ExhibitDisclosure::ExhibitDisclosure(const QString& title, bool startsOpen, QWid
 {
     auto* stack = ExhibitBlocks::column(this, 10);
     auto* button = new PlainButton(this);
-    button->setFocusPolicy(Qt::NoFocus);
+    VitrelUI::FocusMark::install(button, Vitrel::Radius::tick);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(title);
     auto* label = ExhibitBlocks::row(button, 6);

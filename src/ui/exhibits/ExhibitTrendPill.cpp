@@ -1,6 +1,7 @@
 #include "ui/exhibits/ExhibitTrendPill.h"
 
 #include "core/util/Settings.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -17,7 +18,7 @@ const QString ExhibitTrendPill::helpText
 ExhibitTrendPill::ExhibitTrendPill(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(helpText);

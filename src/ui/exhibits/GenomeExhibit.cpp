@@ -1,6 +1,7 @@
 #include "ui/exhibits/GenomeExhibit.h"
 
 #include "core/exhibits/ExhibitFormat.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/KeptLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -39,7 +40,7 @@ public:
         , nameFont_(Vitrel::Typography::label(12.5, QFont::DemiBold))
         , figureFont_(Vitrel::Typography::mono(10))
     {
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
         setCursor(Qt::PointingHandCursor);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);

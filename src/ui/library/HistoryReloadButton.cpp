@@ -1,5 +1,6 @@
 #include "ui/library/HistoryReloadButton.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -12,6 +13,7 @@ HistoryReloadButton::HistoryReloadButton(QWidget* parent)
 {
     setFixedSize(24, 24);
     setCursor(Qt::PointingHandCursor);
+    VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
     setFocusPolicy(Qt::TabFocus);
     m_spin.setStartValue(0.0);
     m_spin.setEndValue(360.0);

@@ -1,5 +1,8 @@
 #include "ui/library/LibraryGlyphs.h"
 
+#include "core/design/VitrelValues.h"
+#include "ui/design/FocusMark.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -138,7 +141,7 @@ GlyphButton::GlyphButton(Glyph glyph, double glyphSize, const QColor& color, QWi
     , m_color(color)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    VitrelUI::FocusMark::install(this, Vitrel::Radius::pill);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

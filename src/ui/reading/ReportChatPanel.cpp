@@ -732,7 +732,6 @@ QWidget* ReportChatPanel::composer()
     m_ask = new VitrelUI::PrimaryButton(QStringLiteral("Ask"));
     m_ask->setObjectName(QStringLiteral("askButton"));
     m_ask->setFixedWidth(96);
-    m_ask->setFocusPolicy(Qt::NoFocus);
     connect(m_ask, &QAbstractButton::clicked, this, &ReportChatPanel::send);
 
     // The field and the button stand as one bar: both take the taller one's height, the field's text

@@ -52,7 +52,6 @@ public:
         setText(QStringLiteral("Play the reveal"));
         setObjectName(QStringLiteral("playButton"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -64,6 +63,8 @@ public:
     }
 
 protected:
+    double focusRadius() const override { return Radius::chip; }
+
     void paintFace(QPainter& p, const QRectF& rect) override
     {
         p.setRenderHint(QPainter::Antialiasing);

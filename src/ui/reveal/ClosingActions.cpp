@@ -18,7 +18,6 @@ ClosingActions::ClosingActions(RevealModel& model, bool offersLab, QWidget* pare
     column->setSpacing(14);
     read_ = new VitrelUI::PrimaryButton(
         QStringLiteral("Open the full report"), QStringLiteral("arrow.right"), false, true, this);
-    read_->setFocusPolicy(Qt::NoFocus);
     connect(read_, &QAbstractButton::clicked, this, &ClosingActions::readRequested);
     column->addWidget(read_);
 

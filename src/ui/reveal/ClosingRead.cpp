@@ -5,6 +5,7 @@
 #include "core/stage/CinematicPacing.h"
 #include "core/util/Clock.h"
 #include "core/util/Detached.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/ShownOpacity.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
@@ -73,6 +74,8 @@ ClosingRead::ClosingRead(
     if (options_.scrollable) {
         // It scrolls by wheel and touchpad alone: the page shows no scroll bar.
         scroll_ = new QScrollArea(this);
+        // No stop of its own: Tab goes through its controls, and it scrolls to the one focused.
+        scroll_->setFocusPolicy(Qt::NoFocus);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,6 +201,8 @@ void ClosingRead::refreshPlate()
         view.setProgress(1);
     plate_ = new ReadPlate(view.widget, withOpacity(Vitrel::Palette::surface, 0.55), 24, column_);
     columnLayout_->insertWidget(columnLayout_->indexOf(question_) + 1, plate_);
+    // Made after the page, the plate would join the end of the Tab chain: it is read after the answer.
+    VitrelUI::FocusMark::placeInChain(question_, plate_);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "ui/reveal/RevealButton.h"
 
 #include "core/design/MotionSettings.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
 #include "ui/design/VitrelPaint.h"
@@ -33,7 +34,7 @@ RevealButton::RevealButton(Kind kind, const QString& text, const QString& symbol
     , animation_(new SpringAnimation(this))
 {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);

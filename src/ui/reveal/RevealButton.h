@@ -4,7 +4,8 @@
 // its switch is on), the filled primary button that moves the reveal on, and a secondary button with
 // a thin border. Its label is a text with an optional symbol before or after it, or a symbol alone.
 // Disabled it fades to 0.35; pressed it dims to 0.8 on the control spring. The whole padded shape
-// takes clicks, and the button never takes keyboard focus: the window's keys act on the model.
+// takes clicks. Tab reaches it and the focus mark shows it; the window's keys act on the model unless
+// the keyboard was put on the button.
 
 #include "ui/design/ShapedLine.h"
 

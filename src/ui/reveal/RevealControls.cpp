@@ -30,11 +30,21 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         card = new ShortcutsCard(this);
         layout->addWidget(card);
+        // The card holds no control, yet it takes the keyboard while it is open, so that Tab does not
+        // move the focus in the window behind it; Escape closes it.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     ShortcutsCard* card = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        setFocus(Qt::PopupFocusReason);
+    }
+    bool focusNextPrevChild(bool) override { return true; }
+
     void hideEvent(QHideEvent* event) override
     {
         QWidget::hideEvent(event);

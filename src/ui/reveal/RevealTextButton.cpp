@@ -1,5 +1,7 @@
 #include "ui/reveal/RevealTextButton.h"
 
+#include "ui/design/FocusMark.h"
+
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -13,7 +15,6 @@ RevealTextButton::RevealTextButton(const QString& text, const QFont& font, const
     , color_(color)
 {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -22,6 +23,11 @@ QSize RevealTextButton::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
     return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())) + 4);
+}
+
+double RevealTextButton::focusRadius() const
+{
+    return VitrelUI::FocusMark::underline;
 }
 
 void RevealTextButton::paintFace(QPainter& p, const QRectF& rect)

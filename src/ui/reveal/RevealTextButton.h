@@ -1,8 +1,7 @@
 #pragma once
 
 // A text button of the report window's screens: the text alone in its font and colour, with the
-// design's press (a slight shrink and dim). It never takes keyboard focus, so the window's keys
-// never press it by accident.
+// design's press (a slight shrink and dim). It is its text alone: the focus mark is a line under it.
 
 #include "ui/design/PressableButton.h"
 
@@ -26,6 +25,7 @@ public:
 
 protected:
     void paintFace(QPainter& p, const QRectF& rect) override;
+    double focusRadius() const override;
 
 private:
     QFont font_;

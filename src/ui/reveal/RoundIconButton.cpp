@@ -13,9 +13,13 @@ RoundIconButton::RoundIconButton(const QString& symbol, const QString& label, QW
     , label_(label)
 {
     setFixedSize(diameter, diameter);
-    setFocusPolicy(Qt::NoFocus);
     setToolTip(label);
     setAccessibleName(label);
+}
+
+double RoundIconButton::focusRadius() const
+{
+    return Vitrel::Radius::pill;
 }
 
 void RoundIconButton::paintFace(QPainter& p, const QRectF& rect)

@@ -23,6 +23,7 @@ public:
 
 protected:
     void paintFace(QPainter& p, const QRectF& rect) override;
+    double focusRadius() const override;
 
 private:
     QString symbol_;

@@ -16,7 +16,7 @@ namespace qv::ShellStyle {
 using VitrelUI::fillBackground;
 using VitrelUI::plainLabel;
 using VitrelUI::setTextColor;
-// A borderless text button in one colour.
+// A borderless text button in one colour, which Tab reaches and the focus mark (a line under it) shows.
 QPushButton* textButton(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
 } // namespace qv::ShellStyle

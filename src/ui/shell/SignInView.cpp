@@ -34,6 +34,7 @@ QLineEdit* makeField(const QString& placeholder, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setFrame(false);
     field->setFont(T::body(14));
     field->setStyleSheet(
@@ -192,6 +193,10 @@ void SignInView::switchMode()
     m_mode = m_mode == Mode::signIn ? Mode::create : Mode::signIn;
     m_session.setFailure(std::nullopt);
     refresh();
+    // Switched from the keyboard, the link would keep what is typed next: the typing starts again in
+    // the form's first field. A click leaves the typing where it was.
+    if (m_modeSwitch->hasFocus())
+        m_email->setFocus(Qt::OtherFocusReason);
 }
 
 void SignInView::reset()

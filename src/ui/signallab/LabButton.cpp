@@ -1,5 +1,6 @@
 #include "ui/signallab/LabButton.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -15,7 +16,7 @@ LabButton::LabButton(const QString& text, Look look, QWidget* parent)
     , look_(std::move(look))
 {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    VitrelUI::FocusMark::install(this, look_.radius);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
     setSizePolicy(look_.stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);

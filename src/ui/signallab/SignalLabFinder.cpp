@@ -2,6 +2,7 @@
 
 #include "core/signallab/SignalLabState.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/KeptLine.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/OverlayScrollBar.h"
@@ -36,7 +37,7 @@ public:
         , slot_(slot)
         , sparkline_(std::move(sparkline))
     {
-        setFocusPolicy(Qt::NoFocus);
+        VitrelUI::FocusMark::install(this, 9);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(match_.signal.name);
         setCheckable(false);

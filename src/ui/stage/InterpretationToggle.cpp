@@ -1,5 +1,6 @@
 #include "ui/stage/InterpretationToggle.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -27,7 +28,7 @@ InterpretationToggle::InterpretationToggle(bool isOpen, QWidget* parent)
 {
     setCheckable(true);
     setChecked(isOpen);
-    setFocusPolicy(Qt::NoFocus);
+    VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(label(isOpen));

@@ -2,6 +2,8 @@
 #include "FakeTime.h"
 #include "Snapshot.h"
 #include "StandInService.h"
+#include "StateTimeout.h"
+#include "TabChain.h"
 #include "TestRegistry.h"
 
 #include "core/analysis/AnalyzeModel.h"
@@ -454,6 +456,44 @@ private slots:
         QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(rig.calls, calls);
         QCOMPARE(rig.runs, runs);
+        delete host.data();
+    }
+
+    // The setup by the keyboard alone: Tab reaches every card, chip and intent, the goal field, the
+    // choice and the footer's buttons in reading order, each marked, and comes back round; Return on
+    // the marked Analyze starts the run as a click does.
+    void theSetupIsReachedByTheKeyboard()
+    {
+        QWidget window;
+        window.resize(1100, 900);
+        window.show();
+        Rig rig;
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
+        const test::TabWalk walk = test::walkTabs(host);
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        QVERIFY2(test::neverReached(sheet, walk).isEmpty(), qPrintable(test::neverReached(sheet, walk).join(u',')));
+        const auto count = [&walk](auto* kind) {
+            using Kind = std::remove_pointer_t<decltype(kind)>;
+            return std::count_if(walk.reached.cbegin(), walk.reached.cend(),
+                [](const QWidget* stop) { return qobject_cast<const Kind*>(stop) != nullptr; });
+        };
+        QVERIFY(count(static_cast<TrackPlate*>(nullptr)) >= 3);
+        QVERIFY(count(static_cast<FormChip*>(nullptr)) >= 2);
+        QVERIFY(count(static_cast<IntentRow*>(nullptr)) >= 2);
+        qsizetype at = -1;
+        for (const QString& stop : {QStringLiteral("What you want to understand, optional"), AnalyzeSheet::veilTitle,
+                 QStringLiteral("Close"), QStringLiteral("Analyze")}) {
+            const qsizetype next = walk.stops.indexOf(stop, at + 1);
+            QVERIFY2(next > at, qPrintable(stop + QStringLiteral(" in ") + walk.stops.join(u',')));
+            at = next;
+        }
+        QVERIFY(test::tabTo(host, QStringLiteral("Analyze")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(rig.runs, 1);
         delete host.data();
     }
 

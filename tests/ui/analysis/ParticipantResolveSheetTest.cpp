@@ -1,6 +1,8 @@
 #include "RunTask.h"
 #include "Snapshot.h"
 #include "StandInService.h"
+#include "StateTimeout.h"
+#include "TabChain.h"
 #include "TestRegistry.h"
 
 #include "core/analysis/ParticipantResolveModel.h"
@@ -9,11 +11,13 @@
 #include "ui/analysis/ExtractionNoticeCard.h"
 #include "ui/analysis/ParticipantPicker.h"
 #include "ui/analysis/ParticipantResolveSheet.h"
+#include "ui/analysis/RoleButton.h"
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/WrappedText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 
 using namespace qv;
@@ -31,6 +35,8 @@ const QByteArray withNotices
     = R"({"participantCandidates":[{"name":"Me","messageCount":900},{"name":"Alex","messageCount":870}],
     "extractionNotice":{"usableMessages":1770,"message":"We read 1,770 of about 4,000 lines."},
     "timestampNotice":{"missing":1770,"total":1770,"unavailable":["reply_times","silences"]}})";
+const QByteArray threeSenders = R"({"participantCandidates":[
+    {"name":"Me","messageCount":900},{"name":"Alex","messageCount":870},{"name":"Sam","messageCount":12}]})";
 const QByteArray conversations = R"({"awaitingAction":"choose_conversation","conversationThreads":[
     {"threadId":"a","counterpartName":"Alex","messageCount":120},
     {"threadId":"g","title":"Family","messageCount":400,"isGroup":true}]})";
@@ -144,6 +150,75 @@ private slots:
         QVERIFY(!rig.sheet.confirmButton());
         rig.sheet.closeButton()->click();
         QCOMPARE(rig.resolved, 2);
+        QCOMPARE(rig.closed, 1);
+    }
+
+    // The keyboard alone finishes the read: Tab goes round both buttons of every sender and Cancel,
+    // each stop marked; Space and Return choose as a click does, and the keyboard stays on the
+    // button it chose with; Continue joins the round once it can act, Return on it sends the answer,
+    // and the keyboard goes on to Done.
+    void theKeyboardAloneFinishesTheRead()
+    {
+        Rig rig;
+        rig.service.on("POST", "/quorvel/job/job-1/participants", StandInReply::json(200, "{}"));
+        rig.service.on("GET", snapshotPath, StandInReply::json(200, threeSenders));
+        // Shown, the sheet loads the senders itself.
+        rig.sheet.show();
+        QApplication::setActiveWindow(&rig.sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.sheet, stateTimeoutMs));
+        while (rig.model.phase().kind == Kind::loading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.settle();
+        const QString you = QStringLiteral("You");
+        const QString them = QStringLiteral("Them");
+        TabWalk walk = walkTabs(&rig.sheet);
+        QCOMPARE(walk.stops, (QStringList {you, them, you, them, you, them, QStringLiteral("Cancel")}));
+        QVERIFY(walk.cameRound);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        QCOMPARE(walkTabs(&rig.sheet, true).stops.size(), walk.stops.size());
+
+        // The first sender is the user: Space on the first You.
+        walkTabs(&rig.sheet);
+        QCOMPARE(stopName(QApplication::focusWidget()), you);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        rig.settle();
+        QCOMPARE(rig.model.selection().meName(), std::optional<QString>(QStringLiteral("Me")));
+        auto* chosen = qobject_cast<RoleButton*>(QApplication::focusWidget());
+        QVERIFY(chosen);
+        QVERIFY(chosen->isActive());
+        QVERIFY(chosen->showsFocus());
+
+        // The second is the other person: Return on the second Them.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(stopName(QApplication::focusWidget()), them);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(rig.model.selection().themName(), std::optional<QString>(QStringLiteral("Alex")));
+        QVERIFY(qobject_cast<RoleButton*>(QApplication::focusWidget())->isActive());
+
+        // The redrawn rows keep their place in the round, before the footer.
+        walk = walkTabs(&rig.sheet);
+        QCOMPARE(walk.stops,
+            (QStringList {
+                you, them, you, them, you, them, QStringLiteral("Cancel"), QStringLiteral("Continue the read")}));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        QVERIFY(walk.cameRound);
+        QVERIFY(tabTo(&rig.sheet, QStringLiteral("Continue the read")));
+        // While the answer is sent the keyboard stays in the footer: it never goes back up to the senders.
+        QStringList passed;
+        const QMetaObject::Connection watch = QObject::connect(
+            qApp, &QApplication::focusChanged, [&passed](QWidget*, QWidget* now) { passed << stopName(now); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        while (rig.model.phase().kind == Kind::submitting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.settle();
+        QObject::disconnect(watch);
+        QVERIFY2(!passed.contains(you) && !passed.contains(them), qPrintable(passed.join(u',')));
+        QCOMPARE(rig.model.phase().kind, Kind::done);
+        QCOMPARE(QApplication::focusWidget(), rig.sheet.closeButton());
+        QVERIFY(VitrelUI::FocusMark::shows(rig.sheet.closeButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(rig.closed, 1);
     }
 

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::mouseClick(chrome.readButton(), Qt::LeftButton);
         QCOMPARE(read_.count(), 1);
         for (auto* button : chrome.findChildren<RoundIconButton*>())
-            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
     }
 };
 

@@ -152,18 +152,6 @@ private Q_SLOTS:
         QCOMPARE(bar.model().beatIndex(), 1);
     }
 
-    void buttonsTakeNoFocusSoAKeyActsOnce()
-    {
-        Bar bar(test::preparedRead({{3, 3000, false}}));
-        for (RevealButton* button : bar.controls->findChildren<RevealButton*>())
-            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
-        QTest::mouseClick(bar.controls->continueButton(), Qt::LeftButton);
-        QCOMPARE(bar.model().beatIndex(), 1);
-        // A click leaves no focus behind for Return or Space to press again.
-        bar.key(Qt::Key_Return);
-        QCOMPARE(bar.model().beatIndex(), 2);
-    }
-
     // A button's label is shaped once per label and font, however often the button is painted as it
     // is pressed, dimmed and switched.
     void aLabelIsShapedOnce_data()

@@ -68,7 +68,7 @@ private Q_SLOTS:
         RevealFailure panel(model, QStringLiteral("Could not load the report."), 800);
         QSignalSpy close(&panel, &RevealFailure::closeRequested);
         QSignalSpy phase(&model, &RevealModel::phaseChanged);
-        QCOMPARE(panel.closeButton()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(panel.closeButton()->focusPolicy(), Qt::StrongFocus);
         QTest::mouseClick(panel.closeButton(), Qt::LeftButton);
         QCOMPARE(close.count(), 1);
         QCOMPARE(phase.count(), 0);

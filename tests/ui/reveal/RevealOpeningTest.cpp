@@ -103,7 +103,7 @@ private Q_SLOTS:
             QStringLiteral("job-1"), ReportAPI(), Clock::system(), Sleeper::system(), settings.settings());
         RevealOpening opening(model, 800);
         QSignalSpy close(&opening, &RevealOpening::closeRequested);
-        QCOMPARE(opening.cancelButton()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(opening.cancelButton()->focusPolicy(), Qt::StrongFocus);
         QTest::mouseClick(opening.cancelButton(), Qt::LeftButton);
         QCOMPARE(close.count(), 1);
     }

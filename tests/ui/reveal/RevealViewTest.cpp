@@ -10,6 +10,7 @@
 #include "Snapshot.h"
 #include "StandInReads.h"
 #include "StandInService.h"
+#include "TabChain.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/design/MotionSettings.h"
 #include "ui/charts/ChartLabView.h"
@@ -372,6 +373,145 @@ private Q_SLOTS:
             QVERIFY(!w.view().showsLab());
         }
         QCOMPARE(w.events.count(QStringLiteral("cinematic_chart_lab_opened:none:chart_lab")), 2);
+    }
+
+    // The closing read by the keyboard alone: Tab reaches the exhibit's evidence and every action under
+    // it in reading order, each marked, and comes back round; Return on the marked Replay replays.
+    void theClosingReadIsReachedByTheKeyboard()
+    {
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        RevealModel& model = w.model();
+        while (!model.phase().is(Kind::finished))
+            model.advance();
+        QCOMPARE(w.view().screen(), Screen::closing);
+        QTRY_VERIFY(w.view().closing()->isColumnIn());
+        QTRY_VERIFY_WITH_TIMEOUT(w.view().closing()->exhibitPlate(), stateTimeoutMs);
+        settle();
+
+        const TabWalk walk = walkTabs(w.window.get());
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        qsizetype at = -1;
+        for (const QString& action : {QStringLiteral("Explore the evidence"), QStringLiteral("Open the full report"),
+                 QStringLiteral("Build a chart"), QStringLiteral("Replay"), QStringLiteral("Back to the last scene"),
+                 QStringLiteral("Done")}) {
+            const qsizetype next = walk.stops.indexOf(action, at + 1);
+            QVERIFY2(next > at, qPrintable(action + QStringLiteral(" in ") + walk.stops.join(u',')));
+            at = next;
+        }
+        QCOMPARE(walkTabs(w.window.get(), true).stops.size(), walk.stops.size());
+
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Open the full report")));
+        saveSnapshot(w.window->grab().toImage(), QStringLiteral("reveal-closing-focus"));
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Replay")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.view().screen(), Screen::player);
+        QCOMPARE(model.index(), 0);
+    }
+
+    // The bar and the dossier's rail show where the keyboard is: each stop is marked, and a key on a
+    // marked button acts for it alone; the window's own key for it stays still.
+    void theBarAndTheRailShowTheKeyboard()
+    {
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        RevealModel& model = w.model();
+        model.advance();
+        settle();
+        TabWalk walk = walkTabs(w.window.get());
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        // The primary button is named for the step it takes next.
+        const QString next = w.view().controls()->continueButton()->text();
+        for (const QString& stop : {QStringLiteral("Autoplay off"), next})
+            QVERIFY2(walk.stops.contains(stop), qPrintable(stop + QStringLiteral(" in ") + walk.stops.join(u',')));
+
+        // Return on the marked autoplay switch turns autoplay on, and does not step the reveal.
+        const int index = model.index();
+        const Stage stage = model.stage();
+        const int beat = model.beatIndex();
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Autoplay off")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(model.autoplay());
+        QCOMPARE(model.index(), index);
+        QCOMPARE(model.stage(), stage);
+        QCOMPARE(model.beatIndex(), beat);
+        model.setAutoplay(false);
+
+        // Space on the marked Continue steps once, as a click does.
+        QVERIFY(tabTo(w.window.get(), next));
+        saveSnapshot(w.window->grab().toImage(), QStringLiteral("reveal-bar-focus"));
+        auto* primary = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QVERIFY(primary);
+        QSignalSpy continued(primary, &QAbstractButton::clicked);
+        QTest::keyClick(primary, Qt::Key_Space);
+        QCOMPARE(continued.count(), 1);
+
+        // The dossier's rail.
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Read the report")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.view().screen(), Screen::dossier);
+        settle();
+        DossierView* dossier = w.view().dossier();
+        QVERIFY(dossier);
+        walk = walkTabs(w.window.get());
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        QAbstractButton* tab = dossier->railButton(DossierSection::insights);
+        QVERIFY(tab);
+        const QString insights = tab->text();
+        QVERIFY2(walk.stops.contains(insights), qPrintable(walk.stops.join(u',')));
+        QVERIFY(tabTo(w.window.get(), insights));
+        saveSnapshot(w.window->grab().toImage(), QStringLiteral("dossier-rail-focus"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dossier->section(), DossierSection::insights);
+    }
+
+    // The chart builder by the keyboard alone: it opens from the bar's marked button, every Tab in it
+    // moves the mark to a new place on screen, the round comes back, and Space on a side's toggle
+    // turns its line on as a click does.
+    void theChartBuilderIsUsedByTheKeyboard()
+    {
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(1100, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Build a chart")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(w.view().labSheet() && w.view().labSheet()->isVisible());
+        auto* builder = qobject_cast<ChartLabView*>(w.view().labSheet()->content());
+        QVERIFY(builder);
+        settle();
+        QVERIFY(builder->isAncestorOf(QApplication::focusWidget()));
+
+        QImage before = w.window->grab().toImage();
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(builder->isAncestorOf(QApplication::focusWidget()));
+            const QImage after = w.window->grab().toImage();
+            QVERIFY2(after != before, qPrintable(QStringLiteral("Tab %1 changed no pixel").arg(i + 1)));
+            before = after;
+        }
+        const TabWalk walk = walkTabs(w.window.get());
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+
+        QAbstractButton* toggle = nullptr;
+        for (int i = 0; i < 80 && !toggle; ++i) {
+            auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (button && button->isCheckable() && !button->isChecked())
+                toggle = button;
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(toggle);
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QVERIFY(toggle->isChecked());
     }
 
     // The chart builder's sheet covers the whole window and follows it when the window is resized;

@@ -11,6 +11,7 @@
 #include "core/jobs/RelationshipContext.h"
 #include "core/library/ConversationListModel.h"
 #include "ui/analysis/RelationshipSetupView.h"
+#include "ui/design/FieldChrome.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Vitrel.h"
 #include "ui/dossier/AnalyzerPanel.h"
@@ -158,6 +159,54 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         // The field on its own backdrop looks exactly as it did over its card.
         QCOMPARE(pixelsChangedByBackdrop(*screen.field), 0);
+    }
+
+    // A field with the keyboard shows it by its edge: the field chrome's focused colour, given up
+    // again when the keyboard leaves.
+    void aFocusedFieldShowsItsEdge_data()
+    {
+        QTest::addColumn<Field>("which");
+        QTest::newRow("sign-in e-mail") << Field::signInEmail;
+        QTest::newRow("sign-in password") << Field::signInPassword;
+        QTest::newRow("Messages search") << Field::messagesSearch;
+        QTest::newRow("what you want to understand") << Field::readGoal;
+    }
+
+    void aFocusedFieldShowsItsEdge()
+    {
+        QFETCH(Field, which);
+        Screen screen(which);
+        QVERIFY(screen.field);
+        QWidget* window = screen.window.get();
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window, qv::test::stateTimeoutMs));
+        auto* chrome = qobject_cast<VitrelUI::FieldChrome*>(screen.field->parentWidget());
+        if (!chrome && screen.field->parentWidget())
+            chrome = qobject_cast<VitrelUI::FieldChrome*>(screen.field->parentWidget()->parentWidget());
+        QWidget* edged = chrome ? static_cast<QWidget*>(chrome) : screen.field;
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const QImage idle = edged->grab().toImage();
+        screen.field->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QTest::qWaitFor([&] { return screen.field->hasFocus(); }, qv::test::stateTimeoutMs));
+        if (chrome) {
+            QVERIFY(chrome->isFocused());
+            QCOMPARE(chrome->borderColor(), VitrelUI::FieldChrome::focusedBorder());
+        }
+        // The left edge, half-way down, is in the focused colour now.
+        const QImage focused = edged->grab().toImage();
+        const QPoint edge(0, focused.height() / 2);
+        const QColor before = idle.pixelColor(edge);
+        const QColor after = focused.pixelColor(edge);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        const QColor cool = Vitrel::Palette::cool;
+        QVERIFY2(distance(after, cool) < distance(before, cool),
+            qPrintable(before.name() + QStringLiteral(" -> ") + after.name()));
+        screen.field->clearFocus();
+        QTRY_COMPARE(edged->grab().toImage(), idle);
     }
 };
 

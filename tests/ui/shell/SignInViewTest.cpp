@@ -4,6 +4,7 @@
 #include "RunTask.h"
 #include "Snapshot.h"
 #include "StandInService.h"
+#include "TabChain.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/shell/AppAnalytics.h"
@@ -269,6 +270,34 @@ private Q_SLOTS:
         QVERIFY(password->isFocused());
         QCOMPARE(focusedChromes(), 1);
         snapshot(rig.view, QStringLiteral("sign-in-focus"));
+    }
+
+    // Signing up by the keyboard alone: Tab goes round the form in reading order and comes back;
+    // Return on the marked "Create an account" link switches the form, and the keyboard goes on in
+    // the e-mail field, so what is typed next is the address.
+    void signingUpByTheKeyboard()
+    {
+        Rig rig(SignInView::Mode::signIn);
+        rig.view.show();
+        QApplication::setActiveWindow(&rig.view);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.view, qv::test::stateTimeoutMs));
+        const TabWalk walk = walkTabs(&rig.view);
+        QCOMPARE(walk.stops,
+            (QStringList {QStringLiteral("Email"), QStringLiteral("Password"),
+                QStringLiteral("New here? Create an account"), QStringLiteral("See a sample report"),
+                QStringLiteral("Forgot password?"), QStringLiteral("Privacy"), QStringLiteral("Terms"),
+                QStringLiteral("Support")}));
+        QVERIFY(walk.cameRound);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+
+        QVERIFY(tabTo(&rig.view, QStringLiteral("New here? Create an account")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(rig.view.mode(), SignInView::Mode::create);
+        QVERIFY(rig.view.emailField()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new@example.com"));
+        QCOMPARE(rig.view.emailField()->text(), QStringLiteral("new@example.com"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(rig.view.passwordField()->hasFocus());
     }
 
     void drawsTheSignInForm()

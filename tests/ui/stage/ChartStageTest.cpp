@@ -307,7 +307,7 @@ private Q_SLOTS:
             QCOMPARE(chipLabel(chip)->textFont(), Vitrel::Typography::label(11.5, QFont::Medium));
             QCOMPARE(chipLabel(chip)->color(), selected ? Vitrel::Palette::textPrimary : Vitrel::Palette::textTertiary);
             QVERIFY(!chipLabel(chip)->isCut());
-            QCOMPARE(chip->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(chip->focusPolicy(), Qt::StrongFocus);
         }
         // Side by side, "Exhibit" first, 8 points apart.
         const QRect exhibit = panel.exhibitChip()->geometry();

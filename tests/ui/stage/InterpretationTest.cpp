@@ -83,7 +83,7 @@ private Q_SLOTS:
         QSignalSpy changed(&toggle, &InterpretationToggle::openChanged);
         QCOMPARE(toggle.text(), QStringLiteral("Read the full interpretation and linked evidence"));
         QCOMPARE(InterpretationToggle::symbol(false), QStringLiteral("chevron.right"));
-        QCOMPARE(toggle.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(toggle.focusPolicy(), Qt::StrongFocus);
         toggle.resize(toggle.sizeHint());
         QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 2, toggle.height() / 2));
         QVERIFY(toggle.isOpen());

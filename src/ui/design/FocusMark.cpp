@@ -1,0 +1,316 @@
+#include "ui/design/FocusMark.h"
+
+#include "ui/design/Vitrel.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace qv::VitrelUI {
+
+namespace {
+
+bool isClickKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+}
+
+// Whether a control shows with its window: nothing between them was hidden on purpose. A part just
+// put in a shown layout counts, though the layout shows it only on the next turn of the event loop.
+bool showsWith(const QWidget* control, const QWidget* top)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+        if (w == top || w->isWindow())
+            break;
+    }
+    return true;
+}
+
+// The controls inside `area` that Tab reaches, in Tab order: the area first when it is one itself.
+QList<QWidget*> stopsIn(QWidget* area)
+{
+    QList<QWidget*> stops;
+    if ((area->focusPolicy() & Qt::TabFocus) && showsWith(area, area->window()) && area->isEnabled()
+        && !area->focusProxy())
+        stops << area;
+    for (QWidget* next = area->nextInFocusChain(); next && next != area; next = next->nextInFocusChain())
+        if (area->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && showsWith(next, area->window())
+            && next->isEnabled() && !next->focusProxy() && !stops.contains(next))
+            stops << next;
+    return stops;
+}
+
+QString nameOf(const QWidget* control)
+{
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return control->objectName();
+}
+
+} // namespace
+
+FocusMark::FocusMark(QWidget* control, double radius, bool paints, QWidget* face)
+    : QObject(control)
+    , control_(control)
+    , face_(face ? face : control)
+    , radius_(radius)
+    , paints_(paints)
+{
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
+    if (face_.data() != control_)
+        face_->installEventFilter(this);
+}
+
+FocusMark* FocusMark::install(QWidget* control, double radius, bool paints)
+{
+    if (FocusMark* mark = of(control)) {
+        mark->radius_ = radius;
+        return mark;
+    }
+    return new FocusMark(control, radius, paints, nullptr);
+}
+
+FocusMark* FocusMark::install(QWidget* control, double radius, QWidget* face)
+{
+    if (FocusMark* mark = of(control)) {
+        mark->radius_ = radius;
+        return mark;
+    }
+    return new FocusMark(control, radius, true, face);
+}
+
+FocusMark* FocusMark::of(const QWidget* control)
+{
+    return control ? control->findChild<FocusMark*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool FocusMark::shows(const QWidget* control)
+{
+    const FocusMark* mark = of(control);
+    return mark && mark->keyboard_ && control->hasFocus();
+}
+
+void FocusMark::paint(QPainter& painter, const QRectF& rect, double radius)
+{
+    if (radius == underline) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(rect.left(), rect.bottom() - width, rect.width(), width), Vitrel::Palette::cool);
+        painter.restore();
+        return;
+    }
+    const QRectF ring = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const double round = std::clamp(radius - width / 2, 0.0, std::min(ring.width(), ring.height()) / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Vitrel::Palette::cool, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, round, round);
+    painter.restore();
+}
+
+void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
+{
+    if (!after || !part)
+        return;
+    // After the last control `after` holds (read from `after` on), never among the part's own.
+    if (anchor == Anchor::afterItsControls) {
+        QWidget* last = after;
+        for (QWidget* next = after->nextInFocusChain(); next && next != after; next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && after->isAncestorOf(next) && !part->isAncestorOf(next))
+                last = next;
+        after = last;
+    }
+    QList<QWidget*> controls;
+    for (QWidget* next = part->nextInFocusChain(); next && next != part; next = next->nextInFocusChain())
+        if (part->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && !controls.contains(next))
+            controls << next;
+    if (controls.isEmpty())
+        return;
+    // The toolkit orders only widgets that take focus, yet a container that takes none still stands
+    // in the chain where it was made: it takes focus for the one move that puts the first control
+    // right after it.
+    const Qt::FocusPolicy policy = after->focusPolicy();
+    const bool lends = policy == Qt::NoFocus && !after->focusProxy();
+    if (lends)
+        after->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(after, controls.first());
+    if (lends)
+        after->setFocusPolicy(policy);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+}
+
+void FocusMark::giveFocus(QWidget* control, bool marked)
+{
+    // A part just put in a shown layout is shown now rather than on the next turn of the event loop,
+    // so that it can take the focus.
+    QList<QWidget*> pending;
+    for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            pending.prepend(w);
+    if (!pending.isEmpty() && control->window()->isVisible())
+        for (QWidget* w : pending)
+            w->show();
+    control->setFocus(Qt::OtherFocusReason);
+    if (FocusMark* mark = of(control); mark && control->hasFocus()) {
+        mark->keyboard_ = marked;
+        if (mark->face_)
+            mark->face_->update();
+    }
+}
+
+bool FocusMark::focusFirst(QWidget* area, bool marked)
+{
+    if (!area)
+        return false;
+    const QList<QWidget*> stops = stopsIn(area);
+    if (stops.isEmpty())
+        return false;
+    giveFocus(stops.first(), marked);
+    return true;
+}
+
+FocusMark::Place::Place(QWidget* area)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!area || !area->isAncestorOf(focused))
+        return;
+    had_ = true;
+    marked_ = shows(focused);
+    kind_ = focused->metaObject()->className();
+    name_ = nameOf(focused);
+    for (const QWidget* stop : stopsIn(area)) {
+        if (stop == focused)
+            break;
+        if (stop->metaObject()->className() == kind_ && nameOf(stop) == name_)
+            ++nth_;
+    }
+}
+
+void FocusMark::Place::restore(QWidget* area) const
+{
+    if (!had_ || !area)
+        return;
+    int seen = 0;
+    for (QWidget* stop : stopsIn(area))
+        if (stop->metaObject()->className() == kind_ && nameOf(stop) == name_ && seen++ == nth_) {
+            giveFocus(stop, marked_);
+            return;
+        }
+    focusFirst(area, marked_);
+}
+
+FocusMark::Keeper::Keeper(QWidget* area)
+    : area_(area)
+{
+    QWidget* focused = QApplication::focusWidget();
+    had_ = area && area->isAncestorOf(focused);
+    if (had_) {
+        focused_ = focused;
+        marked_ = shows(focused);
+    }
+}
+
+void FocusMark::Keeper::handOver(QWidget* replacement) const
+{
+    // The keyboard was elsewhere, or stays on a control still shown.
+    if (!had_ || !area_ || (focused_ && showsWith(focused_, area_->window()) && focused_->hasFocus()))
+        return;
+    if (!focusFirst(replacement, marked_))
+        focusFirst(area_, marked_);
+}
+
+bool FocusMark::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == face_.data() && event->type() == QEvent::Paint) {
+        if (paints_ && shows(control_)) {
+            // The face paints first; the mark goes over it.
+            static_cast<QObject*>(face_.data())->event(event);
+            QPainter painter(face_.data());
+            paint(painter, QRectF(face_->rect()), radius_);
+            return true;
+        }
+        return false;
+    }
+    if (watched != control_)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            keyboard_ = true;
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            // The window or a popover over it closed: the focus looks as it did before it.
+            break;
+        default:
+            keyboard_ = false;
+            break;
+        }
+        if (face_)
+            face_->update();
+        break;
+    }
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            keyboard_ = false;
+        if (face_)
+            face_->update();
+        break;
+    }
+    case QEvent::ShortcutOverride:
+        if (qobject_cast<QAbstractButton*>(control_) && shows(control_) && isClickKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Tab where it finds no other stop leaves the focus where it was: it shows it all the same.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !keyboard_) {
+            keyboard_ = true;
+            if (face_)
+                face_->update();
+        }
+        auto* button = qobject_cast<QAbstractButton*>(control_);
+        if (!button || !isClickKey(key))
+            break;
+        if (!shows(control_)) {
+            // Focus nobody can see presses nothing: the key goes on to the control's parents.
+            if (key->key() == Qt::Key_Space) {
+                key->ignore();
+                return true;
+            }
+            break;
+        }
+        // Space presses on the key and clicks on its release, as the button does itself.
+        if (key->key() != Qt::Key_Space) {
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace qv::VitrelUI

@@ -1,0 +1,655 @@
+#include "FocusCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace qv::keywalk {
+
+namespace {
+
+// How many presses a chain may take beyond twice its controls before it is called endless.
+constexpr int chainSlack = 8;
+constexpr int chainMostPresses = 400;
+// How far round a control its chrome may reach (a field's frame, a card's ring) and still be its own.
+constexpr int chromeReach = 32;
+constexpr int chromeLevels = 2;
+// A focus mark may come in with an animation: a focus that changed no pixel at once is looked at
+// again once its picture holds still, looked at this often and at most this many times.
+constexpr int settleStepMs = 20;
+constexpr int settleMostSteps = 25;
+
+QString className(const QObject* object)
+{
+    QString name = QString::fromLatin1(object->metaObject()->className());
+    if (name.startsWith(QLatin1String("qv::")))
+        name = name.mid(4);
+    return name;
+}
+
+QString oneLine(QString text, int most = 40)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.remove(QLatin1Char('&'));
+    return text.size() > most ? text.left(most - 1) + QChar(0x2026) : text;
+}
+
+// A composite control whose parts take the focus for it.
+const QWidget* compositeOwner(const QWidget* widget)
+{
+    for (const QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (qobject_cast<const QComboBox*>(up) || qobject_cast<const QAbstractSpinBox*>(up)
+            || qobject_cast<const QAbstractItemView*>(up))
+            return up;
+    return nullptr;
+}
+
+// Shown to a mouse: visible, not faded out, not passed through by the pointer.
+bool usable(const QWidget* widget)
+{
+    if (!widget->isVisible() || !widget->isEnabled() || widget->width() <= 0 || widget->height() <= 0)
+        return false;
+    for (const QWidget* up = widget; up; up = up->isWindow() ? nullptr : up->parentWidget()) {
+        if (up->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return false;
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(up->graphicsEffect());
+            fade && fade->isEnabled() && fade->opacity() < 0.05)
+            return false;
+    }
+    return true;
+}
+
+bool isTextInput(const QWidget* widget)
+{
+    if (auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return !edit->isReadOnly();
+    return qobject_cast<const QLineEdit*>(widget) != nullptr;
+}
+
+// The widget whose picture shows the control's focus: the control, or the chrome it sits in when
+// that is little bigger than it (a field's frame).
+QWidget* chromeOf(QWidget* control)
+{
+    QWidget* owner = control;
+    for (int level = 0; level < chromeLevels; ++level) {
+        QWidget* up = owner->parentWidget();
+        if (!up || up->isWindow() || up->width() > control->width() + chromeReach
+            || up->height() > control->height() + chromeReach)
+            break;
+        owner = up;
+    }
+    return owner;
+}
+
+QString keyName(Qt::Key key)
+{
+    return key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab");
+}
+
+} // namespace
+
+QString FocusFinding::line() const
+{
+    return screen + QStringLiteral(" | ") + control + QStringLiteral(" | ") + kind
+        + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
+}
+
+FocusReport& FocusReport::shared()
+{
+    static FocusReport report;
+    return report;
+}
+
+void FocusReport::chainDone(const QString& screen, const FocusCounts& counts)
+{
+    FocusCounts& kept = m_counts[screen];
+    const int keyChecked = kept.keyChecked;
+    const int keyClick = kept.keyClick;
+    kept = counts;
+    kept.keyChecked += keyChecked;
+    kept.keyClick += keyClick;
+}
+
+bool FocusReport::add(const FocusFinding& finding)
+{
+    const QString key = finding.screen + QLatin1Char('\t') + finding.control + QLatin1Char('\t') + finding.kind;
+    if (m_seen.contains(key))
+        return false;
+    m_seen.insert(key);
+    m_findings.append(finding);
+    const QString line = finding.line();
+    if (m_print) {
+        std::printf("key-walk: focus: %s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+    if (!m_path.isEmpty()) {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            file.write(line.toUtf8() + '\n');
+    }
+    return true;
+}
+
+QString FocusReport::table() const
+{
+    QStringList lines;
+    int width = 6;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        width = std::max(width, int(it.key().size()));
+    const QString head = QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8")
+                             .arg(QStringLiteral("screen"), -width)
+                             .arg(QStringLiteral("controls"), 8)
+                             .arg(QStringLiteral("reached"), 8)
+                             .arg(QStringLiteral("unreached"), 9)
+                             .arg(QStringLiteral("invisible"), 9)
+                             .arg(QStringLiteral("traps"), 5)
+                             .arg(QStringLiteral("keys-checked"), 12)
+                             .arg(QStringLiteral("key!=click"), 10);
+    lines << head;
+    FocusCounts total;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+        const FocusCounts& c = it.value();
+        lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8")
+                     .arg(it.key(), -width)
+                     .arg(c.controls, 8)
+                     .arg(c.reached, 8)
+                     .arg(c.unreached, 9)
+                     .arg(c.invisible, 9)
+                     .arg(c.traps, 5)
+                     .arg(c.keyChecked, 12)
+                     .arg(c.keyClick, 10);
+        total.controls += c.controls;
+        total.reached += c.reached;
+        total.unreached += c.unreached;
+        total.invisible += c.invisible;
+        total.traps += c.traps;
+        total.keyChecked += c.keyChecked;
+        total.keyClick += c.keyClick;
+    }
+    lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8")
+                 .arg(QStringLiteral("all %1 screens").arg(m_counts.size()), -width)
+                 .arg(total.controls, 8)
+                 .arg(total.reached, 8)
+                 .arg(total.unreached, 9)
+                 .arg(total.invisible, 9)
+                 .arg(total.traps, 5)
+                 .arg(total.keyChecked, 12)
+                 .arg(total.keyClick, 10);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool FocusCheck::isControl(const QWidget* widget)
+{
+    if (widget->isWindow() || compositeOwner(widget))
+        return false;
+    if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTabBar*>(widget)
+        || qobject_cast<const QAbstractItemView*>(widget) || isTextInput(widget))
+        return true;
+    if (qobject_cast<const QAbstractSlider*>(widget))
+        return !qobject_cast<const QScrollBar*>(widget);
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->textFormat() != Qt::PlainText && label->text().contains(QLatin1String("<a "));
+    // A text view, a page that scrolls or a plain container is no control, even where it takes focus.
+    if (qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QAbstractSlider*>(widget))
+        return false;
+    const QString name = className(widget);
+    if (name == QLatin1String("QWidget") || name == QLatin1String("QFrame") || name == QLatin1String("QStackedWidget"))
+        return false;
+    // The application's own controls: they take focus from Tab, or show the pointer they may be clicked.
+    if (widget->focusPolicy() & Qt::TabFocus)
+        return true;
+    return widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
+}
+
+QList<QWidget*> FocusCheck::controls(QWidget* window)
+{
+    QList<QWidget*> found;
+    if (!window)
+        return found;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->window() == window && isControl(widget) && usable(widget))
+            found << widget;
+    return found;
+}
+
+QWidget* FocusCheck::controlOf(QWidget* focus, const QList<QWidget*>& controls)
+{
+    if (!focus)
+        return nullptr;
+    for (QWidget* up = focus; up && !up->isWindow(); up = up->parentWidget())
+        if (controls.contains(up))
+            return up;
+    for (QWidget* control : controls) {
+        QWidget* proxy = control->focusProxy();
+        while (proxy && proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        if (proxy == focus)
+            return control;
+    }
+    return nullptr;
+}
+
+QString FocusCheck::describe(const QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    QString text;
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text = button->text();
+    else if (auto* label = qobject_cast<const QLabel*>(widget))
+        text = label->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    else if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        text = edit->placeholderText();
+    QString result = className(widget);
+    if (!widget->objectName().isEmpty())
+        result += QStringLiteral(" #") + widget->objectName();
+    if (!text.trimmed().isEmpty())
+        result += QStringLiteral(" \"") + oneLine(text.trimmed()) + QLatin1Char('"');
+    if (!widget->accessibleName().isEmpty() && widget->accessibleName() != text)
+        result += QStringLiteral(" [") + oneLine(widget->accessibleName()) + QLatin1Char(']');
+    return result;
+}
+
+QString FocusCheck::identity(QWidget* control, const QList<QWidget*>& controls)
+{
+    const QString described = describe(control);
+    int ordinal = 0;
+    for (QWidget* other : controls) {
+        if (other == control)
+            break;
+        if (describe(other) == described)
+            ++ordinal;
+    }
+    return ordinal ? described + QStringLiteral(" (%1)").arg(ordinal + 1) : described;
+}
+
+QImage FocusCheck::picture(QWidget* control)
+{
+    // A row a page rebuilds may go while the check still holds it: what is gone has no picture.
+    if (!control)
+        return {};
+    QWidget* owner = chromeOf(control);
+    QImage image = owner->grab().toImage();
+    // A field's caret blinks inside its text area: only the frame and the chrome round it say where
+    // the focus is.
+    QList<QWidget*> inputs;
+    if (isTextInput(control))
+        inputs << control;
+    for (QWidget* part : control->findChildren<QWidget*>())
+        if (isTextInput(part) && part->isVisible())
+            inputs << part;
+    if (!inputs.isEmpty()) {
+        QPainter painter(&image);
+        for (QWidget* input : inputs) {
+            QRect area(input->mapTo(owner, QPoint(0, 0)), input->size());
+            int frame = 0;
+            if (auto* edit = qobject_cast<QLineEdit*>(input); edit && edit->hasFrame())
+                frame = 1;
+            if (auto* scroll = qobject_cast<QFrame*>(input); scroll && !qobject_cast<QLineEdit*>(input))
+                frame = scroll->frameWidth();
+            area.adjust(frame, frame, -frame, -frame);
+            painter.fillRect(area, Qt::black);
+        }
+    }
+    return image;
+}
+
+bool FocusCheck::focusShows(QWidget*, const QImage& focused, const QImage& unfocused)
+{
+    return focused.size() != unfocused.size() || focused != unfocused;
+}
+
+bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey)
+{
+    FocusReport& report = FocusReport::shared();
+    QPointer<QWidget> guard(window);
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return false;
+    if (!QApplication::activePopupWidget() && QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    QWidget* const modal = QApplication::activeModalWidget();
+    QWidget* const popup = QApplication::activePopupWidget();
+
+    const QList<QWidget*> found = controls(window);
+    QList<QPointer<QWidget>> all;
+    for (QWidget* control : found)
+        all << control;
+    QMap<QWidget*, QString> names;
+    for (QWidget* control : found)
+        names.insert(control, identity(control, found));
+    auto live = [&all] {
+        QList<QWidget*> list;
+        for (const QPointer<QWidget>& control : all)
+            if (control)
+                list << control.data();
+        return list;
+    };
+
+    FocusCounts counts;
+    counts.controls = int(found.size());
+    QSet<QWidget*> reachedForward;
+    QSet<QWidget*> reachedBackward;
+    QSet<QWidget*> strayStops;
+    QSet<QWidget*> outOfSight;
+    // The controls whose focus changed no pixel at once, and whether each was looked at again.
+    QList<QPointer<QWidget>> unseen;
+    // The controls whose pictures were compared as Tab left them; the stop a chain starts and ends on
+    // is left before it is pictured, and is looked at afterwards with the others.
+    QSet<QWidget*> compared;
+    int traps = 0;
+    const int most = std::min(int(found.size()) * 2 + chainSlack, chainMostPresses);
+
+    auto finding = [&](const QString& control, const QString& kind, const QString& detail) {
+        report.add({screen, control, kind, detail});
+    };
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        const bool forward = key == Qt::Key_Tab;
+        QSet<QWidget*>& reached = forward ? reachedForward : reachedBackward;
+        // Where the chain starts: the focus it finds, or its first stop. Rows a page builds as it scrolls
+        // may go while Tab moves on, so what the chain keeps of its stops is guarded.
+        QPointer<QWidget> start = QApplication::focusWidget();
+        if (start
+            && (start->window() != window || !(start->focusPolicy() & Qt::TabFocus) || !start->isVisible()
+                || !start->isEnabled()))
+            start = nullptr;
+        QList<QPointer<QWidget>> stops;
+        auto stopAt = [&stops](const QWidget* widget) {
+            for (qsizetype at = 0; at < stops.size(); ++at)
+                if (stops.at(at) && stops.at(at).data() == widget)
+                    return at;
+            return qsizetype(-1);
+        };
+        QPointer<QWidget> previous;
+        QImage previousPicture;
+        int nothing = 0;
+        for (int press = 0; press < most; ++press) {
+            if (beforeKey)
+                beforeKey();
+            QTest::keyClick(handle, key, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            // What the key posted (layouts, repaints) runs now, and is the key's own turn.
+            QCoreApplication::processEvents();
+            if (!guard || !guard->isVisible() || QApplication::activeModalWidget() != modal
+                || QApplication::activePopupWidget() != popup) {
+                finding(previous ? names.value(previous.data(), describe(previous)) : QStringLiteral("-"),
+                    QStringLiteral("key changes the screen"),
+                    keyName(key) + QStringLiteral(" opened or closed a window or sheet"));
+                counts.traps += 1;
+                report.chainDone(screen, counts);
+                return false;
+            }
+            QWidget* focus = QApplication::focusWidget();
+            // The control left behind: its picture now, without focus, against the one with it.
+            if (previous && previous != focus && !previousPicture.isNull()) {
+                compared.insert(previous.data());
+                if (!focusShows(previous, previousPicture, picture(previous)) && !unseen.contains(previous))
+                    unseen << previous;
+            }
+            previous = nullptr;
+            previousPicture = QImage();
+            if (focus && focus->window() != window) {
+                finding(describe(focus), QStringLiteral("trap"),
+                    keyName(key) + QStringLiteral(" leaves for another window (") + className(focus->window())
+                        + QLatin1Char(')'));
+                ++traps;
+                break;
+            }
+            if (!focus || focus == window) {
+                if (found.isEmpty())
+                    break;
+                if (++nothing > 1) {
+                    break;
+                }
+                finding(QStringLiteral("nothing"), QStringLiteral("trap"),
+                    keyName(key) + QStringLiteral(" puts the focus on no control"));
+                ++traps;
+                continue;
+            }
+            const QList<QWidget*> current = live();
+            QWidget* control = controlOf(focus, current);
+            if (control) {
+                reached.insert(control);
+                previous = control;
+                previousPicture = picture(control);
+                // Tab brings what it reaches into view where a page scrolls; a stop clipped away whole
+                // by what holds it shows the user nothing.
+                if (control->visibleRegion().isEmpty() && !outOfSight.contains(control)) {
+                    outOfSight.insert(control);
+                    ++counts.invisible;
+                    finding(names.value(control, describe(control)), QStringLiteral("focus out of sight"),
+                        keyName(key) + QStringLiteral(" stops on it while it is scrolled or clipped out of view"));
+                }
+            } else if (!strayStops.contains(focus)) {
+                strayStops.insert(focus);
+                finding(describe(focus), QStringLiteral("trap"),
+                    keyName(key) + QStringLiteral(" stops on a widget that is no visible control"));
+                ++traps;
+            }
+            if (!start)
+                start = focus;
+            else if (focus == start.data())
+                break;
+            if (const qsizetype first = stopAt(focus); first >= 0) {
+                QStringList cycle;
+                for (qsizetype at = first; at < stops.size(); ++at)
+                    if (QWidget* stop = stops.at(at))
+                        cycle << names.value(stop, describe(stop));
+                finding(describe(start), QStringLiteral("trap"),
+                    keyName(key)
+                        + QStringLiteral(" goes round %1 stops and never comes back to it: %2")
+                              .arg(cycle.size())
+                              .arg(cycle.join(QStringLiteral(" > "))));
+                ++traps;
+                break;
+            }
+            stops << focus;
+            if (press == most - 1) {
+                finding(describe(start), QStringLiteral("trap"),
+                    keyName(key) + QStringLiteral(" does not come back to it in %1 presses").arg(most));
+                ++traps;
+            }
+        }
+    }
+
+    for (QWidget* control : live())
+        if ((reachedForward.contains(control) || reachedBackward.contains(control)) && !compared.contains(control)
+            && !unseen.contains(control))
+            unseen << control;
+
+    // A focus mark may come in with an animation: what changed nothing at once is looked at again,
+    // each picture once it holds still.
+    auto settled = [](const QPointer<QWidget>& control) {
+        if (!control)
+            return QImage();
+        QImage last = picture(control);
+        for (int step = 0; step < settleMostSteps && control; ++step) {
+            QTest::qWait(settleStepMs);
+            if (!control)
+                break;
+            QImage now = picture(control);
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    };
+    for (const QPointer<QWidget>& control : unseen) {
+        if (!control || !guard || !control->isVisible() || outOfSight.contains(control.data()))
+            continue;
+        control->setFocus(Qt::TabFocusReason);
+        const QImage focused = settled(control);
+        if (!control || !guard)
+            continue;
+        if (beforeKey)
+            beforeKey();
+        QTest::keyClick(handle, Qt::Key_Tab);
+        if (QApplication::focusWidget() == control.data())
+            control->clearFocus();
+        const QImage unfocused = settled(control);
+        if (!control || !guard)
+            continue;
+        if (!focusShows(control, focused, unfocused)) {
+            ++counts.invisible;
+            finding(names.value(control.data(), describe(control)), QStringLiteral("invisible focus"),
+                QStringLiteral("its focus changes no pixel of it or its chrome"));
+        }
+    }
+
+    const QList<QWidget*> remaining = live();
+    for (QWidget* control : remaining) {
+        const bool forward = reachedForward.contains(control);
+        const bool backward = reachedBackward.contains(control);
+        if (forward || backward) {
+            ++counts.reached;
+            if (forward != backward)
+                finding(names.value(control), QStringLiteral("unreached one way"),
+                    forward ? QStringLiteral("reached by Tab, never by Shift+Tab")
+                            : QStringLiteral("reached by Shift+Tab, never by Tab"));
+            continue;
+        }
+        ++counts.unreached;
+        const bool takesFocus = control->focusPolicy() & Qt::TabFocus;
+        finding(names.value(control), QStringLiteral("unreached"),
+            takesFocus ? QStringLiteral("neither Tab nor Shift+Tab reaches it")
+                       : QStringLiteral("neither Tab nor Shift+Tab reaches it (it takes no focus from Tab)"));
+    }
+    counts.controls = int(remaining.size());
+    counts.traps += traps;
+    report.chainDone(screen, counts);
+    return true;
+}
+
+FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButton* button,
+    const std::function<QString()>& state, const std::function<void()>& beforeKey, QSet<QString>& done)
+{
+    KeyComparison result;
+    QPointer<QWidget> windowGuard(window);
+    QPointer<QAbstractButton> guard(button);
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return result;
+
+    // Every signal the button has of its own (pressed, released, clicked and toggled, and what a
+    // subclass adds), not those every widget has.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    QStringList names;
+    const QMetaObject* meta = button->metaObject();
+    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        spies.push_back(std::make_unique<QSignalSpy>(button, method));
+        names << QString::fromLatin1(method.name()) + QStringLiteral("()");
+    }
+    auto emitted = [&] {
+        QStringList list;
+        for (std::size_t i = 0; i < spies.size(); ++i) {
+            if (!spies[i]->isEmpty())
+                list << names.at(qsizetype(i));
+            spies[i]->clear();
+        }
+        list.removeDuplicates();
+        return list;
+    };
+
+    struct Key
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    static const Key keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Space", Qt::Key_Space, Qt::NoModifier}};
+    QStringList idle;
+    for (const Key& key : keys) {
+        const QString name = QString::fromLatin1(key.name);
+        if (done.contains(name))
+            continue;
+        if (!guard || !windowGuard)
+            return result;
+        if (QApplication::focusWidget() != guard.data())
+            guard->setFocus(Qt::TabFocusReason);
+        if (controlOf(QApplication::focusWidget(), {guard.data()}) != guard.data()) {
+            // It takes no focus: the chain says so.
+            result.complete = true;
+            return result;
+        }
+        emitted();
+        const QString before = state();
+        if (beforeKey)
+            beforeKey();
+        QTest::keyClick(handle, key.key, key.modifiers);
+        QCoreApplication::processEvents();
+        const QStringList byKey = guard ? emitted() : QStringList();
+        const QString after = state();
+        done.insert(name);
+        if (byKey.contains(QStringLiteral("clicked()"))) {
+            if (after != before || !guard)
+                return result;
+            continue;
+        }
+        if (after != before || !guard) {
+            result.differs
+                = name + QStringLiteral(" does not press it but leads from ") + before + QStringLiteral(" to ") + after;
+            return result;
+        }
+        idle << (byKey.isEmpty()
+                ? name
+                : name + QStringLiteral(" (emits ") + byKey.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    result.complete = true;
+    if (idle.isEmpty() || !guard || !windowGuard)
+        return result;
+    // A click where a user clicks: on the button's middle, as long as nothing lies over it there.
+    const QPoint at = guard->mapTo(window, guard->rect().center());
+    QWidget* under = window->childAt(at);
+    if (under != guard.data() && !guard->isAncestorOf(under))
+        return result;
+    emitted();
+    const QString before = state();
+    if (beforeKey)
+        beforeKey();
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    const QStringList byClick = guard ? emitted() : QStringList();
+    const QString after = state();
+    if (byClick.isEmpty() && after == before)
+        return result;
+    result.differs = idle.join(QStringLiteral(", "))
+        + (idle.size() > 1 ? QStringLiteral(" do nothing") : QStringLiteral(" does nothing"))
+        + QStringLiteral("; a click emits ")
+        + (byClick.isEmpty() ? QStringLiteral("nothing") : byClick.join(QStringLiteral(", ")));
+    if (after != before)
+        result.differs += QStringLiteral(" and leads from ") + before + QStringLiteral(" to ") + after;
+    return result;
+}
+
+} // namespace qv::keywalk

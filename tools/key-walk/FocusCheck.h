@@ -1,0 +1,122 @@
+#pragma once
+
+// What a keyboard user meets on one screen or sheet: the controls a mouse can use are found by walking
+// the window's widgets (every enabled, visible button of any kind, field, list, box, slider, tab bar,
+// link and custom focusable or clickable widget), and Tab and Shift+Tab are pressed round the whole
+// chain as real key events. It reports every control the chain never reaches, every chain that does not
+// come back to where it started (a cycle without its start, a stop on nothing or on a widget that is
+// no control, a Tab that leaves the window) and every focus that changes no pixel of the control and
+// the chrome round it. Whether Return, Enter and Space on a focused button do what its click does is
+// looked at by the walk itself (KeyWalk), which can take the application back where a press leads.
+
+#include <functional>
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QAbstractButton;
+class QImage;
+class QWidget;
+
+namespace qv::keywalk {
+
+struct FocusCounts
+{
+    int controls = 0;
+    int reached = 0;
+    int unreached = 0;
+    int invisible = 0;
+    int traps = 0;
+    int keyChecked = 0; // buttons whose keys were compared with their click
+    int keyClick = 0; // ...and of those, the ones where a key differs
+};
+
+struct FocusFinding
+{
+    QString screen;
+    QString control;
+    QString kind;
+    QString detail;
+
+    QString line() const;
+};
+
+// The findings and counts of every screen checked in this process, across seeds.
+class FocusReport
+{
+public:
+    static FocusReport& shared();
+
+    // Where each new finding is appended as it is found (nothing when empty).
+    void setFindingsPath(const QString& path) { m_path = path; }
+    void setPrinting(bool print) { m_print = print; }
+
+    bool chainChecked(const QString& screen) const { return m_counts.contains(screen); }
+    void chainDone(const QString& screen, const FocusCounts& counts);
+    FocusCounts& counts(const QString& screen) { return m_counts[screen]; }
+    // Adds the finding unless the same one (screen, control, kind) is known; true when it was new.
+    bool add(const FocusFinding& finding);
+
+    // The buttons of a screen whose keys were compared with their click already.
+    QSet<QString>& keyChecked(const QString& screen) { return m_keyChecked[screen]; }
+
+    int findings() const { return int(m_findings.size()); }
+    // The per-screen table, and the total line.
+    QString table() const;
+
+private:
+    QString m_path;
+    bool m_print = true;
+    QMap<QString, FocusCounts> m_counts;
+    QList<FocusFinding> m_findings;
+    QSet<QString> m_seen;
+    QMap<QString, QSet<QString>> m_keyChecked;
+};
+
+class FocusCheck
+{
+public:
+    // The controls of `window` a mouse can use now, in the order of the widget tree.
+    static QList<QWidget*> controls(QWidget* window);
+    // Whether `widget` is such a control (not looking at visibility).
+    static bool isControl(const QWidget* widget);
+    // The control `focus` stands for: itself, the control it is the focus proxy or a part of, or null.
+    static QWidget* controlOf(QWidget* focus, const QList<QWidget*>& controls);
+    // Class, object name, text and accessible name, as far as the widget has them.
+    static QString describe(const QWidget* widget);
+    // The same with the ordinal among the window's controls so described, to tell alike ones apart.
+    static QString identity(QWidget* control, const QList<QWidget*>& controls);
+
+    // Presses Tab round `window`, then Shift+Tab, and records what it finds for `screen`. `beforeKey`
+    // runs before each key (the walk starts the measured turn there). False when the screen went away
+    // or changed under the check (a key opened or closed something), which is itself a finding.
+    static bool checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey);
+
+    // Whether the focus on `control` changes a pixel of it or of the chrome it sits in: its picture
+    // with focus against its picture without; a field's text area (its caret) is left out.
+    static bool focusShows(QWidget* control, const QImage& focused, const QImage& unfocused);
+    static QImage picture(QWidget* control);
+
+    struct KeyComparison
+    {
+        // What a key does that its click does not, in words; empty when they agree (or a key moved
+        // the walk on before it could tell).
+        QString differs;
+        // Every key was compared.
+        bool complete = false;
+    };
+    // Focuses `button` as Tab does and presses Return, Enter and Space on it (those not in `done`),
+    // one at a time, as real key events to `window`, watching every signal the button has of its own
+    // and `state` (what the application shows). A key that presses the button (emits clicked()) agrees
+    // with its click. When the keys did nothing, the button is clicked on its middle to see whether a
+    // click does something: then they differ. The keys pressed go into `done`; the comparison stops
+    // where a press changed `state`, and the walk takes the application back from there.
+    static KeyComparison compareKeys(QWidget* window, QAbstractButton* button, const std::function<QString()>& state,
+        const std::function<void()>& beforeKey, QSet<QString>& done);
+};
+
+} // namespace qv::keywalk

@@ -1,0 +1,282 @@
+// The focus check on small windows that each hold one known fault (or none): what it counts and what it
+// reports, with real Tab and Shift+Tab presses, offscreen.
+
+#include "FocusCheck.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace qv::keywalk;
+
+namespace {
+
+// A button that draws the same face whether it has the focus or not.
+class FlatButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit FlatButton(const QString& text, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setText(text);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(120, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(40, 60, 90));
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// The same face with a ring while it has the focus.
+class RingButton : public FlatButton
+{
+    Q_OBJECT
+
+public:
+    using FlatButton::FlatButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        FlatButton::paintEvent(event);
+        if (hasFocus()) {
+            QPainter painter(this);
+            painter.setPen(QPen(Qt::cyan, 2));
+            painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
+    }
+};
+
+// A button without a focus look that is taken away as the focus leaves it the second time Tab
+// brought it there, as rows a page rebuilds while Tab moves on: the check looks at it again by then.
+class VanishingButton : public FlatButton
+{
+    Q_OBJECT
+
+public:
+    using FlatButton::FlatButton;
+    int tabs = 0;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (event->reason() == Qt::TabFocusReason)
+            ++tabs;
+        FlatButton::focusInEvent(event);
+    }
+};
+
+enum class Fault { none, noFocus, invisible, invisibleFirst, eatsTab, strayStop, outOfSight, vanishes };
+
+QWidget* makeWindow(Fault fault)
+{
+    auto* window = new QWidget;
+    window->resize(320, 300);
+    auto* layout = new QVBoxLayout(window);
+    if (fault == Fault::invisibleFirst)
+        layout->addWidget(new FlatButton(QStringLiteral("Unseen first")));
+    layout->addWidget(new RingButton(QStringLiteral("First")));
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("Name"));
+    layout->addWidget(field);
+    switch (fault) {
+    case Fault::none:
+        break;
+    case Fault::noFocus: {
+        auto* button = new RingButton(QStringLiteral("Mouse only"));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+        break;
+    }
+    case Fault::invisible:
+        layout->addWidget(new FlatButton(QStringLiteral("Unseen")));
+        break;
+    case Fault::invisibleFirst:
+        break;
+    case Fault::vanishes: {
+        QPointer<VanishingButton> button = new VanishingButton(QStringLiteral("Rebuilt"));
+        layout->addWidget(button);
+        QObject::connect(qApp, &QApplication::focusChanged, window, [button](QWidget* old, QWidget*) {
+            if (button && old == button.data() && button->tabs >= 2)
+                delete button.data();
+        });
+        break;
+    }
+    case Fault::eatsTab:
+        layout->addWidget(new QPlainTextEdit);
+        break;
+    case Fault::outOfSight: {
+        // A holder that neither scrolls nor grows: its button lies beyond its edge.
+        auto* holder = new QWidget;
+        holder->setFixedSize(100, 30);
+        auto* button = new RingButton(QStringLiteral("Beyond"), holder);
+        button->move(0, 40);
+        layout->addWidget(holder);
+        break;
+    }
+    case Fault::strayStop: {
+        auto* page = new QScrollArea;
+        page->setWidget(new QWidget);
+        layout->addWidget(page);
+        break;
+    }
+    }
+    layout->addWidget(new RingButton(QStringLiteral("Last")));
+    return window;
+}
+
+} // namespace
+
+class FocusCheckTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findsTheFault_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("controls");
+        QTest::addColumn<int>("unreached");
+        QTest::addColumn<int>("invisible");
+        QTest::addColumn<int>("traps");
+        QTest::addColumn<QString>("finding");
+
+        QTest::newRow("every control reached and shown") << int(Fault::none) << 3 << 0 << 0 << 0 << QString();
+        QTest::newRow("a button that takes no focus")
+            << int(Fault::noFocus) << 4 << 1 << 0 << 0 << QStringLiteral("RingButton \"Mouse only\" | unreached");
+        QTest::newRow("a focus that changes no pixel")
+            << int(Fault::invisible) << 4 << 0 << 1 << 0 << QStringLiteral("FlatButton \"Unseen\" | invisible focus");
+        // Shift+Tab still leaves the field, so what lies after it is reached one way only; the toolkit's
+        // plain text field shows its focus by its caret alone, which the check leaves out.
+        QTest::newRow("a field that keeps Tab")
+            << int(Fault::eatsTab) << 4 << 0 << 1 << 1 << QStringLiteral("| trap: Tab goes round 1 stops");
+        QTest::newRow("a field that keeps Tab, seen from behind")
+            << int(Fault::eatsTab) << 4 << 0 << 1 << 1
+            << QStringLiteral("RingButton \"Last\" | unreached one way: reached by Shift+Tab, never by Tab");
+        // The window gives its first control the focus as it opens: the chain starts and ends there.
+        QTest::newRow("a focus that changes no pixel where the chain starts")
+            << int(Fault::invisibleFirst) << 4 << 0 << 1 << 0
+            << QStringLiteral("FlatButton \"Unseen first\" | invisible focus");
+        QTest::newRow("a stop clipped out of view") << int(Fault::outOfSight) << 4 << 0 << 1 << 0
+                                                    << QStringLiteral("RingButton \"Beyond\" | focus out of sight");
+        // Gone before it could be looked at again: it is neither counted nor reported.
+        QTest::newRow("a stop taken away as Tab leaves it") << int(Fault::vanishes) << 3 << 0 << 0 << 0 << QString();
+        QTest::newRow("a page that takes the focus")
+            << int(Fault::strayStop) << 3 << 0 << 0 << 1
+            << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control");
+    }
+
+    void findsTheFault()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, controls);
+        QFETCH(int, unreached);
+        QFETCH(int, invisible);
+        QFETCH(int, traps);
+        QFETCH(QString, finding);
+
+        QTemporaryDir scratch;
+        const QString findings = scratch.filePath(QStringLiteral("findings.md"));
+        FocusReport& report = FocusReport::shared();
+        report.setPrinting(false);
+        report.setFindingsPath(findings);
+        const QString screen = QString::fromLatin1(QTest::currentDataTag());
+
+        std::unique_ptr<QWidget> window(makeWindow(Fault(fault)));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        window->findChildren<QAbstractButton*>().constFirst()->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(FocusCheck::checkChains(window.get(), screen, {}));
+
+        const FocusCounts counts = report.counts(screen);
+        QCOMPARE(counts.controls, controls);
+        QCOMPARE(counts.unreached, unreached);
+        QCOMPARE(counts.reached, controls - unreached);
+        QCOMPARE(counts.invisible, invisible);
+        QCOMPARE(counts.traps, traps);
+        QFile file(findings);
+        const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (finding.isEmpty())
+            QCOMPARE(written, QString());
+        else
+            QVERIFY2(written.contains(finding), qPrintable(written));
+        QVERIFY(written.isEmpty() || written.startsWith(screen + QStringLiteral(" | ")));
+    }
+
+    void comparesKeysWithClick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("windowTakesReturn");
+        QTest::addColumn<QString>("differs");
+
+        QTest::newRow("a push button that presses on every key")
+            << QStringLiteral("auto default") << false << QString();
+        QTest::newRow("a push button that presses only on Space")
+            << QStringLiteral("plain") << false
+            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()");
+        QTest::newRow("a button of our own that presses only on Space")
+            << QStringLiteral("own") << false
+            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()");
+        QTest::newRow("a window that takes Return for itself") << QStringLiteral(
+            "plain") << true << QStringLiteral("Return does not press it but leads from returns 0 to returns 1");
+    }
+
+    void comparesKeysWithClick()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, windowTakesReturn);
+        QFETCH(QString, differs);
+
+        QWidget window;
+        window.resize(200, 120);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLineEdit);
+        QAbstractButton* pressed = nullptr;
+        if (button == QLatin1String("own")) {
+            pressed = new RingButton(QStringLiteral("Go"));
+        } else {
+            auto* push = new QPushButton(QStringLiteral("Go"));
+            push->setAutoDefault(button == QLatin1String("auto default"));
+            pressed = push;
+        }
+        layout->addWidget(pressed);
+        int returns = 0;
+        if (windowTakesReturn)
+            QObject::connect(new QShortcut(Qt::Key_Return, &window), &QShortcut::activated, [&returns] { ++returns; });
+        int clicks = 0;
+        QObject::connect(pressed, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+
+        QSet<QString> done;
+        const FocusCheck::KeyComparison compared = FocusCheck::compareKeys(
+            &window, pressed, [&returns] { return QStringLiteral("returns %1").arg(returns); }, {}, done);
+        QCOMPARE(compared.differs, differs);
+        // Where the window took Return, the walk goes on from there and comes back for the other keys.
+        QCOMPARE(compared.complete, !windowTakesReturn);
+        QCOMPARE(done.size(), windowTakesReturn ? 1 : 3);
+        QVERIFY(clicks >= 1 || windowTakesReturn);
+    }
+};
+
+QTEST_MAIN(FocusCheckTest)
+#include "FocusCheckTest.moc"
