@@ -28,7 +28,8 @@ bool isTimingMeasure(const QString& key)
 
 FlowReadings::Reader::Reader(qsizetype expected)
 {
-    m_readings.moments.reserve(expected);
+    m_readings.m_roles.reserve(expected);
+    m_readings.m_times.reserve(expected);
     m_readings.honeymoon.reserve(expected);
     m_readings.rupture.reserve(expected);
     for (const SceneSignalModel::Spec& spec : SceneSignalModel::specs()) {
@@ -49,7 +50,8 @@ void FlowReadings::Reader::add(const QJsonObject& object)
 {
     using M = FlowPoint::Measure;
     const FlowPoint point(object);
-    m_readings.moments.append({point.role, point.tsMs});
+    m_readings.m_roles.append(point.role ? std::uint8_t(int(*point.role) + 1) : std::uint8_t(0));
+    m_readings.m_times.append(point.tsMs ? std::bit_cast<std::uint64_t>(*point.tsMs) : noTime);
     m_readings.honeymoon.append(
         scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
     m_readings.rupture.append(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
@@ -64,6 +66,13 @@ FlowReadings FlowReadings::Reader::take()
 {
     m_drawn.clear();
     m_lists.clear();
+    // Room made for points that never came is given back.
+    m_readings.m_roles.squeeze();
+    m_readings.m_times.squeeze();
+    m_readings.honeymoon.squeeze();
+    m_readings.rupture.squeeze();
+    for (ReadingColumn& readings : m_readings.byMeasure)
+        readings.squeeze();
     return std::move(m_readings);
 }
 

@@ -391,6 +391,32 @@ private Q_SLOTS:
             QCOMPARE(describe(r.values), QStringLiteral("30,30"));
     }
 
+    // Points without readings give every line the same values: the lines share one list, and every
+    // scene the one list of times, so such points cost what one line of them does.
+    void linesAlikeShareOneList()
+    {
+        const QList<QByteArray> empty(100, QByteArray("{}"));
+        const auto playbacks = SceneSignalModel::playbacks(bagOf(empty), scenes(kNativeIds));
+        const std::optional<double>* values = nullptr;
+        const std::optional<QDateTime>* times = nullptr;
+        int drawn = 0;
+        for (const std::optional<SceneSignalPlayback>& playback : playbacks) {
+            if (!playback)
+                continue;
+            ++drawn;
+            QCOMPARE(playback->pointCount(), 100);
+            times = times ? times : playback->timestamps.constData();
+            QCOMPARE(playback->timestamps.constData(), times);
+            for (const SignalRibbon& ribbon : playback->ribbons) {
+                QCOMPARE(describe(ribbon.values), QStringList(100, QStringLiteral("0")).join(u','));
+                values = values ? values : ribbon.values.constData();
+                QCOMPARE(ribbon.values.constData(), values);
+            }
+        }
+        // Who starts after a pause and the reply gaps need senders and times; every other scene draws.
+        QCOMPARE(drawn, kNativeIds.size() - 2);
+    }
+
     void smoothing_data()
     {
         QTest::addColumn<QList<double>>("values"); // NaN for a gap
