@@ -44,6 +44,8 @@ struct FlowReadings
             ++m_size;
         }
         void squeeze() { m_values.shrink_to_fit(); }
+        // True while every value is the empty one.
+        bool holdsNothing() const { return m_values.empty(); }
 
         friend bool operator==(const Column& a, const Column& b)
         {
@@ -80,6 +82,8 @@ struct FlowReadings
     };
 
     qsizetype size() const { return m_roles.size(); }
+    // True when no point has a known sender.
+    bool knowsNoSender() const { return m_roles.holdsNothing(); }
     std::optional<FlowPoint::Role> role(qsizetype i) const
     {
         const std::uint8_t role = m_roles[i];
@@ -131,9 +135,14 @@ private:
         QString key;
     };
 
+    // The opening scene's two readings, then one per drawn measure, in the order of m_drawn.
+    std::vector<double> measured(const FlowPoint& point) const;
+    void append(const FlowPoint& point, const std::vector<double>& readings);
+
     FlowReadings m_readings;
     std::vector<Drawn> m_drawn;
     std::vector<ReadingColumn*> m_lists;
+    std::vector<double> m_empty; // the readings of an empty point, once one came
 };
 
 } // namespace qv

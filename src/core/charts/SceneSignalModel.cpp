@@ -71,6 +71,14 @@ Sides twoSided(const Readings& points, const FlowReadings::ReadingColumn& readin
 {
     Sides sides;
     const qsizetype n = points.size();
+    // With no sender known, both sides take every reading: one line serves both.
+    if (points.knowsNoSender()) {
+        sides.you.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            sides.you.append(readings[i]);
+        sides.them = sides.you;
+        return sides;
+    }
     sides.you.reserve(n);
     sides.them.reserve(n);
     std::optional<double> you;
@@ -166,10 +174,9 @@ class SharedLines
 public:
     void share(Series& values)
     {
-        size_t hash = 0;
-        for (const std::optional<double>& value : values)
-            hash = QtPrivate::QHashCombine()(hash, value ? qHash(*value) : size_t(0x9e3779b9));
+        const size_t hash = sampleHash(values);
         for (qsizetype i = 0; i < m_kept.size(); ++i) {
+            // Equal lists that are one already compare at once.
             if (m_hashes[i] == hash && m_kept[i] == values) {
                 values = m_kept[i];
                 return;
@@ -186,6 +193,20 @@ public:
     }
 
 private:
+    // A hash of at most 64 values spread along the line: lines that differ nearly always differ
+    // there, and a line is compared whole only with one that hashes alike.
+    static size_t sampleHash(const Series& values)
+    {
+        const qsizetype n = values.size();
+        const qsizetype step = std::max<qsizetype>(1, n / 64);
+        size_t hash = qHash(n);
+        for (qsizetype i = 0; i < n; i += step) {
+            const std::optional<double>& value = values[i];
+            hash = QtPrivate::QHashCombine()(hash, value ? qHash(*value) : size_t(0x9e3779b9));
+        }
+        return hash;
+    }
+
     QList<Series> m_kept;
     QList<size_t> m_hashes;
 };
@@ -468,7 +489,24 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
             run.resize(size_t(length));
             for (qsizetype k = 0; k < length; ++k)
                 run[size_t(k)] = *values[a + k];
+            // A reading in hundredths whose whole window holds its own value keeps it (the average
+            // of a value is that value, within rounding the hundredths take away): a long run of
+            // one reading is passed in one step per point.
+            qsizetype sameFrom = 0;
+            qsizetype sameTo = 0; // [sameFrom, sameTo) holds run[j]'s value
+            bool inHundredths = false;
             for (qsizetype j = 1; j < length - 1; ++j) {
+                if (j >= sameTo) {
+                    sameFrom = j;
+                    while (sameFrom > 0 && run[size_t(sameFrom - 1)] == run[size_t(j)])
+                        --sameFrom;
+                    sameTo = j + 1;
+                    while (sameTo < length && run[size_t(sameTo)] == run[size_t(j)])
+                        ++sameTo;
+                    inHundredths = hundredths(run[size_t(j)]) == run[size_t(j)];
+                }
+                if (inHundredths && sameFrom <= std::max<qsizetype>(0, j - r) && std::min(j + r, length - 1) < sameTo)
+                    continue;
                 double sum = 0;
                 double weights = 0;
                 const qsizetype last = std::min(j + r, length - 1);
