@@ -31,21 +31,22 @@ struct FlowReadings
     {
     public:
         qsizetype size() const { return m_size; }
-        T operator[](qsizetype i) const { return m_values.empty() ? Empty : m_values[size_t(i)]; }
+        T operator[](qsizetype i) const { return m_holds ? m_values[size_t(i)] : Empty; }
         void reserve(qsizetype count) { m_expected = count; }
         void append(T value)
         {
-            if (m_values.empty() && value != Empty) {
+            if (!m_holds && value != Empty) {
                 m_values.reserve(size_t(std::max(m_expected, m_size + 1)));
                 m_values.assign(size_t(m_size), Empty);
+                m_holds = true;
             }
-            if (!m_values.empty())
+            if (m_holds)
                 m_values.push_back(value);
             ++m_size;
         }
         void squeeze() { m_values.shrink_to_fit(); }
         // True while every value is the empty one.
-        bool holdsNothing() const { return m_values.empty(); }
+        bool holdsNothing() const { return !m_holds; }
 
         friend bool operator==(const Column& a, const Column& b)
         {
@@ -59,7 +60,8 @@ struct FlowReadings
         }
 
     private:
-        std::vector<T> m_values;
+        std::vector<T> m_values; // one per point once some value is not empty
+        bool m_holds = false;
         qsizetype m_size = 0;
         qsizetype m_expected = 0;
     };
