@@ -73,20 +73,39 @@ constexpr std::array<const char16_t*, keyCount> kKeyNames {u"flirtingIntensity",
     u"deescalation", u"verbalAbusePressure", u"verbal_abuse_pressure", u"toxicity", u"insults", u"abuse_pressure",
     u"intimacyTension", u"intimacy_tension", u"repairReadiness", u"repair_readiness"};
 
-const QHash<QString, int>& keySlots()
+// The known keys grouped by length, so that a key is compared only with those as long as it: a
+// point's sources hold a score of keys each, and hashing every one of them as text costs more than
+// the few comparisons.
+struct KeysByLength
 {
-    static const QHash<QString, int> keyList = [] {
-        QHash<QString, int> made;
-        for (int i = 0; i < keyCount; ++i)
-            made.insert(QString::fromUtf16(kKeyNames[size_t(i)]), i);
+    static constexpr int longest = 32;
+    std::array<std::vector<int>, longest + 1> keys;
+};
+
+const KeysByLength& keysByLength()
+{
+    static const KeysByLength table = [] {
+        KeysByLength made;
+        for (int i = 0; i < keyCount; ++i) {
+            const size_t length = std::char_traits<char16_t>::length(kKeyNames[size_t(i)]);
+            Q_ASSERT(length <= size_t(KeysByLength::longest));
+            made.keys[length].push_back(i);
+        }
         return made;
     }();
-    return keyList;
+    return table;
 }
 
-int slotOf(const QString& key)
+int slotOf(QStringView key)
 {
-    return keySlots().value(key, -1);
+    if (key.size() > KeysByLength::longest)
+        return -1;
+    for (int index : keysByLength().keys[size_t(key.size())]) {
+        const char16_t* name = kKeyNames[size_t(index)];
+        if (std::equal(key.utf16(), key.utf16() + key.size(), name))
+            return index;
+    }
+    return -1;
 }
 
 // Behaviour-label families that can raise or replace a measure.
@@ -399,7 +418,7 @@ FlowPoint::Source::Source(QJsonObject object)
 
 std::optional<double> FlowPoint::Source::value(QStringView key) const
 {
-    const int index = slotOf(key.toString());
+    const int index = slotOf(key);
     if (index >= 0)
         return slot(index);
     const auto found = m_object.constFind(key);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace qv {
 
@@ -195,6 +196,11 @@ std::optional<FlowPointsCut> FlowPointsCut::find(QByteArrayView reply, bool boun
 
     FlowReadings::Reader reader(qsizetype(elements->size()));
     for (const Span& element : *elements) {
+        // A point written as {} has nothing to parse.
+        if (element.to - element.from == 2) {
+            reader.add(QJsonObject());
+            continue;
+        }
         QJsonParseError error;
         const QJsonDocument point = QJsonDocument::fromJson(
             QByteArray::fromRawData(reply.data() + element.from, element.to - element.from), &error);

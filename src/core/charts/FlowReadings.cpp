@@ -28,7 +28,8 @@ bool isTimingMeasure(const QString& key)
 
 FlowReadings::Reader::Reader(qsizetype expected)
 {
-    m_readings.moments.reserve(expected);
+    m_readings.m_roles.reserve(expected);
+    m_readings.m_times.reserve(expected);
     m_readings.honeymoon.reserve(expected);
     m_readings.rupture.reserve(expected);
     for (const SceneSignalModel::Spec& spec : SceneSignalModel::specs()) {
@@ -47,23 +48,52 @@ FlowReadings::Reader::Reader(qsizetype expected)
 
 void FlowReadings::Reader::add(const QJsonObject& object)
 {
-    using M = FlowPoint::Measure;
-    const FlowPoint point(object);
-    m_readings.moments.append({point.role, point.tsMs});
-    m_readings.honeymoon.append(
-        scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
-    m_readings.rupture.append(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
-    for (size_t i = 0; i < m_drawn.size(); ++i) {
-        const Drawn& measure = m_drawn[i];
-        const double x = measure.measure ? point.metric(*measure.measure) : point.metric(measure.key);
-        m_lists[i]->append(std::clamp(std::round(x * 10000) / 100, 0.0, 100.0));
+    // Every empty point reads alike: it is measured once.
+    if (object.isEmpty()) {
+        if (m_empty.empty())
+            m_empty = measured(FlowPoint(object));
+        append(FlowPoint(), m_empty);
+        return;
     }
+    const FlowPoint point(object);
+    append(point, measured(point));
+}
+
+std::vector<double> FlowReadings::Reader::measured(const FlowPoint& point) const
+{
+    using M = FlowPoint::Measure;
+    std::vector<double> readings;
+    readings.reserve(m_drawn.size() + 2);
+    readings.push_back(scaled((point.metric(M::flirtingIntensity) + point.metric(M::affectionateMomentum)) / 2));
+    readings.push_back(scaled((point.metric(M::hurtPressure) + point.metric(M::conflictPressure)) / 2));
+    for (const Drawn& measure : m_drawn) {
+        const double x = measure.measure ? point.metric(*measure.measure) : point.metric(measure.key);
+        readings.push_back(std::clamp(std::round(x * 10000) / 100, 0.0, 100.0));
+    }
+    return readings;
+}
+
+void FlowReadings::Reader::append(const FlowPoint& point, const std::vector<double>& readings)
+{
+    m_readings.m_roles.append(point.role ? std::uint8_t(int(*point.role) + 1) : std::uint8_t(0));
+    m_readings.m_times.append(point.tsMs ? std::bit_cast<std::uint64_t>(*point.tsMs) : noTime);
+    m_readings.honeymoon.append(readings[0]);
+    m_readings.rupture.append(readings[1]);
+    for (size_t i = 0; i < m_lists.size(); ++i)
+        m_lists[i]->append(readings[i + 2]);
 }
 
 FlowReadings FlowReadings::Reader::take()
 {
     m_drawn.clear();
     m_lists.clear();
+    // Room made for points that never came is given back.
+    m_readings.m_roles.squeeze();
+    m_readings.m_times.squeeze();
+    m_readings.honeymoon.squeeze();
+    m_readings.rupture.squeeze();
+    for (ReadingColumn& readings : m_readings.byMeasure)
+        readings.squeeze();
     return std::move(m_readings);
 }
 

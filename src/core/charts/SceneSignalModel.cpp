@@ -56,27 +56,35 @@ struct Sides
     Series them;
 };
 
-using Moment = FlowReadings::Moment;
 using Readings = FlowReadings;
 
 // The bag's flow points as read when the report was decoded, or read now from its tree.
-Readings readPoints(const MetricsBag& metrics)
+std::shared_ptr<const Readings> readPoints(const MetricsBag& metrics)
 {
     if (const std::shared_ptr<const FlowReadings>& read = metrics.flowReadings())
-        return *read;
-    return FlowReadings::read(metrics.raw());
+        return read;
+    return std::make_shared<const Readings>(FlowReadings::read(metrics.raw()));
 }
 
 // Each side keeps its last reading; a point of unknown sender gives its reading to both.
-Sides twoSided(const QList<Moment>& moments, const QList<double>& readings)
+Sides twoSided(const Readings& points, const FlowReadings::ReadingColumn& readings)
 {
     Sides sides;
-    sides.you.reserve(moments.size());
-    sides.them.reserve(moments.size());
+    const qsizetype n = points.size();
+    // With no sender known, both sides take every reading: one line serves both.
+    if (points.knowsNoSender()) {
+        sides.you.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            sides.you.append(readings[i]);
+        sides.them = sides.you;
+        return sides;
+    }
+    sides.you.reserve(n);
+    sides.them.reserve(n);
     std::optional<double> you;
     std::optional<double> them;
-    for (qsizetype i = 0; i < moments.size(); ++i) {
-        const std::optional<FlowPoint::Role>& role = moments[i].role;
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::optional<FlowPoint::Role> role = points.role(i);
         if (!role || *role == FlowPoint::Role::you)
             you = readings[i];
         if (!role || *role == FlowPoint::Role::partner)
@@ -88,24 +96,28 @@ Sides twoSided(const QList<Moment>& moments, const QList<double>& readings)
 }
 
 // Who restarts the conversation: the share of starts after long silences, from the first start of a known sender on.
-Sides startsAfterGaps(const QList<Moment>& moments)
+Sides startsAfterGaps(const Readings& points)
 {
     Sides sides;
-    sides.you.reserve(moments.size());
-    sides.them.reserve(moments.size());
+    const qsizetype n = points.size();
+    sides.you.reserve(n);
+    sides.them.reserve(n);
     double youStarts = 0;
     double themStarts = 0;
     std::optional<double> you;
     std::optional<double> them;
-    for (qsizetype i = 0; i < moments.size(); ++i) {
-        const Moment& point = moments[i];
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::optional<FlowPoint::Role> role = points.role(i);
+        const std::optional<double> tsMs = points.tsMs(i);
         bool start = i == 0;
-        if (i > 0 && point.tsMs && moments[i - 1].tsMs && (*point.tsMs - *moments[i - 1].tsMs) / 60000 >= 360)
+        if (i > 0 && tsMs) {
+            if (const std::optional<double> before = points.tsMs(i - 1); before && (*tsMs - *before) / 60000 >= 360)
+                start = true;
+        }
+        if (i == 1 && role && points.role(0) && *role != *points.role(0))
             start = true;
-        if (i == 1 && point.role && moments[0].role && *point.role != *moments[0].role)
-            start = true;
-        if (start && point.role)
-            (*point.role == FlowPoint::Role::you ? youStarts : themStarts) += 1;
+        if (start && role)
+            (*role == FlowPoint::Role::you ? youStarts : themStarts) += 1;
         const double total = youStarts + themStarts;
         if (total >= 1) {
             you = percentOf(youStarts, total);
@@ -118,22 +130,25 @@ Sides startsAfterGaps(const QList<Moment>& moments)
 }
 
 // How long the silence was that each message ended, on a log scale up to a week.
-Sides replyGapLoad(const QList<Moment>& moments)
+Sides replyGapLoad(const Readings& points)
 {
     Sides sides;
-    sides.you.reserve(moments.size());
-    sides.them.reserve(moments.size());
+    const qsizetype n = points.size();
+    sides.you.reserve(n);
+    sides.them.reserve(n);
     std::optional<double> you;
     std::optional<double> them;
-    for (qsizetype i = 0; i < moments.size(); ++i) {
-        const Moment& point = moments[i];
-        if (i > 0 && point.tsMs && moments[i - 1].tsMs) {
-            const double gap = (*point.tsMs - *moments[i - 1].tsMs) / 60000;
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::optional<double> tsMs = points.tsMs(i);
+        const std::optional<double> before = i > 0 ? points.tsMs(i - 1) : std::nullopt;
+        if (tsMs && before) {
+            const double gap = (*tsMs - *before) / 60000;
             if (gap > 0) {
                 const double reading = scaled(std::log1p(gap) / kWeekGapLog);
-                if (!point.role || *point.role == FlowPoint::Role::you)
+                const std::optional<FlowPoint::Role> role = points.role(i);
+                if (!role || *role == FlowPoint::Role::you)
                     you = reading;
-                if (!point.role || *point.role == FlowPoint::Role::partner)
+                if (!role || *role == FlowPoint::Role::partner)
                     them = reading;
             }
         }
@@ -146,11 +161,55 @@ Sides replyGapLoad(const QList<Moment>& moments)
 Sides measured(const Readings& readings, const QString& key)
 {
     if (key == u"initiationLoad")
-        return startsAfterGaps(readings.moments);
+        return startsAfterGaps(readings);
     if (key == u"responseGapLoad")
-        return replyGapLoad(readings.moments);
-    return twoSided(readings.moments, readings.byMeasure.value(key));
+        return replyGapLoad(readings);
+    return twoSided(readings, readings.byMeasure.value(key));
 }
+
+// Lines that hold the same values share one list: the ribbons of points without readings, or of a
+// sender never known, are alike, and each is as long as the flow points.
+class SharedLines
+{
+public:
+    void share(Series& values)
+    {
+        const size_t hash = sampleHash(values);
+        for (qsizetype i = 0; i < m_kept.size(); ++i) {
+            // Equal lists that are one already compare at once.
+            if (m_hashes[i] == hash && m_kept[i] == values) {
+                values = m_kept[i];
+                return;
+            }
+        }
+        m_kept.append(values);
+        m_hashes.append(hash);
+    }
+
+    void share(Sides& sides)
+    {
+        share(sides.you);
+        share(sides.them);
+    }
+
+private:
+    // A hash of at most 64 values spread along the line: lines that differ nearly always differ
+    // there, and a line is compared whole only with one that hashes alike.
+    static size_t sampleHash(const Series& values)
+    {
+        const qsizetype n = values.size();
+        const qsizetype step = std::max<qsizetype>(1, n / 64);
+        size_t hash = qHash(n);
+        for (qsizetype i = 0; i < n; i += step) {
+            const std::optional<double>& value = values[i];
+            hash = QtPrivate::QHashCombine()(hash, value ? qHash(*value) : size_t(0x9e3779b9));
+        }
+        return hash;
+    }
+
+    QList<Series> m_kept;
+    QList<size_t> m_hashes;
+};
 
 // Spreads the opening scene's pooled readings over 5 … 95, so the crossing of its two pairs shows.
 void stretch(QList<SignalRibbon>& ribbons)
@@ -177,10 +236,12 @@ void stretch(QList<SignalRibbon>& ribbons)
     }
 }
 
-QList<SignalRibbon> hookRibbons(const Readings& readings)
+QList<SignalRibbon> hookRibbons(const Readings& readings, SharedLines& lines)
 {
-    Sides warm = twoSided(readings.moments, readings.honeymoon);
-    Sides hurt = twoSided(readings.moments, readings.rupture);
+    Sides warm = twoSided(readings, readings.honeymoon);
+    lines.share(warm);
+    Sides hurt = twoSided(readings, readings.rupture);
+    lines.share(hurt);
     const QString warmth = QStringLiteral("Flirting + warmth");
     const QString pressure = QStringLiteral("Hurt + conflict");
     QList<SignalRibbon> ribbons {
@@ -193,13 +254,14 @@ QList<SignalRibbon> hookRibbons(const Readings& readings)
     return ribbons;
 }
 
-Timestamps timestampsOf(const QList<Moment>& moments)
+Timestamps timestampsOf(const Readings& points)
 {
     Timestamps timestamps;
-    timestamps.reserve(moments.size());
-    for (const Moment& point : moments) {
-        if (point.tsMs && std::abs(*point.tsMs) <= kLatestMs)
-            timestamps.append(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*point.tsMs)), Qt::UTC));
+    timestamps.reserve(points.size());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const std::optional<double> tsMs = points.tsMs(i);
+        if (tsMs && std::abs(*tsMs) <= kLatestMs)
+            timestamps.append(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*tsMs)), Qt::UTC));
         else
             timestamps.append(std::nullopt);
     }
@@ -409,8 +471,9 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
     for (qsizetype d = -r; d <= r; ++d)
         weight[size_t(d + r)] = double(r + 1 - (d < 0 ? -d : d));
 
+    // The result shares the ribbon's values until one of them changes.
     SignalRibbon result = ribbon;
-    std::optional<double>* out = result.values.data();
+    std::optional<double>* out = nullptr;
     std::vector<double> run;
     qsizetype a = 0;
     while (a < n) {
@@ -426,7 +489,24 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
             run.resize(size_t(length));
             for (qsizetype k = 0; k < length; ++k)
                 run[size_t(k)] = *values[a + k];
+            // A reading in hundredths whose whole window holds its own value keeps it (the average
+            // of a value is that value, within rounding the hundredths take away): a long run of
+            // one reading is passed in one step per point.
+            qsizetype sameFrom = 0;
+            qsizetype sameTo = 0; // [sameFrom, sameTo) holds run[j]'s value
+            bool inHundredths = false;
             for (qsizetype j = 1; j < length - 1; ++j) {
+                if (j >= sameTo) {
+                    sameFrom = j;
+                    while (sameFrom > 0 && run[size_t(sameFrom - 1)] == run[size_t(j)])
+                        --sameFrom;
+                    sameTo = j + 1;
+                    while (sameTo < length && run[size_t(sameTo)] == run[size_t(j)])
+                        ++sameTo;
+                    inHundredths = hundredths(run[size_t(j)]) == run[size_t(j)];
+                }
+                if (inHundredths && sameFrom <= std::max<qsizetype>(0, j - r) && std::min(j + r, length - 1) < sameTo)
+                    continue;
                 double sum = 0;
                 double weights = 0;
                 const qsizetype last = std::min(j + r, length - 1);
@@ -435,7 +515,12 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
                     sum += w * run[size_t(k)];
                     weights += w;
                 }
-                out[a + j] = hundredths(0.24 * run[size_t(j)] + 0.76 * (sum / weights));
+                const double next = hundredths(0.24 * run[size_t(j)] + 0.76 * (sum / weights));
+                if (next == run[size_t(j)])
+                    continue;
+                if (!out)
+                    out = result.values.data();
+                out[a + j] = next;
             }
         }
         a = b;
@@ -515,30 +600,43 @@ QList<std::optional<SceneSignalPlayback>> SceneSignalModel::playbacks(
     QList<std::optional<SceneSignalPlayback>> result(scenes.size());
     if (scenes.isEmpty())
         return result;
-    const Readings readings = readPoints(metrics);
-    if (readings.moments.size() < 2)
+    const std::shared_ptr<const Readings> read = readPoints(metrics);
+    const Readings& readings = *read;
+    if (readings.size() < 2)
         return result;
 
-    const Timestamps timestamps = timestampsOf(readings.moments);
+    const Timestamps timestamps = timestampsOf(readings);
 
+    // The lines as drawn are shared across scenes; the lines before smoothing only within one scene's
+    // set, so that none outlives its set.
+    SharedLines drawn;
     QHash<QString, QList<SignalRibbon>> ribbonsByScene;
-    QList<SignalRibbon> hook = hookRibbons(readings);
-    for (SignalRibbon& ribbon : hook)
-        ribbon = smoothed(ribbon);
-    ribbonsByScene.insert(kHook, hook);
+    {
+        SharedLines raw;
+        QList<SignalRibbon> hook = hookRibbons(readings, raw);
+        for (SignalRibbon& ribbon : hook) {
+            ribbon = smoothed(ribbon);
+            drawn.share(ribbon.values);
+        }
+        ribbonsByScene.insert(kHook, hook);
+    }
 
     for (const Spec& spec : specs()) {
+        SharedLines raw;
         QList<SignalRibbon> ribbons;
         for (qsizetype i = 0; i < spec.metrics.size(); ++i) {
             const Spec::Metric& measure = spec.metrics[i];
             Sides sides = measured(readings, measure.key);
+            raw.share(sides);
             ribbons.append(
                 {QStringLiteral("you-") + measure.slug, Owner::you, measure.label, int(i), std::move(sides.you)});
             ribbons.append(
                 {QStringLiteral("partner-") + measure.slug, Owner::them, measure.label, int(i), std::move(sides.them)});
         }
-        for (SignalRibbon& ribbon : ribbons)
+        for (SignalRibbon& ribbon : ribbons) {
             ribbon = smoothed(ribbon);
+            drawn.share(ribbon.values);
+        }
         ribbonsByScene.insert(spec.scene, ribbons);
     }
 

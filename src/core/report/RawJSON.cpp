@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -15,6 +19,36 @@ bool isSpace(char c)
 bool endsWord(char c)
 {
     return c == ',' || c == ']' || c == '}' || c == ':' || c == '"' || c == '[' || c == '{' || isSpace(c);
+}
+
+// Bytes a walk over a part stops at: a text's opening quote and the brackets.
+bool isStop(char c)
+{
+    return c == '"' || c == '{' || c == '}' || c == '[' || c == ']';
+}
+
+// The first stop in [from, size), or size. A reply is mostly numbers, keys and separators between
+// its stops; they are passed sixteen bytes at a time where the processor can.
+qsizetype nextStop(const char* data, qsizetype from, qsizetype size)
+{
+#ifdef __SSE2__
+    // Setting the 0x20 bit takes '[' to '{' and ']' to '}', and no other byte to either.
+    const __m128i fold = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    for (; from + 16 <= size; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i folded = _mm_or_si128(bytes, fold);
+        const __m128i stops = _mm_or_si128(
+            _mm_cmpeq_epi8(bytes, quote), _mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
+        if (const int mask = _mm_movemask_epi8(stops))
+            return from + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (from < size && !isStop(data[from]))
+        ++from;
+    return from;
 }
 
 } // namespace
@@ -64,7 +98,7 @@ qsizetype RawJSON::valueEnd(QByteArrayView json, qsizetype at, int depthLimit)
     // Only the depth is counted: a closing bracket of the other kind ends a part as well, and the
     // parser refuses the text that holds it.
     int depth = 0;
-    for (qsizetype i = at; i < size; ++i) {
+    for (qsizetype i = at; (i = nextStop(data, i, size)) < size; ++i) {
         switch (data[i]) {
         case '"': {
             const qsizetype end = textEnd(json, i + 1);

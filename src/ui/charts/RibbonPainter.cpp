@@ -404,10 +404,18 @@ RibbonPainter::Still RibbonPainter::still(const QSizeF& size) const
     }
 
     for (const SignalRibbon& source : playback.ribbons) {
+        // Ribbons that share their readings (points the service sent without any) pass through the
+        // same points: they are walked once.
+        const auto alike = std::find_if(still.tracks.cbegin(), still.tracks.cend(),
+            [&source](const Track& track) { return track.readings.constData() == source.values.constData(); });
         Track track;
-        track.readings = source.values;
-        track.count = std::min(int(source.values.size()), n);
-        keepTrack(track, m_showsTrend, frame);
+        if (alike != still.tracks.cend() && alike->readings.size() == source.values.size()) {
+            track = *alike;
+        } else {
+            track.readings = source.values;
+            track.count = std::min(int(source.values.size()), n);
+            keepTrack(track, m_showsTrend, frame);
+        }
         Ribbon ribbon;
         ribbon.color = RibbonPalette::color(source);
         ribbon.width = source.pairIndex == 0 ? VitrelChart::leadWidth : VitrelChart::pairWidth;

@@ -13,6 +13,7 @@
 #include <set>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QImage>
 #include <QPaintEngine>
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 
 namespace qv {
@@ -233,18 +233,22 @@ private:
     bool m_open = false;
 };
 
-// The rows of the exact values, painted; a playback holds at most a few hundred points.
-class ExactValuesTable : public QWidget
+// The rows of the exact values, painted from the playback as they come on screen: a playback of any
+// length opens at once and keeps nothing per row. It scrolls by itself, header and rows together, so
+// no row lies past the tallest a widget may be.
+class ExactValuesTable : public QAbstractScrollArea
 {
 public:
     ExactValuesTable(const SceneSignalPlayback& playback, QWidget* parent)
-        : QWidget(parent)
+        : QAbstractScrollArea(parent)
+        , m_playback(playback)
         , m_header(SignalRibbonChart::tableHeader(playback))
     {
-        for (int i = 0; i < playback.pointCount(); ++i)
-            m_rows.append(SignalRibbonChart::tableRow(playback, i));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(rowHeight(true) + rowHeight(false) * int(m_rows.size()));
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        verticalScrollBar()->setSingleStep(rowHeight(false));
     }
 
     static int rowHeight(bool header)
@@ -253,17 +257,38 @@ public:
         return int(std::ceil(QFontMetricsF(font).height() + 10));
     }
 
+    // The height of the header and every row, held within what a scroll bar can count.
+    int contentHeight() const
+    {
+        const qint64 height = rowHeight(true) + qint64(rowHeight(false)) * m_playback.pointCount();
+        return int(std::min<qint64>(height, std::numeric_limits<int>::max()));
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewport()->height()));
+    }
+
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
     void paintEvent(QPaintEvent* event) override
     {
-        QPainter painter(this);
+        QPainter painter(viewport());
+        const int top = -verticalScrollBar()->value();
         const int headerHeight = rowHeight(true), height = rowHeight(false);
-        painter.fillRect(QRect(0, 0, width(), headerHeight), Vitrel::Palette::surface);
-        paintRow(painter, m_header, 0, headerHeight, true);
-        const int first = std::max(0, (event->rect().top() - headerHeight) / height);
-        const int last = std::min(int(m_rows.size()) - 1, (event->rect().bottom() - headerHeight) / height);
-        for (int i = first; i <= last; ++i)
-            paintRow(painter, m_rows[i], headerHeight + i * height, height, false);
+        if (top + headerHeight > event->rect().top()) {
+            painter.fillRect(QRect(0, top, viewport()->width(), headerHeight), Vitrel::Palette::surface);
+            paintRow(painter, m_header, top, headerHeight, true);
+        }
+        const qint64 rowsTop = qint64(top) + headerHeight;
+        const qint64 first = std::max<qint64>(0, (event->rect().top() - rowsTop) / height);
+        const qint64 last = std::min<qint64>(m_playback.pointCount() - 1, (event->rect().bottom() - rowsTop) / height);
+        for (qint64 i = first; i <= last; ++i)
+            paintRow(
+                painter, SignalRibbonChart::tableRow(m_playback, int(i)), int(rowsTop + i * height), height, false);
     }
 
 private:
@@ -278,7 +303,7 @@ private:
         painter.setPen(header ? Vitrel::Palette::textSecondary : Vitrel::Palette::textTertiary);
         if (header && m_headerLines.size() != size_t(cells.size()))
             m_headerLines = std::vector<VitrelUI::KeptLine>(size_t(cells.size()));
-        const double inner = width() - 20;
+        const double inner = viewport()->width() - 20;
         const int others = std::max<int>(1, int(cells.size()) - 1);
         const double first = std::min(170.0, cells.size() > 1 ? inner * 0.34 : inner);
         const double share = cells.size() > 1 ? (inner - first - 12.0 * others) / others : 0;
@@ -298,9 +323,9 @@ private:
         }
     }
 
+    const SceneSignalPlayback& m_playback;
     QStringList m_header;
     mutable std::vector<VitrelUI::KeptLine> m_headerLines;
-    QList<QStringList> m_rows;
 };
 
 } // namespace
@@ -432,18 +457,12 @@ void SignalRibbonChart::setShowsExact(bool open)
     m_showsExact = open;
     static_cast<ExactValuesToggle*>(m_exactToggle)->setOpen(open);
     if (open) {
-        m_table = new QScrollArea(this);
-        m_table->setFrameShape(QFrame::NoFrame);
-        m_table->setWidgetResizable(true);
-        m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_table->viewport()->setAutoFillBackground(false);
-        auto* rows = new ExactValuesTable(m_playback, m_table);
-        m_table->setWidget(rows);
-        m_table->setFixedHeight(std::min(180, rows->height() + 2));
+        auto* table = new ExactValuesTable(m_playback, this);
+        m_table = table;
+        m_table->setFixedHeight(std::min(180, table->contentHeight() + 2));
         layout()->addWidget(m_table);
         // The rounded border drawn around the scroll area by its parent.
-        m_table->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: 1px solid %1; "
+        m_table->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: 1px solid %1; "
                                               "border-radius: %2px; }")
                                    .arg(Vitrel::Palette::stroke.name(QColor::HexArgb))
                                    .arg(Vitrel::Radius::tick));

@@ -19,7 +19,7 @@
 #include <QWidget>
 
 class QAbstractButton;
-class QScrollArea;
+class QAbstractScrollArea;
 
 namespace qv {
 
@@ -84,7 +84,7 @@ public:
     QAbstractButton* trendButton() const { return m_trendButton; }
     QAbstractButton* exactToggle() const { return m_exactToggle; }
     QWidget* canvas() const { return m_canvas; }
-    QScrollArea* exactTable() const { return m_table; }
+    QAbstractScrollArea* exactTable() const { return m_table; }
 
 private:
     void refreshTrend();
@@ -96,7 +96,7 @@ private:
     QWidget* m_canvas = nullptr;
     QAbstractButton* m_trendButton = nullptr;
     QAbstractButton* m_exactToggle = nullptr;
-    QScrollArea* m_table = nullptr;
+    QAbstractScrollArea* m_table = nullptr;
 };
 
 } // namespace qv

@@ -162,7 +162,7 @@ private Q_SLOTS:
         const QByteArray read = texts.shortened.value_or(reply);
         const std::optional<FlowPointsCut> found = FlowPointsCut::find(read, texts.mayExceedBound);
         QCOMPARE(found.has_value(), cut);
-        QCOMPARE(FlowReadings::read(metrics).moments.size(), moments);
+        QCOMPARE(FlowReadings::read(metrics).size(), moments);
 
         const std::optional<JobReport> job = ReportPayload::parse(reply);
         QVERIFY(job);

@@ -391,6 +391,37 @@ private Q_SLOTS:
             QCOMPARE(describe(r.values), QStringLiteral("30,30"));
     }
 
+    // Points without readings read alike, one value per line all along: lines that hold the same
+    // values share one list, and every scene the one list of times, so such points cost what a few
+    // lines of them do.
+    void linesAlikeShareOneList()
+    {
+        const QList<QByteArray> empty(100, QByteArray("{}"));
+        const auto playbacks = SceneSignalModel::playbacks(bagOf(empty), scenes(kNativeIds));
+        const std::optional<QDateTime>* times = nullptr;
+        QList<QList<std::optional<double>>> lines;
+        int drawn = 0;
+        for (const std::optional<SceneSignalPlayback>& playback : playbacks) {
+            if (!playback)
+                continue;
+            ++drawn;
+            QCOMPARE(playback->pointCount(), 100);
+            times = times ? times : playback->timestamps.constData();
+            QCOMPARE(playback->timestamps.constData(), times);
+            for (const SignalRibbon& ribbon : playback->ribbons) {
+                QCOMPARE(ribbon.values.size(), 100);
+                QCOMPARE(ribbon.values.count(ribbon.values.front()), 100);
+                for (const QList<std::optional<double>>& line : lines) {
+                    if (line == ribbon.values)
+                        QCOMPARE(ribbon.values.constData(), line.constData());
+                }
+                lines.append(ribbon.values);
+            }
+        }
+        // Who starts after a pause and the reply gaps need senders and times; every other scene draws.
+        QCOMPARE(drawn, kNativeIds.size() - 2);
+    }
+
     void smoothing_data()
     {
         QTest::addColumn<QList<double>>("values"); // NaN for a gap

@@ -123,7 +123,9 @@ private Q_SLOTS:
         QCOMPARE(chart.exactToggle()->text(), QStringLiteral("Hide exact values"));
         QVERIFY(chart.exactTable());
         QCOMPARE(chart.exactTable()->height(), 180);
-        QVERIFY(chart.exactTable()->widget()->height() > 180); // 40 rows scroll
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QVERIFY(chart.exactTable()->verticalScrollBar()->maximum() > 0); // 40 rows scroll
         QCOMPARE(SignalRibbonChart::tableHeader(p),
             (QStringList {"When", QStringLiteral("You · Warmth"), QStringLiteral("Them · Warmth")}));
         QCOMPARE(SignalRibbonChart::tableRow(p, 0).mid(1), (QStringList {"7.0%", QStringLiteral("—")}));
