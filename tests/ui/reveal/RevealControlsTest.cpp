@@ -4,12 +4,15 @@
 
 #include "../stage/StageModelFixture.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/reveal/RevealButton.h"
 #include "ui/reveal/RevealControls.h"
 #include "ui/reveal/ShortcutsCard.h"
 
 #include <QBoxLayout>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace qv;
 using Stage = RevealModel::Stage;
@@ -150,6 +153,42 @@ private Q_SLOTS:
         bar.controls->show();
         bar.key(Qt::Key_Right);
         QCOMPARE(bar.model().beatIndex(), 1);
+    }
+
+    // A key acts once. A click leaves no mark behind, so the window keeps its keys and Return steps
+    // on once; on a button the keyboard was put on, the key presses that button alone: the window's
+    // Return does not step on again, nor its Space start autoplay.
+    void aKeyActsOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+    void aKeyActsOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Bar bar(test::preparedRead({{6, 3000, false}}));
+        RevealButton* next = bar.controls->continueButton();
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(bar.model().beatIndex(), 1);
+        QVERIFY(!VitrelUI::FocusMark::shows(next));
+        bar.key(Qt::Key_Return);
+        QCOMPARE(bar.model().beatIndex(), 2);
+
+        // The click left the focus there, unmarked; Tab comes round to it again.
+        next->clearFocus();
+        next->setFocus(Qt::TabFocusReason);
+        QVERIFY(VitrelUI::FocusMark::shows(next));
+        const bool autoplay = bar.model().autoplay();
+        QSignalSpy clicks(next, &QAbstractButton::clicked);
+        // Through the window, as a key comes: its shortcuts are asked first.
+        QTest::keyClick(bar.window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(bar.model().beatIndex(), 3);
+        QCOMPARE(bar.model().autoplay(), autoplay);
     }
 
     // A button's label is shaped once per label and font, however often the button is painted as it
