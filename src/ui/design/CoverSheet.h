@@ -32,6 +32,9 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go round the sheet's own controls: what lies under it is never a stop,
+    // whether or not the host has taken it out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     CoverSheet(QWidget* host, QWidget* content, std::function<void()> onDismiss);

@@ -1,0 +1,59 @@
+#include "StateTimeout.h"
+#include "TabChain.h"
+#include "TestRegistry.h"
+
+#include "ui/design/CoverSheet.h"
+#include "ui/design/PrimaryButton.h"
+#include "ui/design/SecondaryButton.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+class CoverSheetTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // While the sheet is up, Tab and Shift+Tab go round its own controls and come back, and never
+    // stop on what lies under it, even where the host leaves that enabled.
+    void tabGoesRoundTheSheetAlone_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("Shift+Tab") << true;
+    }
+    void tabGoesRoundTheSheetAlone()
+    {
+        QFETCH(bool, backwards);
+        QWidget host;
+        auto* under = new QVBoxLayout(&host);
+        for (const char* name : {"Under one", "Under two"})
+            under->addWidget(new QPushButton(QString::fromLatin1(name), &host));
+        host.resize(500, 400);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host, stateTimeoutMs));
+
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addWidget(new VitrelUI::PrimaryButton(QStringLiteral("Build"), QString(), false, true, content));
+        column->addWidget(new VitrelUI::SecondaryButton(QStringLiteral("Close"), content));
+        VitrelUI::CoverSheet::present(&host, content);
+        QCOMPARE(stopName(QApplication::focusWidget()), QStringLiteral("Build"));
+
+        QStringList stops;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            stops << stopName(QApplication::focusWidget());
+        }
+        QCOMPARE(stops, (QStringList {"Close", "Build", "Close", "Build"}));
+    }
+};
+
+QV_TEST_CLASS(CoverSheetTest)
+#include "CoverSheetTest.moc"
