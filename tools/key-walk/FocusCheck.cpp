@@ -511,7 +511,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
         if (beforeKey)
             beforeKey();
         QTest::keyClick(handle, Qt::Key_Tab);
-        if (QApplication::focusWidget() == control.data())
+        // The key may have taken the control away, and with it the focus.
+        if (control && QApplication::focusWidget() == control.data())
             control->clearFocus();
         const QImage unfocused = settled(control);
         if (!control || !guard)
