@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -21,33 +23,11 @@
 
 namespace {
 
+using qv::bench::heapInUse;
+using qv::bench::resetPeak;
+using qv::bench::statusBytes;
+
 constexpr int kEmptyPoints = 1'250'000;
-
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
-
-qint64 statusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Free heap pages handed back, then the kernel's high-water mark set to the resident size.
-bool resetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // The sample's reply with its flow points' list written over by the empty points.
 const QByteArray& emptyPointsReply()

@@ -7,6 +7,8 @@
 #include "core/jobs/EventStreamFrameReader.h"
 #include "core/jobs/HistoryAPI.h"
 
+#include "ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -73,11 +75,7 @@ QCoro::Task<void> readOnPool(QByteArray body, QList<qv::JobSummary>& rows, QEven
     loop.quit();
 }
 
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
+using qv::bench::heapInUse;
 
 // The GUI thread's share of reading 100,002 reads: CPU is the benchmark thread's own time, so the
 // old routine pays for the whole parse there, the new one only for handing the work out and taking

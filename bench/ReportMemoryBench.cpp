@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -18,33 +20,9 @@
 
 namespace {
 
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-}
-
-qint64 statusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Free heap pages handed back, then the kernel's high-water mark set to the resident size; false when
-// it cannot be.
-bool resetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    // 5 resets the peak to the current resident size.
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
+using qv::bench::heapInUse;
+using qv::bench::resetPeak;
+using qv::bench::statusBytes;
 
 // Every list at every depth `factor` times as long: its own entries (grown) followed by copies of its
 // entries as they came, texts made distinct as names would be.
