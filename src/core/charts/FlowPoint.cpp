@@ -367,7 +367,9 @@ std::optional<QJsonArray> objectList(const QJsonObject& object, QLatin1StringVie
     return array;
 }
 
-std::optional<FlowPoint::Role> roleNamed(const QString& text)
+} // namespace
+
+std::optional<FlowPoint::Role> FlowPoint::roleNamed(const QString& text)
 {
     static const QHash<QString, FlowPoint::Role> vocabulary {
         {QStringLiteral("sent"), FlowPoint::Role::you},
@@ -390,30 +392,49 @@ std::optional<FlowPoint::Role> roleNamed(const QString& text)
     return *found;
 }
 
-} // namespace
+int FlowPoint::knownKeySlot(QByteArrayView key)
+{
+    if (key.size() > KeysByLength::longest)
+        return -1;
+    for (int index : keysByLength().keys[size_t(key.size())]) {
+        const char16_t* name = kKeyNames[size_t(index)];
+        if (std::equal(key.begin(), key.end(), name, [](char a, char16_t b) { return char16_t(uchar(a)) == b; }))
+            return index;
+    }
+    return -1;
+}
 
 // Source
 
-FlowPoint::Source::Source(QJsonObject object)
-    : m_object(std::move(object))
+FlowPoint::Source::Source()
 {
     static_assert(keyCount == knownKeyCount);
     m_positions.fill(-1);
+}
+
+FlowPoint::Source::Source(QJsonObject object)
+    : Source()
+{
+    m_object = std::move(object);
     for (auto it = m_object.constBegin(); it != m_object.constEnd(); ++it) {
         const std::optional<double> reading = numberOf(it.value());
         if (!reading)
             continue;
         const int index = slotOf(it.key());
-        if (index < 0)
-            continue;
-        qint8& position = m_positions[size_t(index)];
-        if (position >= 0) {
-            m_values[position] = *reading;
-            continue;
-        }
-        position = qint8(m_values.size());
-        m_values.append(*reading);
+        if (index >= 0)
+            setSlot(index, *reading);
     }
+}
+
+void FlowPoint::Source::setSlot(int index, double value)
+{
+    qint8& position = m_positions[size_t(index)];
+    if (position >= 0) {
+        m_values[position] = value;
+        return;
+    }
+    position = qint8(m_values.size());
+    m_values.append(value);
 }
 
 std::optional<double> FlowPoint::Source::value(QStringView key) const
@@ -481,29 +502,32 @@ FlowPoint::FlowPoint(const QJsonObject& object)
         labels = objectList(object, QLatin1StringView("topLabels"));
     if (labels) {
         m_topLabels.reserve(labels->size());
-        const QHash<QString, std::uint32_t>& bits = labelFamilyBits();
         for (auto it = labels->cbegin(); it != labels->cend(); ++it) {
             const QJsonObject item = it->toObject();
             const auto labelValue = item.constFind(QLatin1StringView("label"));
             const auto scoreValue = item.constFind(QLatin1StringView("score"));
             if (labelValue == item.constEnd() || !labelValue->isString() || scoreValue == item.constEnd())
                 continue;
-            const QString label = trimmed(labelValue->toString());
-            const std::optional<double> score = numberOf(scoreValue.value());
-            if (label.isEmpty() || !score)
-                continue;
-            const double held = clamp01(*score);
-            m_topLabels.append({label, held});
-            const std::uint32_t families = bits.value(label);
-            for (int family = 0; family < familyCount; ++family) {
-                const std::uint32_t bit = std::uint32_t(1) << family;
-                if (!(families & bit))
-                    continue;
-                if (!(m_familyPresent & bit) || held > m_familyScore[size_t(family)])
-                    m_familyScore[size_t(family)] = held;
-                m_familyPresent |= bit;
-            }
+            addTopLabel(labelValue->toString(), numberOf(scoreValue.value()));
         }
+    }
+}
+
+void FlowPoint::addTopLabel(const QString& text, std::optional<double> score)
+{
+    const QString label = trimmed(text);
+    if (label.isEmpty() || !score)
+        return;
+    const double held = clamp01(*score);
+    m_topLabels.append({label, held});
+    const std::uint32_t families = labelFamilyBits().value(label);
+    for (int family = 0; family < familyCount; ++family) {
+        const std::uint32_t bit = std::uint32_t(1) << family;
+        if (!(families & bit))
+            continue;
+        if (!(m_familyPresent & bit) || held > m_familyScore[size_t(family)])
+            m_familyScore[size_t(family)] = held;
+        m_familyPresent |= bit;
     }
 }
 

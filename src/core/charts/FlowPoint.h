@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -54,10 +55,14 @@ public:
 
     private:
         friend class FlowPoint;
+        friend class FlowPointText;
         // Every signal key some measure reads by name has a slot of its own.
         static constexpr int knownKeyCount = 44;
 
+        // A source of no entries, filled slot by slot.
+        Source();
         explicit Source(QJsonObject object);
+        void setSlot(int index, double value);
         std::optional<double> slot(int index) const
         {
             const int position = m_positions[size_t(index)];
@@ -111,6 +116,9 @@ public:
     std::optional<double> familyLabelSignal(QStringView family) const;
     std::optional<double> strongestFamily(const QStringList& families) const;
 
+    // The sender a role text names ("sent", "received", "them", ...), whatever its case and with spaces
+    // and tabs around it; none for any other text.
+    static std::optional<Role> roleNamed(const QString& text);
     // "repairReadiness" gives "repair_readiness".
     static QString snake(QStringView name);
     // A JSON number (not true/false), or a text trimmed of spaces and tabs read as a C-locale number;
@@ -123,8 +131,17 @@ public:
     friend bool operator==(const FlowPoint&, const FlowPoint&) = default;
 
 private:
+    // FlowPointText reads a point from its JSON text into the same members.
+    friend class FlowPointText;
+
     // Indices into the fixed tables of FlowPoint.cpp.
     using KeySlots = std::initializer_list<int>;
+
+    // The slot of a known signal key written in ASCII; -1 for any other key.
+    static int knownKeySlot(QByteArrayView key);
+    // Keeps a top label (a text trimmed of white space, dropped when empty or without a score) and
+    // raises the families it belongs to.
+    void addTopLabel(const QString& text, std::optional<double> score);
 
     std::optional<double> slotSignal(KeySlots keyList) const;
     double slotSignalOr0(KeySlots keyList) const;

@@ -4,6 +4,7 @@
 #include "core/report/ReportTextBound.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include <QJsonDocument>
@@ -195,12 +196,17 @@ std::optional<FlowPointsCut> FlowPointsCut::find(QByteArrayView reply, bool boun
         return std::nullopt;
 
     FlowReadings::Reader reader(qsizetype(elements->size()));
+    // A text the parsed reply would bound is left to the parser, whose points are bounded below.
+    const qsizetype longestText = boundTexts ? ReportTextBound::maximumLength : std::numeric_limits<qsizetype>::max();
     for (const Span& element : *elements) {
         // A point written as {} has nothing to parse.
         if (element.to - element.from == 2) {
             reader.add(QJsonObject());
             continue;
         }
+        // A plain point is read from its text; any other is parsed alone, as it always was.
+        if (reader.addText(reply.sliced(element.from, element.to - element.from), longestText))
+            continue;
         QJsonParseError error;
         const QJsonDocument point = QJsonDocument::fromJson(
             QByteArray::fromRawData(reply.data() + element.from, element.to - element.from), &error);

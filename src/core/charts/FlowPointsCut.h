@@ -2,9 +2,10 @@
 
 // The taxonomy's flow points cut out of a reply's JSON text before the rest of it is parsed. They are
 // the bulk of a grown reply (23,500 points, 126 MB once parsed, in a reply of 38 MB) and only the scene
-// charts read them: here each point is parsed alone, measured into FlowReadings and let go, and the
-// list's text is kept as sent for the analyzer's raw view. The reply's parse then never builds their
-// tree. Pure functions: safe on any thread.
+// charts read them: here each point is read straight from its text (FlowPointText), or parsed alone
+// when it is not plain, measured into FlowReadings and let go, and the list's text is kept as sent for
+// the analyzer's raw view. The reply's parse then never builds their tree. Pure functions: safe on any
+// thread.
 
 #include "core/charts/FlowReadings.h"
 #include "core/report/SetAsideMember.h"

@@ -1,5 +1,6 @@
 #include "core/charts/FlowReadings.h"
 
+#include "core/charts/FlowPointText.h"
 #include "core/charts/SceneSignalModel.h"
 
 #include <algorithm>
@@ -43,7 +44,19 @@ FlowReadings::Reader::Reader(qsizetype expected)
     for (auto it = m_readings.byMeasure.begin(); it != m_readings.byMeasure.end(); ++it) {
         m_drawn.push_back({FlowPoint::measureNamed(it.key()), it.key()});
         m_lists.push_back(&it.value());
+        m_knownMeasuresOnly = m_knownMeasuresOnly && m_drawn.back().measure.has_value();
     }
+}
+
+bool FlowReadings::Reader::addText(QByteArrayView text, qsizetype longestText)
+{
+    if (!m_knownMeasuresOnly)
+        return false;
+    const std::optional<FlowPoint> point = FlowPointText::read(text, longestText);
+    if (!point)
+        return false;
+    append(*point, measured(*point));
+    return true;
 }
 
 void FlowReadings::Reader::add(const QJsonObject& object)

@@ -14,9 +14,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -127,6 +129,10 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     void add(const QJsonObject& point);
+    // Adds the point whose JSON text is `text` as add() adds its parsed object, read straight from
+    // the text (FlowPointText); false, adding nothing, when it does not read so: the caller then
+    // parses it and adds the object.
+    bool addText(QByteArrayView text, qsizetype longestText = std::numeric_limits<qsizetype>::max());
     // The readings of every point added; the reader is spent.
     FlowReadings take();
 
@@ -145,6 +151,9 @@ private:
     std::vector<Drawn> m_drawn;
     std::vector<ReadingColumn*> m_lists;
     std::vector<double> m_empty; // the readings of an empty point, once one came
+    // Every drawn measure has rules of its own, which read only the known signal keys: a point read
+    // from its text, whose sources hold no other key, measures as its parsed object does.
+    bool m_knownMeasuresOnly = true;
 };
 
 } // namespace qv

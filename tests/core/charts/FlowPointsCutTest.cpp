@@ -100,6 +100,16 @@ void cutReplyReadsAsWholeRows()
         + QByteArray(70000, 's') + R"(", "top_labels": [{"label": ")" + QByteArray(70000, 'x')
         + R"(", "score": 0.5}]}])") << true
                                          << 1;
+    QTest::newRow("points read from their text beside points parsed alone")
+        << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": 1700000000000, "direction": "sent",
+            "metrics": {"harm_pressure": 5e-1, "risk_pressure": -0.25}}, { },
+            {"ts_ms": 1700003600000, "metrics": {"harm\u005fpressure": 0.75}},
+            {"ts_ms": 1700007200000, "direction": "received", "note": "café", "metrics": {"harm_pressure": 0.5}},
+            {"ts_ms": 1, "ts_ms": 1700010800000, "families": {"harm_pressure": 0.1}},
+            {"ts_ms": 1700014400000, "metrics": {"harm_pressure": 1e-310, "toxicity": "0.5"}},
+            {"ts_ms": 1700018000000, "top_labels": [{"label": "harm.darvo", "score": 0.9}, 5],
+                "topLabels": [{"label": " emotion.joy ", "score": "0.5"}]}])")
+        << true << 7;
     QTest::newRow("member absent") << reply(R"("version": 1)") << false << 0;
     QTest::newRow("member not a list") << reply(R"("version": 1, "neon_flow_points": {"a": {"ts_ms": 1}})") << false
                                        << 0;
@@ -129,6 +139,12 @@ void malformedReplyFailsAsBeforeRows()
 
     QTest::newRow("a point that does not read")
         << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": 1}, {"ts_ms": }])");
+    QTest::newRow("a number in a point past the range of a double")
+        << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": 1}, {"ts_ms": 1e400}])");
+    QTest::newRow("a trailing comma in a point")
+        << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": 1,}, {"ts_ms": 2}])");
+    QTest::newRow("a misspelt word in a point")
+        << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": 1, "flag": nul}])");
     QTest::newRow("a point's text not closed") << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": "1}])");
     QTest::newRow("list not closed") << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": 1})");
     QTest::newRow("brackets crossed") << reply(R"("version": 1, "neon_flow_points": [{"ts_ms": [1}]})");
