@@ -17,9 +17,11 @@
 // (report_payload_seeds) and bounds each run's memory and time, so that a small reply that costs
 // hundreds of megabytes or seconds is reported.
 #include "core/charts/ChartLab.h"
+#include "core/charts/FlowReadings.h"
 #include "core/exhibits/CinematicExhibits.h"
 #include "core/exhibits/TaxonomyModel.h"
 #include "core/report/ReportPayload.h"
+#include "core/report/ReportTextBound.h"
 #include "core/reveal/RevealPresentation.h"
 #include "core/signallab/SignalLabData.h"
 
@@ -383,6 +385,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<qv::JobReport> report = qv::ReportPayload::parse(bytes);
     if (!report)
         return 0;
+    // Flow points read from their text (as the decode reads plain ones) give what the parsed reply's
+    // points give.
+    if (const std::shared_ptr<const qv::FlowReadings>& readings = report->metrics.flowReadings()) {
+        const QJsonValue whole = qv::ReportTextBound::bounded(QJsonValue(QJsonDocument::fromJson(bytes).object()));
+        const QJsonObject metrics = whole[QLatin1StringView("results")][QLatin1StringView("metrics")].toObject();
+        if (!(qv::FlowReadings::read(metrics) == *readings))
+            __builtin_trap();
+    }
+
     const qv::CinematicExhibits exhibits = qv::CinematicExhibits::build(report->results);
     if (!exhibits.scenes.empty() && exhibits.scenes.size() != 10)
         __builtin_trap(); // a built set holds one scene per exhibit
