@@ -132,7 +132,8 @@ public:
     {
     }
 
-    std::optional<FlowPoint> point(FlowPoint& into)
+    // The point, once the whole text read as one plain object.
+    std::optional<FlowPoint> point()
     {
         if (peek() != '{' || !object(1, [this](QByteArrayView key) { return member(key); }))
             return std::nullopt;
@@ -140,6 +141,7 @@ public:
         if (m_at != m_end)
             return std::nullopt;
 
+        FlowPoint into;
         for (int field = tsMs; field <= ts; ++field) {
             if (m_seen[size_t(field)]) {
                 into.tsMs = FlowPoint::timestampMs(m_values[size_t(field)].json());
@@ -166,7 +168,7 @@ public:
                     into.addTopLabel(QString::fromLatin1(item.label.text), numberOf(item.score));
             }
         }
-        return std::move(into);
+        return into;
     }
 
 private:
@@ -425,8 +427,7 @@ private:
 
 std::optional<FlowPoint> FlowPointText::read(QByteArrayView text, qsizetype longestText)
 {
-    FlowPoint point;
-    return Reader(text, longestText).point(point);
+    return Reader(text, longestText).point();
 }
 
 } // namespace qv
