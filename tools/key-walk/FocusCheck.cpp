@@ -35,6 +35,8 @@ namespace {
 // How many presses a chain may take beyond twice its controls before it is called endless.
 constexpr int chainSlack = 8;
 constexpr int chainMostPresses = 400;
+// How often a screen may change under the check before it is left unchecked.
+constexpr int interruptionsMost = 4;
 // How far round a control its chrome may reach (a field's frame, a card's ring) and still be its own.
 constexpr int chromeReach = 32;
 constexpr int chromeLevels = 2;
@@ -134,6 +136,17 @@ void FocusReport::chainDone(const QString& screen, const FocusCounts& counts)
     kept = counts;
     kept.keyChecked += keyChecked;
     kept.keyClick += keyClick;
+}
+
+int FocusReport::interrupted(const QString& screen, const QString& control)
+{
+    ++m_interruptions[screen];
+    return ++m_interruptedAt[screen + QLatin1Char('\t') + control];
+}
+
+int FocusReport::interruptions(const QString& screen) const
+{
+    return m_interruptions.value(screen);
 }
 
 bool FocusReport::add(const FocusFinding& finding)
@@ -326,7 +339,8 @@ bool FocusCheck::focusShows(QWidget*, const QImage& focused, const QImage& unfoc
     return focused.size() != unfocused.size() || focused != unfocused;
 }
 
-bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey)
+bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey,
+    const std::function<bool()>& stillThere)
 {
     FocusReport& report = FocusReport::shared();
     QPointer<QWidget> guard(window);
@@ -398,12 +412,23 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             // What the key posted (layouts, repaints) runs now, and is the key's own turn.
             QCoreApplication::processEvents();
             if (!guard || !guard->isVisible() || QApplication::activeModalWidget() != modal
-                || QApplication::activePopupWidget() != popup) {
-                finding(previous ? names.value(previous.data(), describe(previous)) : QStringLiteral("-"),
-                    QStringLiteral("key changes the screen"),
-                    keyName(key) + QStringLiteral(" opened or closed a window or sheet"));
-                counts.traps += 1;
-                report.chainDone(screen, counts);
+                || QApplication::activePopupWidget() != popup
+                || (!popup && QApplication::activeWindow() != window) || (stillThere && !stillThere())) {
+                // Something besides the key may change the screen while the check presses (a report window
+                // done loading takes the activation, a sign-in answered meanwhile moves on): the check
+                // gives up and comes back later. A screen that changes at the same stop again is the key's.
+                const QString at = previous ? names.value(previous.data(), describe(previous)) : QStringLiteral("-");
+                const int times = report.interrupted(screen, at);
+                if (times >= 2) {
+                    finding(at, QStringLiteral("key changes the screen"),
+                        keyName(key) + QStringLiteral(" opened or closed a window or sheet, %1 times").arg(times));
+                    counts.traps += 1;
+                    report.chainDone(screen, counts);
+                } else if (report.interruptions(screen) >= interruptionsMost) {
+                    finding(at, QStringLiteral("unchecked"),
+                        QStringLiteral("the screen changed under the check %1 times").arg(interruptionsMost));
+                    report.chainDone(screen, counts);
+                }
                 return false;
             }
             QWidget* focus = QApplication::focusWidget();
@@ -435,6 +460,16 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             }
             const QList<QWidget*> current = live();
             QWidget* control = controlOf(focus, current);
+            // A control shown after the check began (a stage's footer fading in, a row built as the page
+            // scrolled) is one of the screen's all the same.
+            if (!control)
+                for (QWidget* up = focus; up && up != window; up = up->parentWidget())
+                    if (isControl(up) && usable(up)) {
+                        control = up;
+                        all << up;
+                        names.insert(up, identity(up, current + QList<QWidget*> {up}));
+                        break;
+                    }
             if (control) {
                 reached.insert(control);
                 previous = control;
@@ -609,7 +644,8 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
             beforeKey();
         QTest::keyClick(handle, key.key, key.modifiers);
         QCoreApplication::processEvents();
-        const QStringList byKey = guard ? emitted() : QStringList();
+        // A press may close what holds the button and take it away: its spies keep what it emitted.
+        const QStringList byKey = emitted();
         const QString after = state();
         done.insert(name);
         if (byKey.contains(QStringLiteral("clicked()"))) {
@@ -640,7 +676,7 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
         beforeKey();
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
     QCoreApplication::processEvents();
-    const QStringList byClick = guard ? emitted() : QStringList();
+    const QStringList byClick = emitted();
     const QString after = state();
     if (byClick.isEmpty() && after == before)
         return result;

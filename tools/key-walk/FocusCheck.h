@@ -61,6 +61,11 @@ public:
     // Adds the finding unless the same one (screen, control, kind) is known; true when it was new.
     bool add(const FocusFinding& finding);
 
+    // Counts a change of the screen under the check with the focus on `control`: how many times it
+    // changed there, and on the whole screen.
+    int interrupted(const QString& screen, const QString& control);
+    int interruptions(const QString& screen) const;
+
     // The buttons of a screen whose keys were compared with their click already.
     QSet<QString>& keyChecked(const QString& screen) { return m_keyChecked[screen]; }
 
@@ -75,6 +80,8 @@ private:
     QList<FocusFinding> m_findings;
     QSet<QString> m_seen;
     QMap<QString, QSet<QString>> m_keyChecked;
+    QMap<QString, int> m_interruptions;
+    QMap<QString, int> m_interruptedAt;
 };
 
 class FocusCheck
@@ -92,9 +99,11 @@ public:
     static QString identity(QWidget* control, const QList<QWidget*>& controls);
 
     // Presses Tab round `window`, then Shift+Tab, and records what it finds for `screen`. `beforeKey`
-    // runs before each key (the walk starts the measured turn there). False when the screen went away
-    // or changed under the check (a key opened or closed something), which is itself a finding.
-    static bool checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey);
+    // runs before each key (the walk starts the measured turn there); `stillThere`, after each key, tells
+    // whether the window still shows the screen. False when the screen went away or changed under the
+    // check; one that changes at the same stop twice is the key's doing, and a finding.
+    static bool checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey,
+        const std::function<bool()>& stillThere = {});
 
     // Whether the focus on `control` changes a pixel of it or of the chrome it sits in: its picture
     // with focus against its picture without; a field's text area (its caret) is left out.

@@ -226,17 +226,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("windowTakesReturn");
         QTest::addColumn<QString>("differs");
+        QTest::addColumn<int>("keys");
 
         QTest::newRow("a push button that presses on every key")
-            << QStringLiteral("auto default") << false << QString();
+            << QStringLiteral("auto default") << false << QString() << 3;
         QTest::newRow("a push button that presses only on Space")
             << QStringLiteral("plain") << false
-            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()");
+            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()") << 3;
         QTest::newRow("a button of our own that presses only on Space")
             << QStringLiteral("own") << false
-            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()");
-        QTest::newRow("a window that takes Return for itself") << QStringLiteral(
-            "plain") << true << QStringLiteral("Return does not press it but leads from returns 0 to returns 1");
+            << QStringLiteral("Return, Enter do nothing; a click emits pressed(), released(), clicked()") << 3;
+        QTest::newRow("a window that takes Return for itself")
+            << QStringLiteral("plain") << true
+            << QStringLiteral("Return does not press it but leads from returns 0 to returns 1") << 1;
+        // A close button: its press takes the button away with what held it, and the walk goes on from there.
+        QTest::newRow("a button whose press takes it away") << QStringLiteral("goes") << false << QString() << 1;
     }
 
     void comparesKeysWithClick()
@@ -244,6 +248,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(bool, windowTakesReturn);
         QFETCH(QString, differs);
+        QFETCH(int, keys);
 
         QWidget window;
         window.resize(200, 120);
@@ -254,7 +259,7 @@ private Q_SLOTS:
             pressed = new RingButton(QStringLiteral("Go"));
         } else {
             auto* push = new QPushButton(QStringLiteral("Go"));
-            push->setAutoDefault(button == QLatin1String("auto default"));
+            push->setAutoDefault(button != QLatin1String("plain"));
             pressed = push;
         }
         layout->addWidget(pressed);
@@ -263,17 +268,23 @@ private Q_SLOTS:
             QObject::connect(new QShortcut(Qt::Key_Return, &window), &QShortcut::activated, [&returns] { ++returns; });
         int clicks = 0;
         QObject::connect(pressed, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        if (button == QLatin1String("goes"))
+            QObject::connect(
+                pressed, &QAbstractButton::clicked, &window, [pressed] { delete pressed; }, Qt::QueuedConnection);
+        QPointer<QAbstractButton> alive(pressed);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::setActiveWindow(&window);
 
         QSet<QString> done;
         const FocusCheck::KeyComparison compared = FocusCheck::compareKeys(
-            &window, pressed, [&returns] { return QStringLiteral("returns %1").arg(returns); }, {}, done);
+            &window, pressed,
+            [&returns, &alive] { return QStringLiteral("returns %1%2").arg(returns).arg(alive ? "" : ", gone"); }, {},
+            done);
         QCOMPARE(compared.differs, differs);
-        // Where the window took Return, the walk goes on from there and comes back for the other keys.
-        QCOMPARE(compared.complete, !windowTakesReturn);
-        QCOMPARE(done.size(), windowTakesReturn ? 1 : 3);
+        // Where a key led elsewhere, the walk goes on from there and comes back for the other keys.
+        QCOMPARE(compared.complete, keys == 3);
+        QCOMPARE(done.size(), keys);
         QVERIFY(clicks >= 1 || windowTakesReturn);
     }
 };

@@ -903,7 +903,9 @@ void KeyWalk::perform(const Step& step)
             QApplication::setActiveWindow(target->window());
         m_inFocusCheck = true;
         if (arg0 == QLatin1String("chain"))
-            FocusCheck::checkChains(target, arg1, [this] { m_watch->startTurn(); });
+            FocusCheck::checkChains(
+                target, arg1, [this] { m_watch->startTurn(); },
+                [this, target, arg1] { return context() == target && screenOf(target) == arg1; });
         else if (arg0 == QLatin1String("keys"))
             checkKeys(target, arg1, step.args.value(2));
         else if (arg0 == QLatin1String("open"))

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -66,7 +67,8 @@ bool CoverSheet::focusNextPrevChild(bool next)
 {
     QList<QWidget*> stops;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy())
             stops.append(w);
     if (stops.isEmpty())
         return true;
@@ -76,7 +78,12 @@ bool CoverSheet::focusNextPrevChild(bool next)
         to = next ? 0 : stops.size() - 1;
     else
         to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
-    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* stop = stops.at(to);
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // The sheet moves the focus itself, past the scroll areas that would bring the stop into view.
+    for (QWidget* up = stop->parentWidget(); up && up != this; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(stop, 8, 8);
     return true;
 }
 

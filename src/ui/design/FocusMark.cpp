@@ -125,17 +125,33 @@ void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
     if (!after || !part)
         return;
     // After the last control `after` holds (read from `after` on), never among the part's own.
+    // The chain runs through the whole window: each walk stops once it has met every control it looks
+    // for, which for a part just built lie right after it, so a long list of rows costs each row its own.
+    auto stopsOf = [](QWidget* holder, QWidget* besides) {
+        qsizetype count = 0;
+        for (QWidget* child : holder->findChildren<QWidget*>())
+            if ((child->focusPolicy() & Qt::TabFocus) && (!besides || !besides->isAncestorOf(child)))
+                ++count;
+        return count;
+    };
     if (anchor == Anchor::afterItsControls) {
         QWidget* last = after;
-        for (QWidget* next = after->nextInFocusChain(); next && next != after; next = next->nextInFocusChain())
-            if ((next->focusPolicy() & Qt::TabFocus) && after->isAncestorOf(next) && !part->isAncestorOf(next))
+        qsizetype left = stopsOf(after, part);
+        for (QWidget* next = after->nextInFocusChain(); left > 0 && next && next != after;
+             next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && after->isAncestorOf(next) && !part->isAncestorOf(next)) {
                 last = next;
+                --left;
+            }
         after = last;
     }
     QList<QWidget*> controls;
-    for (QWidget* next = part->nextInFocusChain(); next && next != part; next = next->nextInFocusChain())
-        if (part->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && !controls.contains(next))
+    qsizetype left = stopsOf(part, nullptr);
+    for (QWidget* next = part->nextInFocusChain(); left > 0 && next && next != part; next = next->nextInFocusChain())
+        if (part->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && !controls.contains(next)) {
             controls << next;
+            --left;
+        }
     if (controls.isEmpty())
         return;
     // The toolkit orders only widgets that take focus, yet a container that takes none still stands

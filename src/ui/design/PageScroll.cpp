@@ -14,6 +14,8 @@ QScrollArea* pageScroll(QWidget* content, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // A click lets the arrows scroll the page; Tab goes to the controls in it, and brings each into view.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     OverlayScrollBar::install(scroll);
     return scroll;
 }

@@ -254,6 +254,7 @@ DossierView::DossierView(RevealModel& model, double width, Options options, QWid
         m_scroll = new QScrollArea;
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
+        m_scroll->setFocusPolicy(Qt::ClickFocus);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         VitrelUI::fillBackground(m_scroll->viewport(), Palette::background);
         m_scroll->setWidget(m_content);

@@ -112,6 +112,7 @@ LedgerTable::LedgerTable(QStringList headers, std::vector<QStringList> rows, QWi
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll_->setWidgetResizable(true);
         scroll_->setWidget(lines);
+        scroll_->setFocusPolicy(Qt::ClickFocus);
         scroll_->viewport()->setAutoFillBackground(false);
         scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroll_->setFixedHeight(std::min(maximumScrollHeight, lines->height()));

@@ -224,6 +224,7 @@ QWidget* ConversationDetail::buildConversation(const ChatDatabase::Conversation&
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::ClickFocus);
     scroll->viewport()->setAutoFillBackground(false);
     block->setAutoFillBackground(false);
     scroll->setWidget(block);

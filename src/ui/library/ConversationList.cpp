@@ -3,6 +3,7 @@
 #include "core/util/Broadcasts.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
@@ -118,7 +119,11 @@ ConversationList::ConversationList(ConversationFilterModel& rows, QWidget* paren
     VitrelUI::OverlayScrollBar::install(m_list);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list and marks it; a click on a row leaves the keyboard in the search field. Up
+    // and Down step the selection from either, Return analyses the selected conversation.
+    VitrelUI::FocusMark::install(m_list, Vitrel::Radius::tick, m_list->viewport());
+    m_list->setFocusPolicy(Qt::TabFocus);
+    m_list->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     QPalette listPalette = m_list->palette();
     listPalette.setColor(QPalette::Base, Vitrel::Palette::shell);
@@ -313,6 +318,16 @@ void ConversationList::refreshContent()
 
 bool ConversationList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up)
+            return step(key == Qt::Key_Down ? 1 : -1);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selection()) {
+            if (const int row = m_rows.rowOf(*selection()); row >= 0)
+                Q_EMIT analyzeRequested(m_rows.at(row));
+            return true;
+        }
+    }
     if (watched == m_field) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             m_chrome->setFocused(event->type() == QEvent::FocusIn);

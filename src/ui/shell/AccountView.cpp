@@ -154,6 +154,8 @@ AccountView::AccountView(SessionStore& session, HistoryModel& history, AutoUpdat
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(holder);
+        // Tab goes to the page's controls and brings each into view; a click lets the arrows scroll.
+        scroll->setFocusPolicy(Qt::ClickFocus);
         VitrelUI::OverlayScrollBar::install(scroll);
         outer->addWidget(scroll);
     } else {

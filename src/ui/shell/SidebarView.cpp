@@ -3,6 +3,7 @@
 #include "core/shell/AutoUpdate.h"
 #include "core/shell/RootModel.h"
 #include "ui/design/BrandMark.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/Vitrel.h"
 #include "ui/shell/ShellStyle.h"
@@ -47,9 +48,10 @@ SidebarView::SidebarView(RootModel& model, QWidget* parent)
         row->setObjectName(RootModel::title(tab));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
-        // The rows take no keyboard focus, so no focus frame is ever drawn over a row's fill; the
-        // keyboard reaches every tab with Ctrl+1 to Ctrl+6 and the Go menu.
-        row->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches each row and marks it; a click selects the tab without taking the focus, so no mark
+        // is ever left over a row's fill. Ctrl+1 to Ctrl+6 and the Go menu reach the tabs as well.
+        VitrelUI::FocusMark::install(row, 4);
+        row->setFocusPolicy(Qt::TabFocus);
         row->setToolTip(
             RootModel::title(tab) + QStringLiteral("  Ctrl+") + QString::number(RootModel::shortcutNumber(tab)));
         connect(row, &QAbstractButton::clicked, this, [this, tab] { m_model.setTab(tab); });

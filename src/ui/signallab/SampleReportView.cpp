@@ -102,6 +102,7 @@ SampleReportView::SampleReportView(SampleReport report, QWidget* parent)
     outer->addWidget(scroller_);
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setWidgetResizable(true);
+    scroller_->setFocusPolicy(Qt::ClickFocus);
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VitrelUI::OverlayScrollBar::install(scroller_);
     scroller_->setPalette(palette);

@@ -228,6 +228,7 @@ SignalLabFinder::SignalLabFinder(SignalLabState& state, int maxVisible, std::fun
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::ClickFocus);
     scroller->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     listLayout_ = new QVBoxLayout(list_);

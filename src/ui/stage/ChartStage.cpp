@@ -281,6 +281,7 @@ void ChartStage::rebuild()
 
     if (showsExhibit() && scrollsExhibit_) {
         auto* scroll = new ExhibitScroll;
+        scroll->setFocusPolicy(Qt::ClickFocus);
         scroll->setObjectName(QStringLiteral("exhibitScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

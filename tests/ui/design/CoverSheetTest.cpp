@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace qv;
@@ -52,6 +53,38 @@ private Q_SLOTS:
             stops << stopName(QApplication::focusWidget());
         }
         QCOMPARE(stops, (QStringList {"Close", "Build", "Close", "Build"}));
+    }
+
+    // The sheet moves the focus itself: a stop in a list that scrolls is brought into view all the same.
+    void aStopInAScrolledListComesIntoView()
+    {
+        QWidget host;
+        host.resize(400, 300);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host, stateTimeoutMs));
+
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* list = new QWidget;
+        auto* rows = new QVBoxLayout(list);
+        QList<QPushButton*> buttons;
+        for (int i = 0; i < 40; ++i)
+            rows->addWidget(buttons.emplace_back(new QPushButton(QStringLiteral("Row %1").arg(i))));
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidget(list);
+        column->addWidget(scroll);
+        VitrelUI::CoverSheet::present(&host, content);
+        QTRY_VERIFY_WITH_TIMEOUT(buttons.first()->hasFocus(), stateTimeoutMs);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(buttons.last()->hasFocus());
+        QVERIFY(!buttons.last()->visibleRegion().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(buttons.first()->hasFocus());
+        QVERIFY(!buttons.first()->visibleRegion().isEmpty());
     }
 };
 

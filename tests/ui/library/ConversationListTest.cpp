@@ -3,6 +3,7 @@
 #include "LibraryTestSupport.h"
 #include "core/library/ConversationListModel.h"
 #include "core/util/Broadcasts.h"
+#include "ui/design/FocusMark.h"
 #include "ui/library/ConversationList.h"
 
 #include <QAbstractButton>
@@ -188,6 +189,31 @@ private Q_SLOTS:
         QCOMPARE(h.list.selection(), std::optional<qint64>(20));
         QTest::keyClick(h.list.searchField(), Qt::Key_Up);
         QCOMPARE(h.list.selection(), std::optional<qint64>(10));
+    }
+
+    void tabReachesTheListWhereArrowsStepAndReturnAnalyses()
+    {
+        Harness h;
+        h.list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.list, qv::test::stateTimeoutMs));
+        h.list.focusSearch();
+        QSignalSpy analyze(&h.list, &ConversationList::analyzeRequested);
+        QTest::keyClick(h.list.searchField(), Qt::Key_Tab);
+        QListView* view = h.list.listView();
+        QVERIFY(view->hasFocus());
+        QVERIFY(VitrelUI::FocusMark::shows(view));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(h.list.selection(), std::optional<qint64>(20));
+        QCOMPARE(analyze.count(), 0);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(analyze.count(), 1);
+        QCOMPARE(analyze.first().first().value<ChatDatabase::Conversation>().id, 20);
+        // A click on a row does not take the keyboard from the field.
+        h.list.focusSearch();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(h.rows.index(3, 0)).center());
+        QCOMPARE(h.list.selection(), std::optional<qint64>(40));
+        QVERIFY(h.list.searchField()->hasFocus());
     }
 
     void stepsScrollALongList()

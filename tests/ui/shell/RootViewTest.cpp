@@ -14,6 +14,7 @@
 #include "core/util/Broadcasts.h"
 #include "ui/analysis/FileImportView.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/HistoryView.h"
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(rig.root().model().tab(), RootModel::Tab::account);
     }
 
-    void aClickedRowKeepsNoFocusFrameOverItsFill()
+    void aClickedRowKeepsNoFocusFrameOverItsFillAndTabMarksIt()
     {
         Rig rig(signedIn);
         QTRY_VERIFY(rig.root().history().loadedAt().has_value());
@@ -313,9 +314,14 @@ private Q_SLOTS:
         QVERIFY(isAccent(4, row.height() / 2));
         QVERIFY(isAccent(row.width() - 4, row.height() / 2));
         QVERIFY(isAccent(row.width() / 2, 2));
-        // The keyboard reaches the tabs through Ctrl+1 to Ctrl+6, never by resting on a row.
+        // Tab reaches every row, and only Tab marks one.
         for (QPushButton* row : rig.root().sidebar()->rows())
-            QCOMPARE(row->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(row->focusPolicy(), Qt::TabFocus);
+        QWidget* account = rig.root().sidebar()->rows().at(5);
+        account->setFocus(Qt::TabFocusReason);
+        QVERIFY(VitrelUI::FocusMark::shows(account));
+        QTest::keyClick(account, Qt::Key_Space);
+        QCOMPARE(rig.root().model().tab(), RootModel::Tab::account);
     }
 
     void aTabIsBuiltAfreshEachTimeItIsSelected()
