@@ -13,6 +13,7 @@
 //   qv_reply_walk KIND FILE           serves FILE as the reply of KIND and walks it
 //       [--delivery whole|frames|lines]   sent whole (one write, the default), in 100-byte frames,
 //                                     or a line at a time, over loopback HTTP to the app's client
+//       [--read-limit SECONDS]        how long the reply is waited for (240 s unless told)
 //   qv_reply_walk chat FILE --turns N the chat answers FILE to questions until it holds N turns,
 //                                     then one more; each of the last questions' cost is printed
 //
@@ -114,8 +115,9 @@ constexpr int settleLimitMs = 6'000;
 // that a walk down and back ends (a list of 16 MiB is millions of pixels tall).
 constexpr int pageLimit = 120;
 // The longest a reply is waited for: a body of millions of lines sent a line at a time takes a
-// while over loopback.
-constexpr int readLimitMs = 240'000;
+// while over loopback (Qt's HTTP thread reads each chunk's framing a byte at a time, a system call
+// or two per byte: some 30,000 one-byte chunks a second here). `--read-limit SECONDS` sets another.
+int readLimitMs = 240'000;
 // The questions whose cost a long chat prints, the last one included.
 constexpr int lastAsks = 6;
 const QString email = QStringLiteral("walker@example.com");
@@ -888,6 +890,16 @@ int main(int argc, char* argv[])
         delivery = *named;
         args.remove(option, 2);
     }
+    if (const qsizetype option = args.indexOf(QStringLiteral("--read-limit")); option >= 0) {
+        bool ok = false;
+        const int seconds = args.value(option + 1).toInt(&ok);
+        if (!ok || seconds <= 0) {
+            std::fprintf(stderr, "--read-limit takes a number of seconds\n");
+            return 2;
+        }
+        readLimitMs = seconds * 1000;
+        args.remove(option, 2);
+    }
     const bool sound = args.value(0) == u"--sound";
     const QString kind = args.value(sound ? 1 : 0);
     const QString path = args.value(sound ? 2 : 1);
@@ -896,7 +908,8 @@ int main(int argc, char* argv[])
         chatTurns = args.value(3).toInt();
     if (!routeOf(kind) || path.isEmpty() || (chatTurns > 0 && kind != u"chat") || chatTurns < 0) {
         std::fprintf(stderr,
-            "usage: qv_reply_walk [--sound] KIND FILE [--delivery whole|frames|lines] | qv_reply_walk chat FILE "
+            "usage: qv_reply_walk [--sound] KIND FILE [--delivery whole|frames|lines] [--read-limit SECONDS] | "
+            "qv_reply_walk chat FILE "
             "--turns N\n");
         return 2;
     }

@@ -25,7 +25,8 @@ cannot:
   - order: every list of time stamps, dates or positions at 10,000 entries, in order (for
     comparison), reversed, shuffled (seeded), zigzagging between its ends, and all equal;
   - number: every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and negative;
-  - rows: a 15 MB deep analysis without a space and one of 15,000,000 line feeds, and a report
+  - rows: a 15 MB deep analysis without a space and one of 15,000,000 line feeds (waited for up to
+    20 minutes: a line at a time they are 15 million HTTP chunks), and a report
     chat of 2,000 turns with one more question asked (the cost of each of the last few questions
     is printed).
 The conversations kind is a job waiting for the user to pick one conversation of an export.
@@ -320,6 +321,9 @@ FACTORS = (10, 100)
 JOIN_TEXT = 1_000  # characters of each text of a list's entries, grown with the list
 DEEP_UNBROKEN = 15_000_000
 DEEP_FEEDS = 15_000_000
+# Sent a line at a time they are 15 million HTTP chunks, and the client's HTTP thread takes each
+# chunk's framing a byte at a time (some 30,000 chunks a second here): they are waited for this long.
+DEEP_FEEDS_READ_S = 1200
 CHAT_TURNS = 2_000
 NUMBERS = [("1e308", 1e308), ("-1e308", -1e308), ("-0", -0.0), ("2^63", 2 ** 63), ("negative", None)]
 TIME_KEY = re.compile(r"(^|_)(ts|ts_ms|at|time|date|day|index|position|order|rank|step)$|"
@@ -676,7 +680,8 @@ def family_variants(kind, body, family):
             text = body.decode("utf-8", "replace")
             return [("(text)", f"{DEEP_UNBROKEN / 1e6:g} MB without a space, streamed",
                      lambda t=text: (t + "x" * DEEP_UNBROKEN)[:DEEP_UNBROKEN].encode(), []),
-                    ("(text)", f"{DEEP_FEEDS:,} line feeds", lambda: b"\n" * DEEP_FEEDS, [])]
+                    ("(text)", f"{DEEP_FEEDS:,} line feeds", lambda: b"\n" * DEEP_FEEDS,
+                     ["--read-limit", str(DEEP_FEEDS_READ_S)])]
         if kind == "chat":
             return [("(turns)", f"{CHAT_TURNS:,} turns, then one more question", body, ["--turns", str(CHAT_TURNS)])]
         return []
@@ -728,6 +733,9 @@ def family_variants(kind, body, family):
 
 
 def walk(tool, kind, path, timeout, extra=(), delivery="whole"):
+    if "--read-limit" in extra:
+        # The walk after the reply is read still needs its own time.
+        timeout += int(extra[list(extra).index("--read-limit") + 1])
     try:
         done = subprocess.run([tool, kind, path, *extra, "--delivery", delivery], capture_output=True, text=True, timeout=timeout,
                               env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
