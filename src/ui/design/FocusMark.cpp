@@ -251,9 +251,12 @@ void FocusMark::Keeper::handOver(QWidget* replacement) const
 bool FocusMark::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == face_.data() && event->type() == QEvent::Paint) {
-        if (paints_ && shows(control_)) {
-            // The face paints first; the mark goes over it.
-            static_cast<QObject*>(face_.data())->event(event);
+        if (paints_ && !facePainting_ && shows(control_)) {
+            // The face paints first, through every filter it has (a list's viewport is painted by its
+            // view's filter); the mark goes over it.
+            facePainting_ = true;
+            QCoreApplication::sendEvent(face_.data(), event);
+            facePainting_ = false;
             QPainter painter(face_.data());
             paint(painter, QRectF(face_->rect()), radius_);
             return true;

@@ -103,6 +103,7 @@ private:
     double radius_;
     bool paints_;
     bool keyboard_ = false;
+    bool facePainting_ = false;
 };
 
 } // namespace qv::VitrelUI

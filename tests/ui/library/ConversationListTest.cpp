@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -198,10 +199,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&h.list, qv::test::stateTimeoutMs));
         h.list.focusSearch();
         QSignalSpy analyze(&h.list, &ConversationList::analyzeRequested);
-        QTest::keyClick(h.list.searchField(), Qt::Key_Tab);
         QListView* view = h.list.listView();
+        const QImage unmarked = view->viewport()->grab().toImage();
+        QTest::keyClick(h.list.searchField(), Qt::Key_Tab);
         QVERIFY(view->hasFocus());
         QVERIFY(VitrelUI::FocusMark::shows(view));
+        // The mark is drawn round the rows, which are drawn as ever inside it.
+        const QImage marked = view->viewport()->grab().toImage();
+        QVERIFY(marked != unmarked);
+        const QRect inside = unmarked.rect().adjusted(4, 4, -4, -4);
+        QCOMPARE(marked.copy(inside), unmarked.copy(inside));
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(h.list.selection(), std::optional<qint64>(20));
