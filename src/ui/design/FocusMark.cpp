@@ -124,7 +124,6 @@ void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
 {
     if (!after || !part)
         return;
-    // After the last control `after` holds (read from `after` on), never among the part's own.
     // The chain runs through the whole window: each walk stops once it has met every control it looks
     // for, which for a part just built lie right after it, so a long list of rows costs each row its own.
     auto stopsOf = [](QWidget* holder, QWidget* besides) {
@@ -134,6 +133,7 @@ void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
                 ++count;
         return count;
     };
+    // After the last control `after` holds (read from `after` on), never among the part's own.
     if (anchor == Anchor::afterItsControls) {
         QWidget* last = after;
         qsizetype left = stopsOf(after, part);

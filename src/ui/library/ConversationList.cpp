@@ -318,23 +318,17 @@ void ConversationList::refreshContent()
 
 bool ConversationList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_chrome->setFocused(event->type() == QEvent::FocusIn);
+    // Up and Down step the selection from the field and from the list; Return in the list analyses it.
+    if ((watched == m_field || watched == m_list) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up)
             return step(key == Qt::Key_Down ? 1 : -1);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selection()) {
+        if (watched == m_list && (key == Qt::Key_Return || key == Qt::Key_Enter) && selection()) {
             if (const int row = m_rows.rowOf(*selection()); row >= 0)
                 Q_EMIT analyzeRequested(m_rows.at(row));
             return true;
-        }
-    }
-    if (watched == m_field) {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            m_chrome->setFocused(event->type() == QEvent::FocusIn);
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Down || key == Qt::Key_Up)
-                return step(key == Qt::Key_Down ? 1 : -1);
         }
     }
     return QWidget::eventFilter(watched, event);
