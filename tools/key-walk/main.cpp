@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <glib.h>
 #include <memory>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@
 #include <QNetworkProxyFactory>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -179,12 +181,18 @@ int main(int argc, char* argv[])
     qputenv("QT_NO_GLIB", "1");
 #ifdef QV_KEY_WALK_SANITIZED
     __sanitizer_set_death_callback(writeCrashNote);
+    // The leak check at exit stops every thread; one that ends on its own idle timer at that moment can
+    // crash the checker's tracer (a rare abort with no report). Idle pool threads here wait instead of ending.
+    g_thread_pool_set_max_idle_time(0);
 #else
     for (int fatal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         std::signal(fatal, onFatalSignal);
 #endif
 
     QApplication app(argc, argv);
+#ifdef QV_KEY_WALK_SANITIZED
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+#endif
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
