@@ -8,11 +8,20 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace qv::VitrelUI {
 
 namespace {
+
+// Tab brings the control it reaches into view in every scroll area it sits in, the innermost first.
+void bringIntoView(QWidget* control)
+{
+    for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(control))
+            scroll->ensureWidgetVisible(control, 8, 8);
+}
 
 bool isClickKey(const QKeyEvent* key)
 {
@@ -198,6 +207,17 @@ bool FocusMark::focusFirst(QWidget* area, bool marked)
     return true;
 }
 
+bool FocusMark::focusLast(QWidget* area, bool marked)
+{
+    if (!area)
+        return false;
+    const QList<QWidget*> stops = stopsIn(area);
+    if (stops.isEmpty())
+        return false;
+    giveFocus(stops.last(), marked);
+    return true;
+}
+
 FocusMark::Place::Place(QWidget* area)
 {
     QWidget* focused = QApplication::focusWidget();
@@ -272,6 +292,7 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         case Qt::BacktabFocusReason:
         case Qt::ShortcutFocusReason:
             keyboard_ = true;
+            bringIntoView(control_);
             break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:

@@ -55,6 +55,8 @@ public:
     // Gives the focus to the first control Tab reaches in `area` (the area itself, when it is one). False
     // when it holds none.
     static bool focusFirst(QWidget* area, bool marked = false);
+    // The same with the last control Shift+Tab meets coming into `area` from after it.
+    static bool focusLast(QWidget* area, bool marked = false);
 
     // A rebuild of part of `area` that may take away the control the keyboard is on: made before the
     // rebuild, handOver() after it gives the focus to the first control of what replaced that part (or

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -62,9 +63,14 @@ LazyGrid::LazyGrid(
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     ancestors_.rewatch();
+    connect(qApp, &QApplication::focusChanged, this, &LazyGrid::focusMoved);
 }
 
-LazyGrid::~LazyGrid() = default;
+LazyGrid::~LazyGrid()
+{
+    // The cells going with the widget may hold the focus, and its move must not reach a grid half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, &LazyGrid::focusMoved);
+}
 
 int LazyGrid::columnCount() const
 {
@@ -353,7 +359,7 @@ void LazyGrid::releaseFar(QRect shown, int reach)
             continue;
         }
         QWidget* made = cells_[i];
-        if (!made || made->property(heldProperty).toBool())
+        if (!made || made->property(heldProperty).toBool() || made->isAncestorOf(QApplication::focusWidget()))
             continue;
         // The height it was measured at stands in for it until it is made again.
         const int height = cellHeight(i, cell);
@@ -385,6 +391,52 @@ std::pair<int, int> LazyGrid::makeRow(size_t row, int cellWidth, Built& built)
         after = std::max(after, cellHeight(i, cellWidth));
     }
     return {before, after};
+}
+
+std::optional<size_t> LazyGrid::cellOf(const QWidget* widget) const
+{
+    while (widget && widget->parentWidget() != this)
+        widget = widget->isWindow() ? nullptr : widget->parentWidget();
+    const auto at = widget ? std::find(cells_.cbegin(), cells_.cend(), widget) : cells_.cend();
+    if (at == cells_.cend())
+        return std::nullopt;
+    return size_t(at - cells_.cbegin());
+}
+
+void LazyGrid::focusMoved(QWidget* old, QWidget* now)
+{
+    if (!now || built_ >= count() || !isAncestorOf(now))
+        return;
+    const std::optional<size_t> at = cellOf(now);
+    if (!at)
+        return;
+    const size_t columns = size_t(std::max(1, columnCount()));
+    const int cell = std::max(1, int(std::lround(cellWidthFor(width(), int(columns)))));
+    const size_t row = *at / columns;
+    const size_t rows = (cells_.size() + columns - 1) / columns;
+    Built built;
+    // Shift+Tab from what follows the list comes in at the last cell made: the list's end is made, and
+    // the keyboard goes on from its last control.
+    const bool fromBelow = !isAncestorOf(old) && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+        && row + 1 < rows && !cells_[(row + 1) * columns];
+    if (fromBelow) {
+        if (making_ == Making::inOrder) {
+            for (size_t r = row + 1; r < rows; ++r)
+                makeRow(r, cell, built);
+        } else {
+            makeRow(rows - 1, cell, built);
+        }
+    }
+    if (row > 0)
+        makeRow(row - 1, cell, built);
+    if (row + 1 < rows)
+        makeRow(row + 1, cell, built);
+    if (!built.made)
+        return;
+    arrange(width(), true);
+    updateGeometry();
+    if (fromBelow)
+        FocusMark::focusLast(cells_.back(), FocusMark::shows(now));
 }
 
 size_t LazyGrid::rowAt(int y) const

@@ -110,6 +110,11 @@ private:
     void scheduleBuild();
     // The scroll area whose viewport holds this grid; null when none.
     QAbstractScrollArea* scrollArea() const;
+    // Cells not made are not in the Tab chain: the cells either side of the one the focus lands in are
+    // made at once, so Tab and Shift+Tab go on through every cell.
+    void focusMoved(QWidget* old, QWidget* now);
+    // The index of the made cell that holds `widget`.
+    std::optional<size_t> cellOf(const QWidget* widget) const;
 
     Making making_;
     double minimumColumn_;

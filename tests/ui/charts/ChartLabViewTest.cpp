@@ -4,11 +4,14 @@
 #include "../design/DesignTestSupport.h"
 #include "AppAppearance.h"
 #include "ScratchSettings.h"
+#include "TabChain.h"
 #include "ui/charts/ChartLabPlot.h"
 #include "ui/charts/ChartLabView.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/ChartView.h"
 #include "ui/design/chart/LineMark.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -219,6 +222,50 @@ private Q_SLOTS:
         // Rows far from the screen are let go.
         QVERIFY2(view.findChildren<QWidget*>().size() < 400,
             qPrintable(QString::number(view.findChildren<QWidget*>().size())));
+    }
+
+    // Tab goes through every control of the builder and comes back round, either way, in a window
+    // shorter than the builder: picker rows made as the keyboard comes near them join the chain.
+    void tabGoesRoundEveryControl_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("few, Tab") << 6 << false;
+        QTest::newRow("few, Shift+Tab") << 6 << true;
+        QTest::newRow("more than made at once, Tab") << 40 << false;
+        QTest::newRow("more than made at once, Shift+Tab") << 40 << true;
+    }
+    void tabGoesRoundEveryControl()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, backwards);
+        ScratchSettings settings;
+        AppAppearance appearance;
+        QMap<QString, double> many;
+        for (int i = 0; i < count; ++i)
+            many.insert(QStringLiteral("tracked_%1").arg(i, 4, 10, QLatin1Char('0')), (i % 10) / 10.0);
+        ChartLabView view(timeline({{10, 12, many, {}}, {8, 9, many, {}}}), 900, [] {});
+        view.resize(900, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.playButton()->click();
+
+        const TabWalk walk = walkTabs(&view, backwards);
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(QStringLiteral(" | "))));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QStringLiteral(", "))));
+        QStringList expected;
+        expected << QStringLiteral("Close") << QStringLiteral("Remove Messages · You")
+                 << QStringLiteral("Remove Messages · Them") << QStringLiteral("Pause playback")
+                 << QStringLiteral("Playhead") << QStringLiteral("Messages · You") << QStringLiteral("Messages · Them");
+        for (int i = 0; i < count; ++i)
+            for (const QString& side : {QStringLiteral("You"), QStringLiteral("Them")})
+                expected << QStringLiteral("Tracked %1 · %2").arg(i, 4, 10, QLatin1Char('0')).arg(side);
+        QStringList stops = walk.stops;
+        if (backwards)
+            std::reverse(stops.begin(), stops.end());
+        for (qsizetype turn = 0; turn < stops.size() && stops.front() != expected.front(); ++turn)
+            stops.move(0, stops.size() - 1);
+        QCOMPARE(stops, expected);
     }
 
     void comingBackEmptyRestoresTheOpening()

@@ -21,6 +21,8 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -294,6 +296,46 @@ private Q_SLOTS:
             QCOMPARE(static_cast<RowButton*>(focus)->text(), QStringLiteral("Cancel"));
         else
             QCOMPARE(focus, lead);
+    }
+
+    // A page that scrolls is no stop of its own: Tab and Shift+Tab bring the row they reach into view,
+    // whichever end of the page is shown; a click scrolls nothing.
+    void tabBringsTheRowItReachesIntoView()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
+        auto* list = new QWidget;
+        auto* rows = new QVBoxLayout(list);
+        QList<RowButton*> buttons;
+        for (int i = 0; i < 40; ++i)
+            rows->addWidget(buttons.emplace_back(new RowButton(QStringLiteral("Row %1").arg(i))));
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFocusPolicy(Qt::ClickFocus);
+        scroll->setWidget(list);
+        column->addWidget(scroll);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
+        QScrollBar* bar = scroll->verticalScrollBar();
+
+        bar->setValue(bar->maximum());
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttons.first());
+        QVERIFY(!buttons.first()->visibleRegion().isEmpty());
+
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), buttons.last());
+        QVERIFY(!buttons.last()->visibleRegion().isEmpty());
+
+        const int shown = bar->value();
+        buttons.at(20)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(bar->value(), shown);
     }
 };
 
