@@ -2,6 +2,7 @@
 
 #include "core/reveal/RevealModel.h"
 #include "core/stage/CinematicCopy.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -163,7 +165,10 @@ SceneRail::SceneRail(RevealModel& model, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(markHeight + 2 * markPadding));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab stops on the rail (a click leaves the keyboard where it was): the arrows then jump scene by
+    // scene, Home and End to the first and last, Return and Space start the current one over.
+    VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
+    setFocusPolicy(Qt::TabFocus);
     static const bool accessible = [] {
         QAccessible::installFactory(railAccessible);
         return true;
@@ -309,8 +314,51 @@ void SceneRail::mousePressEvent(QMouseEvent* event)
     model_->jump(mark);
 }
 
+std::optional<int> SceneRail::markForKey(int key) const
+{
+    if (!model_ || model_->scenes().isEmpty())
+        return std::nullopt;
+    const int last = int(model_->scenes().size()) - 1;
+    const int current = std::clamp(model_->index(), 0, last);
+    switch (key) {
+    case Qt::Key_Left:
+        return std::max(0, current - 1);
+    case Qt::Key_Right:
+        return std::min(last, current + 1);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return last;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return current;
+    default:
+        return std::nullopt;
+    }
+}
+
+void SceneRail::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<int> mark = markForKey(event->key());
+    if (!mark || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() || event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+        jumpTo(*mark);
+}
+
 bool SceneRail::event(QEvent* event)
 {
+    // The reveal's own keys (the arrows step it, Return and Space go on) wait while the rail has them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && markForKey(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip && model_) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int mark = markAt(help->pos().x());

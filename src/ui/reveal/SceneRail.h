@@ -6,6 +6,8 @@
 // the current scene, which starts it over). A mark's help text names the scene's headline. To
 // assistive technology the rail is a group of buttons, one per mark, pressed the same way.
 
+#include <optional>
+
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -50,6 +52,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -61,6 +64,8 @@ private:
         double gap = 0;
     };
     static Pitch pitchOf(double width, int count);
+    // The mark a key on the focused rail jumps to, if it is one of the rail's keys.
+    std::optional<int> markForKey(int key) const;
 
     QPointer<RevealModel> model_;
 };

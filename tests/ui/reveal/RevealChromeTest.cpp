@@ -98,6 +98,40 @@ private Q_SLOTS:
         QCOMPARE(read.settings.settings().resumeScene(QStringLiteral("job-1")).value_or(-1), qint64(2));
     }
 
+    // Tab stops on the rail, where the keys jump as clicks on the marks do, before the reveal's own.
+    void theFocusedRailJumpsByTheKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("indexes");
+        QTest::newRow("arrows") << QList<int> {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}
+                                << QList<int> {1, 2, 2, 1};
+        QTest::newRow("ends") << QList<int> {Qt::Key_End, Qt::Key_Home, Qt::Key_Left} << QList<int> {2, 0, 0};
+    }
+    void theFocusedRailJumpsByTheKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, indexes);
+        test::StageModel read(test::preparedRead({{1, 3000, false}, {1, 3000, false}, {1, 3000, false}}));
+        RevealModel& model = *read.model;
+        QWidget window;
+        auto* rail = new SceneRail(model, &window);
+        rail->resize(300, 20);
+        window.show();
+        QVERIFY((rail->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+        rail->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QTest::keyClick(rail, Qt::Key(keys.at(i)));
+            QCOMPARE(model.index(), indexes.at(i));
+            QCOMPARE(model.stage(), Stage::blackout);
+        }
+        // Return starts the scene on the stage over, as a click on its own mark does.
+        model.advance();
+        QVERIFY(model.stage() != Stage::blackout);
+        QTest::keyClick(rail, Qt::Key_Return);
+        QCOMPARE(model.stage(), Stage::blackout);
+        QCOMPARE(model.index(), indexes.last());
+    }
+
     // To assistive technology each mark is a button named for its insight, described by its
     // headline, that jumps to its scene when pressed.
     void marksAreButtonsToAssistiveTechnology()
