@@ -2,6 +2,7 @@
 
 #include "core/signallab/SignalLabState.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/FieldChrome.h"
 #include "ui/design/FocusMark.h"
 #include "ui/design/KeptLine.h"
 #include "ui/design/LazyRows.h"
@@ -15,6 +16,7 @@
 #include "ui/signallab/Sparkline.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -159,7 +161,9 @@ SignalLabFinder::SignalLabFinder(SignalLabState& state, int maxVisible, std::fun
     glass.padLeft = glass.padRight = 0;
     glass.height = 24;
     auto* glassMark = new LabButton(QString(), glass);
+    // The glass only marks the field: no click and no Tab stops on it.
     glassMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glassMark->setFocusPolicy(Qt::NoFocus);
     searchRow->addWidget(glassMark);
     field_->setFrame(false);
     field_->setFont(Lab::sans(14, QFont::Normal));
@@ -172,6 +176,11 @@ SignalLabFinder::SignalLabFinder(SignalLabState& state, int maxVisible, std::fun
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     VitrelUI::FieldBackdrop::install(field_, Lab::sunk);
+    // The search panel is the field's chrome: it takes the edge every field shows while it has the keyboard.
+    connect(qApp, &QApplication::focusChanged, search, [search, field = field_](QWidget* old, QWidget* now) {
+        if (old == field || now == field)
+            search->setColors(Lab::sunk, now == field ? VitrelUI::FieldChrome::focusedBorder() : Lab::hairStrong);
+    });
     field_->setPlaceholderText(QStringLiteral("Search ") + QString::number(signalCount)
         + QStringLiteral(" signals \u2014 affection, repair, silence\u2026"));
     searchRow->addWidget(field_, 1);
