@@ -385,6 +385,19 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
         report.add({screen, control, kind, detail});
     };
 
+    // The toolkit keeps the chain as links both ways; where a link forward is not the same link back,
+    // Tab and Shift+Tab go different ways and one of them skips what the other meets.
+    qsizetype links = window->findChildren<QWidget*>().size() + 1;
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window && links-- > 0;
+         widget = widget->nextInFocusChain())
+        if (QWidget* next = widget->nextInFocusChain(); next && next->previousInFocusChain() != widget) {
+            finding(describe(widget), QStringLiteral("broken chain"),
+                QStringLiteral("its next stop is %1, whose stop before is %2")
+                    .arg(describe(next), describe(next->previousInFocusChain())));
+            ++traps;
+            break;
+        }
+
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         const bool forward = key == Qt::Key_Tab;
         QSet<QWidget*>& reached = forward ? reachedForward : reachedBackward;

@@ -529,6 +529,13 @@ void KeyWalk::tick()
         end({});
         return;
     }
+    // A focus check presses its keys and lets the event loop run after each: the walk's own steps wait
+    // for it, or a click of theirs would move the focus under the check. Only a dialog a key of the
+    // check opened in a loop of its own needs the walk to go on and close it.
+    if (m_inFocusCheck && QApplication::activeModalWidget() == m_checkModal) {
+        m_timer.start(stepMinMs);
+        return;
+    }
     // The next step is due whatever this one does: a click that opens a dialog of its own runs the
     // walk on inside that dialog's loop.
     m_timer.start(stepMinMs + pick(stepMaxMs - stepMinMs + 1));
@@ -902,6 +909,7 @@ void KeyWalk::perform(const Step& step)
         if (!QApplication::activePopupWidget() && QApplication::activeWindow() != target->window())
             QApplication::setActiveWindow(target->window());
         m_inFocusCheck = true;
+        m_checkModal = QApplication::activeModalWidget();
         if (arg0 == QLatin1String("chain"))
             FocusCheck::checkChains(
                 target, arg1, [this] { m_watch->startTurn(); },

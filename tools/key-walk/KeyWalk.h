@@ -187,6 +187,8 @@ private:
     QPointer<QWidget> m_focusContext;
     qint64 m_focusSince = 0;
     bool m_inFocusCheck = false;
+    // The dialog that held the keyboard when the check began, if any.
+    QPointer<QWidget> m_checkModal;
 };
 
 } // namespace qv::keywalk

@@ -7,6 +7,7 @@
 #include "StandInReads.h"
 #include "StandInService.h"
 #include "StateTimeout.h"
+#include "TabChain.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
@@ -142,6 +143,20 @@ struct AccountsRig
     }
 };
 
+// The stops Tab goes round from the top of `window`, after checking that Shift+Tab goes round the same
+// stops the other way; empty when either never comes back round.
+QStringList tabsBothWays(QWidget* window)
+{
+    const TabWalk walk = walkTabs(window);
+    const TabWalk back = walkTabs(window, true);
+    if (!walk.cameRound || !back.cameRound)
+        return {};
+    QStringList reversed(back.stops.rbegin(), back.stops.rend());
+    for (qsizetype turn = 0; turn < reversed.size() && reversed.front() != walk.stops.front(); ++turn)
+        reversed.move(0, reversed.size() - 1);
+    return reversed == walk.stops ? walk.stops : QStringList {QStringLiteral("Shift+Tab:")} + back.stops;
+}
+
 QStringList idsOf(const QList<JobSummary>& jobs)
 {
     QStringList ids;
@@ -173,6 +188,12 @@ private Q_SLOTS:
         Rig rig(R"({"authenticated":false})");
         QTRY_VERIFY(rig.root().currentScreen() == rig.root().signInView());
         snapshot(*rig.window, QStringLiteral("main-signed-out"));
+        // The whole window by the keyboard: Tab and Shift+Tab go round the same stops, either way.
+        rig.window->show();
+        QApplication::setActiveWindow(rig.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get(), stateTimeoutMs));
+        const QStringList stops = tabsBothWays(rig.window.get());
+        QVERIFY(stops.contains(QStringLiteral("Privacy")));
     }
 
     // A sign-up leaves the form in its create mode with the e-mail typed; whichever way the session
@@ -214,6 +235,15 @@ private Q_SLOTS:
         QCOMPARE(form.submitButton()->title(), QStringLiteral("Sign in"));
         // An expired session still says why the form is back.
         QCOMPARE(form.failureText().isEmpty(), !expired);
+        rig.window->show();
+        QApplication::setActiveWindow(rig.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get(), stateTimeoutMs));
+        // By the keyboard, the form is the whole window again.
+        QCOMPARE(tabsBothWays(rig.window.get()),
+            (QStringList {QStringLiteral("Email"), QStringLiteral("Password"),
+                QStringLiteral("New here? Create an account"), QStringLiteral("See a sample report"),
+                QStringLiteral("Forgot password?"), QStringLiteral("Privacy"), QStringLiteral("Terms"),
+                QStringLiteral("Support")}));
     }
 
     void signedInShowsEachTab_data()

@@ -289,6 +289,14 @@ private Q_SLOTS:
                 QStringLiteral("Support")}));
         QVERIFY(walk.cameRound);
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        // Shift+Tab goes the same way back, round to where it began.
+        const TabWalk back = walkTabs(&rig.view, true);
+        QVERIFY(back.cameRound);
+        QStringList reversed(back.stops.rbegin(), back.stops.rend());
+        QVERIFY2(!reversed.isEmpty() && reversed.size() == walk.stops.size(), qPrintable(back.stops.join(u',')));
+        for (qsizetype turn = 0; turn < reversed.size() && reversed.front() != walk.stops.front(); ++turn)
+            reversed.move(0, reversed.size() - 1);
+        QCOMPARE(reversed, walk.stops);
 
         QVERIFY(tabTo(&rig.view, QStringLiteral("New here? Create an account")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
