@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -483,6 +484,10 @@ void ChartLabView::selectionChanged()
         m_lineCounter->setText(lineCounterText());
     playheadChanged();
     keeper.handOver(m_legend);
+    // A line added or removed from the keyboard moves what follows the legend: the control it came from
+    // stays in view.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus) && VitrelUI::FocusMark::shows(focus))
+        VitrelUI::FocusMark::bringIntoView(focus);
 }
 
 void ChartLabView::playheadChanged()

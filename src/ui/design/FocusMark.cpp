@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QWidget>
@@ -16,11 +17,15 @@ namespace qv::VitrelUI {
 namespace {
 
 // Tab brings the control it reaches into view in every scroll area it sits in, the innermost first.
-void bringIntoView(QWidget* control)
+void showInScrollAreas(QWidget* control)
 {
     for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(control))
+        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(control)) {
+            // Laid out as it now stands, so a part rebuilt above the control has moved it already.
+            if (QLayout* layout = scroll->widget()->layout())
+                layout->activate();
             scroll->ensureWidgetVisible(control, 8, 8);
+        }
 }
 
 bool isClickKey(const QKeyEvent* key)
@@ -207,6 +212,15 @@ bool FocusMark::focusFirst(QWidget* area, bool marked)
     return true;
 }
 
+void FocusMark::bringIntoView(QWidget* control)
+{
+    if (!control)
+        return;
+    // Once the layouts the change posted have run.
+    QMetaObject::invokeMethod(
+        control, [control] { showInScrollAreas(control); }, Qt::QueuedConnection);
+}
+
 bool FocusMark::focusLast(QWidget* area, bool marked)
 {
     if (!area)
@@ -292,7 +306,7 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         case Qt::BacktabFocusReason:
         case Qt::ShortcutFocusReason:
             keyboard_ = true;
-            bringIntoView(control_);
+            showInScrollAreas(control_);
             break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:

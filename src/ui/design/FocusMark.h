@@ -57,6 +57,9 @@ public:
     static bool focusFirst(QWidget* area, bool marked = false);
     // The same with the last control Shift+Tab meets coming into `area` from after it.
     static bool focusLast(QWidget* area, bool marked = false);
+    // Brings `control` into view in the scroll areas it sits in once the layouts pending have run: for
+    // the control the keyboard is on when a change above it moves it.
+    static void bringIntoView(QWidget* control);
 
     // A rebuild of part of `area` that may take away the control the keyboard is on: made before the
     // rebuild, handOver() after it gives the focus to the first control of what replaced that part (or

@@ -268,6 +268,30 @@ private Q_SLOTS:
         QCOMPARE(stops, expected);
     }
 
+    // A line added from the keyboard grows the legend above the picker: the toggle pressed stays in view.
+    void aLineAddedByTheKeyboardKeepsItsToggleInView()
+    {
+        ScratchSettings settings;
+        AppAppearance appearance;
+        QMap<QString, double> many;
+        for (int i = 0; i < 12; ++i)
+            many.insert(QStringLiteral("tracked_%1").arg(i, 4, 10, QLatin1Char('0')), (i % 10) / 10.0);
+        ChartLabView view(timeline({{10, 12, many, {}}, {8, 9, many, {}}}), 900, [] {});
+        view.resize(900, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const Selection last {QStringLiteral("tracked_0011"), Side::you};
+        QVERIFY(tabTo(&view, QStringLiteral("Tracked 0011 · You")));
+        QAbstractButton* toggle = view.sideToggle(last);
+        QVERIFY(toggle && toggle->hasFocus());
+        QCOMPARE(toggle->visibleRegion().boundingRect(), toggle->rect());
+
+        QTest::keyClick(toggle, Qt::Key_Return);
+        QVERIFY(view.lab().isOn(last));
+        QTRY_COMPARE(toggle->visibleRegion().boundingRect(), toggle->rect());
+        QVERIFY(toggle->hasFocus());
+    }
+
     void comingBackEmptyRestoresTheOpening()
     {
         ScratchSettings settings;
