@@ -369,6 +369,12 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
 
     FocusCounts counts;
     counts.controls = int(found.size());
+    // A popover that holds no control (a note, the keys' help) has no chain of its own: Tab goes on in
+    // the window under it.
+    if (found.isEmpty() && window->windowType() == Qt::Popup) {
+        report.chainDone(screen, counts);
+        return true;
+    }
     QSet<QWidget*> reachedForward;
     QSet<QWidget*> reachedBackward;
     QSet<QWidget*> strayStops;
