@@ -17,6 +17,7 @@
 #include "ui/signallab/SampleRibbonChart.h"
 #include "ui/signallab/SignalLabChart.h"
 #include "ui/signallab/SignalLabChartLayers.h"
+#include "TabChain.h"
 #include "ui/signallab/SignalLabChips.h"
 #include "ui/signallab/SignalLabDock.h"
 #include "ui/signallab/SignalLabFinder.h"
@@ -435,6 +436,41 @@ private Q_SLOTS:
         finder->rows().last()->click();
         QCOMPARE(view.state().selected(), QStringList {finder->rowLabels().last()});
         QVERIFY2(finder->rows().size() < 150, qPrintable(QString::number(finder->rows().size())));
+    }
+
+    // Tab goes through every control of the lab and comes back round; Shift+Tab meets the same
+    // stops the other way, the finder's rows made as the keyboard reaches them.
+    void tabGoesRoundTheLabBothWays()
+    {
+        QMap<QString, LabCounts> counts;
+        for (const SignalLabVocabulary::Entry& entry : SignalLabVocabulary::entries())
+            counts.insert(entry.label, {repeated(1, 10), repeated(1, 10)});
+        const SignalLabData data
+            = labData(consecutiveDays(QDate(2024, 1, 1), 10), repeated(10, 10), repeated(10, 10), counts);
+        SignalLabView view(data, finished());
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        // The finder's list is made again for a family and for all of them.
+        for (const QString& family : {QStringLiteral("Warmth & bonding"), QStringLiteral("All")})
+            for (LabButton* button : view.findChildren<LabButton*>())
+                if (button->text().startsWith(family) && button->isVisible()) {
+                    button->click();
+                    break;
+                }
+        QCoreApplication::processEvents();
+        const TabWalk walk = walkTabs(&view);
+        const TabWalk back = walkTabs(&view, true);
+        QVERIFY(walk.cameRound);
+        QVERIFY(back.cameRound);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u',')));
+        QVERIFY2(neverReached(&view, walk).isEmpty(), qPrintable(neverReached(&view, walk).join(u',')));
+        QStringList reversed(back.stops.rbegin(), back.stops.rend());
+        for (qsizetype turn = 0; turn < reversed.size() && reversed.front() != walk.stops.front(); ++turn)
+            reversed.move(0, reversed.size() - 1);
+        QCOMPARE(reversed, walk.stops);
+        // Every signal of the finder is a stop.
+        QVERIFY(walk.stops.contains(QStringLiteral("Communicate Indirect Hinting")));
     }
 
     void narrowSheetOpensAndCloses()
