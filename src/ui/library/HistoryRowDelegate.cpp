@@ -2,6 +2,7 @@
 
 #include "core/library/ReadTitles.h"
 #include "ui/design/BreakRule.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
@@ -288,13 +289,20 @@ void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         figureStack(g.messages, grouped(*job.messageCount), P::textSecondary, QStringLiteral("messages"));
     if (!g.health.isNull())
         figureStack(g.health, healthText(*job.healthScore), P::accent, QStringLiteral("health"));
+    // The row the keyboard is on in a list that has it: its button carries the mark.
+    const auto* view = qobject_cast<const QWidget*>(parent());
+    const bool keyboard = (option.state & QStyle::State_HasFocus) && view && VitrelUI::FocusMark::shows(view);
     if (const std::optional<RowAction> action = rowAction(situation)) {
         VitrelUI::RowButton& button = prototype(*action);
         const QPointF at = g.action.topLeft();
         p->translate(at);
         button.render(p, QPoint(), QRegion(), QWidget::DrawChildren);
         p->translate(-at);
+        if (keyboard)
+            VitrelUI::FocusMark::paint(*p, g.action, g.action.height() / 2);
     } else {
+        if (keyboard)
+            VitrelUI::FocusMark::paint(*p, QRectF(option.rect).adjusted(2, 2, -2, -2), Vitrel::Radius::tick);
         VitrelPaint::fittedText(
             *p, g.action, QStringLiteral("Working"), small, P::textTertiary, 0.8, Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -4,6 +4,7 @@
 #include "ui/design/Alert.h"
 #include "ui/design/BreakRule.h"
 #include "ui/design/Figure.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/OpenOrExplain.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -225,6 +227,11 @@ HistoryView::HistoryView(Content content, Actions actions, bool scrollable, QWid
     m_list->setMouseTracking(true);
     m_list->viewport()->setAutoFillBackground(false);
     fillBackground(m_list, P::background);
+    // Tab reaches the list and marks it, and the row button it is on; Up and Down move between rows and
+    // Return or Space presses the row's button. A click leaves the keyboard where it was.
+    VitrelUI::FocusMark::install(m_list, Vitrel::Radius::tick, m_list->viewport());
+    m_list->setFocusPolicy(Qt::TabFocus);
+    m_list->installEventFilter(this);
     connect(m_delegate, &HistoryRowDelegate::actionClicked, this, &HistoryView::runRowAction);
     connect(m_list, &QListView::doubleClicked, this, &HistoryView::openRow);
     connect(m_list, &QWidget::customContextMenuRequested, this, &HistoryView::showContextMenu);
@@ -546,6 +553,16 @@ QWidget* HistoryView::makeState(State state)
 
 bool HistoryView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::FocusIn && !m_list->currentIndex().isValid()
+        && m_rows->rowCount() > 0)
+        m_list->setCurrentIndex(m_rows->index(0));
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_list->currentIndex().isValid()) {
+            runRowAction(m_list->currentIndex().row());
+            return true;
+        }
+    }
     // Unscrolled rows take the height they need at the width they now have.
     if (watched == m_list->viewport() && event->type() == QEvent::Resize && !m_scrollable)
         fitListHeight();

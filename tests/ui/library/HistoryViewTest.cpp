@@ -11,6 +11,7 @@
 #include "ui/library/HistoryListModel.h"
 #include "ui/library/HistoryReloadButton.h"
 #include "ui/library/HistoryRowDelegate.h"
+#include "ui/design/FocusMark.h"
 #include "ui/library/HistoryView.h"
 
 #include <QApplication>
@@ -367,6 +368,21 @@ private Q_SLOTS:
         QVERIFY(view->list()->viewport()->rect().contains(rect));
         QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(calls.log, called.isEmpty() ? QStringList() : QStringList {called});
+
+        // By the keyboard: Tab marks the list and the row's button, Return and Space press it as a click does.
+        calls.log.clear();
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->list()->clearFocus();
+        view->list()->setFocus(Qt::TabFocusReason);
+        QVERIFY(VitrelUI::FocusMark::shows(view->list()));
+        QCOMPARE(view->list()->currentIndex().row(), 0);
+        QTest::keyClick(view->list(), Qt::Key_Return);
+        QTest::keyClick(view->list(), Qt::Key_Space);
+        const QStringList twice = called.isEmpty() ? QStringList() : QStringList {called, called};
+        QCOMPARE(calls.log, twice);
+        if (status == JobStatus::completed)
+            snapshot(*view, QStringLiteral("row-by-keyboard"));
     }
 
     void doubleClickOpensOnlyAReadyRead_data()
