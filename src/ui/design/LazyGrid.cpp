@@ -123,9 +123,11 @@ void LazyGrid::make(size_t index)
         FocusMark::placeInChain(above, made);
     else
         FocusMark::placeInChain(this, made, FocusMark::Anchor::rightAfterIt);
-    made->show();
+    // Counted as made before it is shown: showing it may lay the page out, and a resize that comes
+    // back here must not make the same cell again.
     cells_[index] = made;
     ++built_;
+    made->show();
 }
 
 double LazyGrid::cellWidthFor(int width, int columns) const
@@ -408,13 +410,14 @@ void LazyGrid::focusMoved(QWidget* old, QWidget* now)
     if (!now || built_ >= count() || !isAncestorOf(now))
         return;
     const std::optional<size_t> at = cellOf(now);
-    if (!at)
+    if (!at || building_)
         return;
     const size_t columns = size_t(std::max(1, columnCount()));
     const int cell = std::max(1, int(std::lround(cellWidthFor(width(), int(columns)))));
     const size_t row = *at / columns;
     const size_t rows = (cells_.size() + columns - 1) / columns;
     Built built;
+    building_ = true;
     // Shift+Tab from what follows the list comes in at the last cell made: the list's end is made, and
     // the keyboard goes on from its last control.
     const bool fromBelow = !isAncestorOf(old) && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
@@ -431,6 +434,7 @@ void LazyGrid::focusMoved(QWidget* old, QWidget* now)
         makeRow(row - 1, cell, built);
     if (row + 1 < rows)
         makeRow(row + 1, cell, built);
+    building_ = false;
     if (!built.made)
         return;
     arrange(width(), true);
