@@ -26,14 +26,16 @@ Rows, by kind (--kinds):
            ("notes"), each a run alternating a Latin and a Hebrew letter 5,000 times, seven of them and
            two hundred.
 
-Each row holds when: peak memory is under 512 MB and in proportion to the reply: above the sample's by
-at most 128 MB, or by at most 50 times the bytes the row adds to the sample; the whole walk takes at
+Each row holds when: peak memory is in proportion to the reply: above the sample's by at most 128 MiB,
+or by at most 50 times the bytes the row adds to the sample; the whole walk takes at
 most 1.5 times the sample's, per step (a reply with more scenes takes more steps); no tab, dossier,
 chart builder or opening of what a press brings up (a sheet, a popover, a panel, an expander) takes
 over 300 ms, and no step, paint (of the window or of an opening), hover, jump, draw-in frame, resize or
 screen read over 100 ms - or, on a busy machine, over 1.5 times what the sample's own row took in the
 same run. Times are the window thread's CPU time. A row over its bounds is run again alone, and counts
-as over only if it is over then too.
+as over only if it is over then too. A row's walk is stopped once its resident memory passes what that
+rule allows it and a margin (the sample's peak, measured first, + max(128 MiB, 50 x the bytes added)
++ 64 MiB), so a runaway row fails quickly without a fixed cap failing a large reply the rule lets hold.
 
   tools/report-walk/sweep.py --probe build/bench/tools/report-walk/qv_report_walk [--jobs 4]
       [--only REGEX] [--kinds list,text,absent,shape,product,join,content,order,number,sheet] [--per-kind N]
@@ -57,6 +59,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLE = os.path.join(ROOT, "resources", "sample-report-payload.json")
@@ -65,11 +68,17 @@ READERS = ["src/core/report", "src/core/exhibits", "src/core/insights", "src/cor
 LARGE_SHAPES = [("--long-deltas", 20000), ("--long-plan", 2000), ("--long-lists", 2000), ("--scenes", 200),
                 ("--repeated-labels", 2000), ("--older-taxonomy", 20000), ("--loops-and-episodes", 4000),
                 ("--long-evidence", 20000), ("--signal-names", 20000), ("--long-headline", 1000000)]
-MEMORY_LIMIT = 6 << 30  # a row past this fails at once rather than take the machine down
-PEAK_LIMIT_MB = 512
 # Peak memory above the sample's a row may take whatever it adds, and per byte it adds.
 PEAK_OVER_SAMPLE_MB = 128
 PEAK_PER_ADDED_BYTE = 50
+# A row is stopped once its resident memory passes its rule's allowance by this much.
+PEAK_CAP_MARGIN_MB = 64
+# The address space a walk may reserve besides its cap (a Qt process reserves over 1 GB it never
+# touches), and at least this much in all: a backstop for a leap between two looks at its memory.
+ADDRESS_HEADROOM = 4 << 30
+MEMORY_LIMIT = 6 << 30
+# How often a walk's resident memory is looked at.
+WATCH_S = 0.05
 OPEN_LIMIT_MS = 300
 STEP_LIMIT_MS = 100
 
@@ -532,38 +541,78 @@ def family_variants(args, sample):
             yield ("sheet", ".".join(place + [SHEET_KEY]), "%d x %d" % (count, SHEET_TEXT_SIZE), make)
 
 
-def run_probe(args, reply_path, extra=()):
+def allowed_peak_mb(sample_peak_mb, added):
+    """The peak a row's rule lets it reach: the sample's, + 128 MiB or 50 times the bytes it adds."""
+    return sample_peak_mb + max(PEAK_OVER_SAMPLE_MB, PEAK_PER_ADDED_BYTE * max(0, added) / (1 << 20))
+
+
+def resident_mb(pid):
+    try:
+        with open("/proc/%d/status" % pid, encoding="ascii") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except (OSError, ValueError):
+        pass
+    return 0
+
+
+def run_probe(args, reply_path, extra=(), cap_mb=None):
+    """Walks one reply; with `cap_mb`, the walk is stopped once its resident memory passes it."""
     # A larger reply walks more scenes and longer lists: it is given time in proportion, --timeout for
     # every 4 MB.
     timeout = args.timeout * max(1, -(-os.path.getsize(reply_path) // REPLY_CAP_BYTES))
+    address = max(MEMORY_LIMIT, int((cap_mb or 0) * (1 << 20)) + ADDRESS_HEADROOM)
 
     def limit():
         if args.memory_limit:
-            resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+            resource.setrlimit(resource.RLIMIT_AS, (address, address))
 
-    try:
-        done = subprocess.run([args.probe, reply_path, "--json", *extra], capture_output=True, text=True,
-                              timeout=timeout, preexec_fn=limit,
-                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-    except subprocess.TimeoutExpired:
-        return {"failed": "no answer within %d s" % timeout}
-    for line in reversed(done.stdout.splitlines()):
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        probe = subprocess.Popen([args.probe, reply_path, "--json", *extra], stdout=out, stderr=err, text=True,
+                                 preexec_fn=limit, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        started, over = time.monotonic(), 0
+        while probe.poll() is None:
+            if time.monotonic() - started > timeout:
+                probe.kill()
+                probe.wait()
+                return {"failed": "no answer within %d s" % timeout}
+            if cap_mb is not None:
+                over = max(over, resident_mb(probe.pid))
+                if over > cap_mb:
+                    probe.kill()
+                    probe.wait()
+                    return {"failed": "stopped at %.0f MB, over its cap of %.0f MB" % (over, cap_mb),
+                            "peakMB": over}
+            time.sleep(WATCH_S)
+        out.seek(0)
+        err.seek(0)
+        stdout, stderr = out.read(), err.read()
+    for line in reversed(stdout.splitlines()):
         if line.startswith("{"):
             return json.loads(line)
-    return {"failed": "exit %d: %s" % (done.returncode, (done.stderr.strip().splitlines() or ["no output"])[-1][:120])}
+    return {"failed": "exit %d: %s" % (probe.returncode, (stderr.strip().splitlines() or ["no output"])[-1][:120])}
 
 
-def run_job(args, job, work):
+def run_job(args, job, work, sample_peak_mb=None):
     """Writes the job's reply (unless it is a file already), walks it, and removes what it wrote
-    unless the replies are kept."""
+    unless the replies are kept. With the sample's peak, the walk is stopped past the row's cap."""
     kind, place, how, source, number = job
+
+    def walk(path):
+        cap = None
+        if sample_peak_mb is not None and kind != "sample":
+            added = os.path.getsize(path) - args.sample_bytes
+            cap = allowed_peak_mb(sample_peak_mb, added) + PEAK_CAP_MARGIN_MB
+        return run_probe(args, path, cap_mb=cap), os.path.getsize(path)
+
     if isinstance(source, str):
-        return run_probe(args, source), os.path.getsize(source)
+        return walk(source)
     path = os.path.join(work, "%05d.json" % number)
     with open(path, "w", encoding="utf-8") as out:
         out.write(compact(source()))
     try:
-        return run_probe(args, path), os.path.getsize(path)
+        return walk(path)
     finally:
         if not args.keep:
             os.remove(path)
@@ -575,10 +624,8 @@ def verdict(row, sample, added=0):
     if "failed" in row:
         return False, row["failed"]
     why = []
-    if row["peakMB"] >= PEAK_LIMIT_MB:
-        why.append("peak %.0f MB" % row["peakMB"])
     over = row["peakMB"] - sample["peakMB"]
-    if over > PEAK_OVER_SAMPLE_MB and over > PEAK_PER_ADDED_BYTE * max(0, added) / (1 << 20):
+    if row["peakMB"] > allowed_peak_mb(sample["peakMB"], added):
         why.append("peak +%.0f MB over the sample's for +%.2f MB" % (over, max(0, added) / (1 << 20)))
     per_step = sample["walkMs"] / max(1, sample["steps"])
     if row["walkMs"] > 1.5 * max(sample["walkMs"], per_step * row["steps"]):
@@ -689,23 +736,34 @@ def main():
             if subprocess.run([args.large_report, path, option, str(count)], capture_output=True).returncode == 0:
                 jobs.append(("shape", option, str(count), path, len(jobs)))
     # The sample's own rows, spread through the run so they meet the same machine.
-    spread_at = max(1, len(jobs) // max(1, args.samples))
+    args.samples = max(1, args.samples)  # the first sample sets the rows' memory caps
+    spread_at = max(1, len(jobs) // args.samples)
     for index in range(args.samples):
         jobs.insert(min(len(jobs), index * (spread_at + 1)), ("sample", "(sample)", "-", SAMPLE, -1))
 
     print("%d places, %d rows, %d at once" % (len(places), len(jobs), args.jobs), file=sys.stderr, flush=True)
     rows = [None] * len(jobs)
     sizes = [0] * len(jobs)
+    # The rows are written compact: what a row adds is measured against the sample written the same way.
+    sample_bytes = args.sample_bytes = size_of(sample)
     # Every row as it ends, so a long sweep can be read while it runs.
     with open(os.path.join(work, "rows.jsonl"), "w", encoding="utf-8") as log, \
             concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = {pool.submit(run_job, args, job, work): index for index, job in enumerate(jobs)}
-        for finished, future in enumerate(concurrent.futures.as_completed(futures), 1):
-            index = futures[future]
-            rows[index], sizes[index] = future.result()
+        def logged(index):
             log.write(json.dumps({"kind": jobs[index][0], "place": jobs[index][1], "how": jobs[index][2],
                                   "bytes": sizes[index], **rows[index]}) + "\n")
             log.flush()
+
+        # The first sample walks alone first: its peak sets every other row's memory cap.
+        rows[0], sizes[0] = run_job(args, jobs[0], work)
+        logged(0)
+        sample_peak = rows[0].get("peakMB") if "failed" not in rows[0] else None
+        futures = {pool.submit(run_job, args, job, work, sample_peak): index
+                   for index, job in enumerate(jobs) if index > 0}
+        for finished, future in enumerate(concurrent.futures.as_completed(futures), 2):
+            index = futures[future]
+            rows[index], sizes[index] = future.result()
+            logged(index)
             if finished % 25 == 0:
                 print("%d/%d" % (finished, len(jobs)), file=sys.stderr, flush=True)
 
@@ -715,8 +773,6 @@ def main():
         return 1
     base = {key: statistics.median(row[key] for row in samples) for key in samples[0]
             if isinstance(samples[0][key], (int, float))}
-    # The rows are written compact: what a row adds is measured against the sample written the same way.
-    sample_bytes = size_of(sample)
 
     # A row over its bounds in the crowd is run again alone before it counts as over.
     rerun = [False] * len(jobs)
@@ -724,7 +780,7 @@ def main():
         for index, (job, row) in enumerate(zip(jobs, rows)):
             if job[0] != "sample" and not verdict(row, base, sizes[index] - sample_bytes)[0] \
                     and "failed" not in row:
-                rows[index], sizes[index] = run_job(args, job, work)
+                rows[index], sizes[index] = run_job(args, job, work, base["peakMB"])
                 rerun[index] = True
 
     columns = ["kind", "place", "how", "MB", "peakMB", "walkMs", "steps", "stepMs", "paintMs", "labMs",

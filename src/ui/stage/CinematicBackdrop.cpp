@@ -51,17 +51,20 @@ QList<double> CinematicBackdrop::gridLines(double width)
 
 const QImage& CinematicBackdrop::grid()
 {
+    // One device row: every column of the grid is one colour from top to bottom, so a picture as tall as
+    // the window (made again, and masked whole, at every resize) held nothing more.
     const double ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (grid_.size() == pixels && grid_.devicePixelRatio() == ratio)
+    const int pixels = (QSizeF(size()) * ratio).toSize().width();
+    if (grid_.width() == pixels && grid_.devicePixelRatio() == ratio)
         return grid_;
-    grid_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    grid_ = QImage(pixels, 1, QImage::Format_ARGB32_Premultiplied);
     grid_.setDevicePixelRatio(ratio);
     grid_.fill(Qt::transparent);
     QPainter p(&grid_);
+    const double row = 1 / ratio;
     const QColor rule = withOpacity(Vitrel::Palette::Stage::rule, 0.045);
     for (double x : gridLines(width()))
-        p.fillRect(QRectF(x, 0, 1, height()), rule);
+        p.fillRect(QRectF(x, 0, 1, row), rule);
     // Fade the grid out at both sides.
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     QLinearGradient mask(0, 0, std::max(width(), 1), 0);
@@ -69,13 +72,8 @@ const QImage& CinematicBackdrop::grid()
     mask.setColorAt(0.2, QColor(0, 0, 0, 255));
     mask.setColorAt(0.8, QColor(0, 0, 0, 255));
     mask.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(rect(), mask);
+    p.fillRect(QRectF(0, 0, width(), row), mask);
     return grid_;
-}
-
-void CinematicBackdrop::resizeEvent(QResizeEvent*)
-{
-    grid_ = QImage();
 }
 
 QColor CinematicBackdrop::ground(double darkness)
@@ -98,7 +96,7 @@ void CinematicBackdrop::paintEvent(QPaintEvent* event)
     const double ratio = lines.devicePixelRatio();
     if (ratio != std::floor(ratio)) {
         p.setOpacity(opacity);
-        p.drawImage(QPointF(0, 0), lines);
+        p.drawImage(QRectF(0, 0, width(), height()), lines);
         return;
     }
     // Only the strips hold ink, and each device column of a strip is one colour from top to bottom: it
@@ -115,9 +113,7 @@ void CinematicBackdrop::paintEvent(QPaintEvent* event)
                 break;
             const QRgb ink = reinterpret_cast<const QRgb*>(lines.constScanLine(0))[column]; // premultiplied
             const double a = qAlpha(ink) / 255.0 * opacity;
-            const auto mix = [&](int over, int base) {
-                return int(std::lround(over * opacity + base * (1 - a)));
-            };
+            const auto mix = [&](int over, int base) { return int(std::lround(over * opacity + base * (1 - a))); };
             const QColor colour(std::min(mix(qRed(ink), under.red()), 255),
                 std::min(mix(qGreen(ink), under.green()), 255), std::min(mix(qBlue(ink), under.blue()), 255));
             p.fillRect(QRectF(x + k / ratio, 0, 1 / ratio, height()), colour);

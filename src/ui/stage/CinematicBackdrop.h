@@ -3,7 +3,7 @@
 // The background of every screen of the report window: the window colour, the stage's black over it
 // while the black screen or the closing read is up, and a faint vertical hairline grid every 88
 // points that fades out towards both sides (dimmer while dark). Switching between light and dark
-// eases over 0.8 s. The grid is drawn once per size.
+// eases over 0.8 s. The grid is drawn once per width, one device row tall.
 
 #include <QImage>
 #include <QVariantAnimation>
@@ -32,7 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     const QImage& grid();

@@ -404,6 +404,43 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(265, 150), QColor(Vitrel::Palette::Stage::black.rgb()));
     }
 
+    void backdropFollowsItsSize_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("wide to narrow, dark") << QSize(1000, 760) << QSize(720, 600) << true;
+        QTest::newRow("narrow to wide, light") << QSize(720, 600) << QSize(1000, 760) << false;
+        QTest::newRow("taller, same width") << QSize(960, 300) << QSize(960, 900) << true;
+        QTest::newRow("shorter, same width") << QSize(960, 900) << QSize(960, 120) << false;
+    }
+
+    // The grid is kept per width and every column is one colour from top to bottom: a backdrop resized
+    // after it painted paints what one made at the new size paints, down to its last row.
+    void backdropFollowsItsSize()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(bool, dark);
+        CinematicBackdrop resized(dark);
+        resized.resize(from);
+        QVERIFY(!resized.grab().isNull());
+        resized.resize(to);
+        const QImage image = resized.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        CinematicBackdrop fresh(dark);
+        fresh.resize(to);
+        QCOMPARE(image, fresh.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const QColor ground = CinematicBackdrop::ground(dark ? 1 : 0);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y : {0, image.height() / 2, image.height() - 1})
+                QCOMPARE(image.pixel(x, y), image.pixel(x, 0));
+        // The strips fade out towards both sides, and a strip in the middle shows the rule.
+        QCOMPARE(image.pixelColor(0, 0), ground);
+        const int middle = int(CinematicBackdrop::gridStep) * (to.width() / 2 / int(CinematicBackdrop::gridStep));
+        QVERIFY(image.pixelColor(middle, to.height() - 1) != ground);
+        QCOMPARE(image.pixelColor(middle + 1, to.height() - 1), ground);
+    }
+
     void backdropGround_data()
     {
         QTest::addColumn<double>("darkness");
