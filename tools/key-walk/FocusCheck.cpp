@@ -98,10 +98,13 @@ bool isTextInput(const QWidget* widget)
 // that is little bigger than it (a field's frame).
 QWidget* chromeOf(QWidget* control)
 {
+    // A field's chrome may hold a search glass, a clear button and a hint beside it: it reaches further
+    // sideways than round a button.
+    const int sideways = isTextInput(control) ? std::max(chromeReach, control->width()) : chromeReach;
     QWidget* owner = control;
     for (int level = 0; level < chromeLevels; ++level) {
         QWidget* up = owner->parentWidget();
-        if (!up || up->isWindow() || up->width() > control->width() + chromeReach
+        if (!up || up->isWindow() || up->width() > control->width() + sideways
             || up->height() > control->height() + chromeReach)
             break;
         owner = up;
@@ -369,9 +372,9 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
 
     FocusCounts counts;
     counts.controls = int(found.size());
-    // A popover that holds no control (a note, the keys' help) has no chain of its own: Tab goes on in
-    // the window under it.
-    if (found.isEmpty() && window->windowType() == Qt::Popup) {
+    // A screen that holds no control (a popover's note, a sheet with nothing to build from) has no
+    // chain to walk: the sheet keeps the keyboard itself, and Tab in a popover goes on in the window under it.
+    if (found.isEmpty()) {
         report.chainDone(screen, counts);
         return true;
     }

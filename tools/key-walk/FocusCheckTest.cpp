@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -83,7 +85,47 @@ protected:
     }
 };
 
-enum class Fault { none, noFocus, invisible, invisibleFirst, eatsTab, strayStop, outOfSight, vanishes };
+// A search field's chrome: a glass and a hint beside the field, and an edge that turns cyan while the
+// field has the focus.
+class SearchChrome : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SearchChrome()
+    {
+        setFixedHeight(32);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 4, 6, 4);
+        auto* glass = new QLabel(QStringLiteral("?"));
+        glass->setFixedWidth(30);
+        row->addWidget(glass);
+        auto* field = new QLineEdit;
+        field->setFrame(false);
+        field->setPlaceholderText(QStringLiteral("Search"));
+        row->addWidget(field, 1);
+        auto* hint = new QLabel(QStringLiteral("adds"));
+        hint->setFixedWidth(40);
+        row->addWidget(hint);
+        connect(qApp, &QApplication::focusChanged, this, [this, field](QWidget*, QWidget* now) {
+            focused_ = now == field;
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(focused_ ? Qt::cyan : QColor(60, 60, 60), 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    bool focused_ = false;
+};
+
+enum class Fault { none, noFocus, invisible, invisibleFirst, eatsTab, strayStop, outOfSight, vanishes, searchChrome };
 
 QWidget* makeWindow(Fault fault)
 {
@@ -131,6 +173,9 @@ QWidget* makeWindow(Fault fault)
         layout->addWidget(holder);
         break;
     }
+    case Fault::searchChrome:
+        layout->addWidget(new SearchChrome);
+        break;
     case Fault::strayStop: {
         auto* page = new QScrollArea;
         page->setWidget(new QWidget);
@@ -178,6 +223,9 @@ private Q_SLOTS:
                                                     << QStringLiteral("RingButton \"Beyond\" | focus out of sight");
         // Gone before it could be looked at again: it is neither counted nor reported.
         QTest::newRow("a stop taken away as Tab leaves it") << int(Fault::vanishes) << 3 << 0 << 0 << 0 << QString();
+        // The edge round the field, the glass and the hint shows the focus.
+        QTest::newRow("a search field whose chrome shows the focus")
+            << int(Fault::searchChrome) << 4 << 0 << 0 << 0 << QString();
         QTest::newRow("a page that takes the focus")
             << int(Fault::strayStop) << 3 << 0 << 0 << 1
             << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control");
