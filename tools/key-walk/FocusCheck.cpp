@@ -112,6 +112,20 @@ QWidget* chromeOf(QWidget* control)
     return owner;
 }
 
+// Whether no part of `control` lies within every widget that holds it: scrolled or clipped away. A
+// view's own rectangle is covered by its viewport, so what covers it from inside does not count.
+bool clippedAway(const QWidget* control)
+{
+    const QWidget* window = control->window();
+    QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
+    for (const QWidget* up = control->parentWidget(); up && !shown.isEmpty(); up = up->parentWidget()) {
+        shown &= up == window ? window->rect() : QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+        if (up == window)
+            break;
+    }
+    return shown.isEmpty();
+}
+
 QString keyName(Qt::Key key)
 {
     return key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab");
@@ -498,7 +512,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 previousPicture = picture(control);
                 // Tab brings what it reaches into view where a page scrolls; a stop clipped away whole
                 // by what holds it shows the user nothing.
-                if (control->visibleRegion().isEmpty() && !outOfSight.contains(control)) {
+                if (clippedAway(control) && !outOfSight.contains(control)) {
                     outOfSight.insert(control);
                     ++counts.invisible;
                     finding(names.value(control, describe(control)), QStringLiteral("focus out of sight"),
