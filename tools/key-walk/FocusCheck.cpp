@@ -667,8 +667,11 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
             continue;
         if (!guard || !windowGuard)
             return result;
-        if (QApplication::focusWidget() != guard.data())
-            guard->setFocus(Qt::TabFocusReason);
+        // As Tab gives it, even where a click gave it the focus before: a control shows the focus the
+        // keyboard gave, and only then does a key act for it.
+        if (QApplication::focusWidget() == guard.data())
+            guard->clearFocus();
+        guard->setFocus(Qt::TabFocusReason);
         if (controlOf(QApplication::focusWidget(), {guard.data()}) != guard.data()) {
             // It takes no focus: the chain says so.
             result.complete = true;
