@@ -561,14 +561,35 @@ private:
     void resizeToNext()
     {
         const QSize size = kRevealSizes[m_nextSize++ % std::size(kRevealSizes)];
-        QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+        QImage frame = takeFrame(size);
         CpuTimer resize;
         resize.start();
         m_window->resize(size);
         QCoreApplication::processEvents();
         m_window->render(&frame);
         m_row.resizeMs = std::max(m_row.resizeMs, msSince(resize));
+        keepFrame(std::move(m_frame));
         m_frame = std::move(frame);
+    }
+
+    // The walk's own picture of each of the reveal's sizes is kept for its next visit there. A window
+    // paints a resize into its one buffer; a picture made afresh at each resize would add the walk's
+    // first touch of that memory to the window's time, and it is the same size every third step.
+    QImage takeFrame(QSize size)
+    {
+        for (QImage& kept : m_keptFrames)
+            if (kept.size() == size)
+                return std::exchange(kept, QImage());
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void keepFrame(QImage frame)
+    {
+        for (QImage& kept : m_keptFrames)
+            if (kept.isNull() || kept.size() == frame.size()) {
+                kept = std::move(frame);
+                return;
+            }
     }
 
     void walkReveal()
@@ -844,6 +865,7 @@ private:
     WalkTime m_time;
     std::unique_ptr<ReportWindow> m_window;
     QImage m_frame;
+    QImage m_keptFrames[std::size(kRevealSizes)];
     size_t m_nextSize = 1;
     Row m_row;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include <QLayout>
 #include <QPainter>
@@ -202,6 +203,8 @@ void BlackoutFrameView::drawCard()
     card_ = ImagePool::take((QSizeF(w, shown) * ratio).toSize(), ratio);
     card.render(&card_, QPoint(), QRegion(0, top, w, shown), QWidget::DrawChildren);
     cardRatio_ = ratio;
+    cardWhole_ = shown == h;
+    cardStageWidth_ = stage.width();
     cardBox_ = QRectF((stage.width() - w) / 2, (stage.height() - shown) / 2, w, shown);
 }
 
@@ -218,39 +221,54 @@ void BlackoutFrameView::schedule()
     ticker_.start(std::clamp(int(std::ceil(*next)), 16, 60'000));
 }
 
-const QImage& BlackoutFrameView::topGlow()
+QImage BlackoutFrameView::topGlow(QSize size, double ratio)
 {
-    const double ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (glow_.size() == pixels && glow_.devicePixelRatio() == ratio)
-        return glow_;
-    // A black screen is made for every scene, always at the stage's size: they share one glow, kept
-    // for the next one rather than painted (into fresh memory) at each step.
-    static QImage shared;
-    if (shared.size() != pixels || shared.devicePixelRatio() != ratio) {
-        shared = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        shared.setDevicePixelRatio(ratio);
-        shared.fill(Qt::transparent);
-        QPainter p(&shared);
-        QRadialGradient g(QPointF(width() / 2.0, 0), std::max(0.62 * std::max(width(), height()), 1.0));
+    // The size now and the one before, most recent first: a window moved between two sizes finds both.
+    constexpr size_t kept = 2;
+    static std::vector<QImage> glows;
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const auto found = std::find_if(glows.begin(), glows.end(),
+        [&](const QImage& glow) { return glow.size() == pixels && glow.devicePixelRatio() == ratio; });
+    if (found != glows.end()) {
+        std::rotate(glows.begin(), found, found + 1);
+        return glows.front();
+    }
+    QImage glow(pixels, QImage::Format_ARGB32_Premultiplied);
+    glow.setDevicePixelRatio(ratio);
+    glow.fill(Qt::transparent);
+    {
+        QPainter p(&glow);
+        const int w = size.width();
+        const int h = size.height();
+        QRadialGradient g(QPointF(w / 2.0, 0), std::max(0.62 * std::max(w, h), 1.0));
         g.setColorAt(0, withOpacity(Vitrel::Palette::Stage::glow, 0.1));
         g.setColorAt(1, QColor(0, 0, 0, 0));
-        p.fillRect(rect(), g);
+        p.fillRect(QRect(0, 0, w, h), g);
     }
-    glow_ = shared;
-    return glow_;
+    if (glows.size() == kept)
+        glows.pop_back();
+    glows.insert(glows.begin(), glow);
+    return glow;
 }
 
 void BlackoutFrameView::resizeEvent(QResizeEvent*)
 {
     glow_ = QImage();
+    // Only the height changed and the whole card still fits: the card stays as drawn, centred anew.
+    if (showsCard() && !card_.isNull() && cardWhole_ && cardStageWidth_ == width() && cardBox_.height() <= height()) {
+        cardBox_.moveTop((height() - cardBox_.height()) / 2);
+        return;
+    }
     rebuild();
 }
 
 void BlackoutFrameView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), topGlow());
+    const double ratio = devicePixelRatioF();
+    if (glow_.isNull() || glow_.devicePixelRatio() != ratio)
+        glow_ = topGlow(size(), ratio);
+    p.drawImage(QPointF(0, 0), glow_);
     const Moment m = moment();
     if (showsCard()) {
         if (card_.isNull() || cardRatio_ != devicePixelRatioF())

@@ -7,8 +7,9 @@
 // has begun to appear it keeps appearing in real time. Under reduced motion it is shown at once.
 //
 // Everything drawn is prepared when the scene, the beat or the size changes (lines with their glows,
-// the card as an image); a frame only composites those images. The widget repaints on a timer only
-// while something moves, and takes no clicks.
+// the card as an image; a card that fits keeps its image when only the height changes); a frame only
+// composites those images. The widget repaints on a timer only while something moves, and takes no
+// clicks.
 //
 // A step names its new scene or beat before it restarts the model's clock, so a new frame starts
 // timing only once the step has ended (the model announces its clock key last); until then it reads
@@ -69,6 +70,11 @@ public:
     // Re-reads the model: a new scene or beat starts a fresh frame.
     void refresh();
 
+    // The top glow of a stage `size` points large at `ratio`. The last two sizes asked for keep theirs,
+    // shared by every black screen: a window resized back and forth, and the black screen made anew for
+    // each scene at the window's size, take a kept one rather than paint one into fresh memory.
+    static QImage topGlow(QSize size, double ratio);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -79,7 +85,6 @@ private:
     void rebuild();
     void drawCard();
     void schedule();
-    const QImage& topGlow();
 
     RevealModel& model_;
     Clock& clock_;
@@ -89,6 +94,9 @@ private:
     QImage card_;
     double cardRatio_ = 0;
     QRectF cardBox_;
+    // The card's image holds all of it (it fits the stage), not only the part a short stage shows.
+    bool cardWhole_ = false;
+    double cardStageWidth_ = 0;
     QImage glow_;
     // The furthest the fade-in of this frame has come, so a resume never sets it back.
     mutable double fadeInLatchMs_ = 0;

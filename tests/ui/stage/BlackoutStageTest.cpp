@@ -327,6 +327,62 @@ private Q_SLOTS:
         QVERIFY(brightestInMiddle(painted) > 200);
     }
 
+    void resizedFrameDrawsWhatAFreshOneDraws_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<bool>("cardKept");
+        QTest::newRow("card, narrow to wide") << true << QSize(720, 600) << QSize(1000, 760) << false;
+        QTest::newRow("card, wide to narrow") << true << QSize(1000, 760) << QSize(720, 600) << false;
+        QTest::newRow("card, taller") << true << QSize(960, 620) << QSize(960, 760) << true;
+        QTest::newRow("card, shorter but whole") << true << QSize(960, 760) << QSize(960, 620) << true;
+        QTest::newRow("card, shorter than the card") << true << QSize(960, 760) << QSize(960, 150) << false;
+        QTest::newRow("card, taller than a cut card") << true << QSize(960, 150) << QSize(960, 760) << false;
+        QTest::newRow("lines, narrow to wide") << false << QSize(720, 600) << QSize(1000, 760) << false;
+        QTest::newRow("lines, taller") << false << QSize(960, 620) << QSize(960, 760) << false;
+    }
+
+    // A black screen resized after it painted draws what one made at the new size draws; its card is
+    // drawn again only when the width changes or the stage cuts it, not when the height alone moves.
+    void resizedFrameDrawsWhatAFreshOneDraws()
+    {
+        QFETCH(bool, card);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(bool, cardKept);
+        Rig rig;
+        test::StageModel reveal(test::preparedRead({{1, 3000, false}, {2, 3000, card}}), 1);
+        BlackoutStage resized(*reveal.model, reveal.clock, rig.services());
+        resized.resize(from);
+        onBlack(resized);
+        reveal.advanceSeconds(8);
+        QVERIFY(!resized.grab().isNull());
+        const qint64 before = resized.frame()->cardImage().cacheKey();
+        resized.resize(to);
+        const QImage image = resized.grab().toImage();
+
+        BlackoutStage fresh(*reveal.model, reveal.clock, rig.services());
+        fresh.resize(to);
+        onBlack(fresh);
+        QCOMPARE(resized.frame()->showsCard(), card);
+        QCOMPARE(image, fresh.grab().toImage());
+        QVERIFY(brightestInMiddle(image) > 200);
+        if (card)
+            QCOMPARE(resized.frame()->cardImage().cacheKey() == before, cardKept);
+    }
+
+    // The glow of a size the window had a moment ago is taken as it was, not painted again.
+    void glowOfARecentSizeIsKept()
+    {
+        const QImage wide = BlackoutFrameView::topGlow(QSize(1000, 760), 1);
+        const QImage narrow = BlackoutFrameView::topGlow(QSize(720, 600), 1);
+        QCOMPARE(BlackoutFrameView::topGlow(QSize(1000, 760), 1).cacheKey(), wide.cacheKey());
+        QCOMPARE(BlackoutFrameView::topGlow(QSize(720, 600), 1).cacheKey(), narrow.cacheKey());
+        QCOMPARE(BlackoutFrameView::topGlow(QSize(720, 600), 2).size(), QSize(1440, 1200));
+        QVERIFY(wide.pixelColor(500, 0).alpha() > wide.pixelColor(0, 759).alpha());
+    }
+
     void sceneWithoutCardOrBeatIsEmpty()
     {
         Rig rig;
