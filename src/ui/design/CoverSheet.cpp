@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -81,9 +80,7 @@ bool CoverSheet::focusNextPrevChild(bool next)
     QWidget* stop = stops.at(to);
     stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     // The sheet moves the focus itself, past the scroll areas that would bring the stop into view.
-    for (QWidget* up = stop->parentWidget(); up && up != this; up = up->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(up))
-            scroll->ensureWidgetVisible(stop, 8, 8);
+    FocusMark::showInScrollAreas(stop);
     return true;
 }
 

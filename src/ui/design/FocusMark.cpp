@@ -16,18 +16,6 @@ namespace qv::VitrelUI {
 
 namespace {
 
-// Tab brings the control it reaches into view in every scroll area it sits in, the innermost first.
-void showInScrollAreas(QWidget* control)
-{
-    for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(control)) {
-            // Laid out as it now stands, so a part rebuilt above the control has moved it already.
-            if (QLayout* layout = scroll->widget()->layout())
-                layout->activate();
-            scroll->ensureWidgetVisible(control, 8, 8);
-        }
-}
-
 bool isClickKey(const QKeyEvent* key)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -203,13 +191,22 @@ void FocusMark::giveFocus(QWidget* control, bool marked)
 
 bool FocusMark::focusFirst(QWidget* area, bool marked)
 {
-    if (!area)
-        return false;
-    const QList<QWidget*> stops = stopsIn(area);
+    const QList<QWidget*> stops = area ? stopsIn(area) : QList<QWidget*>{};
     if (stops.isEmpty())
         return false;
     giveFocus(stops.first(), marked);
     return true;
+}
+
+void FocusMark::showInScrollAreas(QWidget* control)
+{
+    for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(control)) {
+            // Laid out as it now stands, so a part rebuilt above the control has moved it already.
+            if (QLayout* layout = scroll->widget()->layout())
+                layout->activate();
+            scroll->ensureWidgetVisible(control, 8, 8);
+        }
 }
 
 void FocusMark::bringIntoView(QWidget* control)
@@ -223,9 +220,7 @@ void FocusMark::bringIntoView(QWidget* control)
 
 bool FocusMark::focusLast(QWidget* area, bool marked)
 {
-    if (!area)
-        return false;
-    const QList<QWidget*> stops = stopsIn(area);
+    const QList<QWidget*> stops = area ? stopsIn(area) : QList<QWidget*>{};
     if (stops.isEmpty())
         return false;
     giveFocus(stops.last(), marked);

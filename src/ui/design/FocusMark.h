@@ -60,6 +60,8 @@ public:
     // Brings `control` into view in the scroll areas it sits in once the layouts pending have run: for
     // the control the keyboard is on when a change above it moves it.
     static void bringIntoView(QWidget* control);
+    // The same at once: in every scroll area it sits in, the innermost first.
+    static void showInScrollAreas(QWidget* control);
 
     // A rebuild of part of `area` that may take away the control the keyboard is on: made before the
     // rebuild, handOver() after it gives the focus to the first control of what replaced that part (or
