@@ -6,6 +6,7 @@
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/design/Eyebrow.h"
 #include "ui/design/FieldChrome.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Hairline.h"
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
@@ -186,6 +187,8 @@ QWidget* MailView::buildBody()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setMouseTracking(true);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);
+    // Tab reaches the list and marks it, as the Messages list; Up, Down and Return act there too.
+    VitrelUI::FocusMark::install(m_list, Vitrel::Radius::tick, m_list->viewport());
     QPalette listPalette = m_list->palette();
     listPalette.setColor(QPalette::Base, P::background);
     m_list->setPalette(listPalette);

@@ -8,6 +8,7 @@
 #include "core/analysis/AnalyzeModel.h"
 #include "core/library/MailModel.h"
 #include "core/util/Broadcasts.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/SheetHost.h"
 #include "ui/library/MailListModel.h"
 #include "ui/library/MailRowDelegate.h"
@@ -326,6 +327,30 @@ private Q_SLOTS:
         view.setCurrent(ids.at(2));
         show(view, QStringLiteral("selected"));
         QVERIFY(view.listView()->selectionModel()->isRowSelected(2, {}));
+    }
+
+    // Tab from the search reaches the list and marks it round its rows; Return there analyses the
+    // highlighted correspondent.
+    void tabMarksTheList()
+    {
+        people(names(11));
+        MailModel model;
+        MailView view(model, {}, {});
+        load(model);
+        show(view);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view, qv::test::stateTimeoutMs));
+        QListView* list = view.listView();
+        view.searchField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(view.searchField(), Qt::Key_Down);
+        const QImage unmarked = list->viewport()->grab().toImage();
+        QTest::keyClick(view.searchField(), Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QVERIFY(VitrelUI::FocusMark::shows(list));
+        const QImage marked = list->viewport()->grab().toImage();
+        QVERIFY(marked != unmarked);
+        const QRect inside = unmarked.rect().adjusted(4, 4, -4, -4);
+        QCOMPARE(marked.copy(inside), unmarked.copy(inside));
     }
 
     // At rest with the search focused, a blink of its caret repaints the caret alone: not the search
