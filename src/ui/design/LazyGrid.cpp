@@ -179,15 +179,14 @@ void LazyGrid::remeasure(const QWidget* cell)
         return;
     }
     arrange(width(), true);
-    layOutAbove();
+    updateGeometry();
+    if (isVisible() && parentWidget())
+        layOutAbove(*parentWidget());
 }
 
-void LazyGrid::layOutAbove()
+void LazyGrid::layOutAbove(QWidget& widget)
 {
-    updateGeometry();
-    if (!isVisible())
-        return;
-    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    for (QWidget* w = &widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         QEvent relayout(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(w, &relayout);
     }

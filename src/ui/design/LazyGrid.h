@@ -72,6 +72,10 @@ public:
     // Lays `widget`'s new height out up to `area`, then moves the area by `change`, or to its end when
     // none: what a list that measures rows above the screen does to keep what is shown in place.
     static void keepShownInPlace(const QWidget& widget, QAbstractScrollArea& area, std::optional<int> change);
+    // Lays what changed in `widget` out in it and in every widget above it now, innermost first, up to
+    // the window (its scroll area following the new height), rather than a level per turn of the event
+    // loop as posted layout requests would.
+    static void layOutAbove(QWidget& widget);
 
     // Around the screen, lets go of a made cell (all but the first `kept`) once its row is more than
     // `keptScreens` screenfuls from what is shown; it is made again when it comes back. For cells that hold
@@ -123,9 +127,7 @@ private:
     Built buildAround(QRect shown, int lead);
     // Lets go of the cells whose rows are more than `reach` from what is shown.
     void releaseFar(QRect shown, int reach);
-    // Lays a new height of the grid out in every widget above it now, innermost first, rather than a
-    // level per turn of the event loop as posted layout requests would.
-    void layOutAbove();
+
     // Makes the cells of `row` not made yet; returns the row's height before and after.
     std::pair<int, int> makeRow(size_t row, int cellWidth, Built& built);
     // The row that holds `y`, by the last placement.

@@ -45,12 +45,12 @@ QStringList chipTitles(const QWidget& panel)
     return titles;
 }
 
-// Counts the turns a chat's conversation is given from its making on, and the turns of the event
+// Counts the turns a chat's list of turns is given from its making on, and the turns of the event
 // loop in which a text of one of them grew.
 class TurnWatch : public QObject
 {
 public:
-    explicit TurnWatch(QWidget& conversation) { conversation.installEventFilter(this); }
+    explicit TurnWatch(QWidget& turns) { turns.installEventFilter(this); }
 
     int made() const { return m_made; }
     int grown() const { return m_grown; }
@@ -103,13 +103,13 @@ class ReportChatPanelTest : public QObject
             answer(QStringLiteral("Question %1?").arg(i));
     }
 
-    // The panel in a scroll area 400 points tall, shown off screen, as the dossier's chat tab holds it.
-    std::unique_ptr<QScrollArea> scrolled()
+    // The panel in a scroll area `height` points tall, shown off screen, as the dossier's chat tab holds it.
+    std::unique_ptr<QScrollArea> scrolled(int height = 400)
     {
         auto area = std::make_unique<QScrollArea>();
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->resize(700, 400);
+        area->resize(700, height);
         area->setWidget(new ReportChatPanel(*model, QStringLiteral("j1"), 640));
         area->setAttribute(Qt::WA_DontShowOnScreen);
         area->show();
@@ -295,6 +295,38 @@ private Q_SLOTS:
         QVERIFY(shownTexts(*panel).contains("They do."));
     }
 
+    // The block after the turns (the reading row while an answer is pending, then the next
+    // suggestions) stands below the last turn as soon as the turns change, the page laid out whole at
+    // once: never over a turn that grew, nor a turn late.
+    void blockAfterTheTurnsFollowsThem()
+    {
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        StandInReply slow = StandInReply::json(200, R"({"response":"They do.","suggestedQuestions":["Why?"]})");
+        slow.delay = 300ms;
+        service->on("POST", chatPath, slow);
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        const auto follows = [&shown, &area](const QString& block) {
+            const QWidget* conversation = shown.findChild<QWidget*>("conversation");
+            const QList<QWidget*> after = visibleNamed(shown, block);
+            const QWidget* last = shown.madeTurns().last();
+            return after.size() == 1 && after[0]->isVisible()
+                && after[0]->y() == conversation->geometry().bottom() + 1 + 20
+                && last->mapTo(conversation, QPoint(0, last->height())).y() == conversation->height()
+                && shown.height()
+                == std::max(area->viewport()->height(), shown.heightForWidth(area->viewport()->width()));
+        };
+        for (auto* chip : shown.findChildren<VitrelUI::RowButton*>())
+            if (chip->text() == ReportChatModel::starterSuggestions.first())
+                chip->click();
+        QVERIFY(follows("readingRow"));
+        QEventLoop answered;
+        connect(model.get(), &ReportChatModel::isAnsweringChanged, &answered, &QEventLoop::quit);
+        answered.exec();
+        QCOMPARE(shown.madeTurns().size(), 2);
+        QVERIFY(follows("suggestions"));
+    }
+
     // A question asked adds its turns below the others, which stay the same views in the same places.
     void askedTurnsAreAddedBelowTheOthers()
     {
@@ -304,22 +336,16 @@ private Q_SLOTS:
         for (const QString question : {"One?", "Two?", "Three?"})
             answer(question);
         QApplication::processEvents();
-        auto* conversation = panel->findChild<QWidget*>("conversation");
-        QVERIFY(conversation);
-        const auto placed = [conversation] {
-            QList<QWidget*> views;
-            for (int i = 0; i < conversation->layout()->count(); ++i)
-                views.append(conversation->layout()->itemAt(i)->widget());
-            return views;
-        };
-        const QList<QWidget*> before = placed();
+        QCOMPARE(panel->firstMadeTurn(), 0);
+        const QList<QWidget*> before = panel->madeTurns();
         QCOMPARE(before.size(), 6);
         QList<QPointer<QWidget>> kept;
         for (QWidget* view : before)
             kept.append(view);
         answer("Four?");
         QApplication::processEvents();
-        const QList<QWidget*> after = placed();
+        QCOMPARE(panel->firstMadeTurn(), 0);
+        const QList<QWidget*> after = panel->madeTurns();
         QCOMPARE(after.size(), 8);
         QCOMPARE(after.mid(0, 6), before);
         for (const QPointer<QWidget>& view : kept)
@@ -344,6 +370,30 @@ private Q_SLOTS:
         const QWidget* last = made.last();
         QVERIFY(last->mapTo(area->widget(), QPoint(0, last->height())).y() >= 2 * area->viewport()->height());
         QVERIFY(area->verticalScrollBar()->maximum() > 10 * area->viewport()->height());
+    }
+
+    // A chat of thirty turns on a screen tall enough for all of it: every turn made, each one the
+    // conversation's spacing below the one before, from the top of the conversation down, and the
+    // composer below the last.
+    void chatOfThirtyTurnsStandsInOrder()
+    {
+        longChat(15);
+        const auto area = scrolled(3'200);
+        ReportChatPanel& shown = panelIn(*area);
+        const QList<QWidget*> made = shown.madeTurns();
+        QCOMPARE(shown.firstMadeTurn(), 0);
+        QCOMPARE(made.size(), 30);
+        const QWidget* conversation = shown.findChild<QWidget*>("conversation");
+        int bottom = -1;
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const QRect at(made[i]->mapTo(conversation, QPoint(0, 0)), made[i]->size());
+            QCOMPARE(at.top(), i == 0 ? 0 : bottom + 1 + 14);
+            QCOMPARE(made[i]->accessibleName().isEmpty(), i % 2 == 1);
+            bottom = at.bottom();
+        }
+        QCOMPARE(conversation->height(), bottom + 1);
+        QVERIFY(shown.field()->mapTo(&shown, QPoint(0, 0)).y() > conversation->mapTo(&shown, QPoint(0, bottom)).y());
+        snapshot(shown, QStringLiteral("chat-30-turns"));
     }
 
     // Read a screen at a time to the end and back, every turn is made in its place, in order, while
@@ -381,9 +431,9 @@ private Q_SLOTS:
             scrollTo(*area, bar->value() - bar->pageStep());
         QCOMPARE(shown.firstMadeTurn(), 0);
         QCOMPARE(shown.madeTurns().first()->accessibleName(), "You asked: Question 0?");
+        // No space stands above the first turn.
         const QWidget* conversation = shown.findChild<QWidget*>("conversation");
-        QCOMPARE(shown.madeTurns().first()->y(), conversation->layout()->contentsMargins().top());
-        QCOMPARE(conversation->layout()->contentsMargins().top(), 0);
+        QCOMPARE(shown.madeTurns().first()->mapTo(conversation, QPoint(0, 0)).y(), 0);
     }
 
     // A question asked at the end of a long chat adds its two turns below the ones made, which stay;
@@ -750,7 +800,7 @@ private Q_SLOTS:
         const auto area = scrolled();
         ReportChatPanel& shown = panelIn(*area);
         QScrollBar* bar = area->verticalScrollBar();
-        const TurnWatch watch(*shown.findChild<QWidget*>("conversation"));
+        const TurnWatch watch(*shown.findChild<QWidget*>("turns"));
         const int measured = shown.turnsMeasured();
         if (!response.isEmpty()) {
             service->on("POST", chatPath,
