@@ -1,7 +1,8 @@
 // The report chat with many turns behind it: opening the Chat tab on a chat of 20 and of 2,000 turns
-// (the panel made, shown in its scroll area and painted), and one more question asked at the end of
-// such a chat, from the question sent to its answer shown. The turns are asked of the stand-in once,
-// before the runs; window_cpu_ms is the window thread's own CPU time for a run.
+// (the panel made, shown in its scroll area and painted), in a window of its own or in one that stays
+// open, and one more question asked at the end of such a chat, from the question sent to its answer
+// shown. The turns are asked of the stand-in once, before the runs; window_cpu_ms is the window
+// thread's own CPU time for a run, page_faults the pages it had to be given.
 
 #include "BenchClock.h"
 #include "RunTask.h"
@@ -16,6 +17,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QImage>
@@ -63,6 +66,14 @@ Chat& chatOf(int turns)
     return *chat;
 }
 
+// The pages the calling thread has been given so far (minor page faults).
+double pageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_minflt);
+}
+
 // The chat tab's panel in a scroll area of the report window's size, shown and laid out.
 std::unique_ptr<QScrollArea> open(ReportChatModel& model)
 {
@@ -80,6 +91,7 @@ void BM_ChatTabOpened(benchmark::State& state)
 {
     Chat& chat = chatOf(int(state.range(0)));
     double cpu = 0;
+    const double faults = pageFaults();
     for (auto _ : state) {
         const double before = qv::bench::threadCpuMs();
         const std::unique_ptr<QScrollArea> scroll = open(*chat.model);
@@ -88,9 +100,39 @@ void BM_ChatTabOpened(benchmark::State& state)
         cpu += qv::bench::threadCpuMs() - before;
     }
     state.counters["window_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["page_faults"] = (pageFaults() - faults) / double(state.iterations());
     state.counters["turns"] = double(chat.model->turns().size());
 }
 BENCHMARK(BM_ChatTabOpened)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Chat tab opened in a report window that stays open: the scroll area is made and shown once, and
+// each run makes the panel in it, shows and paints it, and lets it go. What a run costs is then the
+// panel's own, not a new window's.
+void BM_ChatTabOpenedInWindow(benchmark::State& state)
+{
+    Chat& chat = chatOf(int(state.range(0)));
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.resize(1000, 760);
+    scroll.show();
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    double cpu = 0;
+    const double faults = pageFaults();
+    for (auto _ : state) {
+        const double before = qv::bench::threadCpuMs();
+        scroll.setWidget(new ReportChatPanel(*chat.model, QStringLiteral("bench"), 780));
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        const QImage screen = scroll.grab().toImage();
+        benchmark::DoNotOptimize(screen.constBits());
+        delete scroll.takeWidget();
+        cpu += qv::bench::threadCpuMs() - before;
+    }
+    state.counters["window_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["page_faults"] = (pageFaults() - faults) / double(state.iterations());
+}
+BENCHMARK(BM_ChatTabOpenedInWindow)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each run asks one more question at the end of the chat, where the composer is (the chat grows by
 // two turns a run).
