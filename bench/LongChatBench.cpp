@@ -2,7 +2,8 @@
 // (the panel made, shown in its scroll area and painted), in a window of its own or in one that stays
 // open, and one more question asked at the end of such a chat, from the question sent to its answer
 // shown. The turns are asked of the stand-in once, before the runs; window_cpu_ms is the window
-// thread's own CPU time for a run, page_faults the pages it had to be given.
+// thread's own CPU time for a run, page_faults the pages it had to be given. The heap is kept as it
+// grows through the runs (KeptHeap), so that they measure the chat's work, not where glibc placed it.
 
 #include "BenchClock.h"
 #include "RunTask.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -74,6 +76,34 @@ double pageFaults()
     return double(usage.ru_minflt);
 }
 
+// Keeps the heap as it grows while it lives, for benchmarks whose runs each make and free a window's
+// images (its backing store and a grab, some 3 MB each). glibc otherwise hands the top of its heap
+// back to the system once the free space there passes a threshold it raises as large blocks come and
+// go (twice the largest freed), and whether a run's freed images reach the top depends only on where
+// small blocks landed and in what order they went: small blocks freed into glibc's per-thread caches
+// and fast bins are not merged with the top, so a few of them left above the images keep the heap from
+// being trimmed. Whether a panel leaves some there is chance, and one that does not gives the images
+// back on every run and has some 1,500 pages faulted in again on the next, which takes longer than
+// the panel's own work. Fixed thresholds that keep the images in the heap and never trim it measure
+// the same work for any panel. glibc cannot say what its thresholds were: its defaults are set again
+// (fixed from then on).
+class KeptHeap
+{
+public:
+    KeptHeap()
+    {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
+    ~KeptHeap()
+    {
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    }
+    KeptHeap(const KeptHeap&) = delete;
+    KeptHeap& operator=(const KeptHeap&) = delete;
+};
+
 // The chat tab's panel in a scroll area of the report window's size, shown and laid out.
 std::unique_ptr<QScrollArea> open(ReportChatModel& model)
 {
@@ -90,6 +120,7 @@ std::unique_ptr<QScrollArea> open(ReportChatModel& model)
 void BM_ChatTabOpened(benchmark::State& state)
 {
     Chat& chat = chatOf(int(state.range(0)));
+    const KeptHeap kept;
     double cpu = 0;
     const double faults = pageFaults();
     for (auto _ : state) {
@@ -111,6 +142,7 @@ BENCHMARK(BM_ChatTabOpened)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond)-
 void BM_ChatTabOpenedInWindow(benchmark::State& state)
 {
     Chat& chat = chatOf(int(state.range(0)));
+    const KeptHeap kept;
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     scroll.resize(1000, 760);
@@ -139,6 +171,7 @@ BENCHMARK(BM_ChatTabOpenedInWindow)->Arg(20)->Arg(2'000)->Unit(benchmark::kMilli
 void BM_ChatQuestionAsked(benchmark::State& state)
 {
     Chat& chat = chatOf(int(state.range(0)));
+    const KeptHeap kept;
     const std::unique_ptr<QScrollArea> scroll = open(*chat.model);
     QScrollBar* bar = scroll->verticalScrollBar();
     for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
