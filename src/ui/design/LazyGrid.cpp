@@ -110,6 +110,8 @@ void LazyGrid::makeAll()
 
 void LazyGrid::makeNow(size_t first, size_t last)
 {
+    if (making_ == Making::inOrder)
+        first = 0;
     last = std::min(last, cells_.size());
     bool made = false;
     for (size_t i = first; i < last; ++i) {
@@ -169,7 +171,7 @@ void LazyGrid::remeasure(const QWidget* cell)
         return;
     if (const auto index = size_t(at - cells_.cbegin()); index < madeHeights_.size())
         madeHeights_[index] = -1;
-    bringUpToDate(*cells_[size_t(at - cells_.cbegin())]);
+    bringUpToDate(**at);
     // Not placed yet, it is measured where the grid is first placed; grown while the grid makes its
     // cells, where that making ends.
     if (width() <= 0)

@@ -43,7 +43,8 @@ public:
     // Makes every cell not yet made, at once: for a picture of the whole list drawn off screen, where
     // nothing ever comes near a screen.
     void makeAll();
-    // Makes cells `first` to `last` (not included) now, wherever the screen is.
+    // Makes cells `first` to `last` (not included) now, wherever the screen is; a grid made in order
+    // makes every cell before them too.
     void makeNow(size_t first, size_t last);
     // Adds `added` cells at the end, not made: each stands at its estimated height until it comes near
     // the screen or `makeNow` makes it. The cells made before stay the same cells in the same places.
@@ -78,15 +79,16 @@ public:
     static void layOutAbove(QWidget& widget);
 
     // Around the screen, lets go of a made cell (all but the first `kept`) once its row is more than
-    // `keptScreens` screenfuls from what is shown; it is made again when it comes back. For cells that hold
-    // nothing of the user's (nothing opened, typed or focused): a list of tens of thousands read to
-    // its end then holds a few screenfuls of cells, not all of them, and paints and closes as fast
+    // `keptScreens` screenfuls from what is shown; it is made again when it comes back. For cells that
+    // hold nothing of the user's (nothing opened, typed or focused): a list of tens of thousands read
+    // to its end then holds a few screenfuls of cells, not all of them, and paints and closes as fast
     // as a short one. A cell let go keeps its measured height, so nothing moves.
     void releaseFarCells(size_t kept);
     // Keeps the cells that hold `widget`, in every lazy grid around it, for as long as they live:
     // what a cell does once the user opens something in it.
     static void holdCellOf(QWidget* widget);
 
+    // How many screenfuls of made cells either side of what is shown `releaseFarCells` keeps.
     static constexpr int keptScreens = 3;
 
     enum class Making { inOrder, nearScreen };
@@ -127,7 +129,6 @@ private:
     Built buildAround(QRect shown, int lead);
     // Lets go of the cells whose rows are more than `reach` from what is shown.
     void releaseFar(QRect shown, int reach);
-
     // Makes the cells of `row` not made yet; returns the row's height before and after.
     std::pair<int, int> makeRow(size_t row, int cellWidth, Built& built);
     // The row that holds `y`, by the last placement.
