@@ -2,8 +2,9 @@
 // (the panel made, shown in its scroll area and painted), in a window of its own or in one that stays
 // open, and one more question asked at the end of such a chat, from the question sent to its answer
 // shown. The turns are asked of the stand-in once, before the runs; window_cpu_ms is the window
-// thread's own CPU time for a run, page_faults the pages it had to be given. The heap is kept as it
-// grows through the runs (KeptHeap), so that they measure the chat's work, not where glibc placed it.
+// thread's own CPU time for a run, page_faults the pages it had to be given. The runs allocate in room
+// kept for them low in the heap (HeapRoom), so that they measure the chat's work, not where glibc
+// placed it.
 
 #include "BenchClock.h"
 #include "RunTask.h"
@@ -15,11 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -76,32 +80,40 @@ double pageFaults()
     return double(usage.ru_minflt);
 }
 
-// Keeps the heap as it grows while it lives, for benchmarks whose runs each make and free a window's
-// images (its backing store and a grab, some 3 MB each). glibc otherwise hands the top of its heap
-// back to the system once the free space there passes a threshold it raises as large blocks come and
-// go (twice the largest freed), and whether a run's freed images reach the top depends only on where
-// small blocks landed and in what order they went: small blocks freed into glibc's per-thread caches
-// and fast bins are not merged with the top, so a few of them left above the images keep the heap from
-// being trimmed. Whether a panel leaves some there is chance, and one that does not gives the images
-// back on every run and has some 1,500 pages faulted in again on the next, which takes longer than
-// the panel's own work. Fixed thresholds that keep the images in the heap and never trim it measure
-// the same work for any panel. glibc cannot say what its thresholds were: its defaults are set again
-// (fixed from then on).
-class KeptHeap
+// Room low in the heap for what a run allocates, under a block held while it lives, for benchmarks
+// whose runs each make and free a window's images (its backing store and a grab, some 3 MB each).
+// glibc hands the top of its heap back to the system once the free space there passes a threshold
+// (twice the largest block it has seen come and go, here the images), and whether a run's freed images
+// reach the top depends only on where small blocks landed and in what order they went: small blocks
+// freed into glibc's per-thread caches and fast bins are not merged with the top, so a few of them
+// left above the images keep the heap from being trimmed. Whether a panel leaves some there is chance,
+// and one that does not gives the images back on every run and has some 1,500 pages faulted in again
+// on the next, which takes longer than the panel's own work. With the room, the images and the rest
+// of a run come and go below the held block, whatever the panel, and the heap is never trimmed under
+// a run; glibc's own settings stay as they are, so later benchmarks run as they would have.
+class HeapRoom
 {
 public:
-    KeptHeap()
+    HeapRoom()
     {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        // Blocks small enough to come from the heap whatever glibc's threshold for mapping a block of
+        // its own; the highest stays, and the others go back as one free stretch below it.
+        constexpr size_t block = size_t(64) << 10;
+        std::vector<void*> blocks((size_t(32) << 20) / block);
+        for (void*& allocated : blocks)
+            allocated = std::malloc(block);
+        const auto highest = std::max_element(blocks.begin(), blocks.end(), std::less<>());
+        held_ = *highest;
+        *highest = nullptr;
+        for (void* allocated : blocks)
+            std::free(allocated);
     }
-    ~KeptHeap()
-    {
-        mallopt(M_MMAP_THRESHOLD, 128 << 10);
-        mallopt(M_TRIM_THRESHOLD, 128 << 10);
-    }
-    KeptHeap(const KeptHeap&) = delete;
-    KeptHeap& operator=(const KeptHeap&) = delete;
+    ~HeapRoom() { std::free(held_); }
+    HeapRoom(const HeapRoom&) = delete;
+    HeapRoom& operator=(const HeapRoom&) = delete;
+
+private:
+    void* held_ = nullptr;
 };
 
 // The chat tab's panel in a scroll area of the report window's size, shown and laid out.
@@ -120,7 +132,7 @@ std::unique_ptr<QScrollArea> open(ReportChatModel& model)
 void BM_ChatTabOpened(benchmark::State& state)
 {
     Chat& chat = chatOf(int(state.range(0)));
-    const KeptHeap kept;
+    const HeapRoom room;
     double cpu = 0;
     const double faults = pageFaults();
     for (auto _ : state) {
@@ -142,7 +154,7 @@ BENCHMARK(BM_ChatTabOpened)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond)-
 void BM_ChatTabOpenedInWindow(benchmark::State& state)
 {
     Chat& chat = chatOf(int(state.range(0)));
-    const KeptHeap kept;
+    const HeapRoom room;
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     scroll.resize(1000, 760);
@@ -171,7 +183,7 @@ BENCHMARK(BM_ChatTabOpenedInWindow)->Arg(20)->Arg(2'000)->Unit(benchmark::kMilli
 void BM_ChatQuestionAsked(benchmark::State& state)
 {
     Chat& chat = chatOf(int(state.range(0)));
-    const KeptHeap kept;
+    const HeapRoom room;
     const std::unique_ptr<QScrollArea> scroll = open(*chat.model);
     QScrollBar* bar = scroll->verticalScrollBar();
     for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) {
