@@ -38,6 +38,20 @@ void takeTurn()
         QCoreApplication::instance(), [] { turnTaken = false; }, Qt::QueuedConnection);
 }
 
+// Has the layouts of `cell` take in what changed in it, innermost first (a text held to a new width):
+// posted layout requests would take it in a level per turn of the event loop, and not at all while it
+// is hidden, and a height read before then is the one it had.
+void bringUpToDate(QWidget& cell)
+{
+    const QList<QWidget*> inside = cell.findChildren<QWidget*>();
+    for (auto it = inside.crbegin(); it != inside.crend(); ++it) {
+        if (QLayout* layout = (*it)->layout())
+            layout->activate();
+    }
+    if (QLayout* layout = cell.layout())
+        layout->activate();
+}
+
 // A made cell's height at `width`, as a layout would give it.
 int heightAt(const QWidget* cell, int width)
 {
@@ -94,11 +108,13 @@ void LazyGrid::makeAll()
     updateGeometry();
 }
 
-void LazyGrid::makeLeading(size_t count)
+void LazyGrid::makeNow(size_t first, size_t last)
 {
-    const size_t last = std::min(count, cells_.size());
+    if (making_ == Making::inOrder)
+        first = 0;
+    last = std::min(last, cells_.size());
     bool made = false;
-    for (size_t i = 0; i < last; ++i) {
+    for (size_t i = first; i < last; ++i) {
         if (!cells_[i]) {
             make(i);
             made = true;
@@ -108,6 +124,74 @@ void LazyGrid::makeLeading(size_t count)
         return;
     arrange(width(), true);
     updateGeometry();
+}
+
+void LazyGrid::append(size_t added)
+{
+    if (added == 0)
+        return;
+    cells_.resize(cells_.size() + added, nullptr);
+    if (estimatesWidth_ >= 0)
+        estimates_.resize(cells_.size(), -1);
+    if (madeHeightsWidth_ >= 0)
+        madeHeights_.resize(cells_.size(), -1);
+    arrange(width(), true);
+    updateGeometry();
+    scheduleBuild();
+}
+
+std::vector<QWidget*> LazyGrid::takeCells()
+{
+    std::vector<QWidget*> made;
+    for (QWidget* cell : cells_) {
+        if (cell)
+            made.push_back(cell);
+    }
+    cells_.clear();
+    built_ = 0;
+    estimates_.clear();
+    estimatesWidth_ = -1;
+    madeHeights_.clear();
+    madeHeightsWidth_ = -1;
+    rowTops_.clear();
+    rowTopsWidth_ = -1;
+    updateGeometry();
+    return made;
+}
+
+void LazyGrid::measureWhenTold()
+{
+    measureWhenTold_ = true;
+}
+
+void LazyGrid::remeasure(const QWidget* cell)
+{
+    const auto at = std::find(cells_.cbegin(), cells_.cend(), cell);
+    if (!cell || at == cells_.cend())
+        return;
+    if (const auto index = size_t(at - cells_.cbegin()); index < madeHeights_.size())
+        madeHeights_[index] = -1;
+    bringUpToDate(**at);
+    // Not placed yet, it is measured where the grid is first placed; grown while the grid makes its
+    // cells, where that making ends.
+    if (width() <= 0)
+        return;
+    if (building_) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        return;
+    }
+    arrange(width(), true);
+    updateGeometry();
+    if (isVisible() && parentWidget())
+        layOutAbove(*parentWidget());
+}
+
+void LazyGrid::layOutAbove(QWidget& widget)
+{
+    for (QWidget* w = &widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(w, &relayout);
+    }
 }
 
 void LazyGrid::make(size_t index)
@@ -141,12 +225,21 @@ int LazyGrid::cellHeight(size_t index, int cellWidth) const
         // Thousands of made cells are placed again on every turn that makes more; their heights
         // are kept for the width until one of them asks for another size.
         if (madeHeightsWidth_ != cellWidth) {
+            // Cells that say when they grow are measured at a new width as they now stand.
+            if (measureWhenTold_ && madeHeightsWidth_ >= 0) {
+                for (QWidget* cell : cells_) {
+                    if (cell)
+                        bringUpToDate(*cell);
+                }
+            }
             madeHeights_.assign(cells_.size(), -1);
             madeHeightsWidth_ = cellWidth;
         }
         int& height = madeHeights_[index];
-        if (height < 0)
+        if (height < 0) {
             height = heightAt(made, cellWidth);
+            ++measured_;
+        }
         return height;
     }
     // Layouts ask for the height at one width many times; the estimates are kept for the last width.
@@ -186,6 +279,11 @@ int LazyGrid::arrange(int width, bool apply) const
 
 int LazyGrid::heightForWidth(int width) const
 {
+    // Cells that say when they grow are measured at the one width the grid stands at: another width a
+    // layout only tries (for a size hint) is answered with the height there, as a text held to its
+    // width answers, rather than measuring every made cell at each width tried.
+    if (measureWhenTold_ && this->width() > 0)
+        width = this->width();
     return arrange(width, false);
 }
 
@@ -208,8 +306,10 @@ void LazyGrid::buildShown()
     const QRect shown = VitrelUI::shownRect(*this);
     if (shown.isEmpty())
         return;
-    // A screenful around what is shown is made ahead, so a scroll rarely meets an empty cell.
-    const int lead = std::max(shown.height(), 1);
+    // A screenful around what is shown is made ahead, so a scroll rarely meets an empty cell: the
+    // height of the scroll area's view, however little of the grid it shows.
+    QAbstractScrollArea* area = scrollArea();
+    const int lead = std::max(area ? area->viewport()->height() : shown.height(), 1);
     const int reach = shown.bottom() + lead;
     const int columns = columnCount();
     if (rowTopsWidth_ != width())
@@ -227,14 +327,13 @@ void LazyGrid::buildShown()
     }
     // A view at the end of its page stays at the end as the rows it shows turn out taller or
     // shorter than estimated (the End key, a scroll bar dragged to the bottom).
-    QAbstractScrollArea* area = scrollArea();
     const bool atEnd = area && area->verticalScrollBar()->maximum() > 0
         && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
     building_ = true;
     const Built built = making_ == Making::inOrder ? buildInOrder(shown, reach) : buildAround(shown, lead);
-    // Three screenfuls either side stay made, so a scroll back meets made cells.
+    // A few screenfuls either side stay made, so a scroll back meets made cells.
     if (making_ == Making::nearScreen && releaseKept_)
-        releaseFar(shown, 3 * lead);
+        releaseFar(shown, keptScreens * lead);
     if (built.made) {
         arrange(width(), true);
         updateGeometry();
@@ -489,8 +588,9 @@ void LazyGrid::scheduleBuild()
 bool LazyGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest) {
-        // A made cell asked for another size.
-        madeHeightsWidth_ = -1;
+        // A made cell asked for another size; which one, only cells that say when they grow tell.
+        if (!measureWhenTold_)
+            madeHeightsWidth_ = -1;
         arrange(width(), true);
         updateGeometry();
     }

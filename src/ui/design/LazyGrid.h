@@ -43,6 +43,27 @@ public:
     // Makes every cell not yet made, at once: for a picture of the whole list drawn off screen, where
     // nothing ever comes near a screen.
     void makeAll();
+    // Makes cells `first` to `last` (not included) now, wherever the screen is; a grid made in order
+    // makes every cell before them too.
+    void makeNow(size_t first, size_t last);
+    // Adds `added` cells at the end, not made: each stands at its estimated height until it comes near
+    // the screen or `makeNow` makes it. The cells made before stay the same cells in the same places.
+    void append(size_t added);
+    // Takes every cell out, which leaves the grid empty, and hands over the cells it made, still its
+    // children: the caller gives them another parent (a list begun again whose old cells fade out) or
+    // deletes them.
+    std::vector<QWidget*> takeCells();
+
+    // For cells that say when they grow (a long text laid out a part per turn of the event loop): a
+    // made cell, once measured, keeps its height at its width until `remeasure` names it, whatever else
+    // asks the grid to lay out again, so one cell growing measures that cell alone rather than every
+    // cell made. A cell is measured as it then stands, its own layouts brought up to date first.
+    void measureWhenTold();
+    // Measures made cell `cell` again and lays the grid's new height out up to its window at once, so
+    // that what follows the cell never stands where the cell now is.
+    void remeasure(const QWidget* cell);
+    // How many times a made cell was measured for its height.
+    int measuredCount() const { return measured_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -52,16 +73,23 @@ public:
     // Lays `widget`'s new height out up to `area`, then moves the area by `change`, or to its end when
     // none: what a list that measures rows above the screen does to keep what is shown in place.
     static void keepShownInPlace(const QWidget& widget, QAbstractScrollArea& area, std::optional<int> change);
+    // Lays what changed in `widget` out in it and in every widget above it now, innermost first, up to
+    // the window (its scroll area following the new height), rather than a level per turn of the event
+    // loop as posted layout requests would.
+    static void layOutAbove(QWidget& widget);
 
-    // Around the screen, lets go of a made cell (all but the first `kept`) once its row is a few
-    // screenfuls from what is shown; it is made again when it comes back. For cells that hold
-    // nothing of the user's (nothing opened, typed or focused): a list of tens of thousands read to
-    // its end then holds a few screenfuls of cells, not all of them, and paints and closes as fast
+    // Around the screen, lets go of a made cell (all but the first `kept`) once its row is more than
+    // `keptScreens` screenfuls from what is shown; it is made again when it comes back. For cells that
+    // hold nothing of the user's (nothing opened, typed or focused): a list of tens of thousands read
+    // to its end then holds a few screenfuls of cells, not all of them, and paints and closes as fast
     // as a short one. A cell let go keeps its measured height, so nothing moves.
     void releaseFarCells(size_t kept);
     // Keeps the cells that hold `widget`, in every lazy grid around it, for as long as they live:
     // what a cell does once the user opens something in it.
     static void holdCellOf(QWidget* widget);
+
+    // How many screenfuls of made cells either side of what is shown `releaseFarCells` keeps.
+    static constexpr int keptScreens = 3;
 
     enum class Making { inOrder, nearScreen };
     // What one turn of the event loop may spend making cells before it leaves the rest to the next.
@@ -76,8 +104,6 @@ protected:
     virtual QWidget* makeCell(size_t index) = 0;
     // The height cell `index` is expected to take at `cellWidth` before it is made.
     virtual int estimatedHeight(size_t index, int cellWidth) const = 0;
-    // Makes the first `count` cells now, wherever the screen is.
-    void makeLeading(size_t count);
 
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -124,6 +150,8 @@ private:
     int built_ = 0;
     bool buildPending_ = false;
     bool building_ = false;
+    bool measureWhenTold_ = false;
+    mutable int measured_ = 0;
     std::optional<size_t> releaseKept_;
     mutable std::vector<int> estimates_;
     mutable int estimatesWidth_ = -1;

@@ -46,7 +46,7 @@ LazyRows* LazyRows::alike(size_t count, double spacing, Make make, Extra extra)
 
 void LazyRows::makeFirst(size_t count)
 {
-    makeLeading(count);
+    makeNow(0, count);
 }
 
 } // namespace qv::VitrelUI

@@ -6,11 +6,10 @@
 #include "ui/design/ChipFlowLayout.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/FieldBackdrop.h"
-#include "ui/design/LazyGrid.h"
+#include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
-#include "ui/design/ShownRect.h"
 #include "ui/design/Spinner.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
@@ -26,14 +25,10 @@
 #include <cmath>
 #include <optional>
 
-#include <QAbstractScrollArea>
 #include <QBoxLayout>
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollBar>
 
 namespace qv {
 
@@ -51,9 +46,7 @@ constexpr QSize bubbleMargins(26, 18);
 constexpr double textMargin = 0;
 constexpr double footerHeight = 14;
 constexpr double notePadding = 18;
-// The most space either side of the made turns may take: the two together stay within a widget's
-// largest height.
-constexpr int mostSpace = QWIDGETSIZE_MAX / 2;
+constexpr int turnSpacing = 14;
 
 ReadingText* turnText(const QString& text, const QColor& color = Palette::textShell)
 {
@@ -136,15 +129,6 @@ protected:
     }
 };
 
-// A made turn's height at `width`, as the conversation's layout gives it.
-int heightAt(const QWidget& view, int width)
-{
-    int height = view.hasHeightForWidth() ? view.heightForWidth(width) : -1;
-    if (height < 0)
-        height = view.sizeHint().height();
-    return std::clamp(height, view.minimumHeight(), std::max(view.minimumHeight(), view.maximumHeight()));
-}
-
 // How tall `text` stands at `width` in the face of `metrics`, `extra` added to each line, from its
 // length and the face's average letter: a guess for a turn not made yet, close enough for the
 // scroll bar, that costs nothing like laying the text out. Line feeds each begin a line.
@@ -168,14 +152,19 @@ void ReportChatPanel::setPageWidth(double width)
 {
     m_width = width;
     m_columnWidth = int(std::max(0.0, std::floor(std::min(width, widestPanel))));
-    m_body->setFixedWidth(m_columnWidth);
-    if (m_conversationLayout) {
-        for (const QPointer<QWidget>& view : std::as_const(m_made))
-            if (view)
+    if (m_turns) {
+        // The texts first: the new width reaches the turns as the chat takes it, and they are then
+        // measured again as they stand at it, which is all the measuring what their texts do as they
+        // are held to it needs.
+        m_holding = true;
+        for (int index = 0; index < m_turns->count(); ++index)
+            if (QWidget* view = m_turns->cell(index))
                 holdTexts(*view);
-        fitSpace();
-        scheduleMaking();
+        m_holding = false;
+        // A chat not on screen is not laid out: its turns are made at the new width all the same.
+        m_turns->resize(m_columnWidth, m_turns->height());
     }
+    m_body->setFixedWidth(m_columnWidth);
 }
 
 ReportChatPanel::ReportChatPanel(ReportChatModel& model, QString jobId, double width, QWidget* parent)
@@ -208,9 +197,25 @@ ReportChatPanel::ReportChatPanel(ReportChatModel& model, QString jobId, double w
     W::add(header, W::placed(introText));
     m_column->addWidget(header);
 
-    m_conversation = W::stack(14);
+    m_conversation = W::stack(turnSpacing);
     m_conversation->setObjectName(QStringLiteral("conversation"));
     m_conversationLayout = static_cast<QVBoxLayout*>(m_conversation->layout());
+    m_turns = new VitrelUI::LazyRows(
+        0, turnSpacing, [this](size_t index) { return makeTurn(index); },
+        [this](size_t index, int width) {
+            return m_model && qsizetype(index) < m_model->turns().size()
+                ? estimatedHeight(m_model->turns().at(qsizetype(index)), width)
+                : 0;
+        });
+    m_turns->setObjectName(QStringLiteral("turns"));
+    // A turn's texts say when they grow; nothing else changes its height at one width.
+    m_turns->measureWhenTold();
+    // A turn holds nothing of the user's that is lost when it is made again.
+    m_turns->releaseFarCells(0);
+    // Turns made before the chat is first laid out are measured at the width they are shown at.
+    m_turns->resize(m_columnWidth, 0);
+    m_turns->hide();
+    m_conversationLayout->addWidget(m_turns);
     m_column->addWidget(m_conversation);
     m_column->addWidget(composer());
     m_column->addStretch(1);
@@ -302,81 +307,65 @@ void ReportChatPanel::showTurns()
     const QList<ReportChatModel::Turn>& turns = m_model->turns();
     // A turn never changes once added: a chat that grew keeps every view it made. A chat begun again
     // (cleared) lets its turns leave.
-    const bool grew = m_known == 0 || (turns.size() >= m_known && turns[m_known - 1].id == m_lastKnown);
-    if (!grew) {
-        for (const QPointer<QWidget>& view : std::as_const(m_made))
-            if (view)
-                leave(view);
-        m_made.clear();
-        m_first = 0;
-        m_known = 0;
-        m_heights.clear();
+    if (const qsizetype known = m_turns->count();
+        known > 0 && (turns.size() < known || turns[known - 1].id != m_lastKnown)) {
+        for (QWidget* view : m_turns->takeCells())
+            leave(view);
     }
-    for (qsizetype index = m_known; index < turns.size(); ++index) {
-        m_heights.push_back(-1);
-        // A new turn is made at once where the made run reaches it: the reader is at the end of the
-        // chat, or it is short. Elsewhere it stands as space until a scroll brings it near.
-        if (madeEnd() != index || (!isVisible() && m_made.size() >= madeAtOnce))
-            continue;
-        QWidget* view = makeTurn(index);
+    const size_t from = size_t(m_turns->count());
+    const size_t end = size_t(turns.size());
+    m_turns->append(end - from);
+    m_turns->setVisible(end > 0);
+    // New turns are made at once where the made turns reach them: the reader is at the end of the
+    // chat, or it is short (before the panel is shown, its first few turns). Elsewhere they stand as
+    // space until a scroll brings them near.
+    size_t made = from;
+    if (from == 0 || m_turns->cell(int(from) - 1))
+        made = isVisible() ? end : std::min(end, from + size_t(std::max(0, madeAtOnce - m_turns->builtCount())));
+    m_turns->makeNow(from, made);
+    for (size_t index = from; index < made; ++index) {
+        QWidget* view = m_turns->cell(int(index));
         if (m_built && isVisible() && fades(view))
             fadeIn(view);
     }
-    m_known = turns.size();
     m_lastKnown = turns.isEmpty() ? QUuid() : turns.last().id;
-    fitSpace();
     showBlocks();
-    scheduleMaking();
+}
+
+qsizetype ReportChatPanel::firstMadeTurn() const
+{
+    for (int index = 0; index < m_turns->count(); ++index)
+        if (m_turns->cell(index))
+            return index;
+    return 0;
 }
 
 QList<QWidget*> ReportChatPanel::madeTurns() const
 {
     QList<QWidget*> views;
-    for (const QPointer<QWidget>& view : m_made)
-        views.append(view);
+    for (int index = int(firstMadeTurn()); m_turns->cell(index); ++index)
+        views.append(m_turns->cell(index));
     return views;
 }
 
-// Makes turn `index`, which is next to the made run (or starts it), and places it there.
-QWidget* ReportChatPanel::makeTurn(qsizetype index)
+int ReportChatPanel::turnsMeasured() const
 {
-    QWidget* view = turnView(m_model->turns().at(index));
-    holdTexts(*view);
-    // Measured once made, and again only when one of its texts has grown.
-    m_heights[size_t(index)] = -1;
-    for (ReadingText* text : view->findChildren<ReadingText*>())
-        connect(text, &ReadingText::grown, view, [this, view] {
-            if (const qsizetype at = m_made.indexOf(view); at >= 0)
-                m_heights[size_t(m_first + at)] = -1;
-        });
-    if (m_made.isEmpty()) {
-        // Views still leaving stay above it.
-        m_first = index;
-        m_conversationLayout->addWidget(view);
-        m_made.append(view);
-    } else if (index == madeEnd()) {
-        m_conversationLayout->insertWidget(m_conversationLayout->indexOf(m_made.last()) + 1, view);
-        m_made.append(view);
-    } else {
-        m_conversationLayout->insertWidget(m_conversationLayout->indexOf(m_made.first()), view);
-        m_made.prepend(view);
-        m_first = index;
-    }
-    return view;
+    return m_turns->measuredCount();
 }
 
-// Lets go of turn `index`, the first or the last made: its height stays behind as space.
-void ReportChatPanel::letGo(qsizetype index)
+QWidget* ReportChatPanel::makeTurn(size_t index)
 {
-    const int height = turnHeight(index);
-    const QPointer<QWidget> view = index == m_first ? m_made.takeFirst() : m_made.takeLast();
-    if (index == m_first)
-        ++m_first;
-    m_heights[size_t(index)] = height;
-    if (view) {
-        m_conversationLayout->removeWidget(view);
-        delete view.data();
-    }
+    if (!m_model || qsizetype(index) >= m_model->turns().size())
+        return new QWidget;
+    QWidget* view = turnView(m_model->turns().at(qsizetype(index)));
+    holdTexts(*view);
+    // Measured once made, and again only when one of its texts has grown.
+    for (ReadingText* text : view->findChildren<ReadingText*>())
+        connect(text, &ReadingText::grown, m_turns, [this, view] {
+            if (!m_holding)
+                m_turns->remeasure(view);
+        });
+    return view;
 }
 
 // A plate's text is held to the one width it is shown at (each width a layout tries would lay all of
@@ -387,146 +376,6 @@ void ReportChatPanel::holdTexts(QWidget& view) const
     for (ReadingText* text : view.findChildren<ReadingText*>(QStringLiteral("turnText")))
         if (text->width() != width || text->sizePolicy().hasHeightForWidth())
             text->holdToWidth(width);
-}
-
-int ReportChatPanel::turnHeight(qsizetype index)
-{
-    if (m_heightsWidth != m_columnWidth) {
-        std::fill(m_heights.begin(), m_heights.end(), -1);
-        m_heightsWidth = m_columnWidth;
-    }
-    int& height = m_heights[size_t(index)];
-    if (height >= 0)
-        return height;
-    const qsizetype at = index - m_first;
-    if (const QWidget* made = at >= 0 && at < m_made.size() ? m_made[at].data() : nullptr) {
-        height = heightAt(*made, m_columnWidth);
-        ++m_turnsMeasured;
-    } else {
-        height = estimatedHeight(m_model->turns().at(index), m_columnWidth);
-    }
-    return height;
-}
-
-// The turn at `y` in the conversation (0 above it), or the number of turns past its end.
-qsizetype ReportChatPanel::turnAt(int y)
-{
-    const int spacing = m_conversationLayout->spacing();
-    qint64 bottom = 0;
-    for (qsizetype index = 0; index < m_known; ++index) {
-        bottom += turnHeight(index);
-        if (bottom > y)
-            return index;
-        bottom += spacing;
-    }
-    return m_known;
-}
-
-// The turns before and after the made run stand as the conversation's margins.
-void ReportChatPanel::fitSpace()
-{
-    if (!m_model)
-        return;
-    const int spacing = m_conversationLayout->spacing();
-    qint64 above = 0;
-    qint64 below = 0;
-    for (qsizetype index = 0; index < std::min(m_first, m_known); ++index)
-        above += turnHeight(index) + spacing;
-    for (qsizetype index = madeEnd(); index < m_known; ++index)
-        below += spacing + turnHeight(index);
-    // With nothing placed, the space is the turns with the spacing between them alone.
-    if (m_conversationLayout->count() == 0) {
-        above = std::max<qint64>(0, above + below - spacing);
-        below = 0;
-    }
-    const QMargins space(0, int(std::min<qint64>(above, mostSpace)), 0, int(std::min<qint64>(below, mostSpace)));
-    if (m_conversationLayout->contentsMargins() != space)
-        m_conversationLayout->setContentsMargins(space);
-}
-
-// Makes the turns within a screenful of what is shown and lets go of those further than
-// `keptScreens` screenfuls, a slice of time at a turn of the event loop. What the reader looks at
-// stays in place: the turns made above it move the scroll area by what they turned out taller or
-// shorter than their estimate; a reader at the end stays at the end.
-void ReportChatPanel::makeNearScreen()
-{
-    m_makingPending = false;
-    if (!m_model || m_known == 0 || !isVisible() || !m_conversation->isVisible() || m_columnWidth <= 0)
-        return;
-    const QRect panelShown = VitrelUI::shownRect(*this);
-    if (panelShown.isEmpty())
-        return;
-    const QRect shown = panelShown.translated(-m_conversation->mapTo(this, QPoint(0, 0)));
-    const int lead = std::max(shown.height(), 1);
-    const qsizetype wantedFirst = turnAt(shown.top() - lead);
-    const qsizetype wantedEnd = std::min(m_known, turnAt(shown.bottom() + lead) + 1);
-    const qsizetype keptFirst = turnAt(shown.top() - keptScreens * lead);
-    const qsizetype keptEnd = std::min(m_known, turnAt(shown.bottom() + keptScreens * lead) + 1);
-    const qsizetype anchor = turnAt(shown.top());
-
-    bool changed = false;
-    // A run that is nowhere near the screen any more (a jump) goes whole, and a new one starts there.
-    if (!m_made.isEmpty() && (madeEnd() <= keptFirst || m_first >= keptEnd)) {
-        while (!m_made.isEmpty())
-            letGo(m_first);
-        changed = true;
-    }
-    while (!m_made.isEmpty() && m_first < keptFirst) {
-        letGo(m_first);
-        changed = true;
-    }
-    while (!m_made.isEmpty() && madeEnd() > keptEnd) {
-        letGo(madeEnd() - 1);
-        changed = true;
-    }
-    if (m_made.isEmpty())
-        m_first = std::clamp(anchor, wantedFirst, std::max(wantedFirst, wantedEnd));
-
-    int shift = 0;
-    bool made = false;
-    bool sliced = false;
-    QElapsedTimer slice;
-    slice.start();
-    const auto outOfTime = [&] {
-        sliced = made && slice.elapsed() >= VitrelUI::LazyGrid::sliceMs;
-        return sliced;
-    };
-    const auto make = [&](qsizetype index) {
-        const int estimated = turnHeight(index);
-        makeTurn(index);
-        if (index < anchor)
-            shift += turnHeight(index) - estimated;
-        made = changed = true;
-    };
-    while (madeEnd() < wantedEnd && !outOfTime())
-        make(madeEnd());
-    while (m_first > wantedFirst && !sliced && !outOfTime())
-        make(m_first - 1);
-    if (changed) {
-        QAbstractScrollArea* area = nullptr;
-        for (QWidget* w = parentWidget(); w && !area; w = w->isWindow() ? nullptr : w->parentWidget()) {
-            auto* candidate = qobject_cast<QAbstractScrollArea*>(w);
-            if (candidate && candidate->viewport()->isAncestorOf(this))
-                area = candidate;
-        }
-        const bool atEnd = area && area->verticalScrollBar()->maximum() > 0
-            && area->verticalScrollBar()->value() == area->verticalScrollBar()->maximum();
-        fitSpace();
-        m_conversationLayout->activate();
-        if (area)
-            VitrelUI::LazyGrid::keepShownInPlace(*m_conversation, *area, atEnd ? std::nullopt : std::optional(shift));
-    }
-    if (sliced)
-        scheduleMaking();
-}
-
-void ReportChatPanel::scheduleMaking()
-{
-    if (m_makingPending || m_known == 0)
-        return;
-    m_makingPending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { makeNearScreen(); }, Qt::QueuedConnection);
 }
 
 void ReportChatPanel::showBlocks()
@@ -561,6 +410,15 @@ void ReportChatPanel::showBlocks()
     if (m_after)
         m_column->insertWidget(m_column->indexOf(m_conversation) + 1, m_after);
     m_ask->setActionEnabled(m_model->canSend());
+    // On screen, the blocks and turns are shown where they now stand in this turn of the event loop:
+    // a block added is shown now rather than on the next turn, and the page is laid out at once
+    // rather than a level a turn, so no block stands over a turn that grew, nor is shown a turn late.
+    if (isVisible()) {
+        for (QWidget* block : {m_before, m_after})
+            if (block)
+                block->show();
+        VitrelUI::LazyGrid::layOutAbove(*m_conversation);
+    }
 }
 
 int ReportChatPanel::estimatedHeight(const ReportChatModel::Turn& turn, int width) const
@@ -776,11 +634,11 @@ SpringAnimation* ReportChatPanel::fade(QWidget* widget, double from, double to)
     return animation;
 }
 
-// A turn taken out of the conversation (the chat was cleared) fades out where it stood, then goes.
+// A turn taken out of the conversation (the chat was cleared) fades out, then goes. It is taken out
+// of the list of turns, which begins again below it, and stands where the list began.
 void ReportChatPanel::leave(QWidget* widget)
 {
     if (!m_built || !isVisible() || !fades(widget)) {
-        m_conversationLayout->removeWidget(widget);
         widget->hide();
         widget->deleteLater();
         return;
@@ -788,6 +646,8 @@ void ReportChatPanel::leave(QWidget* widget)
     double from = 1;
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
         from = effect->opacity();
+    m_conversationLayout->insertWidget(m_conversationLayout->indexOf(m_turns), widget);
+    widget->show();
     SpringAnimation* animation = fade(widget, from, 0);
     animation->setObjectName(QStringLiteral("turnFadeOut"));
     m_leaving.append(widget);

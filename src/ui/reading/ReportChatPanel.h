@@ -7,17 +7,15 @@
 // as the user sees them, and "Ask". It has no scrolling of its own; the dossier scrolls it. Every
 // text that comes from the user or the service is shown as plain text.
 //
-// A chat may hold thousands of turns. Only the turns near what the window shows are made, one run of
-// them in order (the first few at once, so a short chat stands whole as soon as it is made); the
-// turns above and below that run stand as space of their measured, or else estimated, height, and are
-// made as a scroll brings them near and let go again a few screenfuls away. A question asked adds
-// its turns to the end of the run without touching the others, so opening a long chat and asking in
-// it cost what they cost in a short one.
+// A chat may hold thousands of turns. They are the design's lazy rows: only the turns near what the
+// window shows are made (the first few at once, so a short chat stands whole as soon as it is made);
+// the others stand as space of their measured, or else estimated, height, and are made as a scroll
+// brings them near and let go again a few screenfuls away. A question asked adds its turns to the end
+// without touching the others, so opening a long chat and asking in it cost what they cost in a short
+// one.
 
 #include "core/insights/ReportChatModel.h"
-#include "ui/design/AncestorWatch.h"
-
-#include <vector>
+#include "ui/design/LazyRows.h"
 
 #include <QList>
 #include <QPointer>
@@ -51,7 +49,7 @@ public:
     // come near the screen.
     static constexpr int madeAtOnce = 16;
     // Made turns further than this many screenfuls from what is shown are let go.
-    static constexpr int keptScreens = 3;
+    static constexpr int keptScreens = VitrelUI::LazyGrid::keptScreens;
     static constexpr char intro[]
         = "Answers come from what was measured in your own messages. Each sentence shows the measurement it stands "
           "on, and anything this report did not measure comes back as exactly that.";
@@ -67,12 +65,12 @@ public:
     // The title over the suggestion chips now shown ("Try one", "Ask next"), empty when none show.
     QString suggestionsTitle() const { return m_suggestionsTitle; }
     bool showsReadingRow() const;
-    // The turns now made, in order, and the index of the first.
+    // The run of turns now made from the first made, in order, and the index of its first.
     QList<QWidget*> madeTurns() const;
-    qsizetype firstMadeTurn() const { return m_first; }
+    qsizetype firstMadeTurn() const;
     // How many times a made turn was measured for its height: once made, and once after each turn in
     // which a text of it grew, whatever asks for its height in between.
-    int turnsMeasured() const { return m_turnsMeasured; }
+    int turnsMeasured() const;
 
     // The draft cut to its first `limit` characters as the user sees them.
     static QString capped(const QString& draft, int limit = ReportChatModel::questionLimit);
@@ -90,18 +88,10 @@ private:
     void followDraft();
     void showTurns();
     void showBlocks();
-    // The run of made turns, and the space that stands for the turns before and after it.
-    QWidget* makeTurn(qsizetype index);
+    QWidget* makeTurn(size_t index);
     // Holds the plate texts of a made turn to the width they are shown at in the chat.
     void holdTexts(QWidget& view) const;
-    void letGo(qsizetype index);
-    void makeNearScreen();
-    void scheduleMaking();
-    int turnHeight(qsizetype index);
     int estimatedHeight(const ReportChatModel::Turn& turn, int width) const;
-    qsizetype turnAt(int y);
-    void fitSpace();
-    qsizetype madeEnd() const { return m_first + m_made.size(); }
     QWidget* turnView(const ReportChatModel::Turn& turn) const;
     QWidget* suggestions(const QString& title);
     QWidget* readingRow();
@@ -115,6 +105,8 @@ private:
     QString m_jobId;
     QVBoxLayout* m_conversationLayout = nullptr;
     QWidget* m_conversation = nullptr;
+    // The turns of the chat, made as they come near the screen.
+    VitrelUI::LazyRows* m_turns = nullptr;
     QWidget* m_before = nullptr; // block 2 when it holds suggestions
     QWidget* m_after = nullptr; // block 3
     QWidget* m_body = nullptr;
@@ -122,27 +114,16 @@ private:
     QVBoxLayout* m_column = nullptr;
     QLineEdit* m_field = nullptr;
     VitrelUI::PrimaryButton* m_ask = nullptr;
-    // The views of turns m_first, m_first + 1, …, in order.
-    QList<QPointer<QWidget>> m_made;
-    qsizetype m_first = 0;
-    // The turns the panel knows of, and the id of the last, which tells a turn added from a chat
-    // begun again.
-    qsizetype m_known = 0;
+    // The id of the last turn the panel knows of, which tells a turn added from a chat begun again.
     QUuid m_lastKnown;
-    // Each known turn's height at m_heightsWidth: measured once made (again after a text of it grew),
-    // estimated before; -1 when not worked out yet.
-    std::vector<int> m_heights;
-    int m_heightsWidth = -1;
-    int m_turnsMeasured = 0;
     int m_columnWidth = 0;
-    bool m_makingPending = false;
+    // Whether the made turns' texts are being held to a new width.
+    bool m_holding = false;
     // Views of turns no longer in the model, fading out in place.
     QList<QPointer<QWidget>> m_leaving;
     QString m_suggestionsTitle;
     bool m_focused = false;
     bool m_built = false;
-    // Last, so that it goes first.
-    VitrelUI::AncestorWatch m_ancestors {*this, [this] { scheduleMaking(); }};
 };
 
 } // namespace qv

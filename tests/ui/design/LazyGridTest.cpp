@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QDeadlineTimer>
 #include <QMap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -44,6 +45,38 @@ protected:
     }
 
     int estimatedHeight(size_t, int) const override { return estimate; }
+};
+
+// Cells whose content stands inside a box inside the cell, as a text stands in a plate: a change of
+// the content's height reaches the cell's own height only once the box's layout has taken it in.
+class Boxes : public LazyGrid
+{
+public:
+    explicit Boxes(size_t count)
+        : LazyGrid(count, 0, 10, 10, Making::nearScreen)
+    {
+        measureWhenTold();
+    }
+
+    // The content of cell `index`.
+    QWidget* content(int index) const { return cell(index)->findChild<QWidget*>(QStringLiteral("content")); }
+
+protected:
+    QWidget* makeCell(size_t) override
+    {
+        auto* cell = new QWidget;
+        auto* box = new QWidget(cell);
+        auto* content = new QWidget(box);
+        content->setObjectName(QStringLiteral("content"));
+        content->setFixedHeight(Cells::made);
+        (new QVBoxLayout(box))->addWidget(content);
+        box->layout()->setContentsMargins(0, 0, 0, 0);
+        (new QVBoxLayout(cell))->addWidget(box);
+        cell->layout()->setContentsMargins(0, 0, 0, 0);
+        return cell;
+    }
+
+    int estimatedHeight(size_t, int) const override { return Cells::estimate; }
 };
 
 // A scroll area 400 x 300 over a column of `first`, a marker and `second`, as the dossier's tabs
@@ -273,6 +306,122 @@ private Q_SLOTS:
         // above them are out of sight.
         QCOMPARE(page.markerTop(), 150 + 5 * (Cells::made - Cells::estimate));
         QVERIFY(madeInOrder(*page.second));
+    }
+
+    // Cells added at the end stand at their estimate, made only as they come near the screen; the
+    // cells made before stay the same cells in the same places, and any cell can be made at once.
+    void appendedCellsAreMadeAsTheyComeNear()
+    {
+        Page page(100, 0, LazyGrid::Making::nearScreen);
+        QTRY_VERIFY(page.first->builtCount() > 0);
+        QApplication::processEvents();
+        QList<QPointer<QWidget>> made;
+        for (int i = 0; page.first->cell(i); ++i)
+            made.append(page.first->cell(i));
+        const int height = page.first->height();
+        page.first->append(100);
+        QCOMPARE(page.first->count(), 200);
+        QTRY_COMPARE(page.first->height(), height + 100 * (Cells::estimate + 10));
+        QCOMPARE(page.first->builtCount(), made.size());
+        for (int i = 0; i < made.size(); ++i) {
+            QCOMPARE(page.first->cell(i), made[i].data());
+            QCOMPARE(made[i]->y(), i * (Cells::made + 10));
+        }
+        page.first->makeNow(150, 152);
+        QVERIFY(page.first->cell(150) && page.first->cell(151) && !page.first->cell(152));
+        QCOMPARE(page.first->cell(151)->y() - page.first->cell(150)->y(), Cells::made + 10);
+        page.bar()->setValue(page.bar()->maximum());
+        QTRY_VERIFY(page.first->cell(199));
+        QTRY_VERIFY(page.madeAroundTheScreen());
+        QVERIFY(!page.first->cell(120));
+        for (const QPointer<QWidget>& cell : made)
+            QVERIFY(cell);
+    }
+
+    // Cells taken out leave the grid empty, with no height; they are handed over as they were, and
+    // cells added after them are made anew.
+    void takenCellsLeaveTheGridEmpty()
+    {
+        Page page(100, 0, LazyGrid::Making::nearScreen);
+        QTRY_VERIFY(page.first->builtCount() > 0);
+        const int built = page.first->builtCount();
+        const std::vector<QWidget*> taken = page.first->takeCells();
+        QCOMPARE(int(taken.size()), built);
+        QCOMPARE(taken.front()->objectName(), "0");
+        QCOMPARE(page.first->count(), 0);
+        QCOMPARE(page.first->builtCount(), 0);
+        QCOMPARE(page.first->cell(0), nullptr);
+        QCOMPARE(page.first->heightForWidth(page.first->width()), 0);
+        page.first->append(3);
+        page.first->makeNow(0, 3);
+        QCOMPARE(page.first->cell(0)->objectName(), "0");
+        QVERIFY(page.first->cell(0) != taken.front());
+        QCOMPARE(page.first->heightForWidth(page.first->width()), 3 * (Cells::made + 10) - 10);
+        qDeleteAll(taken);
+    }
+
+    // Cells that say when they grow are measured once made and again only when named: a cell that
+    // changes size without saying so keeps its place and height; named, it is measured alone, at
+    // once, and what follows moves with it. Other grids measure every made cell again whenever one
+    // asks.
+    void cellsThatTellAreMeasuredOnlyWhenNamed_data()
+    {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("cells that tell") << true;
+        QTest::newRow("other cells") << false;
+    }
+
+    void cellsThatTellAreMeasuredOnlyWhenNamed()
+    {
+        QFETCH(bool, told);
+        Page page(10);
+        if (told)
+            page.first->measureWhenTold();
+        QTRY_COMPARE(page.first->builtCount(), 10);
+        QApplication::processEvents();
+        const int measured = page.first->measuredCount();
+        QWidget* grown = page.first->cell(2);
+        const int below = page.first->cell(3)->y();
+        const int marker = page.markerTop();
+        grown->setFixedHeight(Cells::made + 25);
+        QTest::qWait(0);
+        QApplication::processEvents();
+        if (told) {
+            QCOMPARE(page.first->measuredCount(), measured);
+            QCOMPARE(page.first->cell(3)->y(), below);
+            page.first->remeasure(grown);
+            QCOMPARE(page.first->cell(3)->y(), below + 25);
+            QCOMPARE(page.markerTop(), marker + 25);
+            QCOMPARE(page.first->measuredCount(), measured + 1);
+        } else {
+            QTRY_COMPARE(page.first->cell(3)->y(), below + 25);
+            QVERIFY(page.first->measuredCount() >= measured + page.first->builtCount());
+        }
+        QCOMPARE(grown->height(), Cells::made + 25);
+    }
+
+    // Given a new width, cells that say when they grow are measured as they now stand at it: a
+    // content made taller just before (as a text held to the new width is) counts at once, though the
+    // layouts around it have not had a turn of the event loop to take it in.
+    void aNewWidthMeasuresCellsAsTheyNowStand()
+    {
+        QWidget window;
+        window.resize(400, 400);
+        auto* grid = new Boxes(5);
+        grid->setParent(&window);
+        grid->setGeometry(0, 0, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, qv::test::stateTimeoutMs));
+        QTRY_COMPARE(grid->builtCount(), 5);
+        QApplication::processEvents();
+        QCOMPARE(grid->cell(1)->y(), Cells::made + 10);
+        const int measured = grid->measuredCount();
+        for (int i = 0; i < grid->count(); ++i)
+            grid->content(i)->setFixedHeight(Cells::made + 20);
+        grid->resize(grid->width() - 50, grid->height());
+        QCOMPARE(grid->cell(0)->height(), Cells::made + 20);
+        QCOMPARE(grid->cell(1)->y(), Cells::made + 20 + 10);
+        QCOMPARE(grid->measuredCount(), measured + 5);
     }
 
     void columns_data()

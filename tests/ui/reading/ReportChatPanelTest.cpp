@@ -2,9 +2,7 @@
 #include "StandInService.h"
 #include "TestRegistry.h"
 
-#include "AppAppearance.h"
-#include "ReadingTestSupport.h"
-#include "ScratchSettings.h"
+#include "ReportChatFixture.h"
 #include "Snapshot.h"
 #include "TwoDirections.h"
 
@@ -33,9 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString askPath = QStringLiteral("/quorvel/job/j1/ask");
-const QString chatPath = QStringLiteral("/quorvel/report-chat");
-
 QStringList chipTitles(const QWidget& panel)
 {
     QStringList titles;
@@ -45,79 +40,11 @@ QStringList chipTitles(const QWidget& panel)
     return titles;
 }
 
-// Counts the turns a chat's conversation is given from its making on, and the turns of the event
-// loop in which a text of one of them grew.
-class TurnWatch : public QObject
-{
-public:
-    explicit TurnWatch(QWidget& conversation) { conversation.installEventFilter(this); }
-
-    int made() const { return m_made; }
-    int grown() const { return m_grown; }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::ChildAdded)
-            return false;
-        if (auto* view = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
-            ++m_made;
-            for (ReadingText* text : view->findChildren<ReadingText*>())
-                connect(text, &ReadingText::grown, this, [this] { ++m_grown; });
-        }
-        return false;
-    }
-
-private:
-    int m_made = 0;
-    int m_grown = 0;
-};
-
 } // namespace
 
-class ReportChatPanelTest : public QObject
+class ReportChatPanelTest : public QObject, ReportChatFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<ScratchSettings> settings;
-    std::unique_ptr<AppAppearance> appearance;
-    std::unique_ptr<StandInService> service;
-    std::unique_ptr<QuorvelAPI> client;
-    std::unique_ptr<ReportChatModel> model;
-    std::unique_ptr<ReportChatPanel> panel;
-
-    void open(double width = 640)
-    {
-        panel = std::make_unique<ReportChatPanel>(*model, QStringLiteral("j1"), width);
-        settle(*panel, int(width));
-    }
-
-    // Sends `question` through the model and waits for its outcome.
-    void answer(const QString& question) { runTask(model->ask(question, "j1")); }
-
-    // A chat of `questions` questions, each answered by the measured route: twice as many turns.
-    void longChat(int questions)
-    {
-        service->on("POST", askPath,
-            StandInReply::json(200, R"({"status":"answered","claims":[{"text":"Four minutes.","citations":[]}]})"));
-        for (int i = 0; i < questions; ++i)
-            answer(QStringLiteral("Question %1?").arg(i));
-    }
-
-    // The panel in a scroll area 400 points tall, shown off screen, as the dossier's chat tab holds it.
-    std::unique_ptr<QScrollArea> scrolled()
-    {
-        auto area = std::make_unique<QScrollArea>();
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->resize(700, 400);
-        area->setWidget(new ReportChatPanel(*model, QStringLiteral("j1"), 640));
-        area->setAttribute(Qt::WA_DontShowOnScreen);
-        area->show();
-        turnEventLoop(10);
-        return area;
-    }
-
-    static ReportChatPanel& panelIn(QScrollArea& area) { return *static_cast<ReportChatPanel*>(area.widget()); }
 
     // The panel in its scroll area (scrolled()) with a question answered by the whole-report route with
     // `response`. `arrived` is shown the reply's text just after the panel made its turn, before the
@@ -160,35 +87,10 @@ class ReportChatPanelTest : public QObject
         QTest::newRow("control characters") << QString::fromUcs4(U"\x01\x02\x7f\x9f").repeated(controls);
     }
 
-    // Scrolls to `value` and lets the turns near the screen be made.
-    static void scrollTo(QScrollArea& area, int value)
-    {
-        area.verticalScrollBar()->setValue(value);
-        turnEventLoop(10);
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        appearance = std::make_unique<AppAppearance>();
-        settings = std::make_unique<ScratchSettings>();
-    }
-
-    void init()
-    {
-        service = std::make_unique<StandInService>();
-        client = std::make_unique<QuorvelAPI>(service->baseUrl());
-        service->on("GET", "/csrf-token", StandInReply::json(200, R"({"csrfToken":"t1"})"));
-        model = std::make_unique<ReportChatModel>(ReportInsightsAPI(*client));
-    }
-
-    void cleanup()
-    {
-        panel.reset();
-        model.reset();
-        client.reset();
-        service.reset();
-    }
+    void initTestCase() { setUpCase(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void newChat()
     {
@@ -293,138 +195,6 @@ private Q_SLOTS:
         QCOMPARE(panel->suggestionsTitle(), "Ask next");
         QCOMPARE(chipTitles(*panel), QStringList {"Why?"});
         QVERIFY(shownTexts(*panel).contains("They do."));
-    }
-
-    // A question asked adds its turns below the others, which stay the same views in the same places.
-    void askedTurnsAreAddedBelowTheOthers()
-    {
-        service->on("POST", askPath,
-            StandInReply::json(200, R"({"status":"answered","claims":[{"text":"Four minutes.","citations":[]}]})"));
-        open();
-        for (const QString question : {"One?", "Two?", "Three?"})
-            answer(question);
-        QApplication::processEvents();
-        auto* conversation = panel->findChild<QWidget*>("conversation");
-        QVERIFY(conversation);
-        const auto placed = [conversation] {
-            QList<QWidget*> views;
-            for (int i = 0; i < conversation->layout()->count(); ++i)
-                views.append(conversation->layout()->itemAt(i)->widget());
-            return views;
-        };
-        const QList<QWidget*> before = placed();
-        QCOMPARE(before.size(), 6);
-        QList<QPointer<QWidget>> kept;
-        for (QWidget* view : before)
-            kept.append(view);
-        answer("Four?");
-        QApplication::processEvents();
-        const QList<QWidget*> after = placed();
-        QCOMPARE(after.size(), 8);
-        QCOMPARE(after.mid(0, 6), before);
-        for (const QPointer<QWidget>& view : kept)
-            QVERIFY(view);
-        QCOMPARE(after[6]->accessibleName(), "You asked: Four?");
-        QCOMPARE(after[7]->objectName(), "measured");
-    }
-
-    // A long chat opens with the turns on screen made, from the first, and space standing for the rest:
-    // as many views as a short chat's, and a page as tall as the whole chat.
-    void longChatOpensWithWhatIsOnScreen()
-    {
-        longChat(60);
-        const auto area = scrolled();
-        ReportChatPanel& shown = panelIn(*area);
-        QCOMPARE(shown.firstMadeTurn(), 0);
-        const QList<QWidget*> made = shown.madeTurns();
-        QVERIFY2(made.size() <= 2 * ReportChatPanel::madeAtOnce, qPrintable(QString::number(made.size())));
-        QCOMPARE(made.first()->accessibleName(), "You asked: Question 0?");
-        QCOMPARE(shown.findChildren<ReadingText*>().size(), made.size());
-        // The screen and the screenful below it are filled.
-        const QWidget* last = made.last();
-        QVERIFY(last->mapTo(area->widget(), QPoint(0, last->height())).y() >= 2 * area->viewport()->height());
-        QVERIFY(area->verticalScrollBar()->maximum() > 10 * area->viewport()->height());
-    }
-
-    // Read a screen at a time to the end and back, every turn is made in its place, in order, while
-    // the views kept at once stay a few screenfuls' worth.
-    void longChatReadsThroughEveryTurn()
-    {
-        longChat(60);
-        const auto area = scrolled();
-        ReportChatPanel& shown = panelIn(*area);
-        QScrollBar* bar = area->verticalScrollBar();
-        QStringList seen(model->turns().size());
-        qsizetype mostMade = 0;
-        const auto look = [&] {
-            const QList<QWidget*> made = shown.madeTurns();
-            mostMade = std::max(mostMade, made.size());
-            for (qsizetype i = 0; i < made.size(); ++i) {
-                const QString name = made[i]->accessibleName();
-                seen[shown.firstMadeTurn() + i] = name.isEmpty() ? made[i]->objectName() : name;
-            }
-        };
-        look();
-        for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens) {
-            scrollTo(*area, bar->value() + bar->pageStep());
-            look();
-        }
-        QCOMPARE(bar->value(), bar->maximum());
-        for (int i = 0; i < 60; ++i) {
-            QCOMPARE(seen[2 * i], QStringLiteral("You asked: Question %1?").arg(i));
-            QCOMPARE(seen[2 * i + 1], QStringLiteral("measured"));
-        }
-        QVERIFY2(mostMade < model->turns().size() / 2, qPrintable(QString::number(mostMade)));
-        // At the end, the last turns sit right above the composer.
-        QCOMPARE(shown.firstMadeTurn() + shown.madeTurns().size(), model->turns().size());
-        for (int screens = 0; bar->value() > 0 && screens < 200; ++screens)
-            scrollTo(*area, bar->value() - bar->pageStep());
-        QCOMPARE(shown.firstMadeTurn(), 0);
-        QCOMPARE(shown.madeTurns().first()->accessibleName(), "You asked: Question 0?");
-        const QWidget* conversation = shown.findChild<QWidget*>("conversation");
-        QCOMPARE(shown.madeTurns().first()->y(), conversation->layout()->contentsMargins().top());
-        QCOMPARE(conversation->layout()->contentsMargins().top(), 0);
-    }
-
-    // A question asked at the end of a long chat adds its two turns below the ones made, which stay;
-    // asked while the reader is at the top, it adds space at the end and makes nothing.
-    void questionInALongChatAddsOnlyItsTurns_data()
-    {
-        QTest::addColumn<bool>("atEnd");
-        QTest::newRow("at the end") << true;
-        QTest::newRow("at the top") << false;
-    }
-
-    void questionInALongChatAddsOnlyItsTurns()
-    {
-        QFETCH(bool, atEnd);
-        longChat(60);
-        const auto area = scrolled();
-        ReportChatPanel& shown = panelIn(*area);
-        QScrollBar* bar = area->verticalScrollBar();
-        if (atEnd) {
-            for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens)
-                scrollTo(*area, bar->maximum());
-        }
-        QList<QPointer<QWidget>> before;
-        for (QWidget* view : shown.madeTurns())
-            before.append(view);
-        const qsizetype first = shown.firstMadeTurn();
-        answer("One more?");
-        QApplication::processEvents();
-        QCOMPARE(shown.firstMadeTurn(), first);
-        const QList<QWidget*> after = shown.madeTurns();
-        QCOMPARE(after.size(), before.size() + (atEnd ? 2 : 0));
-        for (qsizetype i = 0; i < before.size(); ++i)
-            QCOMPARE(after[i], before[i].data());
-        if (atEnd)
-            QCOMPARE(after[before.size()]->accessibleName(), "You asked: One more?");
-        // Either way the reader finds it at the end.
-        for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens)
-            scrollTo(*area, bar->maximum());
-        const QList<QWidget*> atLast = shown.madeTurns();
-        QCOMPARE(shown.firstMadeTurn() + atLast.size(), model->turns().size());
-        QCOMPARE(atLast[atLast.size() - 2]->accessibleName(), "You asked: One more?");
     }
 
     void turns_data()
@@ -728,55 +498,6 @@ private Q_SLOTS:
         text->selectAll();
         text->copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), response);
-    }
-
-    // A made turn is measured for its height once, and again only after a turn of the event loop in
-    // which a text of it grew, however often the chat asks for the heights of its turns as it is read
-    // through and as a reply grows.
-    void madeTurnsAreMeasuredOnceUntilTheyGrow_data()
-    {
-        QTest::addColumn<int>("questions");
-        QTest::addColumn<QString>("response");
-        QTest::newRow("a long chat") << 60 << QString();
-        QTest::newRow("a long reply") << 0 << QStringLiteral("a\n").repeated(5'000);
-        QTest::newRow("a long reply after a long chat") << 30 << alternating(20'000);
-    }
-
-    void madeTurnsAreMeasuredOnceUntilTheyGrow()
-    {
-        QFETCH(int, questions);
-        QFETCH(QString, response);
-        longChat(questions);
-        const auto area = scrolled();
-        ReportChatPanel& shown = panelIn(*area);
-        QScrollBar* bar = area->verticalScrollBar();
-        const TurnWatch watch(*shown.findChild<QWidget*>("conversation"));
-        const int measured = shown.turnsMeasured();
-        if (!response.isEmpty()) {
-            service->on("POST", chatPath,
-                StandInReply::json(
-                    200, QJsonDocument(QJsonObject {{"response", response}}).toJson(QJsonDocument::Compact)));
-            service->on("POST", askPath, StandInReply::json(404, "{}"));
-            scrollTo(*area, bar->maximum());
-            answer("How fast?");
-        }
-        for (int screens = 0; bar->value() < bar->maximum() && screens < 200; ++screens)
-            scrollTo(*area, bar->value() + bar->pageStep());
-        const auto laidOut = [&shown] {
-            const QList<ReadingText*> texts = shown.findChildren<ReadingText*>();
-            return std::all_of(texts.cbegin(), texts.cend(), [](const ReadingText* text) { return text->isLaidOut(); });
-        };
-        QTRY_VERIFY(laidOut());
-        for (int screens = 0; bar->value() > 0 && screens < 200; ++screens)
-            scrollTo(*area, bar->value() - bar->pageStep());
-        QCOMPARE(bar->value(), 0);
-        QVERIFY(watch.made() > 0);
-        QCOMPARE(watch.grown() > 0, !response.isEmpty());
-        QVERIFY2(shown.turnsMeasured() - measured <= watch.made() + watch.grown(),
-            qPrintable(QStringLiteral("%1 measured, %2 made, %3 grown")
-                           .arg(shown.turnsMeasured() - measured)
-                           .arg(watch.made())
-                           .arg(watch.grown())));
     }
 
     void width_data()
