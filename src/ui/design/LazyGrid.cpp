@@ -166,12 +166,12 @@ void LazyGrid::measureWhenTold()
 
 void LazyGrid::remeasure(const QWidget* cell)
 {
-    const auto at = std::find(cells_.cbegin(), cells_.cend(), cell);
-    if (!cell || at == cells_.cend())
+    const std::optional<size_t> index = cellOf(cell);
+    if (!index)
         return;
-    if (const auto index = size_t(at - cells_.cbegin()); index < madeHeights_.size())
-        madeHeights_[index] = -1;
-    bringUpToDate(**at);
+    if (*index < madeHeights_.size())
+        madeHeights_[*index] = -1;
+    bringUpToDate(*cells_[*index]);
     // Not placed yet, it is measured where the grid is first placed; grown while the grid makes its
     // cells, where that making ends.
     if (width() <= 0)
