@@ -1,5 +1,7 @@
 #include "FocusCheck.h"
 
+#include "ui/design/ReadingOrder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -192,26 +194,28 @@ QString FocusReport::table() const
     int width = 6;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         width = std::max(width, int(it.key().size()));
-    const QString head = QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8")
+    const QString head = QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9")
                              .arg(QStringLiteral("screen"), -width)
                              .arg(QStringLiteral("controls"), 8)
                              .arg(QStringLiteral("reached"), 8)
                              .arg(QStringLiteral("unreached"), 9)
                              .arg(QStringLiteral("invisible"), 9)
                              .arg(QStringLiteral("traps"), 5)
+                             .arg(QStringLiteral("order"), 5)
                              .arg(QStringLiteral("keys-checked"), 12)
                              .arg(QStringLiteral("key!=click"), 10);
     lines << head;
     FocusCounts total;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
         const FocusCounts& c = it.value();
-        lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8")
+        lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9")
                      .arg(it.key(), -width)
                      .arg(c.controls, 8)
                      .arg(c.reached, 8)
                      .arg(c.unreached, 9)
                      .arg(c.invisible, 9)
                      .arg(c.traps, 5)
+                     .arg(c.outOfOrder, 5)
                      .arg(c.keyChecked, 12)
                      .arg(c.keyClick, 10);
         total.controls += c.controls;
@@ -219,16 +223,18 @@ QString FocusReport::table() const
         total.unreached += c.unreached;
         total.invisible += c.invisible;
         total.traps += c.traps;
+        total.outOfOrder += c.outOfOrder;
         total.keyChecked += c.keyChecked;
         total.keyClick += c.keyClick;
     }
-    lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8")
+    lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9")
                  .arg(QStringLiteral("all %1 screens").arg(m_counts.size()), -width)
                  .arg(total.controls, 8)
                  .arg(total.reached, 8)
                  .arg(total.unreached, 9)
                  .arg(total.invisible, 9)
                  .arg(total.traps, 5)
+                 .arg(total.outOfOrder, 5)
                  .arg(total.keyChecked, 12)
                  .arg(total.keyClick, 10);
     return lines.join(QLatin1Char('\n'));
@@ -356,6 +362,63 @@ bool FocusCheck::focusShows(QWidget*, const QImage& focused, const QImage& unfoc
     return focused.size() != unfocused.size() || focused != unfocused;
 }
 
+int FocusCheck::checkReadingOrder(QWidget* window, const QList<QPointer<QWidget>>& stops,
+    const QMap<QWidget*, QString>& names,
+    const std::function<void(const QString&, const QString&, const QString&)>& finding)
+{
+    const QList<QWidget*> reading = VitrelUI::ReadingOrder::controls(window);
+    QList<QWidget*> met;
+    std::vector<qsizetype> read;
+    for (const QPointer<QWidget>& stop : stops) {
+        if (!stop || met.contains(stop.data()))
+            continue;
+        qsizetype index = reading.indexOf(stop.data());
+        for (qsizetype i = 0; index < 0 && i < reading.size(); ++i)
+            if (stop->isAncestorOf(reading.at(i)))
+                index = i;
+        if (index < 0)
+            continue;
+        met << stop.data();
+        read.push_back(index);
+    }
+    if (read.size() < 2)
+        return 0;
+    // The chain goes round: it is read from the stop a reader meets first.
+    const auto first = std::min_element(read.begin(), read.end()) - read.begin();
+    std::rotate(read.begin(), read.begin() + first, read.end());
+    std::rotate(met.begin(), met.begin() + first, met.end());
+    // The longest run of stops in reading order stands; every other stop is out of it.
+    const size_t n = read.size();
+    std::vector<size_t> tails;
+    std::vector<qsizetype> before(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const auto at = std::lower_bound(
+            tails.begin(), tails.end(), read[i], [&read](size_t tail, qsizetype value) { return read[tail] < value; });
+        if (at != tails.begin())
+            before[i] = qsizetype(*(at - 1));
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> inOrder(n, false);
+    for (qsizetype i = tails.empty() ? -1 : qsizetype(tails.back()); i >= 0; i = before[size_t(i)])
+        inOrder[size_t(i)] = true;
+    int outOfOrder = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (inOrder[i])
+            continue;
+        ++outOfOrder;
+        QWidget* stop = met.at(qsizetype(i));
+        QWidget* from = met.at(qsizetype((i + n - 1) % n));
+        QWidget* to = met.at(qsizetype((i + 1) % n));
+        finding(names.value(stop, describe(stop)), QStringLiteral("out of reading order"),
+            QStringLiteral("Tab comes to it from %1 and goes on to %2")
+                .arg(names.value(from, describe(from)), names.value(to, describe(to))));
+    }
+    return outOfOrder;
+}
+
 bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey,
     const std::function<bool()>& stillThere)
 {
@@ -394,6 +457,12 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     }
     QSet<QWidget*> reachedForward;
     QSet<QWidget*> reachedBackward;
+    // The same by name: a part the screen builds again under the check (its data came in) holds the
+    // same controls for the user, made anew.
+    QSet<QString> namedForward;
+    QSet<QString> namedBackward;
+    // Where Tab stopped, in order, to be read against the order a reader meets the controls.
+    QList<QPointer<QWidget>> forwardStops;
     QSet<QWidget*> strayStops;
     QSet<QWidget*> outOfSight;
     // The controls whose focus changed no pixel at once, and whether each was looked at again.
@@ -448,8 +517,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             // What the key posted (layouts, repaints) runs now, and is the key's own turn.
             QCoreApplication::processEvents();
             if (!guard || !guard->isVisible() || QApplication::activeModalWidget() != modal
-                || QApplication::activePopupWidget() != popup
-                || (!popup && QApplication::activeWindow() != window) || (stillThere && !stillThere())) {
+                || QApplication::activePopupWidget() != popup || (!popup && QApplication::activeWindow() != window)
+                || (stillThere && !stillThere())) {
                 // Something besides the key may change the screen while the check presses (a report window
                 // done loading takes the activation, a sign-in answered meanwhile moves on): the check
                 // gives up and comes back later. A screen that changes at the same stop again is the key's.
@@ -508,6 +577,9 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                     }
             if (control) {
                 reached.insert(control);
+                (forward ? namedForward : namedBackward).insert(names.value(control));
+                if (forward)
+                    forwardStops << control;
                 previous = control;
                 previousPicture = picture(control);
                 // Tab brings what it reaches into view where a page scrolls; a stop clipped away whole
@@ -548,6 +620,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 ++traps;
             }
         }
+        if (forward && traps == 0)
+            counts.outOfOrder += checkReadingOrder(window, forwardStops, names, finding);
     }
 
     for (QWidget* control : live())
@@ -597,8 +671,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
 
     const QList<QWidget*> remaining = live();
     for (QWidget* control : remaining) {
-        const bool forward = reachedForward.contains(control);
-        const bool backward = reachedBackward.contains(control);
+        const bool forward = reachedForward.contains(control) || namedForward.contains(names.value(control));
+        const bool backward = reachedBackward.contains(control) || namedBackward.contains(names.value(control));
         if (forward || backward) {
             ++counts.reached;
             if (forward != backward)

@@ -6,8 +6,9 @@
 // chain as real key events. It reports every control the chain never reaches, every chain that does not
 // come back to where it started (a cycle without its start, a stop on nothing or on a widget that is
 // no control, a Tab that leaves the window) and every focus that changes no pixel of the control and
-// the chrome round it. Whether Return, Enter and Space on a focused button do what its click does is
-// looked at by the walk itself (KeyWalk), which can take the application back where a press leads.
+// the chrome round it, and every stop Tab reaches out of reading order. Whether Return, Enter and Space on a focused
+// button do what its click does is looked at by the walk itself (KeyWalk), which can take the application back where a
+// press leads.
 
 #include <functional>
 
@@ -31,6 +32,7 @@ struct FocusCounts
     int unreached = 0;
     int invisible = 0;
     int traps = 0;
+    int outOfOrder = 0; // stops Tab reaches out of reading order
     int keyChecked = 0; // buttons whose keys were compared with their click
     int keyClick = 0; // ...and of those, the ones where a key differs
 };
@@ -104,6 +106,12 @@ public:
     // check; one that changes at the same stop twice is the key's doing, and a finding.
     static bool checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey,
         const std::function<bool()>& stillThere = {});
+
+    // Reads the stops Tab met going round `window` against the order a reader meets its controls:
+    // the longest run in reading order stands, and each stop out of it is a finding. The count of those.
+    static int checkReadingOrder(QWidget* window, const QList<QPointer<QWidget>>& stops,
+        const QMap<QWidget*, QString>& names,
+        const std::function<void(const QString&, const QString&, const QString&)>& finding);
 
     // Whether the focus on `control` changes a pixel of it or of the chrome it sits in: its picture
     // with focus against its picture without; a field's text area (its caret) is left out.

@@ -3,11 +3,13 @@
 
 #include "FocusCheck.h"
 
+#include "ui/design/ReadingOrder.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -125,7 +127,20 @@ private:
     bool focused_ = false;
 };
 
-enum class Fault { none, noFocus, invisible, invisibleFirst, eatsTab, strayStop, outOfSight, vanishes, searchChrome };
+enum class Fault {
+    none,
+    noFocus,
+    invisible,
+    invisibleFirst,
+    eatsTab,
+    strayStop,
+    outOfSight,
+    vanishes,
+    searchChrome,
+    madeLate,
+    madeLatePlaced,
+    rebuiltUnderCheck
+};
 
 QWidget* makeWindow(Fault fault)
 {
@@ -176,6 +191,31 @@ QWidget* makeWindow(Fault fault)
     case Fault::searchChrome:
         layout->addWidget(new SearchChrome);
         break;
+    case Fault::rebuiltUnderCheck: {
+        // Its data comes in as Tab comes back round: the part is made again, the same control anew.
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new RingButton(QStringLiteral("Rebuilt")));
+        layout->addWidget(holder);
+        QObject::connect(qApp, &QApplication::focusChanged, holder, [holder, column](QWidget*, QWidget* now) {
+            auto* first = qobject_cast<QAbstractButton*>(now);
+            if (!first || first->text() != QLatin1String("First") || holder->property("rebuilt").toBool()
+                || !holder->window()->property("walked").toBool())
+                return;
+            holder->setProperty("rebuilt", true);
+            QLayoutItem* item = column->takeAt(0);
+            delete item->widget();
+            delete item;
+            auto* again = new RingButton(QStringLiteral("Rebuilt"));
+            column->addWidget(again);
+            again->show();
+        });
+        break;
+    }
+    case Fault::madeLate:
+    case Fault::madeLatePlaced:
+        break;
     case Fault::strayStop: {
         auto* page = new QScrollArea;
         page->setWidget(new QWidget);
@@ -202,33 +242,48 @@ private Q_SLOTS:
         QTest::addColumn<int>("invisible");
         QTest::addColumn<int>("traps");
         QTest::addColumn<QString>("finding");
+        QTest::addColumn<int>("outOfOrder");
 
-        QTest::newRow("every control reached and shown") << int(Fault::none) << 3 << 0 << 0 << 0 << QString();
+        QTest::newRow("every control reached and shown") << int(Fault::none) << 3 << 0 << 0 << 0 << QString() << 0;
         QTest::newRow("a button that takes no focus")
-            << int(Fault::noFocus) << 4 << 1 << 0 << 0 << QStringLiteral("RingButton \"Mouse only\" | unreached");
+            << int(Fault::noFocus) << 4 << 1 << 0 << 0 << QStringLiteral("RingButton \"Mouse only\" | unreached") << 0;
         QTest::newRow("a focus that changes no pixel")
-            << int(Fault::invisible) << 4 << 0 << 1 << 0 << QStringLiteral("FlatButton \"Unseen\" | invisible focus");
+            << int(Fault::invisible) << 4 << 0 << 1 << 0 << QStringLiteral("FlatButton \"Unseen\" | invisible focus")
+            << 0;
         // Shift+Tab still leaves the field, so what lies after it is reached one way only; the toolkit's
         // plain text field shows its focus by its caret alone, which the check leaves out.
         QTest::newRow("a field that keeps Tab")
-            << int(Fault::eatsTab) << 4 << 0 << 1 << 1 << QStringLiteral("| trap: Tab goes round 1 stops");
+            << int(Fault::eatsTab) << 4 << 0 << 1 << 1 << QStringLiteral("| trap: Tab goes round 1 stops") << 0;
         QTest::newRow("a field that keeps Tab, seen from behind")
             << int(Fault::eatsTab) << 4 << 0 << 1 << 1
-            << QStringLiteral("RingButton \"Last\" | unreached one way: reached by Shift+Tab, never by Tab");
+            << QStringLiteral("RingButton \"Last\" | unreached one way: reached by Shift+Tab, never by Tab") << 0;
         // The window gives its first control the focus as it opens: the chain starts and ends there.
         QTest::newRow("a focus that changes no pixel where the chain starts")
             << int(Fault::invisibleFirst) << 4 << 0 << 1 << 0
-            << QStringLiteral("FlatButton \"Unseen first\" | invisible focus");
-        QTest::newRow("a stop clipped out of view") << int(Fault::outOfSight) << 4 << 0 << 1 << 0
-                                                    << QStringLiteral("RingButton \"Beyond\" | focus out of sight");
+            << QStringLiteral("FlatButton \"Unseen first\" | invisible focus") << 0;
+        QTest::newRow("a stop clipped out of view")
+            << int(Fault::outOfSight) << 4 << 0 << 1 << 0
+            << QStringLiteral("RingButton \"Beyond\" | focus out of sight") << 0;
         // Gone before it could be looked at again: it is neither counted nor reported.
-        QTest::newRow("a stop taken away as Tab leaves it") << int(Fault::vanishes) << 3 << 0 << 0 << 0 << QString();
+        QTest::newRow("a stop taken away as Tab leaves it")
+            << int(Fault::vanishes) << 3 << 0 << 0 << 0 << QString() << 0;
         // The edge round the field, the glass and the hint shows the focus.
         QTest::newRow("a search field whose chrome shows the focus")
-            << int(Fault::searchChrome) << 4 << 0 << 0 << 0 << QString();
+            << int(Fault::searchChrome) << 4 << 0 << 0 << 0 << QString() << 0;
         QTest::newRow("a page that takes the focus")
             << int(Fault::strayStop) << 3 << 0 << 0 << 1
-            << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control");
+            << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control") << 0;
+        // Made after the window opened, a control joins the end of the chain wherever it stands.
+        QTest::newRow("a control made after its window")
+            << int(Fault::madeLate) << 4 << 0 << 0 << 0
+            << QStringLiteral("RingButton \"Late\" | out of reading order: Tab comes to it from RingButton \"Last\" "
+                              "and goes on to RingButton \"First\"")
+            << 1;
+        QTest::newRow("a control made after its window and put where it is read")
+            << int(Fault::madeLatePlaced) << 4 << 0 << 0 << 0 << QString() << 0;
+        // Reached by Tab before and by Shift+Tab after: one control to the user, not one each way.
+        QTest::newRow("a part made again under the check")
+            << int(Fault::rebuiltUnderCheck) << 4 << 0 << 0 << 0 << QString() << 0;
     }
 
     void findsTheFault()
@@ -239,6 +294,7 @@ private Q_SLOTS:
         QFETCH(int, invisible);
         QFETCH(int, traps);
         QFETCH(QString, finding);
+        QFETCH(int, outOfOrder);
 
         QTemporaryDir scratch;
         const QString findings = scratch.filePath(QStringLiteral("findings.md"));
@@ -251,7 +307,19 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
+        if (Fault(fault) == Fault::madeLate || Fault(fault) == Fault::madeLatePlaced) {
+            auto* late = new RingButton(QStringLiteral("Late"));
+            static_cast<QVBoxLayout*>(window->layout())->insertWidget(1, late);
+            late->show();
+            if (Fault(fault) == Fault::madeLatePlaced)
+                qv::VitrelUI::ReadingOrder::place(late);
+        }
         window->findChildren<QAbstractButton*>().constFirst()->setFocus(Qt::ActiveWindowFocusReason);
+        // The part made again waits until Tab has been round once.
+        QObject::connect(qApp, &QApplication::focusChanged, window.get(), [&window](QWidget*, QWidget* now) {
+            if (auto* last = qobject_cast<QAbstractButton*>(now); last && last->text() == QLatin1String("Last"))
+                window->setProperty("walked", true);
+        });
         QVERIFY(FocusCheck::checkChains(window.get(), screen, {}));
 
         const FocusCounts counts = report.counts(screen);
@@ -260,6 +328,7 @@ private Q_SLOTS:
         QCOMPARE(counts.reached, controls - unreached);
         QCOMPARE(counts.invisible, invisible);
         QCOMPARE(counts.traps, traps);
+        QCOMPARE(counts.outOfOrder, outOfOrder);
         QFile file(findings);
         const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         if (finding.isEmpty())
