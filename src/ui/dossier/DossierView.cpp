@@ -13,6 +13,7 @@
 #include "ui/design/OverlayScrollBar.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PressableButton.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/Section.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/SystemLabel.h"
@@ -490,6 +491,8 @@ void DossierView::rebuildPanel(KeepScroll keepScroll)
     m_holder = m_section == Section::overview ? m_panel.data() : DossierWidgets::placed(m_panel, true);
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     m_contentLayout->insertWidget(0, m_holder);
+    // Made after the window, the panel would be read after everything else in it.
+    VitrelUI::ReadingOrder::place(m_holder);
     if (!m_scroll)
         return;
     if (keepScroll == KeepScroll::no) {

@@ -1,6 +1,7 @@
 #include "ui/signallab/SignalLabChips.h"
 
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/signallab/Lab.h"
 #include "ui/signallab/LabButton.h"
@@ -136,6 +137,7 @@ void SignalLabChips::rebuild()
         if (QWidget* made = layout->itemAt(i)->widget())
             made->show();
     row_->adjustSize();
+    VitrelUI::ReadingOrder::place(row_);
     // A signal just added is the last chip: bring it into view.
     if (chips_.size() > before && before > 0)
         scroller_->ensureWidgetVisible(chips_.last()->parentWidget(), 0, 0);

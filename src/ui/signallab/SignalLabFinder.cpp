@@ -7,6 +7,7 @@
 #include "ui/design/KeptLine.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/OverlayScrollBar.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/signallab/FlowRow.h"
@@ -269,6 +270,8 @@ SignalLabFinder::SignalLabFinder(SignalLabState& state, int maxVisible, std::fun
     rebuildHead();
     rebuildList();
     refreshBar();
+    // The lens chips and family tabs are made after the bar below them.
+    VitrelUI::ReadingOrder::place(head);
 }
 
 QString SignalLabFinder::query() const
@@ -415,6 +418,7 @@ void SignalLabFinder::rebuildList()
         // A row holds nothing but what the lab's state keeps: far from the screen it is let go.
         rowGrid_->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
         listLayout_->addWidget(rowGrid_);
+        VitrelUI::ReadingOrder::place(rowGrid_);
     } else {
         // The query is shown as typed, as plain text.
         empty_ = LabPieces::text(QStringLiteral("No signal matches \u201C") + field_->text()

@@ -1,5 +1,6 @@
 #include "ui/signallab/SignalLabView.h"
 
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/signallab/Lab.h"
@@ -151,6 +152,8 @@ void SignalLabView::rebuild()
         row->addWidget(side);
     }
     body_->show();
+    // Made after the window, the parts would be read last, in the order they were made.
+    VitrelUI::ReadingOrder::place(body_);
     if (!isVisible()) {
         // A lab drawn without being shown (into an image) gets no layout pass of its own: lay the new
         // parts out now, parents first.
