@@ -32,6 +32,8 @@
 
 namespace qv::keywalk {
 
+const QString outOfReadingOrder = QStringLiteral("out of reading order");
+
 namespace {
 
 // How many presses a chain may take beyond twice its controls before it is called endless.
@@ -152,9 +154,11 @@ void FocusReport::chainDone(const QString& screen, const FocusCounts& counts)
     FocusCounts& kept = m_counts[screen];
     const int keyChecked = kept.keyChecked;
     const int keyClick = kept.keyClick;
+    const int outOfOrder = kept.outOfOrder;
     kept = counts;
     kept.keyChecked += keyChecked;
     kept.keyClick += keyClick;
+    kept.outOfOrder = outOfOrder;
 }
 
 int FocusReport::interrupted(const QString& screen, const QString& control)
@@ -175,6 +179,9 @@ bool FocusReport::add(const FocusFinding& finding)
         return false;
     m_seen.insert(key);
     m_findings.append(finding);
+    // Found by the walk round the chain or by reading the chain as it stands at any later step.
+    if (finding.kind == outOfReadingOrder)
+        ++m_counts[finding.screen].outOfOrder;
     const QString line = finding.line();
     if (m_print) {
         std::printf("key-walk: focus: %s\n", qPrintable(line));
@@ -412,11 +419,35 @@ int FocusCheck::checkReadingOrder(QWidget* window, const QList<QPointer<QWidget>
         QWidget* stop = met.at(qsizetype(i));
         QWidget* from = met.at(qsizetype((i + n - 1) % n));
         QWidget* to = met.at(qsizetype((i + 1) % n));
-        finding(names.value(stop, describe(stop)), QStringLiteral("out of reading order"),
+        finding(names.value(stop, describe(stop)), outOfReadingOrder,
             QStringLiteral("Tab comes to it from %1 and goes on to %2")
                 .arg(names.value(from, describe(from)), names.value(to, describe(to))));
     }
     return outOfOrder;
+}
+
+int FocusCheck::checkChainAsItStands(QWidget* window, const QString& screen)
+{
+    const QList<QWidget*> found = controls(window);
+    QMap<QWidget*, QString> names;
+    for (QWidget* control : found)
+        names.insert(control, identity(control, found));
+    // The stops Tab would make from the window round, as the toolkit picks them.
+    QList<QPointer<QWidget>> stops;
+    qsizetype links = window->findChildren<QWidget*>().size() + 1;
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window && links-- > 0;
+         widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() || !widget->isVisibleTo(window)
+            || widget->window() != window)
+            continue;
+        if (QWidget* control = controlOf(widget, found))
+            stops << control;
+    }
+    FocusReport& report = FocusReport::shared();
+    return checkReadingOrder(window, stops, names, [&](const QString& control, const QString& kind, const QString&) {
+        report.add(
+            {screen, control, kind, QStringLiteral("the chain as it stands puts it out of the order it is read in")});
+    });
 }
 
 bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::function<void()>& beforeKey,
@@ -621,7 +652,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             }
         }
         if (forward && traps == 0)
-            counts.outOfOrder += checkReadingOrder(window, forwardStops, names, finding);
+            checkReadingOrder(window, forwardStops, names, finding);
     }
 
     for (QWidget* control : live())

@@ -37,6 +37,9 @@ struct FocusCounts
     int keyClick = 0; // ...and of those, the ones where a key differs
 };
 
+// The kind of finding of a stop Tab reaches out of reading order.
+extern const QString outOfReadingOrder;
+
 struct FocusFinding
 {
     QString screen;
@@ -112,6 +115,10 @@ public:
     static int checkReadingOrder(QWidget* window, const QList<QPointer<QWidget>>& stops,
         const QMap<QWidget*, QString>& names,
         const std::function<void(const QString&, const QString&, const QString&)>& finding);
+
+    // The same for the chain as it stands, read link by link without a key: cheap enough for every step
+    // of a walk, so a part rebuilt after the walk round the chain is read too. The count of findings.
+    static int checkChainAsItStands(QWidget* window, const QString& screen);
 
     // Whether the focus on `control` changes a pixel of it or of the chrome it sits in: its picture
     // with focus against its picture without; a field's text area (its caret) is left out.

@@ -338,6 +338,35 @@ private Q_SLOTS:
         QVERIFY(written.isEmpty() || written.startsWith(screen + QStringLiteral(" | ")));
     }
 
+    // Read without a key, link by link: a part made later, and the same part put where it is read.
+    void readsTheChainAsItStands_data()
+    {
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<int>("outOfOrder");
+        QTest::newRow("made after its window") << false << 1;
+        QTest::newRow("put where it is read") << true << 0;
+    }
+
+    void readsTheChainAsItStands()
+    {
+        QFETCH(bool, placed);
+        QFETCH(int, outOfOrder);
+        FocusReport& report = FocusReport::shared();
+        report.setPrinting(false);
+        report.setFindingsPath({});
+        const QString screen = QStringLiteral("as it stands: ") + QString::fromLatin1(QTest::currentDataTag());
+        std::unique_ptr<QWidget> window(makeWindow(Fault::none));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* late = new RingButton(QStringLiteral("Late"));
+        static_cast<QVBoxLayout*>(window->layout())->insertWidget(1, late);
+        late->show();
+        if (placed)
+            qv::VitrelUI::ReadingOrder::place(late);
+        QCOMPARE(FocusCheck::checkChainAsItStands(window.get(), screen), outOfOrder);
+        QCOMPARE(report.counts(screen).outOfOrder, outOfOrder);
+    }
+
     void comparesKeysWithClick_data()
     {
         QTest::addColumn<QString>("button");

@@ -1140,6 +1140,15 @@ std::optional<Step> KeyWalk::drawFocus()
     FocusReport& report = FocusReport::shared();
     if (!report.chainChecked(screen))
         return make(QStringLiteral("focus"), {QStringLiteral("chain"), screen});
+    // Parts made again after the walk round the chain (a list filtered, a panel whose data came in) are
+    // read where they now stand, once for each count of the screen's widgets; the reading is not the
+    // application's turn.
+    if (const QString at = screen + QLatin1Char('\t') + QString::number(target->findChildren<QWidget*>().size());
+        at != m_orderReadAt) {
+        m_orderReadAt = at;
+        FocusCheck::checkChainAsItStands(target, screen);
+        m_watch->startTurn();
+    }
     // Pressing a button's keys may take the walk elsewhere: not while it makes its way through a sheet.
     if (guarding() || pick(100) >= focusKeyPercent)
         return std::nullopt;

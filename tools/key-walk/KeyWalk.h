@@ -186,6 +186,8 @@ private:
     QString m_focusScreen;
     QPointer<QWidget> m_focusContext;
     qint64 m_focusSince = 0;
+    // The screen and widget count where the chain as it stands was last read against reading order.
+    QString m_orderReadAt;
     bool m_inFocusCheck = false;
     // The dialog that held the keyboard when the check began, if any.
     QPointer<QWidget> m_checkModal;
