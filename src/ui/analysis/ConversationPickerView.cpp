@@ -7,6 +7,7 @@
 #include "ui/design/FocusMark.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
@@ -91,8 +92,8 @@ void ConversationPickerView::rebuild()
         size_t(threads.size()), 9, [this, threads](size_t i) { return row(threads.at(qsizetype(i))); });
     rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
     layout_->addWidget(rows_);
-    // New widgets join the end of the window's Tab chain: the rows go back to their place in it.
-    VitrelUI::FocusMark::placeInChain(this, rows_);
+    // New widgets join the end of the window's Tab chain: the rows go back where they are read.
+    VitrelUI::ReadingOrder::place(rows_);
     place.restore(rows_);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/design/FocusMark.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TickedLabel.h"
 #include "ui/design/Vitrel.h"
@@ -148,8 +149,8 @@ void ParticipantPicker::rebuild()
     column_ = column;
     rows_ = scrollable_ ? static_cast<QWidget*>(new CappedScrollArea(column, rowsCap)) : column;
     layout_->insertWidget(2, rows_);
-    // New widgets join the end of the window's Tab chain: the rows go back to their place in it.
-    VitrelUI::FocusMark::placeInChain(this, rows_);
+    // New widgets join the end of the window's Tab chain: the rows go back where they are read.
+    VitrelUI::ReadingOrder::place(rows_);
     if (focused && focused->first < column->count()) {
         column->makeFirst(size_t(focused->first) + 1);
         if (QWidget* cell = column->cell(focused->first))

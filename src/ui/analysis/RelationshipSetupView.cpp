@@ -7,6 +7,7 @@
 #include "ui/design/FieldBackdrop.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/FocusMark.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Vitrel.h"
 
@@ -126,8 +127,9 @@ void RelationshipSetupView::rebuild()
     column->addWidget(section(QStringLiteral("Where it stands"), stateChips(), focus(context_.state, context_.track)));
     column->addWidget(section(QStringLiteral("What you want from it"), intentRows()));
     choices_->addWidget(current_);
-    // New widgets join the end of the window's Tab chain: the choices go back before the goal field.
-    VitrelUI::FocusMark::placeInChain(this, current_);
+    // New widgets join the end of the window's Tab chain: the choices go back where they are read, before the goal
+    // field.
+    VitrelUI::ReadingOrder::place(current_);
     place.restore(current_);
     findChild<VitrelUI::TextLine*>(QStringLiteral("summaryGlyph"))->setText(glyph(context_.track, false));
     summary_->setText(context_.summaryLine());

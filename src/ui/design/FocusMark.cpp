@@ -301,7 +301,10 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         case Qt::BacktabFocusReason:
         case Qt::ShortcutFocusReason:
             keyboard_ = true;
+            // Now, and again once the layouts still pending in the page have run: a part below the
+            // fold laid out later moves the control after it was brought into view.
             showInScrollAreas(control_);
+            bringIntoView(control_);
             break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:

@@ -18,14 +18,24 @@ bool takesTab(const QWidget* widget)
     return (widget->focusPolicy() & Qt::TabFocus) && !widget->isWindow();
 }
 
-// Top to bottom, then left to right: what a layout of its own does not order.
+// Top to bottom, and what stands side by side (a column beside another) left to right: widgets are
+// taken by their tops into bands of those that overlap one another down the page, each band read left to
+// right.
 void sortAsShown(QList<QWidget*>& widgets)
 {
-    std::stable_sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
-        const QRect one = a->geometry();
-        const QRect two = b->geometry();
-        return one.top() != two.top() ? one.top() < two.top() : one.left() < two.left();
-    });
+    std::stable_sort(widgets.begin(), widgets.end(),
+        [](const QWidget* a, const QWidget* b) { return a->geometry().top() < b->geometry().top(); });
+    for (qsizetype start = 0; start < widgets.size();) {
+        qsizetype end = start + 1;
+        int bottom = widgets.at(start)->geometry().bottom();
+        while (end < widgets.size() && widgets.at(end)->geometry().top() <= bottom) {
+            bottom = std::max(bottom, widgets.at(end)->geometry().bottom());
+            ++end;
+        }
+        std::stable_sort(widgets.begin() + start, widgets.begin() + end,
+            [](const QWidget* a, const QWidget* b) { return a->geometry().left() < b->geometry().left(); });
+        start = end;
+    }
 }
 
 void fromLayout(const QLayout* layout, const QWidget* parent, QList<QWidget*>& into)

@@ -12,6 +12,7 @@
 #include "ui/design/PageScroll.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Plate.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TextLine.h"
@@ -383,6 +384,8 @@ void HistoryView::rebuildHeader()
     if (const std::optional<JobSummary> current = currentRead())
         header->addWidget(makePlate(*current));
     m_headerHost->addWidget(m_header);
+    // Made after the window, the header would be read after the list below it.
+    VitrelUI::ReadingOrder::place(m_header);
 }
 
 QWidget* HistoryView::makePlate(const JobSummary& job)
@@ -558,7 +561,8 @@ bool HistoryView::eventFilter(QObject* watched, QEvent* event)
         m_list->setCurrentIndex(m_rows->index(0));
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_list->currentIndex().isValid()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && m_list->currentIndex().isValid()) {
             runRowAction(m_list->currentIndex().row());
             return true;
         }

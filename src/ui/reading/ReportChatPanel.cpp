@@ -6,9 +6,11 @@
 #include "ui/design/ChipFlowLayout.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/FieldChrome.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Spinner.h"
 #include "ui/design/SymbolView.h"
@@ -107,26 +109,40 @@ private:
 };
 
 // The composer's field card: the surface-high card of the design with the field inset in it, the
-// field painting the card's colour under itself so that its caret repaints nothing else.
+// field painting the card's colour under itself so that its caret repaints nothing else. Its edge takes
+// the field chrome's focused colour while the field has the keyboard.
 class FieldCard : public QWidget
 {
 public:
     explicit FieldCard(QLineEdit* field)
+        : m_field(field)
     {
         VitrelUI::FieldBackdrop::install(field, Palette::surfaceHigh);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         layout->addWidget(field, 0, Qt::AlignVCenter);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        field->installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        const QColor edge = m_field->hasFocus() ? VitrelUI::FieldChrome::focusedBorder() : Palette::stroke;
         VitrelPaint::fillAndStrokeInside(
-            p, QRectF(rect()), Radius::control, Palette::surfaceHigh, Palette::stroke, Metrics::hairline);
+            p, QRectF(rect()), Radius::control, Palette::surfaceHigh, edge, Metrics::hairline);
     }
+
+private:
+    QLineEdit* m_field;
 };
 
 // How tall `text` stands at `width` in the face of `metrics`, `extra` added to each line, from its
@@ -409,6 +425,9 @@ void ReportChatPanel::showBlocks()
         m_column->insertWidget(1, m_before);
     if (m_after)
         m_column->insertWidget(m_column->indexOf(m_conversation) + 1, m_after);
+    // Made after the window, a block would be read after the composer below it.
+    for (QWidget* block : {m_before, m_after})
+        VitrelUI::ReadingOrder::place(block);
     m_ask->setActionEnabled(m_model->canSend());
     // On screen, the blocks and turns are shown where they now stand in this turn of the event loop:
     // a block added is shown now rather than on the next turn, and the page is laid out at once

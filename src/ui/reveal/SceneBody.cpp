@@ -2,6 +2,7 @@
 
 #include "core/design/MotionSettings.h"
 #include "ui/design/PageScroll.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
 #include "ui/stage/ChartStage.h"
@@ -196,6 +197,7 @@ void SceneBody::buildChart()
     // its exhibit out in a few points' width, a line for each letter or two.
     placeWide();
     chart_->show();
+    VitrelUI::ReadingOrder::place(chart_);
 }
 
 void SceneBody::placeWide()

@@ -1,6 +1,7 @@
 #include "ui/reveal/SceneStage.h"
 
 #include "core/design/MotionSettings.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/reveal/FadeOverlay.h"
 #include "ui/reveal/SceneBody.h"
 #include "ui/stage/BlackoutStage.h"
@@ -138,6 +139,8 @@ void SceneStage::sync()
     body_->setGeometry(rect());
     body_->show();
     body_->lower();
+    // Made after the window, a scene would be read after the controls below it.
+    VitrelUI::ReadingOrder::place(body_);
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/signallab/DashSample.h"
@@ -222,6 +223,7 @@ void SignalLabStage::rebuildKey()
     }
     row->adjustSize();
     key_->setWidget(row);
+    VitrelUI::ReadingOrder::place(row);
 }
 
 void SignalLabStage::reveal()

@@ -5,6 +5,7 @@
 #include "core/util/Settings.h"
 #include "ui/design/ChromeFrame.h"
 #include "ui/design/OverlayScrollBar.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
@@ -295,6 +296,9 @@ void ChartStage::rebuild()
         body_ = content;
     }
     plateLayout_->addWidget(body_);
+    // Made again in a shown window (the exhibit chosen, the chart's data in), the body would be read after
+    // everything else in it.
+    VitrelUI::ReadingOrder::place(body_);
 }
 
 void ChartStage::restartSettle()

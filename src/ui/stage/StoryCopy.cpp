@@ -4,6 +4,7 @@
 #include "core/stage/CinematicCopy.h"
 #include "core/stage/StageText.h"
 #include "core/util/Settings.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelMotion.h"
 #include "ui/design/WrappedText.h"
@@ -107,6 +108,8 @@ void StoryCopy::rebuild()
     }
     // The column keeps to the top of whatever height its host gives it.
     column_->addStretch(1);
+    // Made again in a shown window, the copy would be read after everything else in it.
+    VitrelUI::ReadingOrder::place(this);
 }
 
 void StoryCopy::followPreference()
@@ -121,6 +124,7 @@ void StoryCopy::followPreference()
     }
     details_ = new InterpretationDetails(scene_);
     column_->insertWidget(column_->count() - 1, details_);
+    VitrelUI::ReadingOrder::place(details_);
     if (!Settings::shared().reduceMotion() && isVisible()) {
         auto* effect = new QGraphicsOpacityEffect(details_);
         details_->setGraphicsEffect(effect);

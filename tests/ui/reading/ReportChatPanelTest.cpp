@@ -1,5 +1,6 @@
 #include "RunTask.h"
 #include "StandInService.h"
+#include "TabChain.h"
 #include "TestRegistry.h"
 
 #include "ReportChatFixture.h"
@@ -195,6 +196,39 @@ private Q_SLOTS:
         QCOMPARE(panel->suggestionsTitle(), "Ask next");
         QCOMPARE(chipTitles(*panel), QStringList {"Why?"});
         QVERIFY(shownTexts(*panel).contains("They do."));
+    }
+
+    // The suggestions made after an answer are read before the composer below them, and the composer's
+    // card shows when its field has the keyboard.
+    void theComposerIsReadLastAndShowsTheKeyboard()
+    {
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        service->on(
+            "POST", chatPath, StandInReply::json(200, R"({"response":"They do.","suggestedQuestions":["Why?"]})"));
+        open();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get(), qv::test::stateTimeoutMs));
+        model->setDraft(QStringLiteral("Who writes first?"));
+        panel->askButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isAnswering(), stateTimeoutMs);
+        QApplication::processEvents();
+        QCOMPARE(chipTitles(*panel), QStringList {"Why?"});
+
+        const TabWalk walk = walkTabs(panel.get());
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+        const qsizetype chip = walk.stops.indexOf(QStringLiteral("Why?"));
+        const qsizetype field = walk.reached.indexOf(panel->field());
+        QVERIFY2(chip >= 0 && chip < field, qPrintable(walk.stops.join(u',')));
+
+        QWidget* card = panel->field()->parentWidget();
+        panel->field()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        // The card's top edge, away from the field and its caret.
+        const QRect edge(0, 0, card->width(), 2);
+        const QImage focused = card->grab(edge).toImage();
+        panel->field()->clearFocus();
+        QApplication::processEvents();
+        QVERIFY(card->grab(edge).toImage() != focused);
     }
 
     void turns_data()

@@ -471,6 +471,65 @@ private Q_SLOTS:
         QCOMPARE(dossier->section(), DossierSection::insights);
     }
 
+    // A scene made as the reveal moves on is read where it stands: after the bar above it and before the
+    // controls below it, its chart's own buttons among it.
+    void tabReadsEachSceneWhereItStands()
+    {
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(1100, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        RevealModel& model = w.model();
+        QAbstractButton* exact = nullptr;
+        for (int step = 0; step < 80 && !exact && !model.phase().is(Kind::finished); ++step) {
+            model.advance();
+            settle();
+            for (auto* button : w.window->findChildren<QAbstractButton*>())
+                if (button->text() == QLatin1String("Exact values") && button->isVisible())
+                    exact = button;
+        }
+        QVERIFY(exact);
+        const TabWalk walk = walkTabs(w.window.get());
+        QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+        const qsizetype close = walk.stops.indexOf(QStringLiteral("Close the reveal"));
+        const qsizetype chart = walk.reached.indexOf(exact);
+        const qsizetype next = walk.reached.indexOf(w.view().controls()->continueButton());
+        QVERIFY2(close >= 0 && close < chart && chart < next, qPrintable(walk.stops.join(u',')));
+    }
+
+    // Tab round the report's overview brings every stop it makes into view, the chart's controls below
+    // the page's fold too.
+    void everyStopOfTheOverviewIsBroughtIntoView()
+    {
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(1100, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Read the report")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.view().screen(), Screen::dossier);
+        settle();
+        QStringList unseen;
+        QWidget* first = nullptr;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus == first)
+                break;
+            if (!first)
+                first = focus;
+            QRect shown(focus->mapTo(w.window.get(), QPoint(0, 0)), focus->size());
+            for (QWidget* up = focus->parentWidget(); up && up != w.window.get(); up = up->parentWidget())
+                shown &= QRect(up->mapTo(w.window.get(), QPoint(0, 0)), up->size());
+            if ((shown & w.window->rect()).isEmpty())
+                unseen << stopName(focus);
+        }
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u',')));
+    }
+
     // The chart builder by the keyboard alone: it opens from the bar's marked button, every Tab in it
     // moves the mark to a new place on screen, the round comes back, and Space on a side's toggle
     // turns its line on as a click does.

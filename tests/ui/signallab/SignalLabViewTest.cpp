@@ -4,6 +4,7 @@
 #include "Snapshot.h"
 #include "TestRegistry.h"
 
+#include "TabChain.h"
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabVocabulary.h"
 #include "ui/design/SidewaysScroll.h"
@@ -17,7 +18,6 @@
 #include "ui/signallab/SampleRibbonChart.h"
 #include "ui/signallab/SignalLabChart.h"
 #include "ui/signallab/SignalLabChartLayers.h"
-#include "TabChain.h"
 #include "ui/signallab/SignalLabChips.h"
 #include "ui/signallab/SignalLabDock.h"
 #include "ui/signallab/SignalLabFinder.h"
@@ -34,10 +34,12 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace qv;
@@ -471,6 +473,61 @@ private Q_SLOTS:
         QCOMPARE(reversed, walk.stops);
         // Every signal of the finder is a stop.
         QVERIFY(walk.stops.contains(QStringLiteral("Communicate Indirect Hinting")));
+    }
+
+    // Put in a window already open, as a report's tab is, and made again as its data, its chart and its
+    // finder change, the lab is read top to bottom in its main column and then down its finder.
+    void tabReadsTheLabInOrder_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("put in an open window") << QString();
+        QTest::newRow("its data come again") << QStringLiteral("data");
+        QTest::newRow("a signal taken off the chart") << QStringLiteral("remove");
+        QTest::newRow("a family of the finder chosen") << QStringLiteral("family");
+    }
+
+    void tabReadsTheLabInOrder()
+    {
+        QFETCH(QString, change);
+        QWidget window;
+        window.resize(1180, 900);
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("Before"));
+        auto* after = new QPushButton(QStringLiteral("After"));
+        column->addWidget(before);
+        column->addWidget(after);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        SignalLabInputs inputs = finished();
+        inputs.initialSignals = kLabels.mid(0, 3);
+        auto* view = new SignalLabView(labOf(), inputs);
+        view->setFixedSize(1180, 760);
+        column->insertWidget(1, view);
+        view->show();
+        if (change == QLatin1String("data"))
+            view->setData(labOf(30));
+        else if (change == QLatin1String("remove"))
+            view->chips()->removeButtons().constFirst()->click();
+        else if (change == QLatin1String("family"))
+            view->finder()->familyTabs().constLast()->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!view->isNarrow());
+
+        const TabWalk walk = walkTabs(&window);
+        QVERIFY(walk.cameRound);
+        SignalLabFinder* finder = view->finder();
+        const QList<QWidget*> landmarks {before, view->toolbar()->sideSegments().constFirst(),
+            view->chips()->chips().constFirst(), view->chips()->removeButtons().constLast(), finder->searchField(),
+            finder->lensChips().constFirst(), finder->familyTabs().constFirst(), finder->addButton(),
+            finder->rows().constFirst(), after};
+        qsizetype last = -1;
+        for (QWidget* landmark : landmarks) {
+            const qsizetype at = walk.reached.indexOf(landmark);
+            QVERIFY2(at > last,
+                qPrintable(stopName(landmark) + QStringLiteral(" at ") + QString::number(at) + QStringLiteral(" in ")
+                    + walk.stops.join(u',')));
+            last = at;
+        }
     }
 
     void narrowSheetOpensAndCloses()
