@@ -458,6 +458,8 @@ QWidget* AnalyzeSheet::setupSection()
     auto* choiceColumn = bareColumn(choice, 8);
     veilBox_ = new QCheckBox;
     veilBox_->setAccessibleName(veilTitle);
+    // It draws its own focus; the mark brings it into view when Tab comes to it from outside the page.
+    VitrelUI::FocusMark::install(veilBox_, 0, false);
     // The box's edge is drawn a shade darker than the window colour: lift it so it shows on the sheet.
     QPalette boxPalette = veilBox_->palette();
     boxPalette.setColor(QPalette::Window, Palette::textTertiary);

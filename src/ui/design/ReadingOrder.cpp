@@ -126,6 +126,12 @@ void place(QWidget* part)
 {
     if (!part || part->isWindow())
         return;
+    // A holder that takes Tab itself is read first, its controls after it: the part is put in place with
+    // it. (The toolkit moves a widget together with the controls that follow it inside it, so a part
+    // moved after a holder of its own would be spliced after a piece of itself.)
+    for (QWidget* up = part->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (takesTab(up))
+            part = up;
     // The part itself stands first: a list that makes its rows later puts them right after it.
     QList<QWidget*> list = controls(part);
     list.prepend(part);

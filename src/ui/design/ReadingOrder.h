@@ -16,7 +16,8 @@ QList<QWidget*> children(const QWidget* parent);
 // The widgets inside `part` (not `part` itself) that Tab stops on, in reading order; hidden ones too
 // (they take their place when shown).
 QList<QWidget*> controls(const QWidget* part);
-// The last control read before `part` in its window, or null when the part is read first.
+// The last control read before `part` in its window (a holder of it that takes Tab), or null when the
+// part is read first.
 QWidget* controlBefore(const QWidget* part);
 // Puts `part` and its controls into the Tab chain in reading order, after the control read before it.
 void place(QWidget* part);

@@ -6,6 +6,8 @@
 #include "ui/reveal/SceneBody.h"
 #include "ui/stage/BlackoutStage.h"
 
+#include <QScopeGuard>
+
 namespace qv {
 
 SceneStage::SceneStage(RevealModel& model, QSizeF size, StageViews::EvidenceAction onOpenEvidence,
@@ -95,6 +97,8 @@ void SceneStage::dropScreen(bool animate)
 
 void SceneStage::release()
 {
+    if (!keeper_)
+        keeper_.emplace(parentWidget() ? parentWidget() : this);
     const bool animate = takeStep();
     pending_ = true;
 
@@ -112,6 +116,14 @@ void SceneStage::release()
 void SceneStage::sync()
 {
     pending_ = false;
+    if (!keeper_)
+        keeper_.emplace(parentWidget() ? parentWidget() : this);
+    // Whatever this turn shows, the keyboard goes to its first control if the scene it was on went.
+    const auto handOver = qScopeGuard([this] {
+        if (keeper_)
+            keeper_->handOver(body_ ? static_cast<QWidget*>(body_.data()) : this);
+        keeper_.reset();
+    });
     const bool animate = takeStep();
     const int index = model_.index();
 

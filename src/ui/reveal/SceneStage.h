@@ -8,10 +8,13 @@
 // changes under it. The stage only reads the model: it never handles a click or a key itself.
 
 #include "core/reveal/RevealModel.h"
+#include "ui/design/FocusMark.h"
 #include "ui/reveal/RevealServices.h"
 #include "ui/reveal/SceneBody.h"
 #include "ui/stage/BlackoutStage.h"
 #include "ui/stage/StageViews.h"
+
+#include <optional>
 
 #include <QPointer>
 #include <QSizeF>
@@ -67,6 +70,8 @@ private:
     int lastIndex_ = -1;
     // The model has moved since the stage last showed its state.
     bool pending_ = false;
+    // Where the keyboard was when the scene it stood on went: the next one takes it.
+    std::optional<VitrelUI::FocusMark::Keeper> keeper_;
 };
 
 } // namespace qv

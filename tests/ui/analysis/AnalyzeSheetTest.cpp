@@ -484,7 +484,10 @@ private slots:
         QVERIFY(count(static_cast<TrackPlate*>(nullptr)) >= 3);
         QVERIFY(count(static_cast<FormChip*>(nullptr)) >= 2);
         QVERIFY(count(static_cast<IntentRow*>(nullptr)) >= 2);
-        qsizetype at = -1;
+        // The choices are made again as they change, and read before the goal field below them.
+        qsizetype at = std::find_if(walk.reached.cbegin(), walk.reached.cend(), [](const QWidget* stop) {
+            return qobject_cast<const TrackPlate*>(stop) != nullptr;
+        }) - walk.reached.cbegin();
         for (const QString& stop : {QStringLiteral("What you want to understand, optional"), AnalyzeSheet::veilTitle,
                  QStringLiteral("Close"), QStringLiteral("Analyze")}) {
             const qsizetype next = walk.stops.indexOf(stop, at + 1);
@@ -494,6 +497,33 @@ private slots:
         QVERIFY(test::tabTo(host, QStringLiteral("Analyze")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(rig.runs, 1);
+        delete host.data();
+    }
+
+    // Shift+Tab from the footer into the page the sheet scrolls brings the choice it lands on into view.
+    void shiftTabFromTheFooterShowsTheChoice()
+    {
+        QWidget window;
+        window.resize(1100, 560);
+        window.show();
+        Rig rig;
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
+        QVERIFY(test::tabTo(host, QStringLiteral("Close")));
+        QWidget* box = nullptr;
+        for (int press = 0; press < 40 && !box; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCoreApplication::processEvents();
+            if (test::stopName(QApplication::focusWidget()) == AnalyzeSheet::veilTitle)
+                box = QApplication::focusWidget();
+        }
+        QVERIFY(box);
+        QRect shown(box->mapTo(host, QPoint(0, 0)), box->size());
+        for (QWidget* up = box->parentWidget(); up && up != host.data(); up = up->parentWidget())
+            shown &= QRect(up->mapTo(host, QPoint(0, 0)), up->size());
+        QVERIFY2(!shown.isEmpty(), "the choice Shift+Tab landed on is out of view");
         delete host.data();
     }
 

@@ -16,6 +16,7 @@
 #include "ui/charts/ChartLabView.h"
 #include "ui/charts/SignalRibbonChart.h"
 #include "ui/design/CoverSheet.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/dossier/DossierSeams.h"
 #include "ui/dossier/DossierView.h"
@@ -496,6 +497,40 @@ private Q_SLOTS:
         const qsizetype chart = walk.reached.indexOf(exact);
         const qsizetype next = walk.reached.indexOf(w.view().controls()->continueButton());
         QVERIFY2(close >= 0 && close < chart && chart < next, qPrintable(walk.stops.join(u',')));
+    }
+
+    // The keyboard on a control of a scene stays in the reveal when the next scene replaces it: it goes to
+    // the first control of what now stands there, marked as it was.
+    void theKeyboardStaysWhenTheSceneItIsOnGoes()
+    {
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(1100, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        RevealModel& model = w.model();
+        bool onScene = false;
+        for (int step = 0; step < 80 && !onScene && !model.phase().is(Kind::finished); ++step) {
+            model.advance();
+            settle();
+            SceneBody* body = w.view().stage()->body();
+            for (const QWidget* stop : body ? walkTabs(w.window.get()).reached : QList<const QWidget*> {})
+                if (body->isAncestorOf(stop)) {
+                    QVERIFY(tabTo(w.window.get(), stopName(stop)));
+                    onScene = body->isAncestorOf(QApplication::focusWidget());
+                    break;
+                }
+        }
+        QVERIFY(onScene);
+        const QPointer<SceneBody> was = w.view().stage()->body();
+        for (int step = 0; step < 20 && w.view().stage()->body() == was.data(); ++step) {
+            model.advance();
+            settle();
+        }
+        QVERIFY(w.view().stage()->body() != was.data());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && w.window->isAncestorOf(focus), "the keyboard went nowhere");
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
     }
 
     // Tab round the report's overview brings every stop it makes into view, the chart's controls below
