@@ -130,6 +130,26 @@ bool clippedAway(const QWidget* control)
     return shown.isEmpty();
 }
 
+// Whether a stop the walk met has gone or been hidden since, besides the one it just left (a row a
+// page makes again as Tab leaves it): the screen made a part of itself again under the walk (its data
+// came in), and the chain it walks is no longer the one it began on. Rows of a lazy list, which go as
+// the page moves on, are not `firm`.
+bool rebuiltUnder(const QList<QPointer<QWidget>>& stops, const QList<bool>& firm)
+{
+    for (qsizetype at = 0; at + 1 < stops.size(); ++at)
+        if (firm.value(at) && (!stops.at(at) || !stops.at(at)->isVisible()))
+            return true;
+    return false;
+}
+
+bool inLazyList(const QWidget* widget)
+{
+    for (const QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
+        if (up->inherits("qv::VitrelUI::LazyGrid"))
+            return true;
+    return false;
+}
+
 QString keyName(Qt::Key key)
 {
     return key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab");
@@ -502,7 +522,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     // is left before it is pictured, and is looked at afterwards with the others.
     QSet<QWidget*> compared;
     int traps = 0;
-    const int most = std::min(int(found.size()) * 2 + chainSlack, chainMostPresses);
+    // Grows with the controls the screen shows after the check began.
+    int most = std::min(int(found.size()) * 2 + chainSlack, chainMostPresses);
 
     auto finding = [&](const QString& control, const QString& kind, const QString& detail) {
         report.add({screen, control, kind, detail});
@@ -532,6 +553,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 || !start->isEnabled()))
             start = nullptr;
         QList<QPointer<QWidget>> stops;
+        QList<bool> firm;
         auto stopAt = [&stops](const QWidget* widget) {
             for (qsizetype at = 0; at < stops.size(); ++at)
                 if (stops.at(at) && stops.at(at).data() == widget)
@@ -549,7 +571,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             QCoreApplication::processEvents();
             if (!guard || !guard->isVisible() || QApplication::activeModalWidget() != modal
                 || QApplication::activePopupWidget() != popup || (!popup && QApplication::activeWindow() != window)
-                || (stillThere && !stillThere())) {
+                || (stillThere && !stillThere()) || rebuiltUnder(stops, firm)) {
                 // Something besides the key may change the screen while the check presses (a report window
                 // done loading takes the activation, a sign-in answered meanwhile moves on): the check
                 // gives up and comes back later. A screen that changes at the same stop again is the key's.
@@ -603,6 +625,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                     if (isControl(up) && usable(up)) {
                         control = up;
                         all << up;
+                        most = std::min(most + 2, chainMostPresses);
                         names.insert(up, identity(up, current + QList<QWidget*> {up}));
                         break;
                     }
@@ -645,6 +668,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 break;
             }
             stops << focus;
+            firm << !inLazyList(focus);
             if (press == most - 1) {
                 finding(describe(start), QStringLiteral("trap"),
                     keyName(key) + QStringLiteral(" does not come back to it in %1 presses").arg(most));

@@ -210,6 +210,7 @@ QWidget* makeWindow(Fault fault)
             auto* again = new RingButton(QStringLiteral("Rebuilt"));
             column->addWidget(again);
             again->show();
+            qv::VitrelUI::ReadingOrder::place(again);
         });
         break;
     }
@@ -281,7 +282,7 @@ private Q_SLOTS:
             << 1;
         QTest::newRow("a control made after its window and put where it is read")
             << int(Fault::madeLatePlaced) << 4 << 0 << 0 << 0 << QString() << 0;
-        // Reached by Tab before and by Shift+Tab after: one control to the user, not one each way.
+        // Given up the first time round, then walked whole: one control to the user, not one each way.
         QTest::newRow("a part made again under the check")
             << int(Fault::rebuiltUnderCheck) << 4 << 0 << 0 << 0 << QString() << 0;
     }
@@ -320,6 +321,9 @@ private Q_SLOTS:
             if (auto* last = qobject_cast<QAbstractButton*>(now); last && last->text() == QLatin1String("Last"))
                 window->setProperty("walked", true);
         });
+        // A part made again under the check makes it give up and come back: the walk tries later.
+        if (Fault(fault) == Fault::rebuiltUnderCheck)
+            QVERIFY(!FocusCheck::checkChains(window.get(), screen, {}));
         QVERIFY(FocusCheck::checkChains(window.get(), screen, {}));
 
         const FocusCounts counts = report.counts(screen);
