@@ -12,6 +12,7 @@
 #include "ui/design/PageScroll.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PressableButton.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/Section.h"
 #include "ui/design/SymbolView.h"
 #include "ui/design/SystemLabel.h"
@@ -452,6 +453,8 @@ void ReportDocumentView::rebuild()
 
     m_page = W::placed(column, true);
     m_outer->addWidget(m_page);
+    // Made again as the report changes, the page would be read after everything else in the window.
+    VitrelUI::ReadingOrder::place(m_page);
     updateGeometry();
 }
 

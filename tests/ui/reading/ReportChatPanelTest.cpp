@@ -226,6 +226,7 @@ private Q_SLOTS:
         // The card's top edge, away from the field and its caret.
         const QRect edge(0, 0, card->width(), 2);
         const QImage focused = card->grab(edge).toImage();
+        snapshot(*panel, "chat-composer-focused");
         panel->field()->clearFocus();
         QApplication::processEvents();
         QVERIFY(card->grab(edge).toImage() != focused);

@@ -4,6 +4,7 @@
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
+#include "TabChain.h"
 
 #include "ui/charts/SceneChartView.h"
 #include "ui/design/LazyGrid.h"
@@ -15,8 +16,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QJsonArray>
 #include <QLocale>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -235,6 +238,35 @@ private Q_SLOTS:
         for (QWidget* stat : view.findChildren<QWidget*>("stat"))
             shown += shownTexts(*stat);
         QCOMPARE(shown, stats);
+    }
+
+    // Made again in an open window (a new width, the report come in), the page is read where it stands:
+    // after what is above it and before what is below it.
+    void tabReadsThePageMadeAgainWhereItStands()
+    {
+        std::unique_ptr<RevealModel> model(presentedModel(jobWithResults({}), "job-1"));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("Before"));
+        auto* after = new QPushButton(QStringLiteral("After"));
+        auto* view = new ReportDocumentView(*model, 1000, [] {});
+        column->addWidget(before);
+        column->addWidget(view);
+        column->addWidget(after);
+        window.resize(1000, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setPageWidth(700);
+        QCoreApplication::processEvents();
+        const test::TabWalk walk = test::walkTabs(&window);
+        QVERIFY(walk.cameRound);
+        // The page it replaced goes once the event loop comes round: the play button is the one shown.
+        qsizetype play = -1;
+        for (QWidget* button : window.findChildren<QWidget*>(QStringLiteral("playButton")))
+            if (button->isVisible())
+                play = walk.reached.indexOf(button);
+        QVERIFY2(walk.reached.indexOf(before) < play && play < walk.reached.indexOf(after),
+            qPrintable(walk.stops.join(u',')));
     }
 
     void columnAndDisplaySize_data()

@@ -534,7 +534,7 @@ private Q_SLOTS:
     }
 
     // Tab round the report's overview brings every stop it makes into view, the chart's controls below
-    // the page's fold too.
+    // the page's fold too, in the order they are read.
     void everyStopOfTheOverviewIsBroughtIntoView()
     {
         RealViews views;
@@ -547,6 +547,7 @@ private Q_SLOTS:
         QCOMPARE(w.view().screen(), Screen::dossier);
         settle();
         QStringList unseen;
+        QList<QWidget*> reached;
         QWidget* first = nullptr;
         for (int i = 0; i < 200; ++i) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get(), Qt::Key_Tab);
@@ -561,8 +562,15 @@ private Q_SLOTS:
                 shown &= QRect(up->mapTo(w.window.get(), QPoint(0, 0)), up->size());
             if ((shown & w.window->rect()).isEmpty())
                 unseen << stopName(focus);
+            reached << focus;
         }
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u',')));
+        // The report page, made again once its report is in, is read before the signals below it.
+        const qsizetype play = reached.indexOf(w.window->findChild<QWidget*>(QStringLiteral("playButton")));
+        const qsizetype signal = std::find_if(reached.cbegin(), reached.cend(), [](const QWidget* stop) {
+            return stopName(stop).startsWith(QStringLiteral("Remove "));
+        }) - reached.cbegin();
+        QVERIFY2(play >= 0 && play < signal, qPrintable(QStringLiteral("%1, %2").arg(play).arg(signal)));
     }
 
     // The chart builder by the keyboard alone: it opens from the bar's marked button, every Tab in it
