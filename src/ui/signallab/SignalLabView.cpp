@@ -1,5 +1,6 @@
 #include "ui/signallab/SignalLabView.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/ReadingOrder.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/VitrelPaint.h"
@@ -103,6 +104,8 @@ void SignalLabView::rebuild()
     if (built_)
         return;
     built_ = true;
+    // A new width or new data makes the lab again: the keyboard on it goes to the first control of the new one.
+    const VitrelUI::FocusMark::Keeper keeper(this);
     delete body_;
     delete layout();
     if (sheet_ && !narrow_)
@@ -154,6 +157,7 @@ void SignalLabView::rebuild()
     body_->show();
     // Made after the window, the parts would be read last, in the order they were made.
     VitrelUI::ReadingOrder::place(body_);
+    keeper.handOver(body_);
     if (!isVisible()) {
         // A lab drawn without being shown (into an image) gets no layout pass of its own: lay the new
         // parts out now, parents first.

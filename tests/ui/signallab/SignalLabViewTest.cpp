@@ -7,6 +7,7 @@
 #include "TabChain.h"
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabVocabulary.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/chart/ChartView.h"
 #include "ui/signallab/DashSample.h"
@@ -528,6 +529,28 @@ private Q_SLOTS:
                     + walk.stops.join(u',')));
             last = at;
         }
+    }
+
+    // The keyboard on the lab stays on it when a new width makes it again: the first control of the new
+    // lab takes it, marked as the one that went was.
+    void theKeyboardStaysWhenANewWidthMakesTheLabAgain()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new QPushButton(QStringLiteral("Before")));
+        auto* view = new SignalLabView(labOf(), finished());
+        column->addWidget(view);
+        window.resize(1180, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(tabTo(&window, view->finder()->familyTabs().constFirst()->text()));
+        QVERIFY(!view->isNarrow());
+        window.resize(700, 900);
+        QTRY_VERIFY(view->isNarrow());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && view->isAncestorOf(focus), "the keyboard left the lab");
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
     }
 
     void narrowSheetOpensAndCloses()
