@@ -518,9 +518,9 @@ private Q_SLOTS:
         QVERIFY(walk.cameRound);
         SignalLabFinder* finder = view->finder();
         const QList<QWidget*> landmarks {before, view->toolbar()->sideSegments().constFirst(),
-            view->chips()->chips().constFirst(), view->chips()->removeButtons().constLast(), finder->searchField(),
-            finder->lensChips().constFirst(), finder->familyTabs().constFirst(), finder->addButton(),
-            finder->rows().constFirst(), after};
+            view->stage()->keyEntries().constFirst(), view->chips()->chips().constFirst(),
+            view->chips()->removeButtons().constLast(), finder->searchField(), finder->lensChips().constFirst(),
+            finder->familyTabs().constFirst(), finder->addButton(), finder->rows().constFirst(), after};
         qsizetype last = -1;
         for (QWidget* landmark : landmarks) {
             const qsizetype at = walk.reached.indexOf(landmark);
