@@ -116,8 +116,6 @@ QWidget* controlBefore(const QWidget* part)
         for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) - 1; i >= 0; --i)
             if (QWidget* found = lastIn(siblings.at(i)))
                 return found;
-        if (takesTab(parent))
-            return const_cast<QWidget*>(parent);
     }
     return nullptr;
 }

@@ -16,8 +16,8 @@ QList<QWidget*> children(const QWidget* parent);
 // The widgets inside `part` (not `part` itself) that Tab stops on, in reading order; hidden ones too
 // (they take their place when shown).
 QList<QWidget*> controls(const QWidget* part);
-// The last control read before `part` in its window (a holder of it that takes Tab), or null when the
-// part is read first.
+// The last control read before `part` in its window outside the holders of it, or null when the part is
+// read first. (place() puts a part with a holder of it that takes Tab, so no holder is ever the answer.)
 QWidget* controlBefore(const QWidget* part);
 // Puts `part` and its controls into the Tab chain in reading order, after the control read before it.
 void place(QWidget* part);
