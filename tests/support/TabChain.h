@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
 
@@ -82,6 +83,15 @@ inline QStringList neverReached(const QWidget* root, const TabWalk& walk)
 }
 
 // Tabs from the window's focus to the stop called `name`; false when a whole round never reaches it.
+// Whether any of `widget` shows inside `within`: neither scrolled nor clipped away by what holds it.
+inline bool inView(const QWidget* widget, const QWidget* within)
+{
+    QRect shown(widget->mapTo(within, QPoint(0, 0)), widget->size());
+    for (const QWidget* up = widget->parentWidget(); up && up != within; up = up->parentWidget())
+        shown &= QRect(up->mapTo(within, QPoint(0, 0)), up->size());
+    return !(shown & within->rect()).isEmpty();
+}
+
 inline bool tabTo(QWidget* window, const QString& name, int limit = 200)
 {
     for (int i = 0; i < limit; ++i) {

@@ -520,10 +520,7 @@ private slots:
                 box = QApplication::focusWidget();
         }
         QVERIFY(box);
-        QRect shown(box->mapTo(host, QPoint(0, 0)), box->size());
-        for (QWidget* up = box->parentWidget(); up && up != host.data(); up = up->parentWidget())
-            shown &= QRect(up->mapTo(host, QPoint(0, 0)), up->size());
-        QVERIFY2(!shown.isEmpty(), "the choice Shift+Tab landed on is out of view");
+        QVERIFY2(test::inView(box, host), "the choice Shift+Tab landed on is out of view");
         delete host.data();
     }
 

@@ -557,10 +557,7 @@ private Q_SLOTS:
                 break;
             if (!first)
                 first = focus;
-            QRect shown(focus->mapTo(w.window.get(), QPoint(0, 0)), focus->size());
-            for (QWidget* up = focus->parentWidget(); up && up != w.window.get(); up = up->parentWidget())
-                shown &= QRect(up->mapTo(w.window.get(), QPoint(0, 0)), up->size());
-            if ((shown & w.window->rect()).isEmpty())
+            if (!inView(focus, w.window.get()))
                 unseen << stopName(focus);
             reached << focus;
         }
