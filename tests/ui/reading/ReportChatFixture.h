@@ -10,12 +10,14 @@
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 
+#include "ui/design/LazyRows.h"
 #include "ui/reading/ReportChatPanel.h"
 
 #include <memory>
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace qv::test {
 
@@ -83,8 +85,18 @@ protected:
         area->setWidget(new ReportChatPanel(*model, QStringLiteral("j1"), 640));
         area->setAttribute(Qt::WA_DontShowOnScreen);
         area->show();
-        turnEventLoop(10);
+        settleTurns(*area);
         return area;
+    }
+
+    // Lets the turns near the screen be made: the list makes them a slice of time per turn of the event
+    // loop, so a busy machine takes more turns for them than a quiet one.
+    static void settleTurns(QScrollArea& area)
+    {
+        turnEventLoop(10);
+        const auto* rows = area.widget()->findChild<VitrelUI::LazyRows*>();
+        if (rows && !QTest::qWaitFor([rows] { return !rows->isMaking(); }, stateTimeoutMs))
+            QFAIL("the chat's turns were still being made");
     }
 
     static ReportChatPanel& panelIn(QScrollArea& area) { return *static_cast<ReportChatPanel*>(area.widget()); }
@@ -93,7 +105,7 @@ protected:
     static void scrollTo(QScrollArea& area, int value)
     {
         area.verticalScrollBar()->setValue(value);
-        turnEventLoop(10);
+        settleTurns(area);
     }
 };
 
