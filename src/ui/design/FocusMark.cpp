@@ -1,5 +1,6 @@
 #include "ui/design/FocusMark.h"
 
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/Vitrel.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
         return count;
     };
     // After the last control `after` holds (read from `after` on), never among the part's own.
+    bool holdsNone = true;
     if (anchor == Anchor::afterItsControls) {
         QWidget* last = after;
         qsizetype left = stopsOf(after, part);
@@ -145,9 +147,13 @@ void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
                 last = next;
                 --left;
             }
+        holdsNone = last == after;
         after = last;
     }
+    // A part that takes Tab itself (a row that is one button) is read before what it holds.
     QList<QWidget*> controls;
+    if (part->focusPolicy() & Qt::TabFocus)
+        controls << part;
     qsizetype left = stopsOf(part, nullptr);
     for (QWidget* next = part->nextInFocusChain(); left > 0 && next && next != part; next = next->nextInFocusChain())
         if (part->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && !controls.contains(next)) {
@@ -156,6 +162,13 @@ void FocusMark::placeInChain(QWidget* after, QWidget* part, Anchor anchor)
         }
     if (controls.isEmpty())
         return;
+    // A holder that takes no Tab and holds no control stands in the chain where it was made, which a part
+    // put in place since may have left far behind: the part follows the control read before the holder.
+    if (holdsNone && !(after->focusPolicy() & Qt::TabFocus) && !after->isWindow()) {
+        after = ReadingOrder::controlBefore(after);
+        if (!after)
+            after = part->window();
+    }
     // The toolkit orders only widgets that take focus, yet a container that takes none still stands
     // in the chain where it was made: it takes focus for the one move that puts the first control
     // right after it.
@@ -191,7 +204,7 @@ void FocusMark::giveFocus(QWidget* control, bool marked)
 
 bool FocusMark::focusFirst(QWidget* area, bool marked)
 {
-    const QList<QWidget*> stops = area ? stopsIn(area) : QList<QWidget*>{};
+    const QList<QWidget*> stops = area ? stopsIn(area) : QList<QWidget*> {};
     if (stops.isEmpty())
         return false;
     giveFocus(stops.first(), marked);
@@ -201,7 +214,8 @@ bool FocusMark::focusFirst(QWidget* area, bool marked)
 void FocusMark::showInScrollAreas(QWidget* control)
 {
     for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(control)) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up);
+            scroll && scroll->widget() && scroll->widget()->isAncestorOf(control)) {
             // Laid out as it now stands, so a part rebuilt above the control has moved it already.
             if (QLayout* layout = scroll->widget()->layout())
                 layout->activate();
@@ -220,7 +234,7 @@ void FocusMark::bringIntoView(QWidget* control)
 
 bool FocusMark::focusLast(QWidget* area, bool marked)
 {
-    const QList<QWidget*> stops = area ? stopsIn(area) : QList<QWidget*>{};
+    const QList<QWidget*> stops = area ? stopsIn(area) : QList<QWidget*> {};
     if (stops.isEmpty())
         return false;
     giveFocus(stops.last(), marked);

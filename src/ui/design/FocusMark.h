@@ -45,9 +45,9 @@ public:
     static bool shows(const QWidget* control);
     static void paint(QPainter& painter, const QRectF& rect, double radius);
 
-    // Widgets made after their window join the end of its Tab chain: moves the controls inside `part`
-    // (in their order) to follow `after` and the controls it holds, or `after` alone, where the part
-    // is read.
+    // Widgets made after their window join the end of its Tab chain: moves `part` when it takes Tab and
+    // the controls inside it (in their order) to follow `after` and the controls it holds, or `after`
+    // alone, where the part is read.
     enum class Anchor { afterItsControls, rightAfterIt };
     static void placeInChain(QWidget* after, QWidget* part, Anchor anchor = Anchor::afterItsControls);
     // Gives a control the focus in place of one just replaced, with the mark when that one had it.

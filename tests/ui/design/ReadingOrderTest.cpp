@@ -1,6 +1,7 @@
 #include "TabChain.h"
 #include "TestRegistry.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/ReadingOrder.h"
 
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 
@@ -115,6 +117,74 @@ private Q_SLOTS:
         while (!reversed.isEmpty() && reversed.front() != read.front())
             reversed.move(0, reversed.size() - 1);
         QCOMPARE(reversed, read);
+    }
+
+    // A long list whose rows are each one button makes them as Tab scrolls to them: each is read after the
+    // row above it, never after what follows the list.
+    void rowsMadeAsTabScrollsToThemAreReadInOrder()
+    {
+        QWidget window;
+        window.resize(300, 300);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(button(QStringLiteral("Top")));
+        auto* area = new QScrollArea;
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setWidgetResizable(true);
+        area->setFixedHeight(120);
+        const size_t count = 3 * LazyRows::madeAtOnce;
+        area->setWidget(
+            LazyRows::alike(count, 0, [](size_t i) -> QWidget* { return button(QStringLiteral("Row %1").arg(i)); }));
+        column->addWidget(area);
+        column->addWidget(button(QStringLiteral("Bottom")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QStringList read {QStringLiteral("Top")};
+        for (size_t i = 0; i < count; ++i)
+            read << QStringLiteral("Row %1").arg(i);
+        read << QStringLiteral("Bottom");
+        const TabWalk walk = walkTabs(&window, false, int(count) + 10);
+        QVERIFY(walk.cameRound);
+        QCOMPARE(walk.stops, read);
+        QCOMPARE(chainFault(&window), QString());
+    }
+
+    // A holder that takes no Tab and holds no control yet stands in the chain where it was made: made after
+    // the controls below it, it stands after them. A row put after it is read where the holder stands.
+    void aRowPutAfterAnEmptyHolderIsReadWhereTheHolderStands_data()
+    {
+        QTest::addColumn<bool>("rightAfterIt");
+        QTest::newRow("after what the holder holds") << false;
+        QTest::newRow("right after the holder") << true;
+    }
+
+    void aRowPutAfterAnEmptyHolderIsReadWhereTheHolderStands()
+    {
+        QFETCH(bool, rightAfterIt);
+        QWidget window;
+        window.resize(300, 300);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(button(QStringLiteral("Top")));
+        column->addWidget(button(QStringLiteral("Bottom")));
+        auto* holder = new QWidget;
+        auto* rows = new QVBoxLayout(holder);
+        column->insertWidget(1, holder);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->addWidget(button(QStringLiteral("Row")));
+        line->addWidget(button(QStringLiteral("Remove row")));
+        rows->addWidget(row);
+        row->show();
+        FocusMark::placeInChain(
+            holder, row, rightAfterIt ? FocusMark::Anchor::rightAfterIt : FocusMark::Anchor::afterItsControls);
+
+        QCOMPARE(chainFault(&window), QString());
+        const TabWalk walk = walkTabs(&window);
+        QVERIFY(walk.cameRound);
+        QCOMPARE(walk.stops, (QStringList {"Top", "Row", "Remove row", "Bottom"}));
     }
 
     // Put in place again and again, as a header rebuilt on every change is, with a control it keeps
