@@ -193,6 +193,7 @@ void SignalLabStage::rebuildEmptyState()
         column->addWidget(try_, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
+    VitrelUI::ReadingOrder::place(empty_);
 }
 
 void SignalLabStage::rebuildKey()

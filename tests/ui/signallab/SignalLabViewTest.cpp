@@ -531,6 +531,36 @@ private Q_SLOTS:
         }
     }
 
+    // With the last signal taken off, the stage offers a set to start from: read where the chart stood,
+    // after the toolbar and before the range presets.
+    void theEmptyStagesOfferIsReadWhereTheChartStood()
+    {
+        QWidget window;
+        window.resize(1180, 900);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QPushButton(QStringLiteral("Before")));
+        SignalLabInputs inputs = finished();
+        inputs.initialSignals = kLabels.mid(0, 1);
+        auto* view = new SignalLabView(labOf(), inputs);
+        view->setFixedSize(1180, 760);
+        column->addWidget(view);
+        column->addWidget(new QPushButton(QStringLiteral("After")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(view->stage()->tryButtonText(), QString());
+        view->chips()->removeButtons().constFirst()->click();
+        QCoreApplication::processEvents();
+        const QString offer = view->stage()->tryButtonText();
+        QVERIFY(!offer.isEmpty());
+
+        const TabWalk walk = walkTabs(&window);
+        QVERIFY(walk.cameRound);
+        const qsizetype at = walk.stops.indexOf(offer);
+        QVERIFY2(at > walk.stops.indexOf(QStringLiteral("Silences"))
+                && at < walk.stops.indexOf(QStringLiteral("First week")),
+            qPrintable(walk.stops.join(u',')));
+    }
+
     // The keyboard on the lab stays on it when a new width makes it again: the first control of the new
     // lab takes it, marked as the one that went was.
     void theKeyboardStaysWhenANewWidthMakesTheLabAgain()
