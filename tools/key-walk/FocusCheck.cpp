@@ -574,10 +574,12 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 || (stillThere && !stillThere()) || rebuiltUnder(stops, firm)) {
                 // Something besides the key may change the screen while the check presses (a report window
                 // done loading takes the activation, a sign-in answered meanwhile moves on): the check
-                // gives up and comes back later. A screen that changes at the same stop again is the key's.
+                // gives up and comes back later. A screen that changes at the same stop again is the key's;
+                // one that changes on the first press, left from no stop, moves on by itself (a stage of a
+                // sheet that passes while the check begins).
                 const QString at = previous ? names.value(previous.data(), describe(previous)) : QStringLiteral("-");
                 const int times = report.interrupted(screen, at);
-                if (times >= 2) {
+                if (times >= 2 && previous) {
                     finding(at, QStringLiteral("key changes the screen"),
                         keyName(key) + QStringLiteral(" opened or closed a window or sheet, %1 times").arg(times));
                     counts.traps += 1;

@@ -342,6 +342,24 @@ private Q_SLOTS:
         QVERIFY(written.isEmpty() || written.startsWith(screen + QStringLiteral(" | ")));
     }
 
+    // A stage that passes by itself as the check begins (the screen is gone after the first press, left
+    // from no stop) is given up each time, never taken for a key that opens or closes something.
+    void aScreenThatMovesOnByItselfIsNoTrap()
+    {
+        QTemporaryDir scratch;
+        FocusReport& report = FocusReport::shared();
+        report.setPrinting(false);
+        report.setFindingsPath(scratch.filePath(QStringLiteral("findings.md")));
+        const QString screen = QStringLiteral("a stage that passes");
+        std::unique_ptr<QWidget> window(makeWindow(Fault::none));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        for (int round = 0; round < 3; ++round)
+            QVERIFY(!FocusCheck::checkChains(window.get(), screen, {}, [] { return false; }));
+        QCOMPARE(report.counts(screen).traps, 0);
+    }
+
     // Read without a key, link by link: a part made later, and the same part put where it is read.
     void readsTheChainAsItStands_data()
     {
