@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace qv::VitrelUI {
@@ -59,6 +60,51 @@ QString nameOf(const QWidget* control)
         return button->text();
     return control->objectName();
 }
+
+// Keeps the control the keyboard is on in view while the page it sits in grows or shrinks round it (a
+// part above it laid out later, data come in), until the focus leaves it or the user scrolls the page.
+class ViewFollower : public QObject
+{
+public:
+    explicit ViewFollower(QWidget* control)
+        : QObject(control)
+        , control_(control)
+    {
+        for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget()) {
+                scroll->widget()->installEventFilter(this);
+                pages_ << scroll->widget();
+                for (QScrollBar* bar : {scroll->verticalScrollBar(), scroll->horizontalScrollBar()})
+                    connect(bar, &QAbstractSlider::actionTriggered, this, [this] {
+                        stopped_ = true;
+                        deleteLater();
+                    });
+            }
+    }
+
+    ~ViewFollower() override
+    {
+        for (const QPointer<QWidget>& page : std::as_const(pages_))
+            if (page)
+                page->removeEventFilter(this);
+    }
+
+    bool follows() const { return !pages_.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched->isWidgetType() && !stopped_)
+            FocusMark::bringIntoView(control_);
+        return false;
+    }
+
+private:
+    QWidget* control_;
+    QList<QPointer<QWidget>> pages_;
+    // The user scrolled: the page stays where they put it.
+    bool stopped_ = false;
+};
 
 } // namespace
 
@@ -319,6 +365,11 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
             // fold laid out later moves the control after it was brought into view.
             showInScrollAreas(control_);
             bringIntoView(control_);
+            delete follower_;
+            if (auto* follower = new ViewFollower(control_); follower->follows())
+                follower_ = follower;
+            else
+                delete follower;
             break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:
@@ -334,8 +385,10 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             keyboard_ = false;
+            delete follower_;
+        }
         if (face_)
             face_->update();
         break;

@@ -111,6 +111,8 @@ private:
     bool paints_;
     bool keyboard_ = false;
     bool facePainting_ = false;
+    // Keeps the control in view while the keyboard is on it.
+    QPointer<QObject> follower_;
 };
 
 } // namespace qv::VitrelUI

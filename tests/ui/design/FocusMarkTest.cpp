@@ -337,6 +337,61 @@ private Q_SLOTS:
         buttons.at(20)->setFocus(Qt::MouseFocusReason);
         QCOMPARE(bar->value(), shown);
     }
+
+    // The page grows above the row the keyboard is on (a part laid out later, data come in): the row
+    // stays in view, until the user scrolls the page away from it.
+    void theRowTheKeyboardIsOnStaysInViewAsThePageGrows_data()
+    {
+        QTest::addColumn<bool>("scrolledAway");
+        QTest::newRow("the page grows above it") << false;
+        QTest::newRow("the user scrolled away first") << true;
+    }
+
+    void theRowTheKeyboardIsOnStaysInViewAsThePageGrows()
+    {
+        QFETCH(bool, scrolledAway);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        column->addWidget(field);
+        auto* page = new QWidget;
+        auto* rows = new QVBoxLayout(page);
+        auto* above = new QWidget;
+        above->setFixedHeight(600);
+        rows->addWidget(above);
+        auto* row = new RowButton(QStringLiteral("Row"));
+        rows->addWidget(row);
+        auto* below = new QWidget;
+        below->setFixedHeight(2000);
+        rows->addWidget(below);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFocusPolicy(Qt::ClickFocus);
+        scroll->setWidget(page);
+        column->addWidget(scroll);
+        window.resize(400, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), row);
+        QTRY_VERIFY(!row->visibleRegion().isEmpty());
+        QCoreApplication::processEvents();
+
+        QScrollBar* bar = scroll->verticalScrollBar();
+        if (scrolledAway)
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const int away = bar->value();
+        above->setFixedHeight(1400);
+        QTest::qWait(50);
+        if (scrolledAway) {
+            QCOMPARE(bar->value(), away);
+        } else {
+            QVERIFY(!row->visibleRegion().isEmpty());
+        }
+        QCOMPARE(QApplication::focusWidget(), row);
+    }
 };
 
 QV_TEST_CLASS(FocusMarkTest)

@@ -535,12 +535,24 @@ private Q_SLOTS:
 
     // Tab round the report's overview brings every stop it makes into view, the chart's controls below
     // the page's fold too, in the order they are read.
+    void everyStopOfTheOverviewIsBroughtIntoView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("large, Tab") << QSize(1100, 860) << false;
+        QTest::newRow("default, Tab") << QSize(1000, 760) << false;
+        QTest::newRow("small, Tab") << QSize(720, 600) << false;
+        QTest::newRow("small, Shift+Tab") << QSize(720, 600) << true;
+    }
+
     void everyStopOfTheOverviewIsBroughtIntoView()
     {
+        QFETCH(QSize, size);
+        QFETCH(bool, backwards);
         RealViews views;
         FakeSleeper sleeper(nullptr);
         Window w(QStringLiteral("sample"), sleeper);
-        w.window->resize(1100, 860);
+        w.window->resize(size);
         QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
         QVERIFY(tabTo(w.window.get(), QStringLiteral("Read the report")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -550,7 +562,8 @@ private Q_SLOTS:
         QList<QWidget*> reached;
         QWidget* first = nullptr;
         for (int i = 0; i < 200; ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get(), Qt::Key_Tab,
+                backwards ? Qt::ShiftModifier : Qt::NoModifier);
             QCoreApplication::processEvents();
             QWidget* focus = QApplication::focusWidget();
             if (!focus || focus == first)
@@ -567,7 +580,8 @@ private Q_SLOTS:
         const qsizetype signal = std::find_if(reached.cbegin(), reached.cend(), [](const QWidget* stop) {
             return stopName(stop).startsWith(QStringLiteral("Remove "));
         }) - reached.cbegin();
-        QVERIFY2(play >= 0 && play < signal, qPrintable(QStringLiteral("%1, %2").arg(play).arg(signal)));
+        if (!backwards)
+            QVERIFY2(play >= 0 && play < signal, qPrintable(QStringLiteral("%1, %2").arg(play).arg(signal)));
     }
 
     // The chart builder by the keyboard alone: it opens from the bar's marked button, every Tab in it
