@@ -33,6 +33,7 @@
 namespace qv::keywalk {
 
 const QString outOfReadingOrder = QStringLiteral("out of reading order");
+const QString unreachedOneWay = QStringLiteral("unreached one way");
 
 namespace {
 
@@ -175,10 +176,12 @@ void FocusReport::chainDone(const QString& screen, const FocusCounts& counts)
     const int keyChecked = kept.keyChecked;
     const int keyClick = kept.keyClick;
     const int outOfOrder = kept.outOfOrder;
+    const int oneWay = kept.oneWay;
     kept = counts;
     kept.keyChecked += keyChecked;
     kept.keyClick += keyClick;
     kept.outOfOrder = outOfOrder;
+    kept.oneWay = oneWay;
 }
 
 int FocusReport::interrupted(const QString& screen, const QString& control)
@@ -202,6 +205,9 @@ bool FocusReport::add(const FocusFinding& finding)
     // Found by the walk round the chain or by reading the chain as it stands at any later step.
     if (finding.kind == outOfReadingOrder)
         ++m_counts[finding.screen].outOfOrder;
+    // A check given up or walked again later may meet the control both ways: what it met counts.
+    else if (finding.kind == unreachedOneWay)
+        ++m_counts[finding.screen].oneWay;
     const QString line = finding.line();
     if (m_print) {
         std::printf("key-walk: focus: %s\n", qPrintable(line));
@@ -221,11 +227,12 @@ QString FocusReport::table() const
     int width = 6;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         width = std::max(width, int(it.key().size()));
-    const QString head = QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9")
+    const QString head = QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9 %10")
                              .arg(QStringLiteral("screen"), -width)
                              .arg(QStringLiteral("controls"), 8)
                              .arg(QStringLiteral("reached"), 8)
                              .arg(QStringLiteral("unreached"), 9)
+                             .arg(QStringLiteral("one-way"), 7)
                              .arg(QStringLiteral("invisible"), 9)
                              .arg(QStringLiteral("traps"), 5)
                              .arg(QStringLiteral("order"), 5)
@@ -235,11 +242,12 @@ QString FocusReport::table() const
     FocusCounts total;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
         const FocusCounts& c = it.value();
-        lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9")
+        lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9 %10")
                      .arg(it.key(), -width)
                      .arg(c.controls, 8)
                      .arg(c.reached, 8)
                      .arg(c.unreached, 9)
+                     .arg(c.oneWay, 7)
                      .arg(c.invisible, 9)
                      .arg(c.traps, 5)
                      .arg(c.outOfOrder, 5)
@@ -248,17 +256,19 @@ QString FocusReport::table() const
         total.controls += c.controls;
         total.reached += c.reached;
         total.unreached += c.unreached;
+        total.oneWay += c.oneWay;
         total.invisible += c.invisible;
         total.traps += c.traps;
         total.outOfOrder += c.outOfOrder;
         total.keyChecked += c.keyChecked;
         total.keyClick += c.keyClick;
     }
-    lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9")
+    lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9 %10")
                  .arg(QStringLiteral("all %1 screens").arg(m_counts.size()), -width)
                  .arg(total.controls, 8)
                  .arg(total.reached, 8)
                  .arg(total.unreached, 9)
+                 .arg(total.oneWay, 7)
                  .arg(total.invisible, 9)
                  .arg(total.traps, 5)
                  .arg(total.outOfOrder, 5)
@@ -733,7 +743,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
         if (forward || backward) {
             ++counts.reached;
             if (forward != backward)
-                finding(names.value(control), QStringLiteral("unreached one way"),
+                finding(names.value(control), unreachedOneWay,
                     forward ? QStringLiteral("reached by Tab, never by Shift+Tab")
                             : QStringLiteral("reached by Shift+Tab, never by Tab"));
             continue;
@@ -818,7 +828,9 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
         const QStringList byKey = emitted();
         const QString after = state();
         done.insert(name);
-        if (byKey.contains(QStringLiteral("clicked()"))) {
+        // A click that takes its button away at once (the screen it opens replaces what held it) goes
+        // before the spies hear it, which come after the app's own: pressed() and the button gone say it.
+        if (byKey.contains(QStringLiteral("clicked()")) || (!guard && byKey.contains(QStringLiteral("pressed()")))) {
             if (after != before || !guard)
                 return result;
             continue;

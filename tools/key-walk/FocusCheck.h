@@ -30,6 +30,7 @@ struct FocusCounts
     int controls = 0;
     int reached = 0;
     int unreached = 0;
+    int oneWay = 0; // reached by Tab or by Shift+Tab only, in any check of the screen
     int invisible = 0;
     int traps = 0;
     int outOfOrder = 0; // stops Tab reaches out of reading order

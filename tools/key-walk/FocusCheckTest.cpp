@@ -244,47 +244,49 @@ private Q_SLOTS:
         QTest::addColumn<int>("traps");
         QTest::addColumn<QString>("finding");
         QTest::addColumn<int>("outOfOrder");
+        QTest::addColumn<int>("oneWay");
 
-        QTest::newRow("every control reached and shown") << int(Fault::none) << 3 << 0 << 0 << 0 << QString() << 0;
+        QTest::newRow("every control reached and shown") << int(Fault::none) << 3 << 0 << 0 << 0 << QString() << 0 << 0;
         QTest::newRow("a button that takes no focus")
-            << int(Fault::noFocus) << 4 << 1 << 0 << 0 << QStringLiteral("RingButton \"Mouse only\" | unreached") << 0;
+            << int(Fault::noFocus) << 4 << 1 << 0 << 0 << QStringLiteral("RingButton \"Mouse only\" | unreached") << 0
+            << 0;
         QTest::newRow("a focus that changes no pixel")
             << int(Fault::invisible) << 4 << 0 << 1 << 0 << QStringLiteral("FlatButton \"Unseen\" | invisible focus")
-            << 0;
+            << 0 << 0;
         // Shift+Tab still leaves the field, so what lies after it is reached one way only; the toolkit's
         // plain text field shows its focus by its caret alone, which the check leaves out.
         QTest::newRow("a field that keeps Tab")
-            << int(Fault::eatsTab) << 4 << 0 << 1 << 1 << QStringLiteral("| trap: Tab goes round 1 stops") << 0;
+            << int(Fault::eatsTab) << 4 << 0 << 1 << 1 << QStringLiteral("| trap: Tab goes round 1 stops") << 0 << 2;
         QTest::newRow("a field that keeps Tab, seen from behind")
             << int(Fault::eatsTab) << 4 << 0 << 1 << 1
-            << QStringLiteral("RingButton \"Last\" | unreached one way: reached by Shift+Tab, never by Tab") << 0;
+            << QStringLiteral("RingButton \"Last\" | unreached one way: reached by Shift+Tab, never by Tab") << 0 << 2;
         // The window gives its first control the focus as it opens: the chain starts and ends there.
         QTest::newRow("a focus that changes no pixel where the chain starts")
             << int(Fault::invisibleFirst) << 4 << 0 << 1 << 0
-            << QStringLiteral("FlatButton \"Unseen first\" | invisible focus") << 0;
+            << QStringLiteral("FlatButton \"Unseen first\" | invisible focus") << 0 << 0;
         QTest::newRow("a stop clipped out of view")
             << int(Fault::outOfSight) << 4 << 0 << 1 << 0
-            << QStringLiteral("RingButton \"Beyond\" | focus out of sight") << 0;
+            << QStringLiteral("RingButton \"Beyond\" | focus out of sight") << 0 << 0;
         // Gone before it could be looked at again: it is neither counted nor reported.
         QTest::newRow("a stop taken away as Tab leaves it")
-            << int(Fault::vanishes) << 3 << 0 << 0 << 0 << QString() << 0;
+            << int(Fault::vanishes) << 3 << 0 << 0 << 0 << QString() << 0 << 0;
         // The edge round the field, the glass and the hint shows the focus.
         QTest::newRow("a search field whose chrome shows the focus")
-            << int(Fault::searchChrome) << 4 << 0 << 0 << 0 << QString() << 0;
+            << int(Fault::searchChrome) << 4 << 0 << 0 << 0 << QString() << 0 << 0;
         QTest::newRow("a page that takes the focus")
             << int(Fault::strayStop) << 3 << 0 << 0 << 1
-            << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control") << 0;
+            << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control") << 0 << 0;
         // Made after the window opened, a control joins the end of the chain wherever it stands.
         QTest::newRow("a control made after its window")
             << int(Fault::madeLate) << 4 << 0 << 0 << 0
             << QStringLiteral("RingButton \"Late\" | out of reading order: Tab comes to it from RingButton \"Last\" "
                               "and goes on to RingButton \"First\"")
-            << 1;
+            << 1 << 0;
         QTest::newRow("a control made after its window and put where it is read")
-            << int(Fault::madeLatePlaced) << 4 << 0 << 0 << 0 << QString() << 0;
+            << int(Fault::madeLatePlaced) << 4 << 0 << 0 << 0 << QString() << 0 << 0;
         // Given up the first time round, then walked whole: one control to the user, not one each way.
         QTest::newRow("a part made again under the check")
-            << int(Fault::rebuiltUnderCheck) << 4 << 0 << 0 << 0 << QString() << 0;
+            << int(Fault::rebuiltUnderCheck) << 4 << 0 << 0 << 0 << QString() << 0 << 0;
     }
 
     void findsTheFault()
@@ -296,6 +298,7 @@ private Q_SLOTS:
         QFETCH(int, traps);
         QFETCH(QString, finding);
         QFETCH(int, outOfOrder);
+        QFETCH(int, oneWay);
 
         QTemporaryDir scratch;
         const QString findings = scratch.filePath(QStringLiteral("findings.md"));
@@ -333,6 +336,7 @@ private Q_SLOTS:
         QCOMPARE(counts.invisible, invisible);
         QCOMPARE(counts.traps, traps);
         QCOMPARE(counts.outOfOrder, outOfOrder);
+        QCOMPARE(counts.oneWay, oneWay);
         QFile file(findings);
         const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         if (finding.isEmpty())
@@ -409,6 +413,10 @@ private Q_SLOTS:
             << QStringLiteral("Return does not press it but leads from returns 0 to returns 1") << 1;
         // A close button: its press takes the button away with what held it, and the walk goes on from there.
         QTest::newRow("a button whose press takes it away") << QStringLiteral("goes") << false << QString() << 1;
+        // The screen the press opens deletes the button before the check, which hears the button after
+        // the app does, hears its click: the press is known by pressed() and the button gone.
+        QTest::newRow("a button whose click takes it away at once")
+            << QStringLiteral("goes at once") << false << QString() << 1;
     }
 
     void comparesKeysWithClick()
@@ -439,6 +447,8 @@ private Q_SLOTS:
         if (button == QLatin1String("goes"))
             QObject::connect(
                 pressed, &QAbstractButton::clicked, &window, [pressed] { delete pressed; }, Qt::QueuedConnection);
+        if (button == QLatin1String("goes at once"))
+            QObject::connect(pressed, &QAbstractButton::clicked, &window, [pressed] { delete pressed; });
         QPointer<QAbstractButton> alive(pressed);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
