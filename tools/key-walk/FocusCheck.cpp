@@ -563,6 +563,11 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 || !start->isEnabled()))
             start = nullptr;
         QList<QPointer<QWidget>> stops;
+        QString startName;
+        if (start) {
+            QWidget* control = controlOf(start, live());
+            startName = control ? names.value(control, describe(control)) : describe(start);
+        }
         QList<bool> firm;
         auto stopAt = [&stops](const QWidget* widget) {
             for (qsizetype at = 0; at < stops.size(); ++at)
@@ -662,16 +667,21 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                     keyName(key) + QStringLiteral(" stops on a widget that is no visible control"));
                 ++traps;
             }
-            if (!start)
+            // A lazy list lets the row the walk began on go once Tab is far from it, and makes it again
+            // when Tab comes back: the same row to the user, known by its name.
+            const QString focusName = control ? names.value(control, describe(control)) : describe(focus);
+            if (!start && startName.isEmpty()) {
                 start = focus;
-            else if (focus == start.data())
+                startName = focusName;
+            } else if (focus == start.data() || (!start && focusName == startName)) {
                 break;
+            }
             if (const qsizetype first = stopAt(focus); first >= 0) {
                 QStringList cycle;
                 for (qsizetype at = first; at < stops.size(); ++at)
                     if (QWidget* stop = stops.at(at))
                         cycle << names.value(stop, describe(stop));
-                finding(describe(start), QStringLiteral("trap"),
+                finding(start ? describe(start) : startName, QStringLiteral("trap"),
                     keyName(key)
                         + QStringLiteral(" goes round %1 stops and never comes back to it: %2")
                               .arg(cycle.size())
@@ -682,7 +692,7 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             stops << focus;
             firm << !inLazyList(focus);
             if (press == most - 1) {
-                finding(describe(start), QStringLiteral("trap"),
+                finding(start ? describe(start) : startName, QStringLiteral("trap"),
                     keyName(key) + QStringLiteral(" does not come back to it in %1 presses").arg(most));
                 ++traps;
             }

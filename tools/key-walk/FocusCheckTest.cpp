@@ -364,6 +364,37 @@ private Q_SLOTS:
         QCOMPARE(report.counts(screen).traps, 0);
     }
 
+    // A lazy list lets the row the check began on go once Tab is far from it and makes it again later:
+    // Tab coming back to the row made again has come round, no trap.
+    void aRowLetGoAndMadeAgainIsWhereTheChainBegan()
+    {
+        QTemporaryDir scratch;
+        FocusReport& report = FocusReport::shared();
+        report.setPrinting(false);
+        report.setFindingsPath(scratch.filePath(QStringLiteral("findings.md")));
+        const QString screen = QStringLiteral("a row made again");
+        QList<QPointer<RingButton>> rows;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        for (int i = 0; i < 5; ++i)
+            column->addWidget(rows.emplace_back(new RingButton(QStringLiteral("Row %1").arg(i))));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+            if (now != rows.at(3).data() || !rows.at(0))
+                return;
+            delete rows.at(0).data();
+            rows[0] = new RingButton(QStringLiteral("Row 0"));
+            column->insertWidget(0, rows.at(0));
+            rows.at(0)->show();
+            qv::VitrelUI::ReadingOrder::place(rows.at(0));
+        });
+        rows.at(0)->setFocus(Qt::TabFocusReason);
+        QVERIFY(FocusCheck::checkChains(&window, screen, {}));
+        QCOMPARE(report.counts(screen).traps, 0);
+    }
+
     // Read without a key, link by link: a part made later, and the same part put where it is read.
     void readsTheChainAsItStands_data()
     {
