@@ -461,8 +461,10 @@ QWidget* AnalyzeSheet::setupSection()
     // It draws its own focus; the mark brings it into view when Tab comes to it from outside the page.
     VitrelUI::FocusMark::install(veilBox_, 0, false);
     // The box's edge is drawn a shade darker than the window colour: lift it so it shows on the sheet.
+    // Its focused edge takes the highlight: the design's focus colour, as every other control's mark.
     QPalette boxPalette = veilBox_->palette();
     boxPalette.setColor(QPalette::Window, Palette::textTertiary);
+    boxPalette.setColor(QPalette::Highlight, Palette::cool);
     veilBox_->setPalette(boxPalette);
     // Starts from what the run would do, so the box never reads unchecked while the run would redact.
     veilBox_->setChecked(model_ && !(model_->veil() == VitrelVeil::Options::off()));

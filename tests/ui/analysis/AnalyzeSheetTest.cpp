@@ -521,6 +521,7 @@ private slots:
         }
         QVERIFY(box);
         QVERIFY2(test::inView(box, host), "the choice Shift+Tab landed on is out of view");
+        test::saveSnapshot(box->parentWidget()->grab().toImage(), QStringLiteral("analyze-veil-focused"));
         delete host.data();
     }
 
