@@ -228,6 +228,15 @@ QWidget* makeWindow(Fault fault)
     return window;
 }
 
+// The shared report, quiet, writing its findings into `scratch`.
+FocusReport& quietReport(const QTemporaryDir& scratch)
+{
+    FocusReport& report = FocusReport::shared();
+    report.setPrinting(false);
+    report.setFindingsPath(scratch.filePath(QStringLiteral("findings.md")));
+    return report;
+}
+
 } // namespace
 
 class FocusCheckTest : public QObject
@@ -302,9 +311,7 @@ private Q_SLOTS:
 
         QTemporaryDir scratch;
         const QString findings = scratch.filePath(QStringLiteral("findings.md"));
-        FocusReport& report = FocusReport::shared();
-        report.setPrinting(false);
-        report.setFindingsPath(findings);
+        FocusReport& report = quietReport(scratch);
         const QString screen = QString::fromLatin1(QTest::currentDataTag());
 
         std::unique_ptr<QWidget> window(makeWindow(Fault(fault)));
@@ -351,9 +358,7 @@ private Q_SLOTS:
     void aScreenThatMovesOnByItselfIsNoTrap()
     {
         QTemporaryDir scratch;
-        FocusReport& report = FocusReport::shared();
-        report.setPrinting(false);
-        report.setFindingsPath(scratch.filePath(QStringLiteral("findings.md")));
+        FocusReport& report = quietReport(scratch);
         const QString screen = QStringLiteral("a stage that passes");
         std::unique_ptr<QWidget> window(makeWindow(Fault::none));
         window->show();
@@ -369,9 +374,7 @@ private Q_SLOTS:
     void aRowLetGoAndMadeAgainIsWhereTheChainBegan()
     {
         QTemporaryDir scratch;
-        FocusReport& report = FocusReport::shared();
-        report.setPrinting(false);
-        report.setFindingsPath(scratch.filePath(QStringLiteral("findings.md")));
+        FocusReport& report = quietReport(scratch);
         const QString screen = QStringLiteral("a row made again");
         QList<QPointer<RingButton>> rows;
         QWidget window;
