@@ -52,6 +52,7 @@ import concurrent.futures
 import datetime
 import json
 import os
+import queue
 import random
 import re
 import resource
@@ -79,6 +80,17 @@ ADDRESS_HEADROOM = 4 << 30
 MEMORY_LIMIT = 6 << 30
 # How often a walk's resident memory is looked at.
 WATCH_S = 0.05
+# Each walk runs on one core of its own, taken from here while it runs. Left to every core, the
+# toolkit splits a walk's image work among threads on all of them, and with several walks at once
+# their time goes mostly to waking those threads (a third of the window thread's, measured).
+CORES = queue.Queue()
+
+
+def share_cores(jobs):
+    """Deals the machine's cores out to `jobs` walks at once, round the cores as often as needed."""
+    cores = sorted(os.sched_getaffinity(0))
+    for slot in range(max(jobs, 4)):
+        CORES.put(cores[slot % len(cores)])
 OPEN_LIMIT_MS = 300
 STEP_LIMIT_MS = 100
 
@@ -564,10 +576,20 @@ def run_probe(args, reply_path, extra=(), cap_mb=None):
     timeout = args.timeout * max(1, -(-os.path.getsize(reply_path) // REPLY_CAP_BYTES))
     address = max(MEMORY_LIMIT, int((cap_mb or 0) * (1 << 20)) + ADDRESS_HEADROOM)
 
+    core = CORES.get()
+
     def limit():
+        os.sched_setaffinity(0, {core})
         if args.memory_limit:
             resource.setrlimit(resource.RLIMIT_AS, (address, address))
 
+    try:
+        return watch_probe(args, reply_path, extra, cap_mb, timeout, limit)
+    finally:
+        CORES.put(core)
+
+
+def watch_probe(args, reply_path, extra, cap_mb, timeout, limit):
     with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
         probe = subprocess.Popen([args.probe, reply_path, "--json", *extra], stdout=out, stderr=err, text=True,
                                  preexec_fn=limit, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
@@ -712,6 +734,7 @@ def main():
 
     with open(SAMPLE, encoding="utf-8") as file:
         sample = json.load(file)
+    share_cores(args.jobs)
     if args.realtime_check:
         return realtime_check(args, sample)
     work = args.keep or tempfile.mkdtemp(prefix="qv-sweep-")
