@@ -82,15 +82,8 @@ MEMORY_LIMIT = 6 << 30
 WATCH_S = 0.05
 # Each walk runs on one core of its own, taken from here while it runs. Left to every core, the
 # toolkit splits a walk's image work among threads on all of them, and with several walks at once
-# their time goes mostly to waking those threads (a third of the window thread's, measured).
+# a third of their CPU time goes to waking those threads (measured).
 CORES = queue.Queue()
-
-
-def share_cores(jobs):
-    """Deals the machine's cores out to `jobs` walks at once, round the cores as often as needed."""
-    cores = sorted(os.sched_getaffinity(0))
-    for slot in range(max(jobs, 4)):
-        CORES.put(cores[slot % len(cores)])
 OPEN_LIMIT_MS = 300
 STEP_LIMIT_MS = 100
 
@@ -569,6 +562,13 @@ def resident_mb(pid):
     return 0
 
 
+def share_cores(walks):
+    """Deals the machine's cores out to `walks` at once, round the cores as often as needed."""
+    cores = sorted(os.sched_getaffinity(0))
+    for slot in range(walks):
+        CORES.put(cores[slot % len(cores)])
+
+
 def run_probe(args, reply_path, extra=(), cap_mb=None):
     """Walks one reply; with `cap_mb`, the walk is stopped once its resident memory passes it."""
     # A larger reply walks more scenes and longer lists: it is given time in proportion, --timeout for
@@ -674,6 +674,8 @@ AGREEMENT = 0.2
 REALTIME_FRAMES = 5000 // 17
 # A walk in real time waits out every step's 5 s: a reply of 40 scenes takes over ten minutes.
 REALTIME_TIMEOUT_S = 3600
+# The check's walks, all at once: each reply held and in real time.
+REALTIME_WALKS = 4
 
 
 def realtime_check(args, sample):
@@ -686,7 +688,7 @@ def realtime_check(args, sample):
     agreed = True
     args.timeout = max(args.timeout, REALTIME_TIMEOUT_S)
     # All four at once, so that each pair meets the same machine; both walks mostly wait.
-    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+    with concurrent.futures.ThreadPoolExecutor(REALTIME_WALKS) as pool:
         walks = [(name, pool.submit(run_probe, args, path, ("--frames", str(REALTIME_FRAMES))),
                   pool.submit(run_probe, args, path, ("--realtime",)))
                  for name, path in (("sample", SAMPLE), ("40 x 8 x 100,000", signals))]
@@ -734,7 +736,7 @@ def main():
 
     with open(SAMPLE, encoding="utf-8") as file:
         sample = json.load(file)
-    share_cores(args.jobs)
+    share_cores(max(args.jobs, REALTIME_WALKS if args.realtime_check else 1))
     if args.realtime_check:
         return realtime_check(args, sample)
     work = args.keep or tempfile.mkdtemp(prefix="qv-sweep-")
