@@ -538,6 +538,17 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     auto finding = [&](const QString& control, const QString& kind, const QString& detail) {
         report.add({screen, control, kind, detail});
     };
+    // The screen changed under the check, not by its keys: the check comes back later, and says the
+    // screen went unchecked once that has happened too often.
+    auto changedUnder = [&](const QString& at) {
+        report.interrupted(screen, at);
+        if (report.interruptions(screen) >= interruptionsMost) {
+            finding(at, QStringLiteral("unchecked"),
+                QStringLiteral("the screen changed under the check %1 times").arg(interruptionsMost));
+            report.chainDone(screen, counts);
+        }
+        return false;
+    };
 
     // The toolkit keeps the chain as links both ways; where a link forward is not the same link back,
     // Tab and Shift+Tab go different ways and one of them skips what the other meets.
@@ -646,6 +657,12 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                         names.insert(up, identity(up, current + QList<QWidget*> {up}));
                         break;
                     }
+            // A control Shift+Tab meets that was not there as Tab went round (a sheet done loading between
+            // the two): Tab was never given the chance to reach it, and the check comes back later. A
+            // row a lazy list makes as the page moves is the list's, and stays the check's to judge.
+            if (control && !forward && !found.contains(control) && !namedForward.contains(names.value(control))
+                && !inLazyList(control))
+                return changedUnder(names.value(control));
             if (control) {
                 reached.insert(control);
                 (forward ? namedForward : namedBackward).insert(names.value(control));
@@ -677,6 +694,11 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 break;
             }
             if (const qsizetype first = stopAt(focus); first >= 0) {
+                // The stop the chain began on went, and what was made in its place is known by another
+                // name (a sheet's Cancel that became "Leave it running" once its job began): the chain
+                // has changed under the check, which comes back later.
+                if (!start || !start->isVisible())
+                    return changedUnder(startName);
                 QStringList cycle;
                 for (qsizetype at = first; at < stops.size(); ++at)
                     if (QWidget* stop = stops.at(at))

@@ -139,7 +139,9 @@ enum class Fault {
     searchChrome,
     madeLate,
     madeLatePlaced,
-    rebuiltUnderCheck
+    rebuiltUnderCheck,
+    arrivesBetweenPasses,
+    startRenamed
 };
 
 QWidget* makeWindow(Fault fault)
@@ -214,6 +216,41 @@ QWidget* makeWindow(Fault fault)
         });
         break;
     }
+    case Fault::arrivesBetweenPasses: {
+        // Its data comes in just as Tab comes back round, after the last stop was left: nothing Tab
+        // met goes, a control is added behind it.
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        layout->insertWidget(1, holder);
+        QObject::connect(qApp, &QApplication::focusChanged, holder, [holder, column](QWidget*, QWidget* now) {
+            auto* first = qobject_cast<QAbstractButton*>(now);
+            if (!first || first->text() != QLatin1String("First") || holder->property("arrived").toBool()
+                || !holder->window()->property("walked").toBool())
+                return;
+            holder->setProperty("arrived", true);
+            auto* arrived = new RingButton(QStringLiteral("Arrived"));
+            column->addWidget(arrived);
+            arrived->show();
+            qv::VitrelUI::ReadingOrder::place(arrived);
+        });
+        break;
+    }
+    case Fault::startRenamed:
+        // The button the chain begins on is made again under another name as Tab leaves it (a Cancel
+        // that becomes "Leave it running"); that happens once.
+        QObject::connect(qApp, &QApplication::focusChanged, window, [window, layout](QWidget* old, QWidget*) {
+            auto* first = qobject_cast<QAbstractButton*>(old);
+            if (!first || first->text() != QLatin1String("First") || window->property("renamed").toBool())
+                return;
+            window->setProperty("renamed", true);
+            auto* again = new RingButton(QStringLiteral("Renamed"));
+            layout->insertWidget(layout->indexOf(first), again);
+            delete first;
+            again->show();
+            qv::VitrelUI::ReadingOrder::place(again);
+        });
+        break;
     case Fault::madeLate:
     case Fault::madeLatePlaced:
         break;
@@ -296,6 +333,12 @@ private Q_SLOTS:
         // Given up the first time round, then walked whole: one control to the user, not one each way.
         QTest::newRow("a part made again under the check")
             << int(Fault::rebuiltUnderCheck) << 4 << 0 << 0 << 0 << QString() << 0 << 0;
+        // Shift+Tab would meet it and Tab never had the chance: one-way to a check that stayed.
+        QTest::newRow("a control that arrives as Tab comes back round")
+            << int(Fault::arrivesBetweenPasses) << 4 << 0 << 0 << 0 << QString() << 0 << 0;
+        // Tab goes round without it and never comes back to it: the chain changed, no trap of the screen's.
+        QTest::newRow("the first stop made again under another name")
+            << int(Fault::startRenamed) << 3 << 0 << 0 << 0 << QString() << 0 << 0;
     }
 
     void findsTheFault()
@@ -332,7 +375,8 @@ private Q_SLOTS:
                 window->setProperty("walked", true);
         });
         // A part made again under the check makes it give up and come back: the walk tries later.
-        if (Fault(fault) == Fault::rebuiltUnderCheck)
+        if (Fault(fault) == Fault::rebuiltUnderCheck || Fault(fault) == Fault::arrivesBetweenPasses
+            || Fault(fault) == Fault::startRenamed)
             QVERIFY(!FocusCheck::checkChains(window.get(), screen, {}));
         QVERIFY(FocusCheck::checkChains(window.get(), screen, {}));
 

@@ -1141,10 +1141,15 @@ std::optional<Step> KeyWalk::drawFocus()
     if (!report.chainChecked(screen))
         return make(QStringLiteral("focus"), {QStringLiteral("chain"), screen});
     // Parts made again after the walk round the chain (a list filtered, a panel whose data came in) are
-    // read where they now stand, once for each count of the screen's widgets; the reading is not the
-    // application's turn.
-    if (const QString at = screen + QLatin1Char('\t') + QString::number(target->findChildren<QWidget*>().size());
-        at != m_orderReadAt) {
+    // read where they now stand, once for each count of the screen's widgets that has held as long as a
+    // screen takes to settle: while parts still come and go, the chain may stand between the old screen
+    // and the new. The reading is not the application's turn.
+    const QString at = screen + QLatin1Char('\t') + QString::number(target->findChildren<QWidget*>().size());
+    if (at != m_orderSeenAt) {
+        m_orderSeenAt = at;
+        m_orderSeenSince = now;
+    }
+    if (at != m_orderReadAt && now - m_orderSeenSince >= focusSettleMs) {
         m_orderReadAt = at;
         FocusCheck::checkChainAsItStands(target, screen);
         m_watch->startTurn();

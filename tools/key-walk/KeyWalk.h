@@ -186,8 +186,11 @@ private:
     QString m_focusScreen;
     QPointer<QWidget> m_focusContext;
     qint64 m_focusSince = 0;
-    // The screen and widget count where the chain as it stands was last read against reading order.
+    // The screen and widget count where the chain as it stands was last read against reading order,
+    // and the count last seen, since when.
     QString m_orderReadAt;
+    QString m_orderSeenAt;
+    qint64 m_orderSeenSince = 0;
     bool m_inFocusCheck = false;
     // The dialog that held the keyboard when the check began, if any.
     QPointer<QWidget> m_checkModal;
