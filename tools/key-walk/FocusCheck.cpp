@@ -538,10 +538,9 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     auto finding = [&](const QString& control, const QString& kind, const QString& detail) {
         report.add({screen, control, kind, detail});
     };
-    // The screen changed under the check, not by its keys: the check comes back later, and says the
-    // screen went unchecked once that has happened too often.
-    auto changedUnder = [&](const QString& at) {
-        report.interrupted(screen, at);
+    // The screen changed under the check (counted by `FocusReport::interrupted`), not by its keys: the
+    // check comes back later, and says the screen went unchecked once that has happened too often.
+    auto givenUp = [&](const QString& at) {
         if (report.interruptions(screen) >= interruptionsMost) {
             finding(at, QStringLiteral("unchecked"),
                 QStringLiteral("the screen changed under the check %1 times").arg(interruptionsMost));
@@ -610,12 +609,9 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                         keyName(key) + QStringLiteral(" opened or closed a window or sheet, %1 times").arg(times));
                     counts.traps += 1;
                     report.chainDone(screen, counts);
-                } else if (report.interruptions(screen) >= interruptionsMost) {
-                    finding(at, QStringLiteral("unchecked"),
-                        QStringLiteral("the screen changed under the check %1 times").arg(interruptionsMost));
-                    report.chainDone(screen, counts);
+                    return false;
                 }
-                return false;
+                return givenUp(at);
             }
             QWidget* focus = QApplication::focusWidget();
             // The control left behind: its picture now, without focus, against the one with it.
@@ -661,8 +657,10 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
             // the two): Tab was never given the chance to reach it, and the check comes back later. A
             // row a lazy list makes as the page moves is the list's, and stays the check's to judge.
             if (control && !forward && !found.contains(control) && !namedForward.contains(names.value(control))
-                && !inLazyList(control))
-                return changedUnder(names.value(control));
+                && !inLazyList(control)) {
+                report.interrupted(screen, names.value(control));
+                return givenUp(names.value(control));
+            }
             if (control) {
                 reached.insert(control);
                 (forward ? namedForward : namedBackward).insert(names.value(control));
@@ -697,8 +695,10 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 // The stop the chain began on went, and what was made in its place is known by another
                 // name (a sheet's Cancel that became "Leave it running" once its job began): the chain
                 // has changed under the check, which comes back later.
-                if (!start || !start->isVisible())
-                    return changedUnder(startName);
+                if (!start || !start->isVisible()) {
+                    report.interrupted(screen, startName);
+                    return givenUp(startName);
+                }
                 QStringList cycle;
                 for (qsizetype at = first; at < stops.size(); ++at)
                     if (QWidget* stop = stops.at(at))

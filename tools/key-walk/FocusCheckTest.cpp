@@ -413,6 +413,42 @@ private Q_SLOTS:
         QCOMPARE(report.counts(screen).traps, 0);
     }
 
+    // A screen whose data keeps coming in between Tab's round and Shift+Tab's is given up each time, and
+    // after the fourth said to be unchecked, once.
+    void aScreenThatNeverHoldsStillIsUnchecked()
+    {
+        QTemporaryDir scratch;
+        FocusReport& report = quietReport(scratch);
+        const QString screen = QStringLiteral("a screen that never holds still");
+        std::unique_ptr<QWidget> window(makeWindow(Fault::none));
+        auto* layout = static_cast<QVBoxLayout*>(window->layout());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        int arrived = 0;
+        QObject::connect(qApp, &QApplication::focusChanged, window.get(), [&](QWidget* old, QWidget* now) {
+            auto* last = qobject_cast<QAbstractButton*>(old);
+            auto* first = qobject_cast<QAbstractButton*>(now);
+            if (!last || !first || last->text() != QLatin1String("Last") || first->text() != QLatin1String("First"))
+                return;
+            auto* button = new RingButton(QStringLiteral("Arrived %1").arg(++arrived));
+            layout->insertWidget(1, button);
+            button->show();
+            qv::VitrelUI::ReadingOrder::place(button);
+        });
+        for (int round = 0; round < 4; ++round) {
+            QVERIFY(!report.chainChecked(screen));
+            window->findChildren<QAbstractButton*>().constFirst()->setFocus(Qt::TabFocusReason);
+            QVERIFY(!FocusCheck::checkChains(window.get(), screen, {}));
+        }
+        QVERIFY(report.chainChecked(screen));
+        QFile file(scratch.filePath(QStringLiteral("findings.md")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        QCOMPARE(written.count(QStringLiteral(" | unchecked: the screen changed under the check 4 times")), 1);
+        QCOMPARE(report.counts(screen).traps, 0);
+    }
+
     // A lazy list lets the row the check began on go once Tab is far from it and makes it again later:
     // Tab coming back to the row made again has come round, no trap.
     void aRowLetGoAndMadeAgainIsWhereTheChainBegan()
