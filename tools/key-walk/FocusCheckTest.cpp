@@ -144,6 +144,29 @@ enum class Fault {
     startRenamed
 };
 
+// A button made after its window opened, put at `index` of `layout` (the end at -1), shown and put in the
+// Tab chain where it is read, as the application places what it makes late.
+RingButton* addLate(QBoxLayout* layout, int index, const QString& text)
+{
+    auto* button = new RingButton(text);
+    layout->insertWidget(index, button);
+    button->show();
+    qv::VitrelUI::ReadingOrder::place(button);
+    return button;
+}
+
+// Whether `now`, the focus just given, is Tab back on "First" after a walk round the window, the first
+// time for `part` (marked with `once`).
+bool backRoundFirstTime(QWidget* now, QWidget* part, const char* once)
+{
+    auto* first = qobject_cast<QAbstractButton*>(now);
+    if (!first || first->text() != QLatin1String("First") || part->property(once).toBool()
+        || !part->window()->property("walked").toBool())
+        return false;
+    part->setProperty(once, true);
+    return true;
+}
+
 QWidget* makeWindow(Fault fault)
 {
     auto* window = new QWidget;
@@ -201,18 +224,12 @@ QWidget* makeWindow(Fault fault)
         column->addWidget(new RingButton(QStringLiteral("Rebuilt")));
         layout->addWidget(holder);
         QObject::connect(qApp, &QApplication::focusChanged, holder, [holder, column](QWidget*, QWidget* now) {
-            auto* first = qobject_cast<QAbstractButton*>(now);
-            if (!first || first->text() != QLatin1String("First") || holder->property("rebuilt").toBool()
-                || !holder->window()->property("walked").toBool())
+            if (!backRoundFirstTime(now, holder, "rebuilt"))
                 return;
-            holder->setProperty("rebuilt", true);
             QLayoutItem* item = column->takeAt(0);
             delete item->widget();
             delete item;
-            auto* again = new RingButton(QStringLiteral("Rebuilt"));
-            column->addWidget(again);
-            again->show();
-            qv::VitrelUI::ReadingOrder::place(again);
+            addLate(column, -1, QStringLiteral("Rebuilt"));
         });
         break;
     }
@@ -224,15 +241,8 @@ QWidget* makeWindow(Fault fault)
         column->setContentsMargins(0, 0, 0, 0);
         layout->insertWidget(1, holder);
         QObject::connect(qApp, &QApplication::focusChanged, holder, [holder, column](QWidget*, QWidget* now) {
-            auto* first = qobject_cast<QAbstractButton*>(now);
-            if (!first || first->text() != QLatin1String("First") || holder->property("arrived").toBool()
-                || !holder->window()->property("walked").toBool())
-                return;
-            holder->setProperty("arrived", true);
-            auto* arrived = new RingButton(QStringLiteral("Arrived"));
-            column->addWidget(arrived);
-            arrived->show();
-            qv::VitrelUI::ReadingOrder::place(arrived);
+            if (backRoundFirstTime(now, holder, "arrived"))
+                addLate(column, -1, QStringLiteral("Arrived"));
         });
         break;
     }
@@ -244,11 +254,9 @@ QWidget* makeWindow(Fault fault)
             if (!first || first->text() != QLatin1String("First") || window->property("renamed").toBool())
                 return;
             window->setProperty("renamed", true);
-            auto* again = new RingButton(QStringLiteral("Renamed"));
-            layout->insertWidget(layout->indexOf(first), again);
+            const int at = layout->indexOf(first);
             delete first;
-            again->show();
-            qv::VitrelUI::ReadingOrder::place(again);
+            addLate(layout, at, QStringLiteral("Renamed"));
         });
         break;
     case Fault::madeLate:
@@ -431,10 +439,7 @@ private Q_SLOTS:
             auto* first = qobject_cast<QAbstractButton*>(now);
             if (!last || !first || last->text() != QLatin1String("Last") || first->text() != QLatin1String("First"))
                 return;
-            auto* button = new RingButton(QStringLiteral("Arrived %1").arg(++arrived));
-            layout->insertWidget(1, button);
-            button->show();
-            qv::VitrelUI::ReadingOrder::place(button);
+            addLate(layout, 1, QStringLiteral("Arrived %1").arg(++arrived));
         });
         for (int round = 0; round < 4; ++round) {
             QVERIFY(!report.chainChecked(screen));
