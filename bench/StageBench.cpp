@@ -2,8 +2,12 @@
 #include "core/stage/BlackoutScript.h"
 #include "core/stage/CinematicCopy.h"
 #include "core/stage/FindingFrame.h"
+#include "core/stage/SceneMeasurement.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -71,5 +75,26 @@ void BM_StageSampleScenes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StageSampleScenes)->Unit(benchmark::kMicrosecond);
+
+// A scene measurement whose series is hundreds of thousands of windows the service left empty, as a
+// grown reply sends them: its windows read as the stage reads them (none counts).
+void BM_SceneSeriesOfEmptyWindows(benchmark::State& state)
+{
+    QJsonArray series;
+    for (int i = 0; i < state.range(0); ++i)
+        series.append(QJsonObject());
+    const QJsonObject metrics {{QStringLiteral("schemaVersion"), QStringLiteral("scene.v2")},
+        {QStringLiteral("balance"), QJsonObject {{QStringLiteral("userCount"), 3}}},
+        {QStringLiteral("series"), series}};
+    const std::optional<qv::SceneMeasurement> measurement = qv::SceneMeasurement::read(qv::JSONValue(metrics));
+    if (!measurement) {
+        state.SkipWithError("not read as a measurement");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measurement->series());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SceneSeriesOfEmptyWindows)->Arg(333333)->Unit(benchmark::kMillisecond);
 
 } // namespace

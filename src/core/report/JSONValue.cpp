@@ -2,6 +2,7 @@
 
 #include "core/report/JSONReaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -326,13 +327,27 @@ std::optional<JSONValue> JSONValue::operator[](QStringView key) const
 {
     if (m_kind != Kind::Object)
         return std::nullopt;
+    if (m_value.toObject().isEmpty())
+        return std::nullopt;
     if (std::optional<JSONValue> found = nonEmptyMember(key))
         return found;
-    for (const QString& form : { snakeCased(key), camelCased(key) }) {
-        if (form == key)
-            continue;
-        if (std::optional<JSONValue> found = nonEmptyMember(form))
-            return found;
+    // Most keys are one lower-case word, spelt alike both ways: the other forms are made only for a
+    // key that has them (a capital for snake_case, an underscore for camelCase), as readers look up
+    // keys hundreds of thousands of times over a long list.
+    const bool hasCapital = std::any_of(key.begin(), key.end(), [](QChar c) {
+        return c.isUpper() || c.isSurrogate();
+    });
+    if (hasCapital) {
+        if (const QString form = snakeCased(key); form != key) {
+            if (std::optional<JSONValue> found = nonEmptyMember(form))
+                return found;
+        }
+    }
+    if (key.contains(u'_')) {
+        if (const QString form = camelCased(key); form != key) {
+            if (std::optional<JSONValue> found = nonEmptyMember(form))
+                return found;
+        }
     }
     return std::nullopt;
 }

@@ -131,8 +131,10 @@ void LazyGrid::append(size_t added)
     if (added == 0)
         return;
     cells_.resize(cells_.size() + added, nullptr);
-    if (estimatesWidth_ >= 0)
-        estimates_.resize(cells_.size(), -1);
+    for (Estimates& kept : estimates_) {
+        if (kept.width >= 0)
+            kept.heights.resize(cells_.size(), -1);
+    }
     if (madeHeightsWidth_ >= 0)
         madeHeights_.resize(cells_.size(), -1);
     arrange(width(), true);
@@ -149,8 +151,7 @@ std::vector<QWidget*> LazyGrid::takeCells()
     }
     cells_.clear();
     built_ = 0;
-    estimates_.clear();
-    estimatesWidth_ = -1;
+    estimates_ = {};
     madeHeights_.clear();
     madeHeightsWidth_ = -1;
     rowTops_.clear();
@@ -242,15 +243,23 @@ int LazyGrid::cellHeight(size_t index, int cellWidth) const
         }
         return height;
     }
-    // Layouts ask for the height at one width many times; the estimates are kept for the last width.
-    if (estimatesWidth_ != cellWidth) {
-        estimates_.assign(cells_.size(), -1);
-        estimatesWidth_ = cellWidth;
-    }
-    int& estimate = estimates_[index];
+    int& estimate = estimatesAt(cellWidth)[index];
     if (estimate < 0)
         estimate = estimatedHeight(index, cellWidth);
     return estimate;
+}
+
+std::vector<int>& LazyGrid::estimatesAt(int cellWidth) const
+{
+    for (Estimates& kept : estimates_) {
+        if (kept.width == cellWidth)
+            return kept.heights;
+    }
+    Estimates& taken = estimates_[nextEstimates_];
+    nextEstimates_ = (nextEstimates_ + 1) % estimates_.size();
+    taken.width = cellWidth;
+    taken.heights.assign(cells_.size(), -1);
+    return taken.heights;
 }
 
 int LazyGrid::arrange(int width, bool apply) const
@@ -464,11 +473,7 @@ void LazyGrid::releaseFar(QRect shown, int reach)
             continue;
         // The height it was measured at stands in for it until it is made again.
         const int height = cellHeight(i, cell);
-        if (estimatesWidth_ != cell) {
-            estimates_.assign(cells_.size(), -1);
-            estimatesWidth_ = cell;
-        }
-        estimates_[i] = height;
+        estimatesAt(cell)[i] = height;
         madeHeights_[i] = -1;
         cells_[i] = nullptr;
         --built_;

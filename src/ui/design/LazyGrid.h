@@ -16,6 +16,7 @@
 
 #include "ui/design/AncestorWatch.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -115,6 +116,8 @@ private:
     // false. Row tops are kept in `rowTops_` when applied.
     int arrange(int width, bool apply) const;
     int cellHeight(size_t index, int cellWidth) const;
+    // The estimates kept for `cellWidth`, made (every row not estimated yet) when it has none.
+    std::vector<int>& estimatesAt(int cellWidth) const;
     // Makes the rows within a screenful of what is shown (and, in order, every row above them), a
     // slice of time per turn of the event loop.
     void buildShown();
@@ -153,8 +156,15 @@ private:
     bool measureWhenTold_ = false;
     mutable int measured_ = 0;
     std::optional<size_t> releaseKept_;
-    mutable std::vector<int> estimates_;
-    mutable int estimatesWidth_ = -1;
+    // Layouts ask for heights at a few widths in turn (nested layouts trying sizes, a scroll area with
+    // its bar and without): the estimates of the last few widths are kept, each width estimated once.
+    struct Estimates
+    {
+        int width = -1;
+        std::vector<int> heights;
+    };
+    mutable std::array<Estimates, 4> estimates_;
+    mutable size_t nextEstimates_ = 0;
     mutable std::vector<int> madeHeights_;
     mutable int madeHeightsWidth_ = -1;
     mutable std::vector<int> rowTops_;

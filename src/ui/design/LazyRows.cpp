@@ -21,16 +21,30 @@ LazyRows::LazyRows(size_t count, Columns columns, double rowSpacing, Make make, 
 LazyRows* LazyRows::alike(size_t count, Columns columns, double rowSpacing, Make make, Extra extra)
 {
     auto self = std::make_shared<LazyRows*>(nullptr);
-    Estimate estimate = [self, extra = std::move(extra)](size_t index, int cellWidth) {
-        const QWidget* first = (*self)->cell(0);
+    // The grid estimates every row not made at a width in one pass: the first row and its text are
+    // measured once for the pass, not once for each of thousands of rows.
+    struct First
+    {
+        const QWidget* row = nullptr;
+        int width = -1;
         int height = 0;
-        if (first) {
-            height = first->hasHeightForWidth() ? first->heightForWidth(cellWidth) : -1;
-            if (height < 0)
-                height = first->sizeHint().height();
+        double extra = 0;
+    };
+    auto first = std::make_shared<First>();
+    Estimate estimate = [self, first, extra = std::move(extra)](size_t index, int cellWidth) {
+        const QWidget* row = (*self)->cell(0);
+        if (first->row != row || first->width != cellWidth) {
+            int height = 0;
+            if (row) {
+                height = row->hasHeightForWidth() ? row->heightForWidth(cellWidth) : -1;
+                if (height < 0)
+                    height = row->sizeHint().height();
+            }
+            *first = First {row, cellWidth, height, extra ? extra(0, cellWidth) : 0};
         }
-        if (extra)
-            height += int(std::lround(extra(index, cellWidth) - extra(0, cellWidth)));
+        int height = first->height;
+        if (extra && index > 0)
+            height += int(std::lround(extra(index, cellWidth) - first->extra));
         return std::max(0, height);
     };
     auto* rows = new LazyRows(count, columns, rowSpacing, std::move(make), std::move(estimate));

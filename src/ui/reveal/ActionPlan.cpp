@@ -59,8 +59,12 @@ ActionPlan::ActionPlan(const QStringList& steps, QWidget* parent)
     };
     const VitrelUI::TextFace face(Vitrel::Typography::body(15), 8.25);
     const int inset = QFontMetrics(Vitrel::Typography::mono(12, QFont::Medium)).horizontalAdvance(numbers_.last()) + 12;
-    column->addWidget(VitrelUI::LazyRows::alike(size_t(shown.size()), 12, make,
-        [shown, face, inset](size_t i, int width) { return face.extra(shown[qsizetype(i)], width - inset); }));
+    auto* rows = VitrelUI::LazyRows::alike(size_t(shown.size()), 12, make,
+        [shown, face, inset](size_t i, int width) { return face.extra(shown[qsizetype(i)], width - inset); });
+    // Steps hold only their text: one far from the screen is let go, so a plan read to the end of
+    // thousands of steps holds a few screenfuls of them.
+    rows->releaseFarCells(VitrelUI::LazyRows::madeAtOnce);
+    column->addWidget(rows);
     outer->addWidget(new ReadPlate(body, withOpacity(Vitrel::Palette::surface, 0.7), 20, this));
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QJsonObject>
 #include <QLocale>
 #include <QTest>
 
@@ -275,6 +276,27 @@ private Q_SLOTS:
         QCOMPARE(JSONValue::snakeCased(key), snake);
         QCOMPARE(JSONValue::camelCased(key), camel);
         QCOMPARE(JSONValue::humanize(key), human);
+    }
+
+    // The lookup finds a member stored under either other form of the key asked for, and only there.
+    void lookupFindsEachForm_data()
+    {
+        keyForms_data();
+        QTest::newRow("capital outside ASCII") << QStringLiteral("stufeÄnderung") << QStringLiteral("stufe_änderung")
+                                              << QStringLiteral("stufeÄnderung") << QString();
+    }
+
+    void lookupFindsEachForm()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, snake);
+        QFETCH(QString, camel);
+        for (const QString& stored : {key, snake, camel}) {
+            const JSONValue value(QJsonObject {{stored, QStringLiteral("found")}});
+            QCOMPARE(value[key] ? value[key]->rawString() : QString(), QStringLiteral("found"));
+            QVERIFY(!value[u"missing_key"]);
+        }
+        QVERIFY(!JSONValue(QJsonObject())[key]);
     }
 
     void equality()

@@ -1,6 +1,10 @@
 #include "TestRegistry.h"
 
 #include "ui/design/LazyGrid.h"
+#include "ui/design/LazyRows.h"
+
+#include <map>
+#include <memory>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -160,6 +164,25 @@ struct Page
         }
         return {whole, tops};
     }
+};
+
+// A row whose height follows its width, counting how often it is asked.
+class CountedRow : public QWidget
+{
+public:
+    explicit CountedRow(int* asked)
+        : asked_(asked)
+    {
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        ++*asked_;
+        return 20 + 4000 / std::max(width, 1);
+    }
+
+private:
+    int* asked_;
 };
 
 // Cells are made in order: the first `builtCount()` are made and no other.
@@ -422,6 +445,42 @@ private Q_SLOTS:
         QCOMPARE(grid->cell(0)->height(), Cells::made + 20);
         QCOMPARE(grid->cell(1)->y(), Cells::made + 20 + 10);
         QCOMPARE(grid->measuredCount(), measured + 5);
+    }
+
+    // A long list of alike rows asked for its height at widths in turn, as nested layouts and a scroll
+    // area with its bar and without ask: each row not made is estimated once at each width, and the
+    // first row is measured once a width, not once for every row.
+    void alikeRowsAreEstimatedOnceAWidth()
+    {
+        constexpr size_t rows = 20000;
+        int firstAsked = 0;
+        int othersAsked = 0;
+        size_t extras = 0;
+        std::unique_ptr<LazyRows> grid(LazyRows::alike(
+            rows, 4,
+            [&](size_t index) -> QWidget* { return new CountedRow(index == 0 ? &firstAsked : &othersAsked); },
+            [&extras](size_t index, int width) {
+                ++extras;
+                return double(index % 3) * 2000 / std::max(width, 1);
+            }));
+        const int widths[] = {300, 400, 284, 400, 300, 284};
+        std::map<int, int> heights;
+        for (int round = 0; round < 10; ++round) {
+            for (const int width : widths) {
+                const int height = grid->heightForWidth(width);
+                QCOMPARE(heights.try_emplace(width, height).first->second, height);
+            }
+        }
+        QCOMPARE(heights.size(), size_t(3));
+        QVERIFY2(firstAsked <= 2 * 10 * int(std::size(widths)), qPrintable(QString::number(firstAsked)));
+        // Three widths, and the one it was made at (none yet).
+        QVERIFY2(extras <= 4 * (rows + 1), qPrintable(QString::number(extras)));
+        // Each row's own text still counts: made rows stand at their height, the others at the first's
+        // and what their text adds.
+        int expected = 4 * int(rows - 1);
+        for (size_t i = 0; i < rows; ++i)
+            expected += 30 + (i < LazyRows::madeAtOnce ? 0 : int(i % 3) * 5);
+        QCOMPARE(heights.at(400), expected);
     }
 
     void columns_data()
