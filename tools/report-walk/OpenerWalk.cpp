@@ -4,6 +4,7 @@
 #include "PaintedText.h"
 
 #include "ui/design/CoverSheet.h"
+#include "ui/design/LazyGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
@@ -51,6 +53,23 @@ bool insideButton(const QWidget* widget, const QWidget* root)
         if (qobject_cast<const QAbstractButton*>(at))
             return true;
     return false;
+}
+
+// Whether `widget` lies in a cell of a lazy list: its cells are alike rows, made from one pattern.
+bool inLazyCell(const QWidget* widget, const QWidget* root)
+{
+    for (const QWidget* at = widget->parentWidget(); at && at != root; at = at->parentWidget())
+        if (qobject_cast<const VitrelUI::LazyGrid*>(at))
+            return true;
+    return false;
+}
+
+// A painted opener's label as its kind: the rows of a lazy list that differ only by their figures
+// (a plan's step numbers, a count) are one place to press, however many thousands of rows there are.
+QString alikeLabel(const QString& label)
+{
+    static const QRegularExpression figures(QStringLiteral("[0-9][0-9.,]*"));
+    return QString(label).replace(figures, QStringLiteral("#"));
 }
 
 bool showsHand(const QWidget* widget)
@@ -211,7 +230,8 @@ QList<OpenerWalk::Opener> OpenerWalk::collect(QWidget* root) const
         }
         handWidgets.insert(widget);
         const QString label = tip.isEmpty() ? LayoutProbe::quote(text.text) : tip;
-        add({widget, local, true, LayoutProbe::pathOf(widget, root) + QLatin1Char('|') + label,
+        const QString kind = inLazyCell(widget, root) ? alikeLabel(label) : label;
+        add({widget, local, true, LayoutProbe::pathOf(widget, root) + QLatin1Char('|') + kind,
             nameOf(widget) + QLatin1Char(' ') + label});
     }
     // A widget that is a hand all over and paints no text (a rail of marks): pressed in its middle.

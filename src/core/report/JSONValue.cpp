@@ -334,9 +334,7 @@ std::optional<JSONValue> JSONValue::operator[](QStringView key) const
     // Most keys are one lower-case word, spelt alike both ways: the other forms are made only for a
     // key that has them (a capital for snake_case, an underscore for camelCase), as readers look up
     // keys hundreds of thousands of times over a long list.
-    const bool hasCapital = std::any_of(key.begin(), key.end(), [](QChar c) {
-        return c.isUpper() || c.isSurrogate();
-    });
+    const bool hasCapital = std::any_of(key.begin(), key.end(), [](QChar c) { return c.isUpper() || c.isSurrogate(); });
     if (hasCapital) {
         if (const QString form = snakeCased(key); form != key) {
             if (std::optional<JSONValue> found = nonEmptyMember(form))

@@ -283,7 +283,7 @@ private Q_SLOTS:
     {
         keyForms_data();
         QTest::newRow("capital outside ASCII") << QStringLiteral("stufeÄnderung") << QStringLiteral("stufe_änderung")
-                                              << QStringLiteral("stufeÄnderung") << QString();
+                                               << QStringLiteral("stufeÄnderung") << QString();
     }
 
     void lookupFindsEachForm()

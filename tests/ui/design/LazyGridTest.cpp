@@ -457,8 +457,7 @@ private Q_SLOTS:
         int othersAsked = 0;
         size_t extras = 0;
         std::unique_ptr<LazyRows> grid(LazyRows::alike(
-            rows, 4,
-            [&](size_t index) -> QWidget* { return new CountedRow(index == 0 ? &firstAsked : &othersAsked); },
+            rows, 4, [&](size_t index) -> QWidget* { return new CountedRow(index == 0 ? &firstAsked : &othersAsked); },
             [&extras](size_t index, int width) {
                 ++extras;
                 return double(index % 3) * 2000 / std::max(width, 1);
