@@ -6,7 +6,10 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/util/Broadcasts.h"
 
+#include <functional>
+
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -17,8 +20,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Collects chunks into `out` (kept when the stream fails), stopping after `limit` chunks.
-QCoro::Task<void> collect(QCoro::AsyncGenerator<QStringList> stream, std::shared_ptr<QStringList> out, int limit = -1)
+// Collects chunks into `out` (kept when the stream fails), stopping after `limit` chunks; `taken`
+// runs after each batch is collected.
+QCoro::Task<void> collect(QCoro::AsyncGenerator<QStringList> stream, std::shared_ptr<QStringList> out, int limit = -1,
+    std::function<void()> taken = {})
 {
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
         for (const QString& chunk : *it) {
@@ -26,6 +31,8 @@ QCoro::Task<void> collect(QCoro::AsyncGenerator<QStringList> stream, std::shared
             if (out->size() == limit)
                 co_return;
         }
+        if (taken)
+            taken();
     }
 }
 
@@ -162,7 +169,20 @@ private Q_SLOTS:
             longPart += QByteArray::number(10'000 + i) + ' ';
         QVERIFY(longPart.size() > QuorvelAPI::streamCutInPlaceBytes);
         const QByteArrayList parts {"one two ", longPart, "three ", "four\n", "fi", "ve"};
-        service->on("GET", "/stream", StandInReply::stream(parts, 40ms));
+        // The long part goes out once the short one before it was handed over: sent 40 ms apart
+        // alone, the two may reach a busy client in one read, and so in one batch.
+        auto firstTaken = std::make_shared<QSemaphore>();
+        auto next = std::make_shared<qsizetype>(0);
+        service->on("GET", "/stream",
+            StandInReply::liveStream(
+                [parts, next, firstTaken]() -> std::optional<QByteArray> {
+                    if (*next >= parts.size())
+                        return std::nullopt;
+                    if (*next == 1)
+                        firstTaken->tryAcquire(1, qv::test::stateTimeoutMs);
+                    return parts.at((*next)++);
+                },
+                40ms));
         HeldPool pool;
         CancellationSource source;
         auto out = std::make_shared<QStringList>();
@@ -175,10 +195,11 @@ private Q_SLOTS:
         });
         auto stream = api->streamText(Endpoint {.path = "stream"}, TextChunker::defaultFlushBytes, source.token(),
             joined ? QuorvelAPI::StreamBatch::joined : QuorvelAPI::StreamBatch::chunks);
+        const auto taken = [firstTaken] { firstTaken->release(); };
         if (cancelled)
-            runTaskExpecting<Cancelled>(collect(std::move(stream), out));
+            runTaskExpecting<Cancelled>(collect(std::move(stream), out, -1, taken));
         else
-            runTask(collect(std::move(stream), out));
+            runTask(collect(std::move(stream), out, -1, taken));
         disconnect(bodyIn);
 
         const QString whole = QString::fromLatin1(parts.join());
