@@ -1,8 +1,8 @@
 // A reply whose taxonomy holds 1,250,000 empty flow points ({}, 3.9 MB of text in the sample's
-// reply): the report's load (the reply decoded and its scene series built, as the reveal presents it),
-// with the peak of resident memory above what the process held with the reply in hand and the heap the
-// report and its series keep; and the opening of a scene chart's exact values over those points, with
-// its first paint.
+// reply), alone or after the sample's own points: the report's load (the reply decoded and its scene
+// series built, as the reveal presents it), with the peak of resident memory above what the process held
+// with the reply in hand and the heap the report and its series keep; and the opening of a scene chart's
+// exact values over those points, with its first paint.
 
 #include "core/charts/SceneSignalModel.h"
 #include "core/report/ReportPayload.h"
@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
@@ -29,28 +30,35 @@ using qv::bench::statusBytes;
 
 constexpr int kEmptyPoints = 1'250'000;
 
-// The sample's reply with its flow points' list written over by the empty points.
-const QByteArray& emptyPointsReply()
+// The sample's reply with its flow points' list written over by `count` empty points, or those points
+// added after the sample's own: each line of a scene then differs from the others near its start.
+QByteArray emptyPointsReply(int count, bool afterSample)
 {
-    static const QByteArray reply = [] {
+    {
         const QByteArray sample = qv::ReportPayload::readSample().value_or(QByteArray());
         QJsonObject whole = QJsonDocument::fromJson(sample).object();
         QJsonObject results = whole.value(QStringLiteral("results")).toObject();
         QJsonObject metrics = results.value(QStringLiteral("metrics")).toObject();
         QJsonObject taxonomy = metrics.value(QStringLiteral("taxonomy_142")).toObject();
         QJsonObject data = taxonomy.value(QStringLiteral("data")).toObject();
+        const QJsonArray own = data.value(QStringLiteral("neon_flow_points")).toArray();
         data.insert(QStringLiteral("neon_flow_points"), QStringLiteral("@points@"));
         taxonomy.insert(QStringLiteral("data"), data);
         metrics.insert(QStringLiteral("taxonomy_142"), taxonomy);
         results.insert(QStringLiteral("metrics"), metrics);
         whole.insert(QStringLiteral("results"), results);
-        QByteArray points = "[";
-        points.reserve(3 * kEmptyPoints + 2);
-        for (int i = 0; i < kEmptyPoints; ++i)
-            points.append(i == 0 ? "{}" : ",{}");
+        QByteArray points = afterSample ? QJsonDocument(own).toJson(QJsonDocument::Compact).chopped(1) : "[";
+        points.reserve(points.size() + 3 * count + 2);
+        for (int i = 0; i < count; ++i)
+            points.append(points.size() == 1 ? "{}" : ",{}");
         points.append(']');
         return QJsonDocument(whole).toJson(QJsonDocument::Compact).replace("\"@points@\"", points);
-    }();
+    }
+}
+
+const QByteArray& emptyPointsReply()
+{
+    static const QByteArray reply = emptyPointsReply(kEmptyPoints, false);
     return reply;
 }
 
@@ -69,9 +77,9 @@ Loaded load(QByteArray bytes)
     return loaded;
 }
 
-void BM_LoadEmptyFlowPoints(benchmark::State& state)
+// `reply` is expected to chart at least `pointCount` points.
+void loadEmptyFlowPoints(benchmark::State& state, const QByteArray& reply, qsizetype pointCount)
 {
-    const QByteArray& reply = emptyPointsReply();
     qint64 held = 0;
     qint64 peak = 0;
     for (auto _ : state) {
@@ -89,7 +97,7 @@ void BM_LoadEmptyFlowPoints(benchmark::State& state)
         peak = std::max(peak, statusBytes("VmHWM:") - resident);
         held = heapInUse() - before;
         const bool drawn = std::any_of(loaded.playbacks.cbegin(), loaded.playbacks.cend(),
-            [](const auto& playback) { return playback && playback->pointCount() == kEmptyPoints; });
+            [pointCount](const auto& playback) { return playback && playback->pointCount() >= pointCount; });
         if (!drawn) {
             state.SkipWithError("the reply gave no scene chart over its points");
             break;
@@ -101,7 +109,24 @@ void BM_LoadEmptyFlowPoints(benchmark::State& state)
     state.counters["held_MB"] = double(held) / 1e6;
     state.counters["peak_MB"] = double(peak) / 1e6;
 }
+
+void BM_LoadEmptyFlowPoints(benchmark::State& state)
+{
+    loadEmptyFlowPoints(state, emptyPointsReply(), kEmptyPoints);
+}
 BENCHMARK(BM_LoadEmptyFlowPoints)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The sample's own points, then `state.range(0)` empty ones.
+void BM_LoadEmptyFlowPointsAfterSample(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    loadEmptyFlowPoints(state, emptyPointsReply(count, true), count);
+}
+BENCHMARK(BM_LoadEmptyFlowPointsAfterSample)
+    ->Arg(333'333)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // "Exact values" pressed on the opening scene's chart, and the chart painted with its table open.
 void BM_ExactValuesOpenEmptyFlowPoints(benchmark::State& state)

@@ -182,6 +182,40 @@ void BM_LongRibbonFrameLayout(benchmark::State& state)
 }
 BENCHMARK(BM_LongRibbonFrameLayout)->Arg(0)->Arg(1)->ArgName("kept")->Unit(benchmark::kMillisecond);
 
+// A scene chart laid out at one size from 333,000 readings on four ribbons: what a chart does once
+// for each size it is shown at. Its readings vary all along ("varied"), or only over the first 1,000
+// points, as the sample's own before a list of empty points ("flatTail"); with the trend off and on.
+void BM_LongRibbonStill(benchmark::State& state)
+{
+    const int n = 333000;
+    const bool flatTail = state.range(0) != 0;
+    const bool trend = state.range(1) != 0;
+    qv::SceneSignalPlayback playback;
+    for (int i = 0; i < n; ++i)
+        playback.timestamps.append(std::nullopt);
+    for (int r = 0; r < 4; ++r) {
+        qv::SignalRibbon ribbon;
+        ribbon.owner = r % 2 ? qv::SignalRibbon::Owner::them : qv::SignalRibbon::Owner::you;
+        ribbon.pairIndex = r / 2;
+        ribbon.id = QString::number(r);
+        for (int i = 0; i < n; ++i) {
+            const int at = flatTail ? std::min(i, 1000) : i;
+            ribbon.values.append(std::round((50 + 30 * std::sin(at / 170.0 + r)) * 100) / 100);
+        }
+        playback.ribbons.append(ribbon);
+    }
+    const QSizeF size(848, 265);
+    for (auto _ : state) {
+        const qv::RibbonPainter::Still still = qv::RibbonPainter(playback, 0, trend).still(size);
+        benchmark::DoNotOptimize(still.tracks.data());
+    }
+    state.SetLabel(std::string(flatTail ? "flatTail" : "varied") + (trend ? "/trend" : ""));
+}
+BENCHMARK(BM_LongRibbonStill)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"flatTail", "trend"})
+    ->Unit(benchmark::kMillisecond);
+
 qv::SceneChartForm* makeForm(qv::SceneVisual::Case which, const qv::TimelineSeries& timeline, QWidget* parent = nullptr)
 {
     const qv::MetricsBag metrics(QJsonDocument::fromJson(R"({"balance": {"data": {"counts": {"you": 41, "them": 59}}},

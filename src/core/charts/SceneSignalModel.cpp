@@ -17,7 +17,7 @@ namespace qv {
 
 namespace {
 
-using Series = QList<std::optional<double>>;
+using Series = SignalLine;
 using Profile = SceneSignalPlayback::Profile;
 using Owner = SignalRibbon::Owner;
 using Timestamps = QList<std::optional<QDateTime>>;
@@ -201,7 +201,7 @@ private:
         const qsizetype step = std::max<qsizetype>(1, n / 64);
         size_t hash = qHash(n);
         for (qsizetype i = 0; i < n; i += step) {
-            const std::optional<double>& value = values[i];
+            const std::optional<double> value = values[i];
             hash = QtPrivate::QHashCombine()(hash, value ? qHash(*value) : size_t(0x9e3779b9));
         }
         return hash;
@@ -218,7 +218,7 @@ void stretch(QList<SignalRibbon>& ribbons)
     std::optional<double> hi;
     qsizetype pooled = 0;
     for (const SignalRibbon& ribbon : ribbons) {
-        for (const std::optional<double>& value : ribbon.values) {
+        for (const std::optional<double> value : ribbon.values) {
             if (!value)
                 continue;
             lo = std::min(lo.value_or(*value), *value);
@@ -229,9 +229,9 @@ void stretch(QList<SignalRibbon>& ribbons)
     if (pooled < 2 || !(*lo < *hi))
         return;
     for (SignalRibbon& ribbon : ribbons) {
-        for (std::optional<double>& value : ribbon.values) {
-            if (value)
-                value = std::clamp(hundredths((*value - *lo) / (*hi - *lo) * 90 + 5), 5.0, 95.0);
+        for (qsizetype i = 0; i < ribbon.values.size(); ++i) {
+            if (const std::optional<double> value = ribbon.values[i])
+                ribbon.values.set(i, std::clamp(hundredths((*value - *lo) / (*hi - *lo) * 90 + 5), 5.0, 95.0));
         }
     }
 }
@@ -473,7 +473,6 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
 
     // The result shares the ribbon's values until one of them changes.
     SignalRibbon result = ribbon;
-    std::optional<double>* out = nullptr;
     std::vector<double> run;
     qsizetype a = 0;
     while (a < n) {
@@ -518,9 +517,7 @@ SignalRibbon SceneSignalModel::smoothed(const SignalRibbon& ribbon)
                 const double next = hundredths(0.24 * run[size_t(j)] + 0.76 * (sum / weights));
                 if (next == run[size_t(j)])
                     continue;
-                if (!out)
-                    out = result.values.data();
-                out[a + j] = next;
+                result.values.set(a + j, next);
             }
         }
         a = b;

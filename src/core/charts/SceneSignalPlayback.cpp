@@ -68,8 +68,8 @@ SceneSignalPlayback SceneSignalPlayback::inTimeOrder() const
     for (const qsizetype k : order)
         ordered.timestamps.append(timestamps[k]);
     for (SignalRibbon& ribbon : ordered.ribbons) {
-        const QList<std::optional<double>> values = std::move(ribbon.values);
-        ribbon.values = QList<std::optional<double>>();
+        const SignalLine values = std::move(ribbon.values);
+        ribbon.values = SignalLine();
         ribbon.values.reserve(values.size());
         for (const qsizetype k : order)
             ribbon.values.append(k < values.size() ? values[k] : std::nullopt);

@@ -1,12 +1,13 @@
 #include "core/charts/SignalRibbon.h"
 
-#include <algorithm>
-
 namespace qv {
 
 qsizetype SignalRibbon::finiteCount() const
 {
-    return std::count_if(values.cbegin(), values.cend(), [](const std::optional<double>& v) { return v.has_value(); });
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        count += values.has(i) ? 1 : 0;
+    return count;
 }
 
 } // namespace qv

@@ -3,9 +3,8 @@
 // One person's line of one measure in a scene's signal series: a reading from 0 to 100 (two decimals)
 // per flow point, missing until that side has its first reading.
 
-#include <optional>
+#include "core/charts/SignalLine.h"
 
-#include <QList>
 #include <QString>
 
 namespace qv {
@@ -18,7 +17,7 @@ struct SignalRibbon
     Owner owner = Owner::you;
     QString metric; // the measure's display name, shown in legends and table headers
     int pairIndex = 0; // the two ribbons of one measure share it, counted from 0 in the scene's order
-    QList<std::optional<double>> values;
+    SignalLine values;
 
     // The number of present values.
     qsizetype finiteCount() const;

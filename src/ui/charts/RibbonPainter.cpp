@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include <QPainter>
@@ -52,9 +51,9 @@ double valueOf(const std::optional<double>& v)
 // density) keeps each half-pixel column's first, lowest, highest and last point: the line looks the
 // same, and a reply of a hundred thousand readings costs a frame no more than the plot's width.
 // `value(k, from, to)` is point k's value inside the run [from, to), asked in order along each run.
-template <typename Value>
-void keepPoints(RibbonPainter::Track& track, const std::function<bool(int)>& present, Value value,
-    const QList<double>& xs, const RibbonPainter::Frame& frame)
+template <typename Present, typename Value>
+void keepPoints(RibbonPainter::Track& track, const Present& present, Value value, const QList<double>& xs,
+    const RibbonPainter::Frame& frame)
 {
     const qsizetype most = qsizetype(std::ceil(frame.plot.width() * 2)) * 4;
     std::vector<int>& kept = track.kept;
@@ -79,6 +78,7 @@ void keepPoints(RibbonPainter::Track& track, const std::function<bool(int)>& pre
             int first = from, low = from, high = from, last = from;
             double firstValue = value(from, from, to);
             double lowValue = firstValue, highValue = firstValue, lastValue = firstValue;
+            double lowY = frame.y(firstValue), highY = lowY;
             double column = std::floor(xs[from] * 2);
             const auto keep = [&] {
                 std::pair<int, double> order[4]
@@ -99,17 +99,25 @@ void keepPoints(RibbonPainter::Track& track, const std::function<bool(int)>& pre
                     keep();
                     first = low = high = last = k;
                     firstValue = lowValue = highValue = lastValue = v;
+                    lowY = highY = frame.y(v);
                     column = key;
                     continue;
                 }
+                // The last point's value lies between the column's lowest and highest already.
+                if (v == lastValue) {
+                    last = k;
+                    continue;
+                }
                 const double y = frame.y(v);
-                if (y < frame.y(lowValue)) {
+                if (y < lowY) {
                     low = k;
                     lowValue = v;
+                    lowY = y;
                 }
-                if (y > frame.y(highValue)) {
+                if (y > highY) {
                     high = k;
                     highValue = v;
+                    highY = y;
                 }
                 last = k;
                 lastValue = v;
@@ -181,10 +189,7 @@ double RibbonPainter::Track::value(int k) const
     if (to - from < 5)
         return reading;
     const int lo = std::max(from, k - radius), hi = std::min(to, k + radius + 1);
-    double sum = 0;
-    for (int i = lo; i < hi; ++i)
-        sum += *readings[i];
-    return sum / double(hi - lo);
+    return readings.sumOver(lo, hi) / double(hi - lo);
 }
 
 double RibbonPainter::Frame::y(double value) const
@@ -209,12 +214,16 @@ RibbonPainter::Domain RibbonPainter::domain(const SceneSignalPlayback& playback)
 {
     double lo = 0, hi = 0;
     bool any = false;
-    for (const SignalRibbon& ribbon : playback.ribbons) {
-        for (const auto& v : ribbon.values) {
-            if (!v || !std::isfinite(*v))
-                continue;
-            lo = any ? std::min(lo, *v) : *v;
-            hi = any ? std::max(hi, *v) : *v;
+    for (qsizetype r = 0; r < playback.ribbons.size(); ++r) {
+        const SignalLine& values = playback.ribbons[r].values;
+        // Ribbons of points without readings share one line: it is read once.
+        const auto before = playback.ribbons.cbegin() + r;
+        if (std::any_of(playback.ribbons.cbegin(), before,
+                [&values](const SignalRibbon& other) { return other.values.sharesPointsWith(values); }))
+            continue;
+        if (const auto range = values.range()) {
+            lo = any ? std::min(lo, range->first) : range->first;
+            hi = any ? std::max(hi, range->second) : range->second;
             any = true;
         }
     }
@@ -288,11 +297,11 @@ RibbonPainter::ProgressPoint RibbonPainter::progressPoint(double progress, const
     return at;
 }
 
-QList<std::optional<double>> RibbonPainter::smoothed(const QList<std::optional<double>>& values)
+QList<std::optional<double>> RibbonPainter::smoothed(const SignalLine& values)
 {
     const qsizetype n = values.size();
     const qsizetype r = std::max<qsizetype>(1, n / 48);
-    QList<std::optional<double>> out = values;
+    QList<std::optional<double>> out = values.toList();
     std::vector<double> prefix;
     qsizetype a = 0;
     while (a < n) {
@@ -407,9 +416,9 @@ RibbonPainter::Still RibbonPainter::still(const QSizeF& size) const
         // Ribbons that share their readings (points the service sent without any) pass through the
         // same points: they are walked once.
         const auto alike = std::find_if(still.tracks.cbegin(), still.tracks.cend(),
-            [&source](const Track& track) { return track.readings.constData() == source.values.constData(); });
+            [&source](const Track& track) { return track.readings.sharesPointsWith(source.values); });
         Track track;
-        if (alike != still.tracks.cend() && alike->readings.size() == source.values.size()) {
+        if (alike != still.tracks.cend()) {
             track = *alike;
         } else {
             track.readings = source.values;
@@ -431,10 +440,10 @@ RibbonPainter::Still RibbonPainter::still(const QSizeF& size) const
 
 void RibbonPainter::keepTrack(Track& track, bool trend, const Frame& frame)
 {
-    const QList<std::optional<double>>& readings = track.readings;
-    const auto present = [&](int k) { return readings[k] && std::isfinite(*readings[k]); };
+    const SignalLine& readings = track.readings;
+    const auto present = [&](int k) { return readings.has(k); };
     if (track.count <= qsizetype(std::ceil(frame.plot.width() * 2)) * 4) {
-        track.values = trend ? smoothed(readings) : readings;
+        track.values = trend ? smoothed(readings) : readings.toList();
         keepPoints(
             track, present, [&](int k, int, int) { return *track.values[k]; }, frame.xs, frame);
         return;

@@ -118,7 +118,7 @@ public:
     struct Track
     {
         QList<std::optional<double>> values; // every value drawn, for a series the plot holds; else empty
-        QList<std::optional<double>> readings; // the ribbon's own
+        SignalLine readings; // the ribbon's own
         int radius = 0; // the trend's half window for a longer series; 0 when its readings are drawn
         int count = 0; // the values drawn: no more than the points
         // The points the lines pass through, in order, each run of present values closed by -1: every
@@ -176,7 +176,7 @@ public:
     // Whether two playbacks draw the same: at once when they share their lists, as copies of one do.
     static bool samePlayback(const SceneSignalPlayback& a, const SceneSignalPlayback& b);
     // The display-only moving average of one ribbon's values.
-    static QList<std::optional<double>> smoothed(const QList<std::optional<double>>& values);
+    static QList<std::optional<double>> smoothed(const SignalLine& values);
     // The reading at the head, when there is one.
     static std::optional<double> headValue(const QList<std::optional<double>>& values, const ProgressPoint& at);
     // A grid value rounded half away from zero, with a percent sign.

@@ -147,8 +147,8 @@ private Q_SLOTS:
                 }
                 QVERIFY2(
                     std::abs(sum - summary.sum) < 0.005, qPrintable(label + " sum " + QByteArray::number(sum, 'f', 4)));
-                QCOMPARE(orNone(ribbon.values.first()), summary.first);
-                QCOMPARE(orNone(ribbon.values.last()), summary.last);
+                QCOMPARE(orNone(ribbon.values[0]), summary.first);
+                QCOMPARE(orNone(ribbon.values[ribbon.values.size() - 1]), summary.last);
             }
 
             // Only the opening scene has bands: four months of dated points make one risk band over all.

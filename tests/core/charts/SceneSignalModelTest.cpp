@@ -53,10 +53,10 @@ QList<CinematicScene> scenes(const QStringList& ids)
     return made;
 }
 
-QString describe(const QList<std::optional<double>>& values)
+QString describe(const SignalLine& values)
 {
     QStringList parts;
-    for (const std::optional<double>& value : values)
+    for (const std::optional<double> value : values)
         parts.append(value ? QString::number(*value) : QStringLiteral("-"));
     return parts.join(',');
 }
@@ -399,7 +399,7 @@ private Q_SLOTS:
         const QList<QByteArray> empty(100, QByteArray("{}"));
         const auto playbacks = SceneSignalModel::playbacks(bagOf(empty), scenes(kNativeIds));
         const std::optional<QDateTime>* times = nullptr;
-        QList<QList<std::optional<double>>> lines;
+        QList<SignalLine> lines;
         int drawn = 0;
         for (const std::optional<SceneSignalPlayback>& playback : playbacks) {
             if (!playback)
@@ -410,10 +410,10 @@ private Q_SLOTS:
             QCOMPARE(playback->timestamps.constData(), times);
             for (const SignalRibbon& ribbon : playback->ribbons) {
                 QCOMPARE(ribbon.values.size(), 100);
-                QCOMPARE(ribbon.values.count(ribbon.values.front()), 100);
-                for (const QList<std::optional<double>>& line : lines) {
+                QCOMPARE(std::count(ribbon.values.cbegin(), ribbon.values.cend(), ribbon.values[0]), 100);
+                for (const SignalLine& line : lines) {
                     if (line == ribbon.values)
-                        QCOMPARE(ribbon.values.constData(), line.constData());
+                        QVERIFY(ribbon.values.sharesPointsWith(line));
                 }
                 lines.append(ribbon.values);
             }

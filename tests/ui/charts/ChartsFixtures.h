@@ -4,6 +4,7 @@
 
 #include "core/charts/SceneSignalPlayback.h"
 
+#include <cmath>
 #include <optional>
 
 #include <QDateTime>
@@ -26,7 +27,7 @@ inline SignalRibbon ribbon(SignalRibbon::Owner owner, Values values, int pairInd
     r.owner = owner;
     r.metric = std::move(metric);
     r.pairIndex = pairIndex;
-    r.values = std::move(values);
+    r.values = SignalLine(values);
     return r;
 }
 
@@ -47,11 +48,12 @@ inline Values constant(int n, double v)
     return Values(n, v);
 }
 
+// Readings to two decimals, as the scene charts keep them.
 inline Values wave(int n, double base, double swing, int phase = 0)
 {
     Values values;
     for (int i = 0; i < n; ++i)
-        values.append(base + swing * (((i + phase) % 7) - 3) / 3.0);
+        values.append(std::round((base + swing * (((i + phase) % 7) - 3) / 3.0) * 100) / 100);
     return values;
 }
 

@@ -115,7 +115,7 @@ private Q_SLOTS:
             strong += line.size();
         QVERIFY(strong > 0 && size_t(strong) <= most);
         const RibbonPainter::ProgressPoint& at = frame.progress;
-        const Values drawn = trend ? RibbonPainter::smoothed(values) : values;
+        const Values drawn = trend ? RibbonPainter::smoothed(SignalLine(values)) : values;
         const double expected = *drawn[at.i] + at.f * (*drawn[at.j] - *drawn[at.i]);
         QVERIFY(frame.ribbons[0].head.has_value());
         QVERIFY(std::abs(frame.ribbons[0].head->y() - frame.y(expected)) < 1e-6);
@@ -142,7 +142,7 @@ private Q_SLOTS:
             points, {ribbon(Owner::you, wave(points, 50, 20)), ribbon(Owner::them, wave(points, 40, 25, 3))});
         // Two readings at one instant keep their order.
         inOrder.timestamps[points / 2] = inOrder.timestamps[points / 2 - 1];
-        inOrder.ribbons[0].values[points / 4] = gap;
+        inOrder.ribbons[0].values.set(points / 4, gap);
         std::vector<int> at(static_cast<size_t>(points));
         std::iota(at.begin(), at.end(), 0);
         if (order == u"reversed") {
@@ -239,6 +239,8 @@ private Q_SLOTS:
         QTest::newRow("flat at 3 is clamped") << playback(2, pair(3, 3)) << 0.0 << 21.0;
         QTest::newRow("standard 40 to 60") << playback(2, pair(40, 60)) << 35.0 << 65.0;
         QTest::newRow("standard 49 to 51 widens") << playback(2, pair(49, 51)) << 41.0 << 59.0;
+        QTest::newRow("gaps left out")
+            << playback(2, {ribbon(Owner::you, {gap, 40}), ribbon(Owner::them, {60, gap})}) << 35.0 << 65.0;
         auto contrast = playback(2, pair(10, 12));
         contrast.profile = SceneSignalPlayback::Profile::taxonomyContrast;
         QTest::newRow("contrast 10 to 12") << contrast << 4.0 << 18.0;
@@ -479,7 +481,7 @@ private Q_SLOTS:
         for (int i = 51; i < 55; ++i)
             values[i] = 99.0;
         values[55] = gap;
-        const Values smooth = RibbonPainter::smoothed(values);
+        const Values smooth = RibbonPainter::smoothed(SignalLine(values));
         QCOMPARE(smooth.size(), values.size());
         QCOMPARE(*smooth[0], (20.0 + 10 + 20) / 3); // cut at the start of the run
         QCOMPARE(*smooth[10], (20.0 + 10 + 20 + 10 + 20) / 5);

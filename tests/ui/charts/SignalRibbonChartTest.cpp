@@ -112,8 +112,8 @@ private Q_SLOTS:
         AppAppearance appearance;
         auto p
             = playback(40, {ribbon(Owner::you, wave(40, 40, 10)), ribbon(Owner::them, wave(40, 60, 10), 0, "Warmth")});
-        p.ribbons[0].values[0] = 7;
-        p.ribbons[1].values[0] = gap;
+        p.ribbons[0].values.set(0, 7);
+        p.ribbons[1].values.set(0, gap);
         SignalRibbonChart chart(p);
         chart.resize(700, 600);
         QCOMPARE(chart.exactToggle()->text(), QStringLiteral("Exact values"));
