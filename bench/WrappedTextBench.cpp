@@ -49,6 +49,20 @@ void BM_WrappedTextRelayout(benchmark::State& state)
 }
 BENCHMARK(BM_WrappedTextRelayout)->DenseRange(words, twoDirections)->Unit(benchmark::kMicrosecond);
 
+// A paragraph made afresh, as a scene's column is made again at each step of the reveal, and asked its
+// size: its natural width, then its height there (found in the store shared across texts).
+void BM_WrappedTextNewHint(benchmark::State& state)
+{
+    const QString text = content(int(state.range(0)));
+    for (auto _ : state) {
+        const VitrelUI::WrappedText made(
+            text, Vitrel::Typography::body(Vitrel::Typography::proseSm), Vitrel::Palette::readingCopy, 5);
+        benchmark::DoNotOptimize(made.sizeHint());
+    }
+    state.SetLabel(int(state.range(0)) == words ? "words" : "two directions");
+}
+BENCHMARK(BM_WrappedTextNewHint)->DenseRange(words, twoDirections)->Unit(benchmark::kMicrosecond);
+
 // A card of a list held to its lines, given the longest text a report may carry, asked its height at more
 // widths than a text keeps (the heights are found in the store shared across texts after the first round).
 void BM_WrappedTextCardWidths(benchmark::State& state)

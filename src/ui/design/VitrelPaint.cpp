@@ -98,7 +98,19 @@ QFont fitFont(const QFont& font, double natural, double width, double minimumSca
 FittedLine fitLine(const QFont& font, const QString& text, double natural, double width, double minimumScale)
 {
     FittedLine fitted {fitFont(font, natural, width, minimumScale), {}};
-    fitted.text = QFontMetricsF(fitted.font).elidedText(text, Qt::ElideRight, width);
+    const QFontMetricsF metrics(fitted.font);
+    // A long text is cut within its start when that start alone overflows the width: eliding the start
+    // then leaves what eliding the whole would, without shaping the rest (an item a letter, for a text
+    // that changes direction at every letter).
+    constexpr qsizetype start = 256;
+    if (natural > width && text.size() > start + 1) {
+        const QString head = text.left(text.at(start - 1).isHighSurrogate() ? start + 1 : start);
+        if (metrics.horizontalAdvance(head) > width) {
+            fitted.text = metrics.elidedText(head, Qt::ElideRight, width);
+            return fitted;
+        }
+    }
+    fitted.text = metrics.elidedText(text, Qt::ElideRight, width);
     return fitted;
 }
 

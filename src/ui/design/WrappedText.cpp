@@ -22,6 +22,10 @@ const QString ellipsis = QStringLiteral("\u2026");
 // Beyond this many characters a text is wider than any natural width asked for (560 points) in every
 // face the design uses; its natural width is measured on that start alone.
 constexpr qsizetype naturalMeasured = 1024;
+// A start this long is measured first: when it is already as wide as the widest natural width, the rest
+// cannot change the hint, and a text that changes direction at every letter costs a shaped item a letter.
+constexpr qsizetype naturalFirst = 128;
+constexpr double widestNatural = 560;
 
 // Heights found for a text at a width, kept across texts: a view made again with the same texts (a
 // scene's column, a card drawn again on each step) asks them the same widths. Keyed by the text's
@@ -355,11 +359,18 @@ int WrappedText::heightForWidth(int width) const
 QSize WrappedText::sizeHint() const
 {
     // A rough text is far wider than any natural width asked for; measuring it would shape it.
-    if (natural_ < 0)
-        natural_ = rough_ ? QFontMetricsF(font_).averageCharWidth() * double(measuredAtOnce)
-                          : QFontMetricsF(font_).horizontalAdvance(
-                              text_.size() > naturalMeasured ? text_.left(naturalMeasured) : text_);
-    const int width = int(std::ceil(std::min(natural_ + 1, 560.0)));
+    if (natural_ < 0) {
+        const QFontMetricsF metrics(font_);
+        if (rough_) {
+            natural_ = metrics.averageCharWidth() * double(measuredAtOnce);
+        } else {
+            if (text_.size() > naturalFirst)
+                natural_ = metrics.horizontalAdvance(text_.left(naturalFirst));
+            if (natural_ < widestNatural)
+                natural_ = metrics.horizontalAdvance(text_.size() > naturalMeasured ? text_.left(naturalMeasured) : text_);
+        }
+    }
+    const int width = int(std::ceil(std::min(natural_ + 1, widestNatural)));
     return QSize(width, heightForWidth(width));
 }
 

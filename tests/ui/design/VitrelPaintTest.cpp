@@ -4,6 +4,7 @@
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTest>
 
@@ -113,6 +114,36 @@ private Q_SLOTS:
             for (int x = 0; x < image.width(); ++x)
                 inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
         QVERIFY(inked > 10);
+    }
+
+    // A line fitted to a width shows what eliding its whole text shows, however long the text and
+    // wherever the width falls in it.
+    void fitLineShowsWhatTheWholeTextElidesTo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        const auto repeated = [](const QString& piece, int times) { return piece.repeated(times); };
+        QTest::newRow("a short text that fits") << QStringLiteral("Repair readiness") << 300.0;
+        QTest::newRow("a long text") << repeated(QStringLiteral("warmth "), 400) << 300.0;
+        QTest::newRow("a letter a direction") << repeated(QStringLiteral("a\u05d0"), 1500) << 300.0;
+        QTest::newRow("narrow letters first, wide after")
+            << repeated(QStringLiteral("i"), 300) + repeated(QStringLiteral("W"), 2000) << 900.0;
+        QTest::newRow("a pair of surrogates across the start")
+            << repeated(QStringLiteral("a"), 255) + QStringLiteral("\U0001F600") + repeated(QStringLiteral("b"), 600)
+            << 500.0;
+        QTest::newRow("wider than its start") << repeated(QStringLiteral("ab "), 1000) << 4000.0;
+    }
+    void fitLineShowsWhatTheWholeTextElidesTo()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        const QFont font = Vitrel::Typography::body(13);
+        for (const double minimumScale : {1.0, 0.8}) {
+            const double natural = QFontMetricsF(font).horizontalAdvance(text);
+            const VitrelPaint::FittedLine fitted = VitrelPaint::fitLine(font, text, natural, width, minimumScale);
+            QCOMPARE(fitted.font, VitrelPaint::fitFont(font, natural, width, minimumScale));
+            QCOMPARE(fitted.text, QFontMetricsF(fitted.font).elidedText(text, Qt::ElideRight, width));
+        }
     }
 };
 

@@ -475,6 +475,26 @@ private Q_SLOTS:
         QVERIFY(!rows->cell(count / 2));
         QVERIFY2(rows->builtCount() < 80, qPrintable(QString::number(rows->builtCount())));
     }
+
+    // A text asks for its natural width up to the widest a text asks for, wherever in the text it
+    // reaches that width.
+    void naturalWidthUpToTheWidest_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("Who starts after the pause");
+        QTest::newRow("narrow, under the widest") << repeatedTo(QStringLiteral("i"), 150);
+        QTest::newRow("narrow start, wide after") << repeatedTo(QStringLiteral("i"), 130) + repeatedTo("W", 40);
+        QTest::newRow("wide from the start") << repeatedTo(QStringLiteral("Warmth "), 1500);
+        QTest::newRow("a letter a direction") << repeatedTo(QStringLiteral("a\u05d0"), 1800);
+    }
+    void naturalWidthUpToTheWidest()
+    {
+        QFETCH(QString, text);
+        const QFont font = Vitrel::Typography::body(13);
+        const WrappedText wrapped(text, font, Qt::white);
+        const double natural = QFontMetricsF(font).horizontalAdvance(text.left(1024));
+        QCOMPARE(wrapped.sizeHint().width(), int(std::ceil(std::min(natural + 1, 560.0))));
+    }
 };
 
 QV_TEST_CLASS(WrappedTextTest)
