@@ -150,10 +150,9 @@ void BM_RibbonChartWholeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RibbonChartWholeFrame)->Arg(0)->Arg(1)->ArgName("trend")->Unit(benchmark::kMillisecond);
 
-// A reply's 333,000 readings on four ribbons with the trend on, one frame as the scene plays: laid out
-// from every reading, as the canvas did for each frame ("everyReading"), against a frame made from the
-// layout its size keeps ("keptLayout"), as the canvas does now while only the progress moves.
-void BM_LongRibbonFrameLayout(benchmark::State& state)
+// A reply's 333,000 undated points on four ribbons, two pairs of you and them; `reading(i, r)` is
+// point i's reading on ribbon r.
+template <typename Reading> qv::SceneSignalPlayback undatedOnFourRibbons(Reading reading)
 {
     const int n = 333000;
     qv::SceneSignalPlayback playback;
@@ -165,9 +164,19 @@ void BM_LongRibbonFrameLayout(benchmark::State& state)
         ribbon.pairIndex = r / 2;
         ribbon.id = QString::number(r);
         for (int i = 0; i < n; ++i)
-            ribbon.values.append(50 + 30 * std::sin(i / 1700.0 + r));
+            ribbon.values.append(reading(i, r));
         playback.ribbons.append(ribbon);
     }
+    return playback;
+}
+
+// A reply's 333,000 readings on four ribbons with the trend on, one frame as the scene plays: laid out
+// from every reading, as the canvas did for each frame ("everyReading"), against a frame made from the
+// layout its size keeps ("keptLayout"), as the canvas does now while only the progress moves.
+void BM_LongRibbonFrameLayout(benchmark::State& state)
+{
+    const qv::SceneSignalPlayback playback
+        = undatedOnFourRibbons([](int i, int r) { return 50 + 30 * std::sin(i / 1700.0 + r); });
     const QSizeF size(848, 265);
     const bool kept = state.range(0) != 0;
     const qv::RibbonPainter::Still still = qv::RibbonPainter(playback, 0, true).still(size);
@@ -187,23 +196,12 @@ BENCHMARK(BM_LongRibbonFrameLayout)->Arg(0)->Arg(1)->ArgName("kept")->Unit(bench
 // points, as the sample's own before a list of empty points ("flatTail"); with the trend off and on.
 void BM_LongRibbonStill(benchmark::State& state)
 {
-    const int n = 333000;
     const bool flatTail = state.range(0) != 0;
     const bool trend = state.range(1) != 0;
-    qv::SceneSignalPlayback playback;
-    for (int i = 0; i < n; ++i)
-        playback.timestamps.append(std::nullopt);
-    for (int r = 0; r < 4; ++r) {
-        qv::SignalRibbon ribbon;
-        ribbon.owner = r % 2 ? qv::SignalRibbon::Owner::them : qv::SignalRibbon::Owner::you;
-        ribbon.pairIndex = r / 2;
-        ribbon.id = QString::number(r);
-        for (int i = 0; i < n; ++i) {
-            const int at = flatTail ? std::min(i, 1000) : i;
-            ribbon.values.append(std::round((50 + 30 * std::sin(at / 170.0 + r)) * 100) / 100);
-        }
-        playback.ribbons.append(ribbon);
-    }
+    const qv::SceneSignalPlayback playback = undatedOnFourRibbons([flatTail](int i, int r) {
+        const int at = flatTail ? std::min(i, 1000) : i;
+        return std::round((50 + 30 * std::sin(at / 170.0 + r)) * 100) / 100;
+    });
     const QSizeF size(848, 265);
     for (auto _ : state) {
         const qv::RibbonPainter::Still still = qv::RibbonPainter(playback, 0, trend).still(size);
