@@ -34,26 +34,24 @@ constexpr int kEmptyPoints = 1'250'000;
 // added after the sample's own: each line of a scene then differs from the others near its start.
 QByteArray emptyPointsReply(int count, bool afterSample)
 {
-    {
-        const QByteArray sample = qv::ReportPayload::readSample().value_or(QByteArray());
-        QJsonObject whole = QJsonDocument::fromJson(sample).object();
-        QJsonObject results = whole.value(QStringLiteral("results")).toObject();
-        QJsonObject metrics = results.value(QStringLiteral("metrics")).toObject();
-        QJsonObject taxonomy = metrics.value(QStringLiteral("taxonomy_142")).toObject();
-        QJsonObject data = taxonomy.value(QStringLiteral("data")).toObject();
-        const QJsonArray own = data.value(QStringLiteral("neon_flow_points")).toArray();
-        data.insert(QStringLiteral("neon_flow_points"), QStringLiteral("@points@"));
-        taxonomy.insert(QStringLiteral("data"), data);
-        metrics.insert(QStringLiteral("taxonomy_142"), taxonomy);
-        results.insert(QStringLiteral("metrics"), metrics);
-        whole.insert(QStringLiteral("results"), results);
-        QByteArray points = afterSample ? QJsonDocument(own).toJson(QJsonDocument::Compact).chopped(1) : "[";
-        points.reserve(points.size() + 3 * count + 2);
-        for (int i = 0; i < count; ++i)
-            points.append(points.size() == 1 ? "{}" : ",{}");
-        points.append(']');
-        return QJsonDocument(whole).toJson(QJsonDocument::Compact).replace("\"@points@\"", points);
-    }
+    const QByteArray sample = qv::ReportPayload::readSample().value_or(QByteArray());
+    QJsonObject whole = QJsonDocument::fromJson(sample).object();
+    QJsonObject results = whole.value(QStringLiteral("results")).toObject();
+    QJsonObject metrics = results.value(QStringLiteral("metrics")).toObject();
+    QJsonObject taxonomy = metrics.value(QStringLiteral("taxonomy_142")).toObject();
+    QJsonObject data = taxonomy.value(QStringLiteral("data")).toObject();
+    const QJsonArray own = data.value(QStringLiteral("neon_flow_points")).toArray();
+    data.insert(QStringLiteral("neon_flow_points"), QStringLiteral("@points@"));
+    taxonomy.insert(QStringLiteral("data"), data);
+    metrics.insert(QStringLiteral("taxonomy_142"), taxonomy);
+    results.insert(QStringLiteral("metrics"), metrics);
+    whole.insert(QStringLiteral("results"), results);
+    QByteArray points = afterSample ? QJsonDocument(own).toJson(QJsonDocument::Compact).chopped(1) : "[";
+    points.reserve(points.size() + 3 * count + 2);
+    for (int i = 0; i < count; ++i)
+        points.append(points.size() == 1 ? "{}" : ",{}");
+    points.append(']');
+    return QJsonDocument(whole).toJson(QJsonDocument::Compact).replace("\"@points@\"", points);
 }
 
 const QByteArray& emptyPointsReply()
