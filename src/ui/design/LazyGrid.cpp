@@ -98,6 +98,8 @@ QWidget* LazyGrid::cell(int index) const
 
 void LazyGrid::makeAll()
 {
+    // A picture of the whole list keeps every cell it shows.
+    releaseKept_.reset();
     if (built_ >= count())
         return;
     for (size_t i = 0; i < cells_.size(); ++i) {
@@ -310,7 +312,7 @@ QSize LazyGrid::minimumSizeHint() const
 void LazyGrid::buildShown()
 {
     buildPending_ = false;
-    if (building_ || built_ >= count() || width() <= 0 || !isVisible())
+    if (building_ || (built_ >= count() && !mayRelease()) || width() <= 0 || !isVisible())
         return;
     const QRect shown = VitrelUI::shownRect(*this);
     if (shown.isEmpty())
@@ -581,9 +583,16 @@ void LazyGrid::keepShownInPlace(const QWidget& widget, QAbstractScrollArea& area
         bar->setValue(bar->value() + *change);
 }
 
+bool LazyGrid::mayRelease() const
+{
+    return making_ == Making::nearScreen && releaseKept_ && size_t(built_) > *releaseKept_;
+}
+
 void LazyGrid::scheduleBuild()
 {
-    if (buildPending_ || built_ >= count())
+    // A list whose every row is made (one grown at the end while the reader follows it) still lets
+    // go of the rows far from the screen.
+    if (buildPending_ || (built_ >= count() && !mayRelease()))
         return;
     buildPending_ = true;
     QMetaObject::invokeMethod(

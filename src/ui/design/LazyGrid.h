@@ -41,8 +41,8 @@ public:
     int columnCount() const;
     // The cell made for `index`; null while it is not made.
     QWidget* cell(int index) const;
-    // Makes every cell not yet made, at once: for a picture of the whole list drawn off screen, where
-    // nothing ever comes near a screen.
+    // Makes every cell not yet made, at once, and keeps them all from then on: for a picture of the
+    // whole list drawn off screen, where nothing ever comes near a screen.
     void makeAll();
     // Makes cells `first` to `last` (not included) now, wherever the screen is; a grid made in order
     // makes every cell before them too.
@@ -137,6 +137,8 @@ private:
     // The row that holds `y`, by the last placement.
     size_t rowAt(int y) const;
     void scheduleBuild();
+    // Whether made cells may be let go as the screen moves away from them.
+    bool mayRelease() const;
     // The scroll area whose viewport holds this grid; null when none.
     QAbstractScrollArea* scrollArea() const;
     // Cells not made are not in the Tab chain: the cells either side of the one the focus lands in are

@@ -321,8 +321,8 @@ void ReportChatPanel::showTurns()
     if (!m_model)
         return;
     const QList<ReportChatModel::Turn>& turns = m_model->turns();
-    // A turn never changes once added: a chat that grew keeps every view it made. A chat begun again
-    // (cleared) lets its turns leave.
+    // A turn never changes once added: a chat that grew leaves the views it made as they are. A chat
+    // begun again (cleared) lets its turns leave.
     if (const qsizetype known = m_turns->count();
         known > 0 && (turns.size() < known || turns[known - 1].id != m_lastKnown)) {
         for (QWidget* view : m_turns->takeCells())

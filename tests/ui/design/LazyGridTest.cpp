@@ -361,6 +361,57 @@ private Q_SLOTS:
             QVERIFY(cell);
     }
 
+    void farCellsGoWhenEveryCellIsMade_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("made at once, read at the top") << false;
+        QTest::newRow("grown at the end, followed") << true;
+    }
+
+    // A grid that lets go of far cells does so also once every cell is made: cells made at once for a
+    // reader at the top, or added and made one at a time at the end while the reader follows it. Those
+    // near the screen stay, the rest keep their height, and nothing shown moves.
+    void farCellsGoWhenEveryCellIsMade()
+    {
+        QFETCH(bool, atEnd);
+        constexpr int cells = 300;
+        Page page(atEnd ? 0 : cells, 0, LazyGrid::Making::nearScreen);
+        page.first->releaseFarCells(0);
+        if (!atEnd) {
+            QTRY_VERIFY(page.first->builtCount() > 0);
+            page.first->makeNow(0, cells);
+        }
+        for (int added = 0; atEnd && added < cells; ++added) {
+            page.first->append(1);
+            page.first->makeNow(size_t(added), size_t(added) + 1);
+            QApplication::processEvents();
+            page.bar()->setValue(page.bar()->maximum());
+            QApplication::processEvents();
+        }
+        QTRY_VERIFY(!page.first->isMaking());
+        const int kept = atEnd ? cells - 1 : 0;
+        QTRY_VERIFY(!page.first->cell(atEnd ? 0 : cells - 1));
+        QVERIFY(page.first->cell(kept));
+        // Three screenfuls of 300 either side, the screen and its lead hold at most 32 rows of 40 and
+        // 10 apart.
+        QVERIFY2(page.first->builtCount() <= 32, qPrintable(QString::number(page.first->builtCount())));
+        QCOMPARE(page.first->height(), cells * (Cells::made + 10) - 10);
+        const QRect shown = page.shownAt(kept);
+        QApplication::processEvents();
+        QCOMPARE(page.shownAt(kept), shown);
+    }
+
+    // A whole list made for a picture keeps every cell, however far from a screen.
+    void aWholeListMadeForAPictureStaysMade()
+    {
+        Page page(300, 0, LazyGrid::Making::nearScreen);
+        page.first->releaseFarCells(0);
+        page.first->makeAll();
+        QTest::qWait(0);
+        QApplication::processEvents();
+        QCOMPARE(page.first->builtCount(), 300);
+    }
+
     // Cells taken out leave the grid empty, with no height; they are handed over as they were, and
     // cells added after them are made anew.
     void takenCellsLeaveTheGridEmpty()

@@ -243,6 +243,49 @@ private Q_SLOTS:
         QCOMPARE(atLast[atLast.size() - 2]->accessibleName(), "You asked: One more?");
     }
 
+    void chatGrownWithItsPanelOpenKeepsTheTurnsNearTheScreen_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("read at the end") << true;
+        QTest::newRow("read at the top") << false;
+    }
+
+    // A chat asked question by question with its panel open keeps only the turns within a few
+    // screenfuls of what is shown, however long it grows: the reader following its end, or at its top.
+    void chatGrownWithItsPanelOpenKeepsTheTurnsNearTheScreen()
+    {
+        QFETCH(bool, atEnd);
+        constexpr int questions = 100;
+        service->on("POST", askPath,
+            StandInReply::json(200, R"({"status":"answered","claims":[{"text":"Four minutes.","citations":[]}]})"));
+        const auto area = scrolled();
+        ReportChatPanel& shown = panelIn(*area);
+        const auto* turns = shown.findChild<VitrelUI::LazyRows*>("turns");
+        QScrollBar* bar = area->verticalScrollBar();
+        int mostMade = 0;
+        for (int i = 0; i < questions; ++i) {
+            answer(QStringLiteral("Question %1?").arg(i));
+            if (atEnd)
+                scrollTo(*area, bar->maximum());
+            else
+                settleTurns(*area);
+            mostMade = std::max(mostMade, turns->builtCount());
+        }
+        QCOMPARE(model->turns().size(), 2 * questions);
+        QVERIFY2(mostMade < questions / 2, qPrintable(QString::number(mostMade)));
+        const int screen = area->viewport()->height();
+        const int reach = (ReportChatPanel::keptScreens + 2) * screen;
+        for (int i = 0; i < turns->count(); ++i) {
+            if (const QWidget* view = turns->cell(i)) {
+                const int top = view->mapTo(area->widget(), QPoint()).y() - bar->value();
+                QVERIFY2(top + view->height() >= -reach && top <= screen + reach, qPrintable(QString::number(i)));
+            }
+        }
+        const QWidget* near = turns->cell(atEnd ? turns->count() - 1 : 0);
+        QVERIFY(near);
+        QCOMPARE(near->accessibleName(), atEnd ? QString() : QStringLiteral("You asked: Question 0?"));
+    }
+
     // A made turn is measured for its height once, and again only after a turn of the event loop in
     // which a text of it grew, however often the chat asks for the heights of its turns as it is read
     // through and as a reply grows.
