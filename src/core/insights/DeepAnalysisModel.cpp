@@ -57,41 +57,65 @@ void DeepAnalysisModel::setText(QString text)
     Q_EMIT textChanged();
 }
 
-void DeepAnalysisModel::appendText(const QString& more)
+QString DeepAnalysisModel::appendText(const QString& more)
 {
-    if (more.isEmpty())
-        return;
-    if (m_full) {
-        m_dropped.feed(more);
-        noteInk(more);
-        return;
-    }
-    if (m_text.size() + more.size() > textLimit) {
-        // Only as much is read as decides where the text is cut.
-        const qsizetype taken = std::min(more.size(), textLimit + 1 - m_text.size());
-        m_text += QStringView(more).first(taken);
-        // The line the cut falls in may still turn out to be an error line.
-        const qsizetype lineStart = m_text.lastIndexOf(QLatin1Char('\n')) + 1;
-        m_dropped = DroppedWatch::from(QStringView(m_text).mid(lineStart));
-        m_inked = false;
-        noteInk(m_text);
-        m_text = TextBound::bounded(m_text, textLimit);
-        m_full = true;
-        m_dropped.feed(QStringView(more).mid(taken));
-        noteInk(QStringView(more).mid(taken));
-    } else {
+    if (more.isEmpty() || m_full)
+        return more;
+    if (m_text.size() + more.size() <= textLimit) {
         m_text += more;
+        Q_EMIT textChanged();
+        return {};
     }
+    // Only as much is read as decides where the text is cut.
+    const qsizetype taken = std::min(more.size(), textLimit + 1 - m_text.size());
+    m_text += QStringView(more).first(taken);
+    // The line the cut falls in may still turn out to be an error line.
+    const qsizetype lineStart = m_text.lastIndexOf(QLatin1Char('\n')) + 1;
+    m_dropped = DroppedWatch::from(QStringView(m_text).mid(lineStart));
+    m_inked = false;
+    noteInk(m_text);
+    m_text = TextBound::bounded(m_text, textLimit);
+    m_full = true;
     Q_EMIT textChanged();
+    return more.mid(taken);
+}
+
+QCoro::Task<void> DeepAnalysisModel::watchDropped(QString dropped, CancellationToken token)
+{
+    if (dropped.size() <= DroppedWatch::readInPlace) {
+        m_dropped.feed(dropped);
+        noteInk(dropped);
+        co_return;
+    }
+    // The worker reads a copy of the watch; the run reads nothing more until it is handed back, so
+    // the pieces are read in order.
+    struct Watching
+    {
+        DroppedWatch watch;
+        bool inked = false;
+    };
+    auto reading = [watch = m_dropped, inked = m_inked, dropped = std::move(dropped)] {
+        Watching read {watch, inked || hasInk(dropped)};
+        read.watch.feed(dropped);
+        return read;
+    };
+    Watching read = co_await QuorvelAPI::offThread<Watching>(std::move(reading), token);
+    m_dropped = std::move(read.watch);
+    m_inked = read.inked;
+    ++m_droppedReadAway;
 }
 
 void DeepAnalysisModel::noteInk(QStringView more)
 {
     // Past the limit the text ends in an ellipsis, so whether the reply was blank is kept apart;
     // a text with anything in it is read only up to its first letter.
-    if (m_inked)
-        return;
-    m_inked = std::any_of(more.begin(), more.end(), [](QChar c) { return !c.isSpace(); });
+    if (!m_inked)
+        m_inked = hasInk(more);
+}
+
+bool DeepAnalysisModel::hasInk(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
 }
 
 DeepAnalysisModel::DroppedWatch DeepAnalysisModel::DroppedWatch::from(QStringView soFar)
@@ -187,6 +211,7 @@ void DeepAnalysisModel::start(
     const CancellationToken token = m_run.restart();
     // What the last run's watch saw stays until now: a failure empties the text, not the watch.
     m_dropped = {};
+    m_droppedReadAway = 0;
     setText(QString());
     setState(State::running());
     Endpoint endpoint {.path = QStringLiteral("quorvel/analyze-with-llm"),
@@ -217,8 +242,14 @@ QCoro::Task<void> DeepAnalysisModel::run(Endpoint endpoint, CancellationToken to
             pending += (*it).join(QString());
             Split parts = split(pending);
             pending = std::move(parts.keep);
-            appendText(parts.emitText);
+            QString dropped = appendText(parts.emitText);
+            co_await watchDropped(std::move(dropped), token);
         }
+        if (token.isCancelled())
+            co_return;
+        // What is held back holds no whole marker: the start of one that never came stays as text.
+        QString dropped = appendText(pending);
+        co_await watchDropped(std::move(dropped), token);
     } catch (const QuorvelAPIError& error) {
         if (token.isCancelled())
             co_return;
@@ -232,8 +263,6 @@ QCoro::Task<void> DeepAnalysisModel::run(Endpoint endpoint, CancellationToken to
     }
     if (token.isCancelled())
         co_return;
-    // What is held back holds no whole marker: the start of one that never came stays as text.
-    appendText(pending);
     std::optional<QString> message = errorInside(m_text);
     if (!message && m_dropped.error) {
         const QString shown = m_dropped.error->trimmed();

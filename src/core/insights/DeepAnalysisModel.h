@@ -110,6 +110,8 @@ public:
     // How many line heads past the limit the error expression read in the latest run (finished or
     // not): only those that may hold the mark.
     int errorHeadsRead() const { return m_dropped.headsRead; }
+    // How many pieces of dropped text the latest run handed to a worker thread to read.
+    int droppedPiecesReadAway() const { return m_droppedReadAway; }
 
     // Watches the text dropped past the limit for the error line the service writes when it fails
     // part-way: the start of each line that may hold the mark is read for it, and after a mark only
@@ -118,6 +120,9 @@ public:
     {
         // The most of a line's start read for the error mark.
         static constexpr qsizetype lineHead = 64;
+        // The longest piece read where it arrives, in UTF-16 units: a few lines cost less than the
+        // hand-over to a worker thread.
+        static constexpr qsizetype readInPlace = 4096;
 
         // The start of the line being read (unless it is already longer than any error mark) and,
         // once an error line is found, its message so far.
@@ -145,8 +150,13 @@ private:
     QCoro::Task<void> run(Endpoint endpoint, CancellationToken token);
     void setState(State state);
     void setText(QString text);
-    void appendText(const QString& more);
+    // Keeps `more` up to the limit and returns what is dropped past it.
+    QString appendText(const QString& more);
+    // Reads dropped text for the error line and for anything but white space; a long piece on a
+    // worker thread, so the window's thread never reads a reply of millions of lines line by line.
+    QCoro::Task<void> watchDropped(QString dropped, CancellationToken token);
     void noteInk(QStringView more);
+    static bool hasInk(QStringView text);
     static const QRegularExpression& errorMark();
 
     QuorvelAPI* m_api;
@@ -157,6 +167,7 @@ private:
     // Once full: whether anything but white space came, kept or dropped.
     bool m_inked = false;
     DroppedWatch m_dropped;
+    int m_droppedReadAway = 0;
     CancellationSource m_run;
     std::chrono::milliseconds m_requestTimeout {std::chrono::seconds(300)};
 };

@@ -337,6 +337,40 @@ private Q_SLOTS:
         QCOMPARE(model->errorHeadsRead(), reads);
     }
 
+    // Dropped lines that may each hold the mark (a letter outside ASCII before the word) are read on a
+    // worker thread when they come in a long piece, and fail the run or not as read where they arrive.
+    void markLikeLinesAreReadOffTheWindowsThread_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<bool>("readAway");
+        QTest::addColumn<State>("state");
+        const QByteArray lines = "\n" + QByteArray("\u00E9error:\n").repeated(20'000);
+        QTest::newRow("whole") << lines << int(lines.size()) << true << State::done();
+        QTest::newRow("whole, the mark last") << lines + "Error: Stopped.\n"
+                                              << int(lines.size()) + 16 << true << State::failed("Stopped.");
+        QTest::newRow("the mark first, whole")
+            << "\nError: Stopped." + lines << int(lines.size()) + 16 << true
+            << State::failed(GoalText::clamped(
+                   QString::fromUtf8("Stopped." + lines).left(4 * DeepAnalysisModel::errorMessageLimit).trimmed(),
+                   DeepAnalysisModel::errorMessageLimit));
+        QTest::newRow("frames, the mark last") << lines + "Error: Stopped.\n"
+                                               << 100 << false << State::failed("Stopped.");
+    }
+
+    void markLikeLinesAreReadOffTheWindowsThread()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, frame);
+        QFETCH(bool, readAway);
+        QFETCH(State, state);
+        QCOMPARE(runWith(textStream(QList<QByteArray>(7, QByteArray(16'000, 'x')) + framed(tail, frame))), state);
+        if (state == State::done())
+            QCOMPARE(model->errorHeadsRead(), 20'000);
+        if (readAway)
+            QVERIFY(model->droppedPiecesReadAway() > 0);
+    }
+
     void mayHoldErrorMark_data()
     {
         QTest::addColumn<QString>("head");
