@@ -1,10 +1,11 @@
 // The deep analysis as a long reply streams in, on the window's thread: what it pays once the text
-// has passed its bound and the rest is only watched for the error line (millions of line feeds,
-// through the client, and the watch alone beside the former one that read every line), and what the
-// prose pays as one paragraph grows by a few bytes a chunk (a run without a space arriving in
-// 100-byte frames), beside laying it out whole at every change as before. window_cpu_ms is the thread's own CPU time;
-// longest_busy_ms the longest a 1 ms timer on it went unserved; longest_change_ms the longest one change of the prose
-// took, its height at the panel's width included, as the view asks for it.
+// has passed its bound and the rest is only watched for the error line (millions of line feeds, or
+// of lines that may each hold the mark, through the client, and the watch alone beside the former
+// one that read every line), and what the prose pays as one paragraph grows by a few bytes a chunk
+// (a run without a space arriving in 100-byte frames), beside laying it out whole at every change as
+// before. window_cpu_ms is the thread's own CPU time; longest_busy_ms the longest a 1 ms timer on it
+// went unserved; longest_change_ms the longest one change of the prose took, its height at the
+// panel's width included, as the view asks for it.
 
 #include "BenchClock.h"
 #include "RunTask.h"
@@ -28,24 +29,27 @@ namespace {
 
 using namespace qv;
 
-// What the model keeps (words), then `feeds` line feeds, in pieces of 64 KiB as a service writes them.
-QList<QByteArray> wordsThenLineFeeds(qsizetype feeds)
+// What the model keeps (words), then `lines` lines `line`, in pieces of about 64 KiB as a service
+// writes them.
+QList<QByteArray> wordsThenLines(qsizetype lines, const QByteArray& line = "\n")
 {
     QList<QByteArray> pieces;
     QByteArray words = QByteArray("word ").repeated(DeepAnalysisModel::textLimit / 5 + 1);
     pieces.append(words);
-    const QByteArray piece(64 * 1024, '\n');
-    for (qsizetype sent = 0; sent < feeds; sent += piece.size())
-        pieces.append(piece.left(std::min(piece.size(), feeds - sent)));
+    const qsizetype perPiece = std::max<qsizetype>(1, 64 * 1024 / line.size());
+    const QByteArray piece = line.repeated(perPiece);
+    for (qsizetype sent = 0; sent < lines; sent += perPiece)
+        pieces.append(piece.left(std::min(perPiece, lines - sent) * line.size()));
     return pieces;
 }
 
-void BM_DeepAnalysisDroppedLineFeeds(benchmark::State& state)
+// The deep analysis run to its end over `pieces`, as the model reads them through the client.
+void droppedThroughTheClient(benchmark::State& state, const QList<QByteArray>& pieces)
 {
     test::StandInService service;
     service.on("GET", QStringLiteral("/csrf-token"), test::StandInReply::json(200, R"({"csrfToken":"t1"})"));
     service.on("POST", QStringLiteral("/quorvel/analyze-with-llm"),
-        test::StandInReply::stream(wordsThenLineFeeds(state.range(0)), {}, "text/plain; charset=utf-8"));
+        test::StandInReply::stream(pieces, {}, "text/plain; charset=utf-8"));
     QuorvelAPI api(service.baseUrl());
     double cpu = 0;
     qint64 longestBusy = 0;
@@ -69,7 +73,20 @@ void BM_DeepAnalysisDroppedLineFeeds(benchmark::State& state)
     state.counters["window_cpu_ms"] = cpu / double(state.iterations());
     state.counters["longest_busy_ms"] = double(longestBusy);
 }
+
+void BM_DeepAnalysisDroppedLineFeeds(benchmark::State& state)
+{
+    droppedThroughTheClient(state, wordsThenLines(state.range(0)));
+}
 BENCHMARK(BM_DeepAnalysisDroppedLineFeeds)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Dropped lines that may each hold the error mark (a letter outside ASCII before the word), 15 MB of
+// them.
+void BM_DeepAnalysisDroppedMarkLines(benchmark::State& state)
+{
+    droppedThroughTheClient(state, wordsThenLines(state.range(0), QByteArray("\u00E9error:\n")));
+}
+BENCHMARK(BM_DeepAnalysisDroppedMarkLines)->Arg(1'666'666)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The former watch over the dropped text, kept to compare: the error expression run over the start
 // of every line.

@@ -1,7 +1,8 @@
 // The report chat with many turns behind it: opening the Chat tab on a chat of 20 and of 2,000 turns
 // (the panel made, shown in its scroll area and painted), in a window of its own or in one that stays
 // open, and one more question asked at the end of such a chat, from the question sent to its answer
-// shown. The turns are asked of the stand-in once, before the runs; window_cpu_ms is the window
+// shown, and one more asked in a chat grown to 2,000 turns with its panel open. The turns are asked of
+// the stand-in once, before the runs; window_cpu_ms is the window
 // thread's own CPU time for a run, page_faults the pages it had to be given. The runs allocate in room
 // kept for them low in the heap (HeapRoom), so that they measure the chat's work, not where glibc
 // placed it.
@@ -12,6 +13,7 @@
 
 #include "core/api/QuorvelAPI.h"
 #include "core/insights/ReportChatModel.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/reading/ReportChatPanel.h"
 
 #include <benchmark/benchmark.h>
@@ -205,5 +207,44 @@ void BM_ChatQuestionAsked(benchmark::State& state)
     state.counters["window_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_ChatQuestionAsked)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// A chat grown to a length a question at a time with its panel open, the reader following its end
+// and each answer painted; each run asks one more question there. grow_window_cpu_s is the window
+// thread's CPU time for the whole growth, made_turns the turn views the panel holds at the end.
+void BM_ChatQuestionAskedInAChatGrownOpen(benchmark::State& state)
+{
+    Chat chat(0);
+    const HeapRoom room;
+    const std::unique_ptr<QScrollArea> scroll = open(*chat.model);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto askAtTheEnd = [&] {
+        chat.ask();
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        const QImage screen = scroll->grab().toImage();
+        benchmark::DoNotOptimize(screen.constBits());
+    };
+    const double grown = qv::bench::threadCpuMs();
+    while (chat.model->turns().size() < state.range(0))
+        askAtTheEnd();
+    const double growCpu = qv::bench::threadCpuMs() - grown;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = qv::bench::threadCpuMs();
+        askAtTheEnd();
+        cpu += qv::bench::threadCpuMs() - before;
+    }
+    state.counters["window_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["grow_window_cpu_s"] = growCpu / 1000.0;
+    const auto* turns = scroll->widget()->findChild<VitrelUI::LazyGrid*>(QStringLiteral("turns"));
+    state.counters["made_turns"] = turns ? double(turns->builtCount()) : -1;
+}
+BENCHMARK(BM_ChatQuestionAskedInAChatGrownOpen)
+    ->Arg(2'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 } // namespace

@@ -16,6 +16,10 @@
 //       [--read-limit SECONDS]        how long the reply is waited for (240 s unless told)
 //   qv_reply_walk chat FILE --turns N the chat answers FILE to questions until it holds N turns,
 //                                     then one more; each of the last questions' cost is printed
+//   qv_reply_walk chat FILE --grow N [--at end|top]
+//                                     the chat grows to N turns a question at a time with its panel
+//                                     open, the reader following its end (the default) or at its top;
+//                                     the slowest question of each tenth of the growth is printed
 //
 // Kinds: account, reads, job, who-is-who, conversations (a job waiting for the user to pick one
 // conversation of an export: the who-is-who route with threads), ask, chat, deep-analysis,
@@ -65,6 +69,7 @@
 #include "ui/analysis/TimestampNoticeCard.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/design/EmptyNote.h"
+#include "ui/design/LazyGrid.h"
 #include "ui/library/HistoryView.h"
 #include "ui/reading/DeepAnalysisView.h"
 #include "ui/reading/MemoryLaneView.h"
@@ -641,7 +646,84 @@ struct Row
     bool timedOut = false;
     // A long chat: the cost of each of its last questions, the one asked last at the end.
     QList<qint64> asksMs;
+    // What `asksMs` holds, when not the last questions.
+    QString asksOf;
+    // Counts of its own a walk adds to its line.
+    QJsonObject counts;
 };
+
+// A chat grown with its panel open (`--grow`): the turns it reaches and where the reader is.
+struct ChatGrowth
+{
+    int turns = 0;
+    bool atTop = false;
+};
+ChatGrowth chatGrowth;
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Asks the chat's question in `panel`, shown in `host`, until the model holds `chatGrowth.turns`
+// turns: each answer taken in while the panel is shown and painted, the reader scrolled to the
+// chat's end after each or left at its top. Each question's cost is the window thread's longest
+// stretch from its asking to its answer painted; the slowest of each tenth of the growth, the memory
+// in use at half and at the end, and the turns made at the end are kept in `row`. False when an
+// answer did not come.
+bool growChat(ReportChatModel& model, const QString& jobId, QWidget& host, BusyWatch& watch, Row& row)
+{
+    auto* area = host.findChild<QScrollArea*>();
+    const auto* turns = host.findChild<VitrelUI::LazyGrid*>(QStringLiteral("turns"));
+    if (!area || !turns)
+        return false;
+    const int tenths = 10;
+    const qsizetype half = chatGrowth.turns / 2;
+    qint64 halfKiB = -1;
+    qint64 slowest = 0;
+    int mostMade = 0;
+    watch.reset();
+    while (model.turns().size() < chatGrowth.turns) {
+        const qsizetype before = model.turns().size();
+        if (!finish(model.ask(chatQuestion, jobId)) || model.turns().size() == before)
+            return false;
+        pump(1);
+        if (!chatGrowth.atTop)
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        pump(1);
+        host.grab();
+        ++row.paints;
+        slowest = std::max(slowest, watch.longestCpu());
+        watch.reset();
+        mostMade = std::max(mostMade, turns->builtCount());
+        const qsizetype now = model.turns().size();
+        if (before < half && now >= half)
+            halfKiB = residentKiB();
+        // The slowest question of each tenth, at the tenth's end.
+        if (now * tenths / chatGrowth.turns > before * tenths / chatGrowth.turns || now >= chatGrowth.turns) {
+            row.asksMs.append(slowest);
+            slowest = 0;
+        }
+    }
+    row.asksOf = QStringLiteral("slowest question of each tenth");
+    row.counts.insert(QStringLiteral("halfMiB"), double(halfKiB) / 1024.0);
+    row.counts.insert(QStringLiteral("endMiB"), double(residentKiB()) / 1024.0);
+    row.counts.insert(QStringLiteral("mostMadeTurns"), mostMade);
+    row.outcome = QStringLiteral("%1 turns grown a question at a time with the panel open, read at its %2; at most %3 "
+                                 "made; in use %4 MiB at half, %5 MiB at the end")
+                      .arg(model.turns().size())
+                      .arg(chatGrowth.atTop ? QStringLiteral("top") : QStringLiteral("end"))
+                      .arg(mostMade)
+                      .arg(qRound(double(halfKiB) / 1024.0))
+                      .arg(qRound(double(residentKiB()) / 1024.0));
+    return true;
+}
 
 // Asks the chat's question until the model holds `turns` turns, without a panel: the conversation
 // a reader built up before this panel was made. False when an answer did not come.
@@ -759,7 +841,21 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch, int chatTurns)
         auto* model = new ReportChatModel(ReportInsightsAPI(api));
         keep[0].reset(model);
         const QString question = kind == u"ask" ? measuredQuestion : chatQuestion;
-        if (chatTurns > 0) {
+        if (chatGrowth.turns > 0) {
+            panel = new ReportChatPanel(*model, s.readyId, width);
+            show(page(panel, opening));
+            row.timedOut = !growChat(*model, s.readyId, *host, watch, row);
+            // The reader moves to another tab and back.
+            settle(*host);
+            seen();
+            host->findChild<QScrollArea*>()->hide();
+            pump(20);
+            host->findChild<QScrollArea*>()->show();
+            pump(20);
+            host->grab();
+            ++row.paints;
+            seen();
+        } else if (chatTurns > 0) {
             // The conversation so far, then the panel as the chat tab builds it when it is opened on
             // it, then the last questions asked in the panel, one at a time.
             watch.reset();
@@ -786,7 +882,8 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch, int chatTurns)
             settle(*host); // the arriving turn fades in
         }
         const auto kindOf = model->turns().isEmpty() ? -1 : int(model->turns().last().body.kind);
-        row.outcome = QStringLiteral("%1 turns, last kind %2").arg(model->turns().size()).arg(kindOf);
+        if (chatGrowth.turns == 0)
+            row.outcome = QStringLiteral("%1 turns, last kind %2").arg(model->turns().size()).arg(kindOf);
     } else if (kind == u"deep-analysis") {
         auto* model = new DeepAnalysisModel(api);
         keep[0].reset(model);
@@ -906,11 +1003,22 @@ int main(int argc, char* argv[])
     int chatTurns = 0;
     if (!sound && args.value(2) == u"--turns")
         chatTurns = args.value(3).toInt();
-    if (!routeOf(kind) || path.isEmpty() || (chatTurns > 0 && kind != u"chat") || chatTurns < 0) {
+    if (const qsizetype option = args.indexOf(QStringLiteral("--at")); option >= 0) {
+        chatGrowth.atTop = args.value(option + 1) == u"top";
+        if (!chatGrowth.atTop && args.value(option + 1) != u"end") {
+            std::fprintf(stderr, "--at takes end or top\n");
+            return 2;
+        }
+        args.remove(option, 2);
+    }
+    if (!sound && args.value(2) == u"--grow")
+        chatGrowth.turns = args.value(3).toInt();
+    if (!routeOf(kind) || path.isEmpty() || ((chatTurns > 0 || chatGrowth.turns > 0) && kind != u"chat")
+        || chatTurns < 0 || chatGrowth.turns < 0) {
         std::fprintf(stderr,
             "usage: qv_reply_walk [--sound] KIND FILE [--delivery whole|frames|lines] [--read-limit SECONDS] | "
             "qv_reply_walk chat FILE "
-            "--turns N\n");
+            "--turns N | qv_reply_walk chat FILE --grow N [--at end|top]\n");
         return 2;
     }
 
@@ -954,12 +1062,16 @@ int main(int argc, char* argv[])
     QJsonArray asks;
     for (const qint64 ms : row.asksMs)
         asks.append(ms);
-    const QJsonObject line {{QStringLiteral("kind"), kind}, {QStringLiteral("delivery"), deliveryName(delivery)},
+    QJsonObject line {{QStringLiteral("kind"), kind}, {QStringLiteral("delivery"), deliveryName(delivery)},
         {QStringLiteral("peakMiB"), double(peakKiB()) / 1024.0}, {QStringLiteral("readerMs"), readMs},
         {QStringLiteral("readBusyMs"), row.readBusyMs}, {QStringLiteral("viewBusyMs"), row.viewBusyMs},
         {QStringLiteral("readWallMs"), row.readWallMs}, {QStringLiteral("viewWallMs"), row.viewWallMs},
         {QStringLiteral("asksMs"), asks}, {QStringLiteral("paints"), row.paints},
         {QStringLiteral("timedOut"), row.timedOut}, {QStringLiteral("outcome"), row.outcome}};
+    if (!row.asksOf.isEmpty())
+        line.insert(QStringLiteral("asksOf"), row.asksOf);
+    for (auto it = row.counts.constBegin(); it != row.counts.constEnd(); ++it)
+        line.insert(it.key(), it.value());
     std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     // Leaving quickly: the stand-in's threads and the views are dropped with the process.

@@ -25,10 +25,12 @@ cannot:
   - order: every list of time stamps, dates or positions at 10,000 entries, in order (for
     comparison), reversed, shuffled (seeded), zigzagging between its ends, and all equal;
   - number: every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and negative;
-  - rows: a 15 MB deep analysis without a space and one of 15,000,000 line feeds (waited for up to
-    20 minutes: a line at a time they are 15 million HTTP chunks), and a report
-    chat of 2,000 turns with one more question asked (the cost of each of the last few questions
-    is printed).
+  - rows: a 15 MB deep analysis without a space, one of 15,000,000 line feeds (waited for up to
+    20 minutes: a line at a time they are 15 million HTTP chunks) and one of 1,666,666 lines that may
+    each hold the error mark, a report chat of 2,000 turns with one more question asked (the cost of
+    each of the last few questions is printed), and a chat grown to 10,000 turns a question at a time
+    with its panel open, the reader at its end or at its top (the slowest question of each tenth of
+    the growth is printed, with the memory in use at half and at the end).
 The conversations kind is a job waiting for the user to pick one conversation of an export.
 
 Every row is received as the app receives it: `qv_reply_walk` serves the file from the stand-in
@@ -669,6 +671,26 @@ def number_variants(value, budget, encode):
     return out
 
 
+# A chat grown a question at a time with its panel open, to about as many turns as a long day's use
+# asks; a deep analysis of lines that may each hold the error mark (a letter outside ASCII before
+# the word), 15 MB of them.
+GROWN_CHAT_TURNS = 10_000
+MARK_LINE = "\u00e9error:\n".encode()
+MARK_LINES = 15_000_000 // len(MARK_LINE)
+MARK_LINES_READ_S = 600
+
+
+def grown_rows(kind, body):
+    """(place, how, make, args) of the rows family that grow a reply as a reader meets it."""
+    if kind == "chat":
+        return [("(turns)", f"{GROWN_CHAT_TURNS:,} turns asked with the panel open, read at its {at}", body,
+                 ["--grow", str(GROWN_CHAT_TURNS), "--at", at]) for at in ("end", "top")]
+    if kind == "deep-analysis":
+        return [("(text)", f"{MARK_LINES:,} lines that may hold the error mark", lambda: MARK_LINE * MARK_LINES,
+                 ["--read-limit", str(MARK_LINES_READ_S)])]
+    return []
+
+
 FAMILY_MAKERS = {"product": product_variants, "content": content_variants, "order": order_variants,
                  "number": number_variants}
 
@@ -814,6 +836,8 @@ def main():
         for family in families:
             if family != "grow":
                 found += [(family, *variant) for variant in family_variants(kind, body, family)]
+        if "rows" in families:
+            found += [("rows", *variant) for variant in grown_rows(kind, body)]
         chosen = set(range(len(found)))
         if args.per_family:
             chosen = set()
@@ -883,7 +907,7 @@ def main():
         asks = row.get("asksMs") or []
         view_ms = max([row["viewBusyMs"]] + asks)
         above = row["peakMiB"] - (base if base is not None else row["peakMiB"])
-        outcome = row["outcome"] + (f"; last questions {asks} ms" if asks else "")
+        outcome = row["outcome"] + (f"; {row.get('asksOf', 'last questions')} {asks} ms" if asks else "")
         print(f"{kind:<14} {delivery:<6} {family:<8} {place[:40]:<40} {how[:36]:<36} {row['peakMiB']:8.0f} "
               f"{above:6.0f} {row['readBusyMs']:8d} {row['readerMs']:8d} {view_ms:8d}  {whole:<6} {view:<6} "
               f"{outcome}", flush=True)
