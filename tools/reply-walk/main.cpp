@@ -671,11 +671,11 @@ qint64 residentKiB()
     return -1;
 }
 
-// Asks the chat's question in `panel`, shown in `host`, until the model holds `chatGrowth.turns`
+// Asks `model` the chat's question, its panel shown in `host`, until it holds `chatGrowth.turns`
 // turns: each answer taken in while the panel is shown and painted, the reader scrolled to the
 // chat's end after each or left at its top. Each question's cost is the window thread's longest
 // stretch from its asking to its answer painted; the slowest of each tenth of the growth, the memory
-// in use at half and at the end, and the turns made at the end are kept in `row`. False when an
+// in use at half and at the end, and the most turns made at once are kept in `row`. False when an
 // answer did not come.
 bool growChat(ReportChatModel& model, const QString& jobId, QWidget& host, BusyWatch& watch, Row& row)
 {
