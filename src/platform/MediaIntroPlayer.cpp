@@ -1,14 +1,72 @@
 #include "platform/MediaIntroPlayer.h"
 
+#include <utility>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QMutex>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace qv {
+
+// The media player and its sink, on the media thread: made there on the first play, called there
+// only, and deleted there.
+class MediaDeck : public QObject
+{
+    Q_OBJECT
+
+public:
+    void play(const QUrl& url, quint64 run)
+    {
+        if (!player_) {
+            player_ = new QMediaPlayer(this);
+            auto* sink = new QVideoSink(this);
+            // No audio output is attached, so the clip never makes a sound.
+            player_->setVideoSink(sink);
+            player_->setLoops(1);
+            connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+                if (!playing_ || !frame.isValid())
+                    return;
+                // Converted here, so the window's thread only gets an image to paint.
+                const QImage image = frame.toImage();
+                if (!image.isNull())
+                    Q_EMIT frameReady(image, run_);
+            });
+            connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+                if (playing_ && status == QMediaPlayer::EndOfMedia)
+                    Q_EMIT ended(run_);
+            });
+        }
+        run_ = run;
+        playing_ = true;
+        player_->setSource(url);
+        player_->play();
+    }
+
+    void stop()
+    {
+        playing_ = false;
+        if (!player_)
+            return;
+        player_->pause();
+        player_->setSource(QUrl());
+    }
+
+Q_SIGNALS:
+    void frameReady(const QImage& frame, quint64 run);
+    void ended(quint64 run);
+
+private:
+    QMediaPlayer* player_ = nullptr;
+    quint64 run_ = 0;
+    bool playing_ = false;
+};
 
 namespace {
 
@@ -21,6 +79,20 @@ QFuture<void> currentWarmUp()
 {
     QMutexLocker lock(&warmUpLock);
     return warmUpRun;
+}
+
+QThread* runningMediaThread = nullptr;
+
+// With the application: the players still on the thread are let go of there first. A pipeline that
+// does not let go in time is left to the end of the process rather than holding it up.
+void endMediaThread()
+{
+    QThread* thread = std::exchange(runningMediaThread, nullptr);
+    if (!thread)
+        return;
+    thread->quit();
+    if (thread->wait(QDeadlineTimer(5'000)))
+        delete thread;
 }
 
 } // namespace
@@ -39,6 +111,8 @@ MediaIntroPlayer::MediaIntroPlayer(const QFuture<void>& stackReady, QObject* par
 MediaIntroPlayer::~MediaIntroPlayer()
 {
     stop();
+    if (deck_)
+        deck_->deleteLater();
 }
 
 QFuture<void> MediaIntroPlayer::warmUp()
@@ -53,10 +127,23 @@ QFuture<void> MediaIntroPlayer::warmUp()
     return warmUpRun;
 }
 
+QThread* MediaIntroPlayer::mediaThread()
+{
+    // Players are made and let go of on the window's thread only, so the thread is started there too.
+    if (!runningMediaThread) {
+        runningMediaThread = new QThread;
+        runningMediaThread->setObjectName(QStringLiteral("media"));
+        runningMediaThread->start();
+        qAddPostRoutine(endMediaThread);
+    }
+    return runningMediaThread;
+}
+
 void MediaIntroPlayer::play(const QUrl& url)
 {
     stopped_ = false;
     url_ = url;
+    ++run_;
     if (stackReady_.isFinished()) {
         start();
         return;
@@ -73,26 +160,20 @@ void MediaIntroPlayer::play(const QUrl& url)
 
 void MediaIntroPlayer::start()
 {
-    if (!player_) {
-        player_ = new QMediaPlayer(this);
-        sink_ = new QVideoSink(this);
-        // No audio output is attached, so the clip never makes a sound.
-        player_->setVideoSink(sink_);
-        player_->setLoops(1);
-        connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-            if (stopped_ || !frame.isValid())
-                return;
-            const QImage image = frame.toImage();
-            if (!image.isNull())
-                Q_EMIT frameReady(image);
+    if (!deck_) {
+        deck_ = new MediaDeck;
+        deck_->moveToThread(mediaThread());
+        connect(deck_, &MediaDeck::frameReady, this, [this](const QImage& frame, quint64 run) {
+            if (!stopped_ && run == run_)
+                Q_EMIT frameReady(frame);
         });
-        connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (!stopped_ && status == QMediaPlayer::EndOfMedia)
+        connect(deck_, &MediaDeck::ended, this, [this](quint64 run) {
+            if (!stopped_ && run == run_)
                 Q_EMIT ended();
         });
     }
-    player_->setSource(url_);
-    player_->play();
+    QMetaObject::invokeMethod(
+        deck_, [deck = deck_, url = url_, run = run_] { deck->play(url, run); }, Qt::QueuedConnection);
 }
 
 void MediaIntroPlayer::stop()
@@ -100,10 +181,10 @@ void MediaIntroPlayer::stop()
     if (stopped_)
         return;
     stopped_ = true;
-    if (!player_)
-        return;
-    player_->pause();
-    player_->setSource(QUrl());
+    if (deck_)
+        QMetaObject::invokeMethod(deck_, &MediaDeck::stop, Qt::QueuedConnection);
 }
 
 } // namespace qv
+
+#include "MediaIntroPlayer.moc"

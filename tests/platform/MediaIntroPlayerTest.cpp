@@ -3,11 +3,13 @@
 
 #include "platform/MediaIntroPlayer.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include <QFile>
 #include <QPromise>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +91,46 @@ QUrl writeClip(const QTemporaryDir& dir)
 bool waitForMediaStack(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, kMediaStackMs);
+}
+
+// Runs `work` on the media thread, after everything posted there before it.
+void onMediaThread(std::function<void()> work)
+{
+    auto* anchor = new QObject;
+    anchor->moveToThread(MediaIntroPlayer::mediaThread());
+    QMetaObject::invokeMethod(
+        anchor,
+        [anchor, work = std::move(work)] {
+            work();
+            anchor->deleteLater();
+        },
+        Qt::QueuedConnection);
+}
+
+// The media thread kept busy until released (at the latest when this goes), as a media stack that
+// takes its time to change a pipeline's state.
+struct HeldMediaThread
+{
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+
+    HeldMediaThread()
+    {
+        onMediaThread([gate = gate] { gate->acquire(); });
+    }
+    HeldMediaThread(const HeldMediaThread&) = delete;
+    HeldMediaThread& operator=(const HeldMediaThread&) = delete;
+    ~HeldMediaThread() { gate->release(); }
+};
+
+// Waits until everything posted to the media thread so far has run there, and what it handed back has
+// arrived.
+bool drainMediaThread()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    onMediaThread([done] { *done = true; });
+    const bool drained = waitForMediaStack([done] { return done->load(); });
+    QCoreApplication::processEvents();
+    return drained;
 }
 
 } // namespace
@@ -199,6 +241,59 @@ private Q_SLOTS:
         MediaIntroPlayer player;
         player.play(clip_);
         QVERIFY(player.hasMediaPlayer());
+    }
+
+    // Stopping a player, or letting it go, never waits on the media stack: with the media thread busy
+    // both return at once, nothing more of the stopped clip is handed on once the thread is free, and
+    // a clip played after it (by the same player, or a new one) runs to its end.
+    void stoppingNeverWaitsOnTheMediaStack_data()
+    {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("stopped, then played again") << false;
+        QTest::newRow("let go, then another player") << true;
+    }
+    void stoppingNeverWaitsOnTheMediaStack()
+    {
+        QFETCH(bool, letGo);
+        const QFuture<void> warmUp = MediaIntroPlayer::warmUp();
+        QVERIFY(waitForMediaStack([&] { return warmUp.isFinished(); }));
+        auto player = std::make_unique<MediaIntroPlayer>();
+        auto frames = std::make_unique<QSignalSpy>(player.get(), &IntroPlayer::frameReady);
+        auto ended = std::make_unique<QSignalSpy>(player.get(), &IntroPlayer::ended);
+        player->play(clip_);
+        QVERIFY(waitForMediaStack([&] { return !frames->isEmpty(); }));
+
+        qsizetype framesAtStop = 0;
+        qsizetype endsAtStop = 0;
+        {
+            const HeldMediaThread held;
+            if (letGo) {
+                frames.reset();
+                ended.reset();
+                player.reset();
+            } else {
+                player->stop();
+                framesAtStop = frames->count();
+                endsAtStop = ended->count();
+            }
+        }
+        QVERIFY(drainMediaThread());
+        if (!letGo) {
+            QCOMPARE(frames->count(), framesAtStop);
+            QCOMPARE(ended->count(), endsAtStop);
+        } else {
+            player = std::make_unique<MediaIntroPlayer>();
+            frames = std::make_unique<QSignalSpy>(player.get(), &IntroPlayer::frameReady);
+            ended = std::make_unique<QSignalSpy>(player.get(), &IntroPlayer::ended);
+        }
+
+        frames->clear();
+        ended->clear();
+        player->play(clip_);
+        QVERIFY(waitForMediaStack([&] { return !ended->isEmpty(); }));
+        QCOMPARE(ended->count(), 1);
+        QVERIFY(!frames->isEmpty());
+        QCOMPARE(frames->constLast().constFirst().value<QImage>().size(), QSize(64, 48));
     }
 
 private:

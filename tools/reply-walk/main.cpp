@@ -24,7 +24,9 @@
 // Kinds: account, reads, job, who-is-who, conversations (a job waiting for the user to pick one
 // conversation of an export: the who-is-who route with threads), ask, chat, deep-analysis,
 // memory-lane, pre-report, and job-events: a job's event stream (its frames), followed as the
-// analysis sheet follows it and its last phase shown in the sheet's progress view.
+// analysis sheet follows it and its last phase shown in the sheet's progress view; and export: the
+// account's data export, fetched by the account page's "Export my data" and written to a file of a
+// scratch folder, whose bytes are then compared with the reply's.
 // Everything else a walk needs (an account, its reads) comes from the runnable stand-in's own
 // routes on a loopback stand-in service inside this process. tools/reply-walk/sweep.py grows every
 // place of every reply and runs this on each, several processes at once.
@@ -288,6 +290,8 @@ std::optional<Route> routeOf(const QString& kind)
         return Route {"GET", re("^/quorvel/job/[^/]+/pre-report$")};
     if (kind == u"job-events")
         return Route {"GET", re("^/quorvel/job/[^/]+/stream$")};
+    if (kind == u"export")
+        return Route {"GET", re("^/privacy/export-my-data$")};
     return std::nullopt;
 }
 
@@ -441,6 +445,45 @@ QByteArray offeringThreads(const QByteArray& waiting)
     return QJsonDocument(job).toJson(QJsonDocument::Compact);
 }
 
+// The export, as the account page asks for it.
+Endpoint exportEndpoint()
+{
+    return Endpoint {
+        .path = QStringLiteral("privacy/export-my-data"), .timeout = 120, .replySize = Endpoint::ReplySize::large};
+}
+
+// The export's bytes as served, to compare the saved file with (shared with the stand-in's copy).
+QByteArray& servedExport()
+{
+    static QByteArray bytes;
+    return bytes;
+}
+
+// The account page whose "Export my data" saves to `path` without a dialog.
+AccountView* exportPage(Service& s, HistoryModel& history, AutoUpdate& updates, const QString& path)
+{
+    AccountView::Environment environment;
+    environment.api = s.api.get();
+    environment.chooseExportPath = [path](QWidget*) { return std::optional<QString>(path); };
+    environment.opener = [](const QUrl&) { return true; };
+    return new AccountView(*s.session, history, updates, true, environment);
+}
+
+// What the export left: the file's size and whether it holds the reply's bytes exactly, or the
+// page's sentence.
+QString exportOutcome(const AccountView& view, const QString& path)
+{
+    if (view.failure())
+        return QStringLiteral("failed: ") + view.failure()->left(80);
+    QFile file(path);
+    if (!view.note() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("not written");
+    const QByteArray written = file.readAll();
+    return QStringLiteral("written %1 bytes, %2")
+        .arg(written.size())
+        .arg(written == servedExport() ? QStringLiteral("the same bytes") : QStringLiteral("OTHER BYTES"));
+}
+
 // The stand-in's own reply of `kind`, as the client receives it.
 std::optional<QByteArray> soundReply(Service& s, const QString& kind)
 {
@@ -473,6 +516,8 @@ std::optional<QByteArray> soundReply(Service& s, const QString& kind)
     else if (kind == u"job-events")
         // The job waiting on who is who: its stream says so in one frame and ends.
         endpoint = JobRequests::streamEndpoint(s.questionId, JobStatusStream::idleTimeout);
+    else if (kind == u"export")
+        endpoint = exportEndpoint();
     else
         return std::nullopt;
     std::optional<QByteArray> body;
@@ -538,7 +583,7 @@ qint64 readerMs(const QString& kind, const QByteArray& body)
             (void)QuorvelAPI::decode<MemoryLanePacket>(body);
         else if (kind == u"job-events")
             (void)eventFrames(body);
-        else if (kind != u"deep-analysis")
+        else if (kind != u"deep-analysis" && kind != u"export") // the export is saved as it came
             (void)QuorvelAPI::parseJson(body);
     } catch (...) {
     }
@@ -928,6 +973,21 @@ Row walk(Service& s, const QString& kind, BusyWatch& watch, int chatTurns)
         row.outcome = QStringLiteral("%1 snapshots, stage %2").arg(events.snapshots).arg(int(model->stage().kind));
         if (!events.failure.isEmpty())
             row.outcome += QStringLiteral(", failed: ") + events.failure.left(160);
+    } else if (kind == u"export") {
+        // The page is on screen when "Export my data" is pressed; the fetch and the write are the read.
+        auto* history = new HistoryModel(&api);
+        auto* updates = new AutoUpdate;
+        keep[0].reset(updates);
+        keep[1].reset(history);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("quorvel-export.json"));
+        AccountView* view = exportPage(s, *history, *updates, path);
+        show(page(view, opening, false));
+        watch.reset();
+        fetched(finish(view->exportData()));
+        row.outcome = exportOutcome(*view, path);
+        // The comparison above is the walk's own work, not the window's.
+        watch.reset();
     } else if (kind == u"pre-report") {
         std::optional<PreReport> report;
         watch.reset();
@@ -1042,6 +1102,8 @@ int main(int argc, char* argv[])
     file.close();
     const qint64 readMs = readerMs(kind, body);
     service.serve(kind, body, delivery);
+    if (kind == u"export")
+        servedExport() = body;
     body.clear();
     body.squeeze();
 

@@ -32,6 +32,10 @@ cannot:
     with its panel open, the reader at its end or at its top (the slowest question of each tenth of
     the growth is printed, with the memory in use at half and at the end).
 The conversations kind is a job waiting for the user to pick one conversation of an export.
+The export kind is the account's data export, which the client never reads but saves as it came: it
+grows in size alone (its list of reads repeated to 1, 16, 64 and 128 MB and to the client's 256 MiB cap
+on a large reply), and each row is fetched by the account page's "Export my data", written to a file
+and compared with what was served.
 
 Every row is received as the app receives it: `qv_reply_walk` serves the file from the stand-in
 service over loopback HTTP to the app's own client, in the pieces of a delivery mode: whole (one
@@ -98,6 +102,7 @@ UNKNOWN = "qv_sweep_unknown"
 # (in UTF-16 code units) of a frame that has not closed, and ends the stream with a decoding failure
 # past that; a place of a frame is grown to just under it, and once past it.
 KINDS = KINDS + ["job-events"]
+KINDS = KINDS + ["export"]
 FRAME = 1024 * 1024
 FRAME_ROOM = 4 * 1024
 SETTLING = {"completed", "failed", "awaiting_participants", "awaitingParticipants"}
@@ -280,8 +285,33 @@ def events_verdict(row, how, whole, view):
     return (whole if plain else "failed"), (view if plain else "failed")
 
 
+# The data export: saved, never read, so it grows in size alone, up to the client's cap on a large reply.
+EXPORT_CAP = 256 * 1024 * 1024
+EXPORT_SIZES = [1_000_000, 16_000_000, 64_000_000, 128_000_000, EXPORT_CAP - ROOM]
+
+
+def grown_export(reply, size):
+    """The export with its last read repeated until the whole is about `size` bytes."""
+    grown = json.loads(compact(reply))
+    reads = grown.get("jobs") or [{}]
+    entry = compact(reads[-1]).encode()
+    grown["jobs"] = []
+    head, _, tail = compact(grown).encode().partition(b'"jobs":[]')
+    listed = b",".join(compact(read).encode() for read in reads)
+    count = max(0, (size - len(head) - len(tail) - len(listed) - 10) // (len(entry) + 1))
+    return head + b'"jobs":[' + listed + b"," * bool(count) + b",".join([entry] * count) + b"]" + tail
+
+
+def export_variants(body):
+    reply = json.loads(body)
+    return [("(size)", f"export of {size / 1e6:g} MB, saved", lambda s=size: grown_export(reply, s))
+            for size in EXPORT_SIZES]
+
+
 def variants(kind, body):
     """(place, how, bytes) for each grown reply of a kind."""
+    if kind == "export":
+        return export_variants(body)
     if kind == "job-events":
         return event_variants(body)
     if kind == "deep-analysis":
@@ -697,6 +727,8 @@ FAMILY_MAKERS = {"product": product_variants, "content": content_variants, "orde
 
 def family_variants(kind, body, family):
     """(place, how, make, args) of one family for a reply kind."""
+    if kind == "export":
+        return []
     if family == "rows":
         if kind == "deep-analysis":
             text = body.decode("utf-8", "replace")

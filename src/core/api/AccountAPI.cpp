@@ -19,12 +19,12 @@ QCoro::Task<void> AccountAPI::deleteAccount()
     co_await m_api->sendRaw(std::move(endpoint));
 }
 
-QCoro::Task<QByteArray> AccountAPI::exportData()
+QCoro::Task<QByteArray> AccountAPI::exportData(CancellationToken cancel)
 {
     // Grows with the user's reads, like the report.
     Endpoint endpoint {
         .path = QStringLiteral("privacy/export-my-data"), .timeout = 120, .replySize = Endpoint::ReplySize::large};
-    co_return co_await m_api->sendRaw(std::move(endpoint));
+    co_return co_await m_api->sendRaw(std::move(endpoint), std::move(cancel));
 }
 
 } // namespace qv

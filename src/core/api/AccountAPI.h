@@ -18,8 +18,9 @@ public:
     explicit AccountAPI(QuorvelAPI& api = QuorvelAPI::shared());
 
     QCoro::Task<void> deleteAccount();
-    // The export exactly as the service sends it; the account page saves it to a file.
-    QCoro::Task<QByteArray> exportData();
+    // The export exactly as the service sends it; the account page saves it to a file. When `cancel`
+    // fires the download ends as a cancelled request does.
+    QCoro::Task<QByteArray> exportData(CancellationToken cancel = {});
 
 private:
     QuorvelAPI* m_api;

@@ -7,7 +7,7 @@
 #include "core/library/HistoryRules.h"
 #include "core/library/ReadTitles.h"
 #include "core/shell/AutoUpdate.h"
-#include "core/util/AtomicFile.h"
+#include "core/shell/ExportFile.h"
 #include "core/util/BundleInfo.h"
 #include "platform/DialogFolders.h"
 #include "ui/design/Alert.h"
@@ -26,6 +26,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -161,6 +162,8 @@ AccountView::AccountView(SessionStore& session, HistoryModel& history, AutoUpdat
     } else {
         outer->addWidget(holder);
     }
+    // Quitting ends an export where it stands: a download is dropped and a file half written goes.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_exportRun.cancel(); });
     connect(&m_session, &SessionStore::stateChanged, this, &AccountView::rebuild);
     connect(&m_history, &HistoryModel::jobsChanged, this, &AccountView::rebuild);
     connect(&m_updates, &AutoUpdate::settingsChanged, this, &AccountView::rebuild);
@@ -360,6 +363,8 @@ QCoro::Task<void> AccountView::exportData()
     if (m_busy)
         co_return;
     QPointer<AccountView> self(this);
+    // Ended by quitting or by the page going: checked after every wait, before this page is touched.
+    const CancellationToken cancel = m_exportRun.restart();
     m_busy = Busy::exporting;
     m_note.reset();
     m_failure.reset();
@@ -368,20 +373,23 @@ QCoro::Task<void> AccountView::exportData()
     std::optional<QString> note;
     try {
         AccountAPI api(m_env.api ? *m_env.api : QuorvelAPI::shared());
-        QCoro::Task<QByteArray> request = api.exportData();
+        QCoro::Task<QByteArray> request = api.exportData(cancel);
         const QByteArray bytes = co_await request;
-        if (!self)
+        if (!self || cancel.isCancelled())
             co_return;
         if (const std::optional<QString> path = m_env.chooseExportPath(this)) {
-            // Written whole or not at all, and readable by the owner alone: it holds the account's
-            // personal data.
-            writeFileAtomically(*path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (!self || cancel.isCancelled())
+                co_return;
+            // Hundreds of megabytes take a while to write: a pool thread writes them, and the window
+            // goes on meanwhile.
+            QCoro::Task<void> saving = ExportFile::save(*path, bytes, cancel);
+            co_await saving;
             note = QStringLiteral("Exported to ") + QFileInfo(*path).fileName() + QStringLiteral(".");
         }
     } catch (const std::exception& error) {
         failure = sentenceFor(error, exportFailed);
     }
-    if (!self)
+    if (!self || cancel.isCancelled())
         co_return;
     m_note = note;
     m_failure = failure;

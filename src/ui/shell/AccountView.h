@@ -4,6 +4,7 @@
 // account's data and its deletion (after a confirmation), this app's version and update setting,
 // sign-out and a link to the account on the web.
 
+#include "core/util/Cancellation.h"
 #include "platform/UrlOpener.h"
 
 #include <functional>
@@ -83,6 +84,8 @@ private:
     QWidget* m_column = nullptr;
     QVBoxLayout* m_host;
     QHBoxLayout* m_row;
+    // The export under way: quitting the application, or the page going, ends it.
+    CancellationSource m_exportRun;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "UsageEventSink.h"
 
+#include "HeldPool.h"
 #include "RunTask.h"
 #include "ScratchHome.h"
 #include "Snapshot.h"
@@ -18,17 +19,24 @@
 #include "ui/design/WrappedText.h"
 #include "ui/shell/AccountView.h"
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace qv;
 using namespace qv::test;
@@ -44,6 +52,9 @@ struct Rig
     AutoUpdate updates;
     QTemporaryDir dir;
     std::optional<QString> savePath;
+    // Asks where to save in place of the save dialog; the path above when unset.
+    std::function<std::optional<QString>()> choose;
+    int choices = 0;
     int confirmations = 0;
     bool confirm = false;
     std::unique_ptr<AccountView> view;
@@ -56,7 +67,10 @@ struct Rig
         runTask(session.restore());
         AccountView::Environment environment;
         environment.api = &api;
-        environment.chooseExportPath = [this](QWidget*) { return savePath; };
+        environment.chooseExportPath = [this](QWidget*) {
+            ++choices;
+            return choose ? choose() : savePath;
+        };
         environment.confirmDeletion = [this](QWidget*) {
             ++confirmations;
             return confirm;
@@ -66,6 +80,81 @@ struct Rig
         view->resize(900, 1000);
     }
 };
+
+// Letters of a fixed pseudo-random run: a piece written twice or out of place shows, and the body does
+// not shrink much when the service compresses it.
+QByteArray numbered(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 7;
+    for (qsizetype i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = char('a' + (state >> 24) % 26);
+    }
+    return bytes;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A disk that is full once a file holds `bytes`: while this lives no file of the process grows past
+// them, and a write that would fails as on a full disk.
+class FullDisk
+{
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before {};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+// Runs the page's export to its end, then sets `done`.
+QCoro::Task<void> exportThen(AccountView& view, bool& done)
+{
+    co_await view.exportData();
+    done = true;
+}
+
+// Runs the application's event loop until it quits, as main() does. Quitting is asked for once
+// `ready` holds (checked at every turn); false when the loop did not end on it.
+bool quitOnceReady(const std::function<bool()>& ready)
+{
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (ready()) {
+            check.stop();
+            QApplication::quit();
+        }
+    });
+    check.start();
+    // Only a quit that is ignored gets this far.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(stateTimeoutMs);
+    return QApplication::exec() == 0;
+}
 
 } // namespace
 
@@ -322,6 +411,121 @@ private Q_SLOTS:
         runTask(rig.view->exportData());
         QCOMPARE(rig.view->failure(),
             std::optional(QStringLiteral("The export could not be produced. Try again in a moment.")));
+    }
+
+    // The page goes on while the file is written: with the pool held, the download is in, the file
+    // chosen, and the page still exporting with nothing on disk; then the file holds the bytes exactly.
+    void anExportIsWrittenOffTheWindowThread()
+    {
+        Rig rig;
+        const QByteArray payload = numbered(5 * 1024 * 1024 + 3);
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::text(200, payload));
+        rig.savePath = rig.dir.filePath(QStringLiteral("backup.json"));
+        bool done = false;
+        {
+            HeldPool held;
+            QCoro::Task<void> task = exportThen(*rig.view, done);
+            QVERIFY(QTest::qWaitFor([&] { return rig.choices == 1; }, stateTimeoutMs));
+            QCoreApplication::processEvents();
+            QVERIFY(!done);
+            QCOMPARE(rig.view->busy(), std::optional(AccountView::Busy::exporting));
+            QVERIFY(rig.view->texts().contains(QStringLiteral("Exporting\u2026")));
+            QVERIFY(!QFile::exists(*rig.savePath));
+            held.release();
+            QVERIFY(QTest::qWaitFor([&] { return done; }, stateTimeoutMs));
+        }
+        QCOMPARE(rig.view->note(), std::optional(QStringLiteral("Exported to backup.json.")));
+        QCOMPARE(rig.view->failure(), std::nullopt);
+        QCOMPARE(rig.view->busy(), std::nullopt);
+        const QByteArray saved = contents(*rig.savePath);
+        QVERIFY2(saved == payload,
+            qPrintable(QStringLiteral("%1 of %2 bytes, first difference at %3")
+                           .arg(saved.size())
+                           .arg(payload.size())
+                           .arg(std::mismatch(saved.begin(), saved.end(), payload.begin()).first - saved.begin())));
+    }
+
+    // A disk that fills midway: the page says the fixed sentence, the old export stays as it was and
+    // nothing half-written is left beside it.
+    void aFullDiskGivesTheFixedSentenceAndKeepsTheOldFile()
+    {
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::text(200, numbered(256 * 1024)));
+        rig.savePath = rig.dir.filePath(QStringLiteral("quorvel-export.json"));
+        QFile old(*rig.savePath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous export");
+        old.close();
+        {
+            const FullDisk full(64 * 1024);
+            QVERIFY(full.isSet());
+            runTask(rig.view->exportData());
+        }
+        QCOMPARE(rig.view->failure(),
+            std::optional(QStringLiteral("The export could not be produced. Try again in a moment.")));
+        QCOMPARE(rig.view->note(), std::nullopt);
+        QCOMPARE(contents(*rig.savePath), QByteArray("previous export"));
+        QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("quorvel-export.json")});
+    }
+
+    // Quit always quits, wherever the export stands: the loop ends, nothing is written or left
+    // half-written, and an export cut short shows nothing and opens no dialog afterwards.
+    void quittingEndsTheExportWhereItStands_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("while it downloads") << QStringLiteral("download");
+        QTest::newRow("while its save dialog is up") << QStringLiteral("dialog");
+        QTest::newRow("while it is written") << QStringLiteral("write");
+    }
+    void quittingEndsTheExportWhereItStands()
+    {
+        QFETCH(QString, stage);
+        Rig rig;
+        auto letGo = std::make_shared<std::atomic<bool>>(stage != u"download");
+        StandInReply reply = StandInReply::text(200, numbered(3 * 1024 * 1024));
+        reply.heldUntil = letGo;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), reply);
+        rig.savePath = rig.dir.filePath(QStringLiteral("quorvel-export.json"));
+        // On screen as the user sees it, but while the pool is held: the toolkit paints some pictures
+        // with the pool's help and would wait for it.
+        if (stage != u"write")
+            rig.view->show();
+        QPointer<QFileDialog> dialog;
+        if (stage == u"dialog") {
+            // The real dialog, modal as the page runs it.
+            rig.choose = [&]() -> std::optional<QString> {
+                dialog = AccountView::makeExportDialog(rig.view.get()).release();
+                dialog->setOption(QFileDialog::DontUseNativeDialog);
+                dialog->selectFile(*rig.savePath);
+                const int result = dialog->exec();
+                if (!dialog || result != QDialog::Accepted)
+                    return std::nullopt;
+                return rig.savePath;
+            };
+        }
+        std::optional<HeldPool> held;
+        if (stage == u"write")
+            held.emplace();
+        bool done = false;
+        QCoro::Task<void> task = exportThen(*rig.view, done);
+        const bool quit = quitOnceReady([&] {
+            if (stage == u"download")
+                return rig.service.count("GET", QStringLiteral("/privacy/export-my-data")) == 1;
+            if (stage == u"dialog")
+                return dialog && dialog->isVisible();
+            return rig.choices == 1;
+        });
+        QVERIFY(quit);
+        // Whatever the export still waited for comes, and the export has ended without going on.
+        letGo->store(true);
+        held.reset();
+        QVERIFY(QTest::qWaitFor([&] { return done; }, stateTimeoutMs));
+        QCOMPARE(rig.choices, stage == u"download" ? 0 : 1);
+        QVERIFY(!QFile::exists(*rig.savePath));
+        QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(rig.view->note(), std::nullopt);
+        QCOMPARE(rig.view->failure(), std::nullopt);
     }
 
     void cancellingTheConfirmationSendsNothing()
