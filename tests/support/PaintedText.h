@@ -4,9 +4,12 @@
 // widget (and its children) is rendered once into a device that draws nothing and only keeps each
 // text item. For views that paint their own texts, so that a test can ask whether a text was drawn
 // whole, cut short or over another; the layout probe of tools/report-walk asks the same of a window.
+// The small marks drawn beside the texts (a painted symbol, an icon) are kept too, for the report
+// walk's hovers.
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <QApplication>
 #include <QEvent>
@@ -14,6 +17,7 @@
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -35,6 +39,15 @@ struct PaintedText
     QPointer<QWidget> widget;
 };
 
+// A shape or a picture drawn no larger than `PaintedMark::largest` each way: a symbol, an icon.
+struct PaintedMark
+{
+    static constexpr double largest = 48;
+
+    QRectF box;
+    QPointer<QWidget> widget;
+};
+
 namespace detail {
 
 // A paint engine that draws nothing and keeps each text item, in the rendered widget's coordinates.
@@ -47,6 +60,7 @@ public:
     }
 
     QList<PaintedText> texts;
+    QList<PaintedMark> marks;
     QPointer<QWidget> painting;
 
     bool begin(QPaintDevice*) override { return true; }
@@ -57,10 +71,10 @@ public:
         if (state.state() & QPaintEngine::DirtyTransform)
             transform_ = state.transform();
     }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+    void drawPixmap(const QRectF& to, const QPixmap&, const QRectF&) override { mark(to); }
+    void drawImage(const QRectF& to, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { mark(to); }
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
-    void drawPath(const QPainterPath&) override { }
+    void drawPath(const QPainterPath& path) override { mark(path.boundingRect()); }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
     void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
     void drawRects(const QRectF*, int) override { }
@@ -81,6 +95,13 @@ public:
     }
 
 private:
+    void mark(const QRectF& box)
+    {
+        const QRectF at = transform_.mapRect(box);
+        if (!at.isEmpty() && at.width() <= PaintedMark::largest && at.height() <= PaintedMark::largest)
+            marks.append({at, painting});
+    }
+
     QTransform transform_;
 };
 
@@ -159,15 +180,27 @@ private:
 
 } // namespace detail
 
-// Every text `widget` and its children paint as they stand, in the widget's coordinates.
-inline QList<PaintedText> paintedTexts(QWidget& widget)
+struct Painted
+{
+    QList<PaintedText> texts;
+    QList<PaintedMark> marks;
+};
+
+// Every text and small mark `widget` and its children paint as they stand, in the widget's coordinates.
+inline Painted painted(QWidget& widget)
 {
     detail::TextOnlyDevice device(widget.size());
     {
         detail::PaintFollower follower(device.engine, widget);
         widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     }
-    return device.engine.texts;
+    return {std::move(device.engine.texts), std::move(device.engine.marks)};
+}
+
+// Every text `widget` and its children paint as they stand, in the widget's coordinates.
+inline QList<PaintedText> paintedTexts(QWidget& widget)
+{
+    return painted(widget).texts;
 }
 
 } // namespace qv::test

@@ -31,6 +31,22 @@ private:
     QPoint at_;
 };
 
+// Paints a small symbol and a shape across the whole widget.
+class Marker : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QPainterPath symbol;
+        symbol.addEllipse(QRectF(20, 30, 12, 12));
+        p.fillPath(symbol, Qt::black);
+        QPainterPath backdrop;
+        backdrop.addRect(QRectF(rect()));
+        p.fillPath(backdrop, Qt::gray);
+    }
+};
+
 } // namespace
 
 class PaintedTextTest : public QObject
@@ -70,6 +86,20 @@ private Q_SLOTS:
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts[0].widget.data(), static_cast<QWidget*>(child));
         QCOMPARE(texts[0].box.left(), 5.0);
+    }
+
+    // A symbol is kept as a mark where it lands; a shape larger than a symbol is not.
+    void keepsSmallMarks()
+    {
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* marker = new Marker;
+        marker->setParent(&parent);
+        marker->setGeometry(100, 50, 150, 100);
+        const QList<PaintedMark> marks = painted(parent).marks;
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks[0].widget.data(), static_cast<QWidget*>(marker));
+        QCOMPARE(marks[0].box, QRectF(120, 80, 12, 12));
     }
 };
 

@@ -85,6 +85,22 @@ QString nameOf(const QWidget* widget)
     return name;
 }
 
+// The tooltip shown now: the toolkit's one tip window, when it is up.
+QWidget* shownTip()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->inherits("QTipLabel"))
+            return top;
+    return nullptr;
+}
+
+// A tip is put away at once (hiding it waits a moment), so that what shows after a hover is its own.
+void putAwayTip()
+{
+    if (QWidget* tip = shownTip())
+        tip->hide();
+}
+
 QImage& canvas(QSize size)
 {
     static QImage image;
@@ -145,6 +161,95 @@ bool OpenerWalk::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+OpenerWalk::Tips& OpenerWalk::tips(const QString& screen)
+{
+    for (Tips& each : m_tips)
+        if (each.screen == screen)
+            return each;
+    Tips fresh;
+    fresh.screen = screen;
+    m_tips.append(fresh);
+    return m_tips.last();
+}
+
+void OpenerWalk::hoverTips(QWidget* root, const QString& screen)
+{
+    struct Place
+    {
+        QPointer<QWidget> widget;
+        QPoint at;
+        QString label;
+    };
+    QList<Place> places;
+    const auto add = [&](QWidget* widget, QPoint at, const QString& what) {
+        const QString key = LayoutProbe::pathOf(widget, root) + QLatin1Char('|') + what;
+        if (m_hovered.contains(key))
+            return;
+        m_hovered.insert(key);
+        places << Place {widget, at, nameOf(widget) + QLatin1Char(' ') + what};
+    };
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->toolTip().isEmpty() || !widget->isVisibleTo(root) || widget->window() != root->window())
+            continue;
+        const QRectF shown = shownIn(widget, root);
+        if (!shown.isEmpty())
+            add(widget, widget->mapFrom(root, shown.center().toPoint()), LayoutProbe::quote(widget->toolTip()));
+    }
+    // A place a view paints answers a tip of its own, or its widget's (a widget with a tooltip was
+    // hovered above) and those around it.
+    const auto painted = [&](QWidget* widget, QPointF middle, const QString& what) {
+        if (!widget || !widget->isEnabled() || !widget->toolTip().isEmpty() || insideButton(widget, root)
+            || !shownIn(widget, root).contains(middle))
+            return;
+        add(widget, widget->mapFrom(root, middle.toPoint()), inLazyCell(widget, root) ? alikeLabel(what) : what);
+    };
+    const test::Painted drawn = test::painted(*root);
+    for (const test::PaintedText& text : drawn.texts)
+        if (!text.text.trimmed().isEmpty())
+            painted(text.widget, text.letters.center(), LayoutProbe::quote(text.text));
+    for (const test::PaintedMark& mark : drawn.marks) {
+        const QPoint at = mark.widget ? mark.widget->mapFrom(root, mark.box.center().toPoint()) : QPoint();
+        painted(mark.widget, mark.box.center(), QStringLiteral("mark at %1,%2").arg(at.x()).arg(at.y()));
+    }
+
+    Tips& tally = tips(screen);
+    for (const Place& place : std::as_const(places)) {
+        QWidget* widget = place.widget;
+        if (!widget)
+            continue;
+        ++tally.hovered;
+        putAwayTip();
+        // Sent as the application sends it: to the place, then up to its parents while none takes it.
+        const double start = threadMs();
+        QHelpEvent help(QEvent::ToolTip, place.at, widget->mapToGlobal(place.at));
+        QApplication::sendEvent(widget, &help);
+        const double showMs = threadMs() - start;
+        QWidget* tip = shownTip();
+        if (!tip)
+            continue;
+        // Its window's paint, whole, into a picture of its size: what the window would hold.
+        const double at = threadMs();
+        {
+            QImage picture(tip->size(), QImage::Format_ARGB32_Premultiplied);
+            tip->render(&picture);
+        }
+        const double paintMs = threadMs() - at;
+        putAwayTip();
+        ++tally.shown;
+        if (showMs > tally.showMs) {
+            tally.showMs = showMs;
+            tally.showAt = place.label;
+        }
+        if (paintMs > tally.paintMs) {
+            tally.paintMs = paintMs;
+            tally.paintAt = place.label;
+        }
+        if (qint64(tip->width()) * tip->height() > qint64(tally.largest.width()) * tally.largest.height())
+            tally.largest = tip->size();
+    }
+    QCoreApplication::processEvents();
 }
 
 OpenerWalk::Count& OpenerWalk::count(const QString& screen)
@@ -279,6 +384,8 @@ void OpenerWalk::walkIn(const Frame& frame, int depth, const QSet<QString>& know
     // One press at a time, the openers found again after each: a press may make, move or remove
     // others (a panel opened in place, a sheet made again).
     QSet<QString> tried;
+    if (QWidget* root = frame.root())
+        hoverTips(root, frame.screen);
     while (m_budget > 0) {
         QWidget* root = frame.root();
         if (!root)

@@ -12,6 +12,11 @@
 //
 // The openers are found by walking the widgets, not from a list: the buttons by their type, the
 // painted ones by hovering each text the screen paints.
+//
+// Each screen it walks (and each opening) is hovered the same way for tooltips: every widget with a
+// tooltip of its own, and every text and small mark (a symbol) the screen paints, once per place. Each
+// tip is timed from the hover to the tip laid out and shown, and painted whole once as its window
+// would be, which also counts its memory in the process's peak.
 
 #include <functional>
 
@@ -20,6 +25,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +71,19 @@ public:
         int pressed = 0;
     };
 
+    // The tooltips of a screen: the places hovered, those that showed a tip, and the slowest of them.
+    struct Tips
+    {
+        QString screen;
+        int hovered = 0;
+        int shown = 0;
+        double showMs = 0; // from the hover to the tip shown (its text laid out, its window sized)
+        QString showAt;
+        double paintMs = 0; // the tip painted whole, once
+        QString paintAt;
+        QSize largest; // the largest tip, by area
+    };
+
     // `pass` runs the walk's time on by the given milliseconds (held or real) and lets what was handed
     // to other threads come back; it returns the longest turn of the window's thread meanwhile.
     OpenerWalk(QWidget* window, std::function<double(int)> pass);
@@ -73,6 +92,7 @@ public:
     void walk(const Screen& screen);
 
     const QList<Count>& counts() const { return m_counts; }
+    const QList<Tips>& tips() const { return m_tips; }
     const QList<Opening>& openings() const { return m_openings; }
     // Presses that asked to close the window (refused), dialogs run modally (closed from inside),
     // presses the screen was brought back after, and openings that would not close.
@@ -114,12 +134,17 @@ private:
     QList<QWidget*> overlays() const;
     void closeOverlay(QWidget* overlay);
     Count& count(const QString& screen);
+    // Hovers each place of `root` that may answer a tooltip, once over the walk.
+    void hoverTips(QWidget* root, const QString& screen);
+    Tips& tips(const QString& screen);
 
     QWidget* m_window;
     std::function<double(int)> m_pass;
     QSet<QString> m_pressed;
     QSet<QString> m_foundKeys;
     QList<Count> m_counts;
+    QSet<QString> m_hovered;
+    QList<Tips> m_tips;
     QList<Opening> m_openings;
     QStringList m_dialogs;
     QStringList m_stuck;

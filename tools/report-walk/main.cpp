@@ -5,10 +5,11 @@
 // tab selected, jumped to its end and read through a screen at a time down and back up, and the
 // signal lab's chart hovered. On every step, the closing read, the chart builder and every screen of
 // every tab, each opener the screen offers is pressed once and back (OpenerWalk): the sheets, popovers,
-// expanders and closed panels a click brings up, each timed. Prints one line of what it cost:
+// expanders and closed panels a click brings up, each timed; and every place on those screens that may
+// answer a tooltip is hovered once, each tip timed and painted. Prints one line of what it cost:
 //
 //   qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR]
-//       [--no-openers] [--openers] [--json]
+//       [--no-openers] [--openers] [--tips] [--json]
 //
 //   peakMB    the process's peak resident memory
 //   loadMs    from the window's creation to the first black screen
@@ -33,9 +34,14 @@
 //   closes    presses that asked to close the window (refused, so the walk goes on); dialogs, dialogs
 //             run modally (closed from inside); urls, addresses opened (by a stand-in of xdg-open that
 //             only writes them down)
+//   tipMs     the slowest tooltip, from the hover to the tip shown; tipAt names the screen and place
+//   tipPaintMs the slowest paint of a tip, whole; tipPaintAt names it
+//   tips      how many places were hovered over all screens; tipsShown, how many showed a tip;
+//             tipSize, the largest tip
 //
 // --openers also prints the openers found and pressed per screen and every opening with its times;
-// --no-openers walks without pressing them.
+// --tips prints the places hovered per screen, the tips they showed and the slowest; --no-openers
+// walks without pressing or hovering.
 //
 // With --shots, the screen each step settles on (2 s later) is saved in DIR as step-NNN.png, to look at.
 // A row that could not open ends "failed" with why. Time (the animations' and the reveal's clock) only
@@ -173,6 +179,13 @@ struct Row
     int closes = 0;
     int dialogs = 0;
     int urls = 0;
+    double tipMs = 0;
+    QString tipAt;
+    double tipPaintMs = 0;
+    QString tipPaintAt;
+    int tips = 0;
+    int tipsShown = 0;
+    QSize tipSize;
     QString failed;
 
     QJsonObject json() const
@@ -182,7 +195,9 @@ struct Row
             {"dossierMs", dossierMs}, {"tabMs", tabMs}, {"tab", tab}, {"endMs", endMs}, {"hoverMs", hoverMs},
             {"drawMs", drawMs}, {"resizeMs", resizeMs}, {"scrollMs", scrollMs}, {"screens", screens},
             {"openMs", openMs}, {"opened", opened}, {"openPaintMs", openPaintMs}, {"openers", openers},
-            {"pressed", pressed}, {"closes", closes}, {"dialogs", dialogs}, {"urls", urls}};
+            {"pressed", pressed}, {"closes", closes}, {"dialogs", dialogs}, {"urls", urls}, {"tipMs", tipMs},
+            {"tipAt", tipAt}, {"tipPaintMs", tipPaintMs}, {"tipPaintAt", tipPaintAt}, {"tips", tips},
+            {"tipsShown", tipsShown}, {"tipSize", QStringLiteral("%1x%2").arg(tipSize.width()).arg(tipSize.height())}};
         if (!failed.isEmpty())
             out.insert(QStringLiteral("failed"), failed);
         return out;
@@ -220,6 +235,15 @@ struct Row
                     .arg(closes)
                     .arg(dialogs)
                     .arg(urls);
+        line += QStringLiteral(" tipMs %1 (%2) tipPaintMs %3 (%4) tips %5 tipsShown %6 tipSize %7x%8")
+                    .arg(tipMs, 0, 'f', 1)
+                    .arg(tipAt)
+                    .arg(tipPaintMs, 0, 'f', 1)
+                    .arg(tipPaintAt)
+                    .arg(tips)
+                    .arg(tipsShown)
+                    .arg(tipSize.width())
+                    .arg(tipSize.height());
         if (!failed.isEmpty())
             line += QStringLiteral(" failed ") + failed;
         return line;
@@ -838,6 +862,21 @@ private:
                 m_row.openers += count.found;
                 m_row.pressed += count.pressed;
             }
+            for (const probe::OpenerWalk::Tips& tips : m_openers->tips()) {
+                m_row.tips += tips.hovered;
+                m_row.tipsShown += tips.shown;
+                if (tips.showMs > m_row.tipMs) {
+                    m_row.tipMs = tips.showMs;
+                    m_row.tipAt = tips.screen + QStringLiteral(": ") + tips.showAt;
+                }
+                if (tips.paintMs > m_row.tipPaintMs) {
+                    m_row.tipPaintMs = tips.paintMs;
+                    m_row.tipPaintAt = tips.screen + QStringLiteral(": ") + tips.paintAt;
+                }
+                if (qint64(tips.largest.width()) * tips.largest.height()
+                    > qint64(m_row.tipSize.width()) * m_row.tipSize.height())
+                    m_row.tipSize = tips.largest;
+            }
             m_row.closes = m_openers->closes();
             m_row.dialogs = int(m_openers->dialogs().size());
         }
@@ -998,6 +1037,16 @@ void printOpeners(const probe::OpenerWalk& walk)
         int(walk.stuck().size()), qPrintable(walk.stuck().join(QStringLiteral(", "))));
 }
 
+// Prints the places hovered for tooltips per screen, the tips they showed and the slowest.
+void printTips(const probe::OpenerWalk& walk)
+{
+    for (const probe::OpenerWalk::Tips& tips : walk.tips())
+        std::printf("tips %s: hovered %d shown %d | slowest show %.1f ms (%s) | slowest paint %.1f ms (%s) | largest "
+                    "%dx%d\n",
+            qPrintable(tips.screen), tips.hovered, tips.shown, tips.showMs, qPrintable(tips.showAt), tips.paintMs,
+            qPrintable(tips.paintAt), tips.largest.width(), tips.largest.height());
+}
+
 QSize sizeOf(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('x'));
@@ -1014,7 +1063,8 @@ int main(int argc, char* argv[])
     if (arguments.size() < 2 || arguments.at(1).startsWith(QLatin1String("--"))) {
         std::fprintf(stderr,
             "usage: qv_report_walk REPLY.json [--size WxH] [--steps N] [--frames N] [--realtime] [--shots DIR] "
-            "[--no-openers] [--openers] [--json]\n       qv_report_walk REPLY.json --layout [--sizes W1xH1,W2xH2,...] "
+            "[--no-openers] [--openers] [--tips] [--json]\n       qv_report_walk REPLY.json --layout [--sizes "
+            "W1xH1,W2xH2,...] "
             "[--main]\n");
         return 2;
     }
@@ -1089,6 +1139,8 @@ int main(int argc, char* argv[])
         row.urls = int(log.readAll().count('\n'));
     if (arguments.contains(QStringLiteral("--openers")) && walk.openers())
         printOpeners(*walk.openers());
+    if (arguments.contains(QStringLiteral("--tips")) && walk.openers())
+        printTips(*walk.openers());
     if (arguments.contains(QStringLiteral("--json")))
         std::printf("%s\n", QJsonDocument(row.json()).toJson(QJsonDocument::Compact).constData());
     else

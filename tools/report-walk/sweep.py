@@ -30,8 +30,8 @@ Each row holds when: peak memory is in proportion to the reply: above the sample
 or by at most 50 times the bytes the row adds to the sample; the whole walk takes at
 most 1.5 times the sample's, per step (a reply with more scenes takes more steps); no tab, dossier,
 chart builder or opening of what a press brings up (a sheet, a popover, a panel, an expander) takes
-over 300 ms, and no step, paint (of the window or of an opening), hover, jump, draw-in frame, resize or
-screen read over 100 ms - or, on a busy machine, over 1.5 times what the sample's own row took in the
+over 300 ms, and no step, paint (of the window or of an opening), hover, jump, draw-in frame, resize,
+screen read, tooltip shown or tooltip painted over 100 ms - or, on a busy machine, over 1.5 times what the sample's own row took in the
 same run. Times are the window thread's CPU time. A row over its bounds is run again alone, and counts
 as over only if it is over then too. A row's walk is stopped once its resident memory passes what that
 rule allows it and a margin (the sample's peak, measured first, + max(128 MiB, 50 x the bytes added)
@@ -656,11 +656,12 @@ def verdict(row, sample, added=0):
                        ("busyMs", OPEN_LIMIT_MS), ("openMs", OPEN_LIMIT_MS), ("openPaintMs", STEP_LIMIT_MS),
                        ("stepMs", STEP_LIMIT_MS), ("paintMs", STEP_LIMIT_MS),
                        ("hoverMs", STEP_LIMIT_MS), ("endMs", STEP_LIMIT_MS), ("drawMs", STEP_LIMIT_MS),
-                       ("resizeMs", STEP_LIMIT_MS), ("scrollMs", STEP_LIMIT_MS)):
+                       ("resizeMs", STEP_LIMIT_MS), ("scrollMs", STEP_LIMIT_MS), ("tipMs", STEP_LIMIT_MS),
+                       ("tipPaintMs", STEP_LIMIT_MS)):
         value = row.get(key, 0)
         if value > max(limit, 1.5 * sample.get(key, 0)):
-            why.append("%s %.0f" % (key, value) + (" (%s)" % row["opened"] if key == "openMs" and row.get("opened")
-                                                   else ""))
+            where = {"openMs": "opened", "tipMs": "tipAt", "tipPaintMs": "tipPaintAt"}.get(key)
+            why.append("%s %.0f" % (key, value) + (" (%s)" % row[where] if where and row.get(where) else ""))
     return not why, ", ".join(why)
 
 
@@ -810,7 +811,8 @@ def main():
 
     columns = ["kind", "place", "how", "MB", "peakMB", "walkMs", "steps", "stepMs", "paintMs", "labMs",
                "dossierMs", "tabMs", "tab", "endMs", "hoverMs", "busyMs", "drawMs", "resizeMs", "scrollMs",
-               "screens", "openMs", "openPaintMs", "openers", "pressed", "held", "why"]
+               "screens", "openMs", "openPaintMs", "openers", "pressed", "tipMs", "tipPaintMs", "tips", "held",
+               "why"]
     lines = ["\t".join(columns)]
     families = {}
     for index, (job, row) in enumerate(zip(jobs, rows)):

@@ -1,5 +1,6 @@
 #include "ui/design/TextLine.h"
 
+#include "ui/design/Tooltip.h"
 #include "ui/design/VitrelPaint.h"
 
 #include <cmath>
@@ -126,7 +127,7 @@ bool TextLine::event(QEvent* event)
     // A tooltip set by the owner wins; otherwise a cut line offers its whole text.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (isCut())
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), drawnText(), this);
+            Tooltip::show(static_cast<QHelpEvent*>(event)->globalPos(), drawnText(), this);
         else
             QToolTip::hideText();
         return true;

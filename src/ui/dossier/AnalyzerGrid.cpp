@@ -8,6 +8,7 @@
 #include "ui/design/ShownRect.h"
 #include "ui/design/SplitBar.h"
 #include "ui/design/SystemLabel.h"
+#include "ui/design/Tooltip.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -463,9 +464,7 @@ bool AnalyzerGrid::event(QEvent* event)
             lineHeight(titleFont()) + 8);
         if (c.warningsTip && warning.contains(help->pos()))
             tip = *c.warningsTip;
-        // The words are the service's: escaped, so a tooltip never reads them as markup.
-        QToolTip::showText(help->globalPos(),
-            QStringLiteral("<p style='white-space:pre-wrap'>") + tip.toHtmlEscaped() + QStringLiteral("</p>"), this);
+        VitrelUI::Tooltip::show(help->globalPos(), tip, this);
         return true;
     }
     return QWidget::event(event);

@@ -1,6 +1,7 @@
 #include "ui/library/ConversationRowDelegate.h"
 
 #include "core/library/ConversationListModel.h"
+#include "ui/design/Tooltip.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/LibraryGlyphs.h"
 
@@ -108,7 +109,7 @@ bool ConversationRowDelegate::helpEvent(
     // A name cut short offers itself whole; the selected row's heavier face is the wider one.
     const QString name = index.data(Qt::DisplayRole).toString();
     if (QFontMetricsF(m_nameSelected).horizontalAdvance(name) > textWidth(option, index)) {
-        QToolTip::showText(event->globalPos(), name, view->viewport(), option.rect);
+        VitrelUI::Tooltip::show(event->globalPos(), name, view->viewport(), option.rect);
         return true;
     }
     QToolTip::hideText();

@@ -4,6 +4,7 @@
 #include "ui/design/BreakRule.h"
 #include "ui/design/FocusMark.h"
 #include "ui/design/SystemLabel.h"
+#include "ui/design/Tooltip.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/library/HistoryListModel.h"
@@ -346,13 +347,13 @@ bool HistoryRowDelegate::helpEvent(
     const JobSummary& job = m_model.job(index.row());
     const Geometry g = geometry(index.row(), option.rect);
     if (job.createdAt && g.age.contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), dateTooltip(*job.createdAt), view->viewport(), g.age.toRect());
+        VitrelUI::Tooltip::show(event->globalPos(), dateTooltip(*job.createdAt), view->viewport(), g.age.toRect());
         return true;
     }
     // A name cut short offers itself whole.
     const QString name = ReadTitles::shared().nameOf(job).value_or(QStringLiteral("Untitled read"));
     if (g.name.contains(event->pos()) && QFontMetricsF(nameFont()).horizontalAdvance(name) > g.name.width()) {
-        QToolTip::showText(event->globalPos(), name, view->viewport(), g.name.toRect());
+        VitrelUI::Tooltip::show(event->globalPos(), name, view->viewport(), g.name.toRect());
         return true;
     }
     QToolTip::hideText();

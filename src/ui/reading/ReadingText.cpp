@@ -1,5 +1,6 @@
 #include "ui/reading/ReadingText.h"
 
+#include "ui/design/Tooltip.h"
 #include "ui/design/Vitrel.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -355,6 +357,19 @@ void ReadingText::resizeEvent(QResizeEvent* event)
         QTextBrowser::resizeEvent(event);
     }
     verticalScrollBar()->setValue(0);
+}
+
+bool ReadingText::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = cursorForPosition(viewport()->mapFrom(this, help->pos())).charFormat().toolTip();
+        if (!tip.isEmpty()) {
+            VitrelUI::Tooltip::show(help->globalPos(), tip, this);
+            return true;
+        }
+    }
+    return QTextBrowser::event(event);
 }
 
 void ReadingText::changeEvent(QEvent* event)

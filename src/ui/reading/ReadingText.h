@@ -166,6 +166,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A link's address shows as its tooltip the one way the application shows tips.
+    bool event(QEvent* event) override;
 
 private:
     void contentChanged();

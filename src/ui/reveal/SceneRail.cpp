@@ -3,6 +3,7 @@
 #include "core/reveal/RevealModel.h"
 #include "core/stage/CinematicCopy.h"
 #include "ui/design/FocusMark.h"
+#include "ui/design/Tooltip.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -363,7 +364,7 @@ bool SceneRail::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const int mark = markAt(help->pos().x());
         if (mark >= 0 && mark < model_->scenes().size())
-            QToolTip::showText(help->globalPos(), helpText(mark, model_->scenes().at(mark)), this);
+            VitrelUI::Tooltip::show(help->globalPos(), helpText(mark, model_->scenes().at(mark)), this);
         else
             QToolTip::hideText();
         return true;

@@ -1,11 +1,13 @@
 #include "TestRegistry.h"
 
 #include "DossierTestSupport.h"
+#include "PaintedText.h"
 #include "Snapshot.h"
 
 #include "ui/design/EmptyNote.h"
 #include "ui/design/Plate.h"
 #include "ui/design/SystemLabel.h"
+#include "ui/design/Tooltip.h"
 #include "ui/dossier/AnalyzerDetailSheet.h"
 #include "ui/dossier/AnalyzerGrid.h"
 #include "ui/dossier/AnalyzerPanel.h"
@@ -19,8 +21,10 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -410,6 +414,38 @@ private Q_SLOTS:
         const QImage again = paintAt(*reused.grid(), width);
         QCOMPARE(again.size(), expected.size());
         QVERIFY(again == expected);
+    }
+
+    // The warning symbol shows an analyzer's warnings as a tip bounded like any other, within its
+    // screen, however many lines they run to.
+    void warningsTipIsBounded()
+    {
+        QJsonArray warnings;
+        for (int i = 0; i < 5; ++i)
+            warnings.append(QString(80, u'W') + QString(9'919, u'\n') + u'x');
+        const QJsonObject metric {{"data", QJsonObject {{"score", 0.5}}}, {"warnings", warnings}};
+        const QList<AnalyzerResult> analyzers = ReportDossier::build(
+            JSONValue(QJsonValue(QJsonObject {{"metrics", QJsonObject {{"turn_taking", metric}}}})))
+                                                    .analyzers;
+        AnalyzerPanel panel(analyzers, 1180);
+        test::layOut(panel, 1180);
+        panel.show();
+        AnalyzerGrid* grid = panel.grid();
+        QList<test::PaintedMark> symbols;
+        for (const test::PaintedMark& mark : test::painted(*grid).marks)
+            if (mark.widget == grid && mark.box.width() <= 12)
+                symbols << mark;
+        QCOMPARE(symbols.size(), 1);
+        const QPoint at = symbols.first().box.center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &help);
+        auto* tip = qobject_cast<QLabel*>(VitrelUI::Tooltip::shownTip());
+        QVERIFY(tip);
+        QVERIFY(tip->screen()->availableGeometry().contains(tip->geometry()));
+        QVERIFY(tip->text().startsWith(QStringLiteral("WWWW")));
+        QVERIFY(tip->text().endsWith(QChar(0x2026)));
+        QVERIFY(tip->text().size() < 200);
+        tip->hide();
     }
 
     void sampleRenders()
