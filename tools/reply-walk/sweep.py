@@ -25,6 +25,9 @@ cannot:
   - order: every list of time stamps, dates or positions at 10,000 entries, in order (for
     comparison), reversed, shuffled (seeded), zigzagging between its ends, and all equal;
   - number: every number, one at a time and all at once, at 1e308, -1e308, -0, 2^63 and negative;
+  - key: every object (each shape once) given up to 200 keys more, as many as its reply (or frame)
+    holds, each 10,000 letters of one content kind (as above), all sharing their beginning and told
+    apart by a number at their end, each with the object's smallest value;
   - rows: a 15 MB deep analysis without a space, one of 15,000,000 line feeds (waited for up to
     20 minutes: a line at a time they are 15 million HTTP chunks) and one of 1,666,666 lines that may
     each hold the error mark, a report chat of 2,000 turns with one more question asked (the cost of
@@ -78,7 +81,7 @@ import tempfile
 
 KINDS = ["account", "reads", "job", "who-is-who", "conversations", "ask", "chat", "deep-analysis", "memory-lane",
          "pre-report"]
-FAMILIES = ["grow", "product", "content", "order", "number", "rows"]
+FAMILIES = ["grow", "product", "content", "order", "number", "key", "rows"]
 CAP = 16 * 1024 * 1024
 # What a grown reply stays under: the cap less room for the rest of the reply and for rounding.
 ROOM = 64 * 1024
@@ -721,8 +724,65 @@ def grown_rows(kind, body):
     return []
 
 
+KEY_COUNT = 200
+# How long each added key is, in UTF-16 units: the longest text a reply's readers keep.
+KEY_LENGTH = 10_000
+
+
+def object_places(value):
+    """Every object of a reply as a path, each shape once (the last entry of a list)."""
+    seen = set()
+    out = []
+
+    def walk(node, at, shape):
+        if isinstance(node, list):
+            if node:
+                walk(node[-1], at + (len(node) - 1,), shape + ("*",))
+        elif isinstance(node, dict):
+            if shape not in seen:
+                seen.add(shape)
+                out.append(at)
+            for key, child in node.items():
+                walk(child, at + (key,), shape + (key,))
+
+    walk(value, (), ())
+    return out
+
+
+def utf16_units(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+def long_key(what, number):
+    """A key of one content kind KEY_LENGTH units long, its number at the end."""
+    suffix = str(number)
+    room = KEY_LENGTH - len(suffix)
+    text = content_run(what, room)
+    while utf16_units(text) > room:
+        text = text[:-max(1, (utf16_units(text) - room) // 2)]
+    return text + suffix
+
+
+def key_variants(value, budget, encode):
+    out = []
+    for path in object_places(value):
+        for what in CONTENTS:
+            def make(p=path, w=what):
+                grown = copy(value)
+                target = at(grown, p)
+                smallest = min(target.values(), key=lambda v: len(compact(v)), default=None)
+                one = len(compact({long_key(w, KEY_COUNT): smallest}).encode()) + 1
+                count = max(2, min(KEY_COUNT, (budget - len(encode(grown))) // one))
+                for number in range(count):
+                    target[long_key(w, number)] = copy(smallest)
+                return encode(grown)
+
+            out.append((show(path), f"up to {KEY_COUNT} {what} keys of {KEY_LENGTH:,}", make))
+    return out
+
+
 FAMILY_MAKERS = {"product": product_variants, "content": content_variants, "order": order_variants,
-                 "number": number_variants}
+                 "number": number_variants, "key": key_variants}
 
 
 def family_variants(kind, body, family):

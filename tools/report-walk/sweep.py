@@ -24,7 +24,12 @@ Rows, by kind (--kinds):
   sheet    long texts where a JSON detail shows them (the analyzer detail sheet over every metric's data,
            the pattern layer's "Also recorded" and the gaps' "Also measured"): a list of texts added there
            ("notes"), each a run alternating a Latin and a Hebrew letter 5,000 times, seven of them and
-           two hundred.
+           two hundred;
+  key      the keys the readers look up or show (the metrics' names, signal and label names, participants,
+           deltas, and every member a JSON detail shows): each object given up to 200 keys more, as many as a
+           4 MB reply holds, each key of one content kind at the report's text bound (10,000 letters): all
+           sharing their beginning and told apart by a number at their end, each with the object's smallest
+           value.
 
 Each row holds when: peak memory is in proportion to the reply: above the sample's by at most 128 MiB,
 or by at most 50 times the bytes the row adds to the sample; the whole walk takes at
@@ -38,7 +43,8 @@ rule allows it and a margin (the sample's peak, measured first, + max(128 MiB, 5
 + 64 MiB), so a runaway row fails quickly without a fixed cap failing a large reply the rule lets hold.
 
   tools/report-walk/sweep.py --probe build/bench/tools/report-walk/qv_report_walk [--jobs 4]
-      [--only REGEX] [--kinds list,text,absent,shape,product,join,content,order,number,sheet] [--per-kind N]
+      [--only REGEX] [--kinds list,text,absent,shape,product,join,content,order,number,sheet,key]
+      [--per-kind N]
       [--text-size 100000] [--list-bytes 1000000] [--no-absent] [--no-shapes] [--no-rerun]
       [--large-report build/bench/tools/large-report/qv_large_report] [--keep DIR] [--tsv OUT]
   tools/report-walk/sweep.py --realtime-check
@@ -477,6 +483,59 @@ def sheet_places(sample):
     return places
 
 
+# Key rows: objects whose keys are names the readers look up or show (the first instance of each), besides
+# the objects a JSON detail shows (sheet_places).
+KEY_MAPS = ["results.metrics", "results.stats.messagesByParticipant",
+            "results.timeline.buckets.[].participant_signals.sent",
+            "results.timeline.buckets.[].participant_signals.received",
+            "results.timeline.buckets.[].participant_message_count",
+            "results.metrics.taxonomy_142.data.canonical_timeline.[].participant_signals.sent",
+            "results.metrics.taxonomy_142.data.family_totals",
+            LABEL_PROGRESSION + ".series", LABEL_PROGRESSION + ".counts", LABEL_PROGRESSION + ".by_sender.you",
+            LABEL_PROGRESSION + ".by_sender_counts.you",
+            "results.metrics.taxonomy_142.data.neon_flow_points.[].metrics",
+            "results.metrics.taxonomy_142.data.neon_flow_points.[].families",
+            "results.relationshipIntelligenceOS.relationshipTimeline.deltas"]
+KEY_COUNT = 200
+# The report's bound on every text, keys included, in UTF-16 units.
+TEXT_BOUND = 10_000
+
+
+def key_places(sample):
+    places = []
+    for name in KEY_MAPS:
+        found = instances(sample, name)
+        if found and isinstance(at(sample, found[0]), dict):
+            places.append(found[0])
+    return places + [place for place in sheet_places(sample) if place not in places]
+
+
+def units(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+def long_key(kind, number):
+    """A key of one content kind at the text bound, its number at the end: keys made for the same kind
+    share all but their last few letters."""
+    suffix = str(number)
+    room = TEXT_BOUND - len(suffix)
+    text = content_text(kind, room)
+    while units(text) > room:
+        text = text[:-max(1, (units(text) - room) // 2)]
+    return text + suffix
+
+
+def add_long_keys(target, kind, reply_bytes):
+    """Up to KEY_COUNT long keys added to `target`, as many as keep the reply within its cap, each with
+    the object's smallest value."""
+    values = sorted(target.values(), key=lambda value: len(compact(value))) or [0]
+    value = values[0]
+    one = len(compact({long_key(kind, KEY_COUNT): value}).encode())
+    count = max(2, min(KEY_COUNT, (REPLY_CAP_BYTES - reply_bytes) // one))
+    for number in range(count):
+        target[long_key(kind, number)] = json.loads(json.dumps(value))
+
+
 def family_variants(args, sample):
     """The rows that change many places at once or in ways beyond length: product, join, content,
     order and number."""
@@ -544,6 +603,14 @@ def family_variants(args, sample):
                 at(document, place)[SHEET_KEY] = [content_text("bidi", SHEET_TEXT_SIZE)] * count
                 return document
             yield ("sheet", ".".join(place + [SHEET_KEY]), "%d x %d" % (count, SHEET_TEXT_SIZE), make)
+    # Keys: long keys of every content kind where the readers look keys up or show them.
+    for place in key_places(sample):
+        for kind in CONTENTS:
+            def make(place=place, kind=kind):
+                document = json.loads(json.dumps(sample))
+                add_long_keys(at(document, place), kind, size_of(document))
+                return document
+            yield ("key", ".".join(str(part) for part in place), kind, make)
 
 
 def allowed_peak_mb(sample_peak_mb, added):
@@ -706,7 +773,7 @@ def realtime_check(args, sample):
     return 0 if agreed else 1
 
 
-KINDS = "list,text,absent,shape,product,join,content,order,number,sheet"
+KINDS = "list,text,absent,shape,product,join,content,order,number,sheet,key"
 
 
 def main():

@@ -3,6 +3,8 @@
 #include "core/insights/DossierFormat.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace qv {
 
@@ -21,19 +23,6 @@ JSONOutline::Node::Node(Role role, JSONValue value, int depth, Node* parent)
     }
 }
 
-QString JSONOutline::Node::label() const
-{
-    switch (m_role) {
-    case Role::member:
-        return JSONValue::humanize(m_name);
-    case Role::element:
-        return DossierFormat::position(m_position);
-    case Role::root:
-        break;
-    }
-    return {};
-}
-
 std::optional<QString> JSONOutline::Node::text() const
 {
     return m_value.stringValue();
@@ -44,12 +33,19 @@ JSONOutline::JSONOutline(const JSONValue& root)
 {
 }
 
+namespace {
+
+bool hasSurrogate(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+} // namespace
+
 bool JSONOutline::codePointLess(const QString& a, const QString& b)
 {
     // UTF-16 order differs from code-point order only where a surrogate meets U+E000 and above.
-    const auto surrogate
-        = [](const QString& s) { return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isSurrogate(); }); };
-    if (!surrogate(a) && !surrogate(b))
+    if (!hasSurrogate(a) && !hasSurrogate(b))
         return a < b;
     const QList<uint> ua = a.toUcs4();
     const QList<uint> ub = b.toUcs4();
@@ -63,15 +59,28 @@ qsizetype JSONOutline::loadMore(Node& node, qsizetype count)
     const int depth = node.m_depth + 1;
     qsizetype made = 0;
     if (node.m_value.isObject()) {
-        if (node.m_scanned == 0 && node.m_keys.isEmpty()) {
-            node.m_keys = node.m_object.keys();
-            std::sort(node.m_keys.begin(), node.m_keys.end(), &JSONOutline::codePointLess);
+        if (node.m_order.empty()) {
+            QStringList keys;
+            std::vector<bool> surrogates;
+            keys.reserve(node.m_sourceCount);
+            for (auto it = node.m_object.constBegin(); it != node.m_object.constEnd(); ++it) {
+                keys.append(it.key());
+                surrogates.push_back(hasSurrogate(keys.constLast()));
+            }
+            node.m_order.resize(size_t(keys.size()));
+            std::iota(node.m_order.begin(), node.m_order.end(), qsizetype(0));
+            // Whether a key holds a surrogate is told once per key, not at every comparison.
+            std::stable_sort(node.m_order.begin(), node.m_order.end(), [&](qsizetype a, qsizetype b) {
+                if (!surrogates[size_t(a)] && !surrogates[size_t(b)])
+                    return keys.at(a) < keys.at(b);
+                return codePointLess(keys.at(a), keys.at(b));
+            });
         }
         while (node.m_scanned < node.m_sourceCount && made < count) {
-            const QString& key = node.m_keys.at(node.m_scanned++);
-            auto child = std::unique_ptr<Node>(
-                new Node(Node::Role::member, JSONValue(node.m_object.value(key)), depth, &node));
-            child->m_name = key;
+            const auto member = node.m_object.constBegin() + node.m_order.at(size_t(node.m_scanned++));
+            auto child = std::unique_ptr<Node>(new Node(Node::Role::member, JSONValue(member.value()), depth, &node));
+            child->m_name = member.key();
+            child->m_label = JSONValue::humanize(child->m_name);
             node.m_children.push_back(std::move(child));
             ++made;
         }
@@ -85,6 +94,7 @@ qsizetype JSONOutline::loadMore(Node& node, qsizetype count)
             continue;
         auto child = std::unique_ptr<Node>(new Node(Node::Role::element, std::move(element), depth, &node));
         child->m_position = index + 1;
+        child->m_label = DossierFormat::position(child->m_position);
         node.m_children.push_back(std::move(child));
         ++made;
     }

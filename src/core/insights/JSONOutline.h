@@ -50,8 +50,8 @@ public:
         qsizetype sourceCount() const { return m_sourceCount; }
 
         // The label: the key humanised for a member, the position ("01") for an element, empty for
-        // the root.
-        QString label() const;
+        // the root. Made once, with the node.
+        const QString& label() const { return m_label; }
         // The text reading of a value that is not a container; none for null and blank text.
         std::optional<QString> text() const;
 
@@ -64,9 +64,12 @@ public:
         int m_depth;
         Node* m_parent;
         QString m_name;
+        QString m_label;
         qint64 m_position = 0;
         std::vector<std::unique_ptr<Node>> m_children;
-        QStringList m_keys; // sorted, made on the first request
+        // The members' places in the object in key order, made on the first request: a member is then
+        // read by its place, never looked up by a key that may share a long beginning with the others.
+        std::vector<qsizetype> m_order;
         QJsonObject m_object;
         QJsonArray m_array;
         qsizetype m_scanned = 0;

@@ -2,26 +2,54 @@
 
 #include "core/report/JSONReaders.h"
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 namespace qv {
 
 namespace {
 
-constexpr const char* scoreKeys[] = { "score", "value", "ratio", "overall", "balance", "index", "overlap_percentage",
-    "percentage", "rate", "total", "count" };
-constexpr const char* nestedScoreKeys[] = { "score", "value", "ratio" };
-constexpr const char* pairContainers[] = { "counts", "balance", "power_scores", "comparison", "per_person" };
+constexpr const char* scoreKeys[] = {"score", "value", "ratio", "overall", "balance", "index", "overlap_percentage",
+    "percentage", "rate", "total", "count"};
+constexpr const char* nestedScoreKeys[] = {"score", "value", "ratio"};
+constexpr const char* pairContainers[] = {"counts", "balance", "power_scores", "comparison", "per_person"};
 constexpr const char* userSideKeys[]
-    = { "sent", "user", "me", "you", "self", "owner", "user_percentage", "you_percentage", "sent_percentage" };
-constexpr const char* otherSideKeys[] = { "received", "contact", "them", "partner", "other", "contact_percentage",
-    "them_percentage", "received_percentage" };
-constexpr const char* summaryKeys[] = { "summary", "interpretation" };
-constexpr const char* nestedSummaryKeys[] = { "text", "summary" };
+    = {"sent", "user", "me", "you", "self", "owner", "user_percentage", "you_percentage", "sent_percentage"};
+constexpr const char* otherSideKeys[] = {
+    "received", "contact", "them", "partner", "other", "contact_percentage", "them_percentage", "received_percentage"};
+constexpr const char* summaryKeys[] = {"summary", "interpretation"};
+constexpr const char* nestedSummaryKeys[] = {"text", "summary"};
 
 QLatin1StringView key(const char* name)
 {
     return QLatin1StringView(name);
+}
+
+// Names in code-point order. UTF-16 order differs from it only where a surrogate meets U+E000 and
+// above, so names without surrogates (told once per name) compare as they are.
+void sortByCodePoint(QStringList& names)
+{
+    struct Name
+    {
+        QString text;
+        bool surrogates;
+    };
+    std::vector<Name> sorted;
+    sorted.reserve(size_t(names.size()));
+    for (QString& name : names) {
+        const bool surrogates = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSurrogate(); });
+        sorted.push_back({std::move(name), surrogates});
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Name& a, const Name& b) {
+        if (!a.surrogates && !b.surrogates)
+            return a.text < b.text;
+        const QList<uint> ua = a.text.toUcs4();
+        const QList<uint> ub = b.text.toUcs4();
+        return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+    });
+    names.clear();
+    for (Name& name : sorted)
+        names.append(std::move(name.text));
 }
 
 // A number object: a JSON number, or true/false as 1/0.
@@ -79,36 +107,49 @@ std::optional<MetricEnvelope> MetricEnvelope::decode(const QJsonValue& value)
 
 MetricsBag::MetricsBag(QJsonObject raw)
     : m_raw(std::move(raw))
-{ }
-
-QStringList MetricsBag::names() const
 {
-    std::set<std::u32string> sorted;
-    for (const QString& name : m_raw.keys())
-        sorted.insert(name.toStdU32String());
-    QStringList names;
-    for (const std::u32string& name : sorted)
-        names.append(QString::fromStdU32String(name));
-    return names;
+    auto index = std::make_shared<Index>();
+    index->places.reserve(m_raw.size());
+    index->data.reserve(m_raw.size());
+    // The entries are read in one pass, each by its place: none is looked up by its name.
+    for (auto it = m_raw.constBegin(); it != m_raw.constEnd(); ++it) {
+        index->names.append(it.key());
+        index->places.insert(it.key(), index->data.size());
+        std::optional<QJsonObject> part;
+        if (it.value().isObject()) {
+            const QJsonObject metric = it.value().toObject();
+            const QJsonValue inner = metric.value(key("data"));
+            part = inner.isObject() ? inner.toObject() : metric;
+        }
+        index->data.append(std::move(part));
+    }
+    sortByCodePoint(index->names);
+    m_index = std::move(index);
 }
 
-std::optional<QJsonObject> MetricsBag::data(const QString& name) const
+const QStringList& MetricsBag::names() const
 {
-    const QJsonValue entry = m_raw.value(name);
-    if (!entry.isObject())
-        return std::nullopt;
-    const QJsonObject metric = entry.toObject();
-    const QJsonValue inner = metric.value(key("data"));
-    return inner.isObject() ? inner.toObject() : metric;
+    static const QStringList none;
+    return m_index ? m_index->names : none;
+}
+
+const std::optional<QJsonObject>* MetricsBag::data(const QString& name) const
+{
+    if (!m_index)
+        return nullptr;
+    const auto found = m_index->places.constFind(name);
+    if (found == m_index->places.constEnd() || !m_index->data.at(*found))
+        return nullptr;
+    return &m_index->data.at(*found);
 }
 
 std::optional<double> MetricsBag::score(const QString& name) const
 {
-    const std::optional<QJsonObject> d = data(name);
+    const std::optional<QJsonObject>* d = data(name);
     if (!d)
         return std::nullopt;
     for (const char* k : scoreKeys) {
-        const QJsonValue value = d->value(key(k));
+        const QJsonValue value = (*d)->value(key(k));
         if (std::optional<double> number = numberObject(value))
             return number;
         if (value.isObject()) {
@@ -121,12 +162,12 @@ std::optional<double> MetricsBag::score(const QString& name) const
 
 std::optional<std::pair<double, double>> MetricsBag::pair(const QString& name) const
 {
-    const std::optional<QJsonObject> d = data(name);
+    const std::optional<QJsonObject>* d = data(name);
     if (!d)
         return std::nullopt;
-    QList<QJsonObject> candidates { *d };
+    QList<QJsonObject> candidates {**d};
     for (const char* container : pairContainers) {
-        const QJsonValue value = d->value(key(container));
+        const QJsonValue value = (*d)->value(key(container));
         if (value.isObject())
             candidates.append(value.toObject());
     }
@@ -134,18 +175,18 @@ std::optional<std::pair<double, double>> MetricsBag::pair(const QString& name) c
         const std::optional<double> you = firstNumber(candidate, userSideKeys);
         const std::optional<double> them = firstNumber(candidate, otherSideKeys);
         if (you && them)
-            return std::pair { *you, *them };
+            return std::pair {*you, *them};
     }
     return std::nullopt;
 }
 
 std::optional<QString> MetricsBag::summary(const QString& name) const
 {
-    const std::optional<QJsonObject> d = data(name);
+    const std::optional<QJsonObject>* d = data(name);
     if (!d)
         return std::nullopt;
     for (const char* k : summaryKeys) {
-        const QJsonValue value = d->value(key(k));
+        const QJsonValue value = (*d)->value(key(k));
         if (std::optional<QString> text = nonBlankText(value))
             return text;
         if (value.isObject()) {
@@ -158,13 +199,13 @@ std::optional<QString> MetricsBag::summary(const QString& name) const
 
 bool MetricsBag::isDegraded(const QString& name) const
 {
-    const std::optional<QJsonObject> d = data(name);
+    const std::optional<QJsonObject>* d = data(name);
     if (!d)
         return false;
-    const QJsonValue degraded = d->value(key("degraded_mode"));
+    const QJsonValue degraded = (*d)->value(key("degraded_mode"));
     if ((degraded.isBool() && degraded.toBool()) || (degraded.isDouble() && degraded.toDouble() == 1.0))
         return true;
-    const QJsonValue fallback = d->value(key("fallback_mode"));
+    const QJsonValue fallback = (*d)->value(key("fallback_mode"));
     if (fallback.isUndefined())
         return false;
     if (fallback.isBool())

@@ -4,12 +4,14 @@
 // analyzer's name, each shaped its own way. The bag answers a few fixed questions about one metric
 // (its main number, its split between the two people, its summary, whether it ran reduced) by
 // searching fixed lists of alternative keys, so analyzers written at different times with
-// different key names read the same way.
+// different key names read the same way. The names are indexed once, so a question costs the same
+// however long the names are and however much of their beginnings they share.
 
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -43,7 +45,7 @@ public:
     const std::shared_ptr<const FlowReadings>& flowReadings() const { return m_flowReadings; }
     void setFlowReadings(std::shared_ptr<const FlowReadings> readings) { m_flowReadings = std::move(readings); }
     // Metric names in ascending order.
-    QStringList names() const;
+    const QStringList& names() const;
     std::optional<double> score(const QString& name) const;
     // (you, them), both from the same part of the metric.
     std::optional<std::pair<double, double>> pair(const QString& name) const;
@@ -57,9 +59,20 @@ public:
     friend bool operator==(const MetricsBag& a, const MetricsBag& b) { return a.names() == b.names(); }
 
 private:
-    std::optional<QJsonObject> data(const QString& name) const;
+    struct Index
+    {
+        QStringList names;
+        // Each name's place among the entries.
+        QHash<QString, qsizetype> places;
+        // The part each answer reads of a metric: its "data" object, else the metric itself; none
+        // when the metric is not an object.
+        QList<std::optional<QJsonObject>> data;
+    };
+
+    const std::optional<QJsonObject>* data(const QString& name) const;
 
     QJsonObject m_raw;
+    std::shared_ptr<const Index> m_index;
     std::shared_ptr<const FlowReadings> m_flowReadings;
 };
 

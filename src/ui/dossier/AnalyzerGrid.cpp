@@ -4,6 +4,7 @@
 #include "core/design/VitrelValues.h"
 #include "core/insights/DossierFormat.h"
 #include "ui/design/BreakRule.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/LazyGrid.h"
 #include "ui/design/ShownRect.h"
 #include "ui/design/SplitBar.h"
@@ -559,13 +560,15 @@ const AnalyzerGrid::Prepared& AnalyzerGrid::prepared(
         t.text.prepare(QTransform(), font);
         d.texts.push_back(std::move(t));
     };
-    // A line fitted into `box` as VitrelPaint::fittedText fits it: shrunk, elided, centred vertically.
+    // A line fitted into `box` as VitrelPaint::fittedText fits it: only its drawn start measured, shrunk,
+    // elided, centred vertically.
     const auto fitted
         = [&line](const QString& text, const QFont& font, const QColor& color, const QRectF& box, double minimumScale) {
-              const QFont f = VitrelPaint::fitFont(font, text, box.width(), minimumScale);
-              const QFontMetricsF metrics(f);
-              const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
-              line(shown, f, color, QPointF(box.left(), box.top() + (box.height() - metrics.height()) / 2));
+              const QString drawn = VitrelUI::KeptLine::drawnStart(text);
+              const VitrelPaint::FittedLine fit = VitrelPaint::fitLine(
+                  font, drawn, QFontMetricsF(font).horizontalAdvance(drawn), box.width(), minimumScale);
+              const QFontMetricsF metrics(fit.font);
+              line(fit.text, fit.font, color, QPointF(box.left(), box.top() + (box.height() - metrics.height()) / 2));
           };
 
     const QRectF inner(padding, padding, column - 2 * padding, 0);

@@ -2,6 +2,7 @@
 
 #include "core/design/SentenceCase.h"
 #include "ui/design/BreakRule.h"
+#include "ui/design/KeptLine.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/TextReflow.h"
 #include "ui/design/Vitrel.h"
@@ -51,6 +52,8 @@ double labelHeight()
 
 // The widths at which a text's heights are kept: more than a layout asks for in turn.
 constexpr int keptHeights = 8;
+// Labels kept as lines at once: many screens of rows.
+constexpr size_t keptLabels = 512;
 
 // Where a value row's text starts, and how wide it is, in a tree `width` wide.
 double textLeft(JSONTreeView::Row::Kind kind, double x)
@@ -106,6 +109,13 @@ struct JSONTreeView::Text
     double piecesWidth = -1;
 };
 
+// A row's label as painted: sentence-cased once and kept fitted and shaped.
+struct JSONTreeView::Label
+{
+    QString shown;
+    VitrelUI::KeptLine line;
+};
+
 JSONTreeView::JSONTreeView(const JSONValue& value, QWidget* parent)
     : QWidget(parent)
     , m_outline(value)
@@ -122,6 +132,7 @@ const std::vector<JSONTreeView::Row>& JSONTreeView::rows(double width) const
 {
     if (width != m_laidOutWidth) {
         m_rows.clear();
+        m_moreRows.clear();
         m_height = layOutNode(m_outline.root(), 0, 0, width);
         m_laidOutWidth = width;
     }
@@ -143,31 +154,62 @@ double JSONTreeView::layOutNode(Node& node, double x, double y, double width) co
         return y;
     }
     m_outline.ensureLoaded(node);
+    return layOutChildren(node, 0, x, y, width);
+}
+
+double JSONTreeView::layOutChildren(Node& node, size_t from, double x, double y, double width) const
+{
     const bool isObject = node.value().isObject();
-    bool first = true;
-    for (const auto& child : node.children()) {
-        if (!first) {
+    for (size_t i = from; i < node.children().size(); ++i) {
+        Node& child = *node.children()[i];
+        if (i > 0) {
             if (isObject) {
-                m_rows.push_back({Row::Kind::hairline, child.get(), x, y, Metrics::hairline, {}, {}, false, false});
+                m_rows.push_back({Row::Kind::hairline, &child, x, y, Metrics::hairline, {}, {}, false, false});
                 y += Metrics::hairline;
             } else {
                 y += 8;
             }
         }
-        first = false;
-        y = layOutChild(*child, x, y, width);
+        y = layOutChild(child, x, y, width);
     }
     if (node.hasMore()) {
-        y += first ? 0 : 8;
+        y += node.children().empty() ? 0 : 8;
         const double h = labelHeight() + 8;
+        m_moreRows[&node] = m_rows.size();
         m_rows.push_back({Row::Kind::more, &node, x, y, h, moreLabel(node), {}, false, false});
         y += h;
     }
     return y;
 }
 
+bool JSONTreeView::layOutPage(const Node& node, qsizetype shown)
+{
+    const auto found = m_moreRows.find(&node);
+    if (m_laidOutWidth < 0 || found == m_moreRows.end())
+        return false;
+    const size_t at = found->second;
+    const Row more = m_rows[at];
+    m_moreRows.erase(found);
+    // The rows below the page are set aside and put back moved by what the page takes.
+    std::vector<Row> below(
+        std::make_move_iterator(m_rows.begin() + qsizetype(at) + 1), std::make_move_iterator(m_rows.end()));
+    m_rows.resize(at);
+    const double top = more.y - (shown > 0 ? 8 : 0);
+    const double end = layOutChildren(*const_cast<Node*>(&node), size_t(shown), more.x, top, m_laidOutWidth);
+    const double moved = end - (more.y + more.height);
+    for (Row& row : below) {
+        row.y += moved;
+        if (row.kind == Row::Kind::more)
+            m_moreRows[row.node] = m_rows.size();
+        m_rows.push_back(std::move(row));
+    }
+    m_height += moved;
+    return true;
+}
+
 double JSONTreeView::layOutChild(Node& child, double x, double y, double width) const
 {
+    ++m_rowLayouts;
     const bool member = child.role() == Node::Role::member;
     if (child.isContainer()) {
         // Small trees come fully open; past the first few hundred rows nested nodes start closed.
@@ -280,24 +322,28 @@ void JSONTreeView::keepShaped(const Node* node) const
 
 bool JSONTreeView::measureRows(const QRectF& area)
 {
-    bool changed = false;
-    for (;;) {
-        bool measuredAny = false;
-        for (const Row& row : rows()) {
-            if (row.measured || row.y > area.bottom() || row.y + row.height < area.top())
-                continue;
-            Text& text = *m_texts.at(row.node);
-            measure(text, textWidth(row.kind, row.x, width()));
-            keepShaped(row.node);
-            measuredAny = true;
-        }
-        if (!measuredAny)
-            return changed;
-        // Rows below the ones measured move by what their texts turned out to take.
-        m_laidOutWidth = -1;
-        rows();
-        changed = true;
+    rows();
+    auto it = std::lower_bound(
+        m_rows.begin(), m_rows.end(), area.top(), [](const Row& row, double top) { return row.y + row.height < top; });
+    // Rows below the ones measured move by what their texts turned out to take.
+    double moved = 0;
+    for (; it != m_rows.end(); ++it) {
+        Row& row = *it;
+        row.y += moved;
+        if (row.y > area.bottom() && moved == 0)
+            break;
+        if (row.measured || row.y > area.bottom())
+            continue;
+        Text& text = *m_texts.at(row.node);
+        const double measured = measure(text, textWidth(row.kind, row.x, width()));
+        keepShaped(row.node);
+        const double height = row.kind == Row::Kind::memberValue ? std::max(labelHeight(), measured) : measured;
+        moved += height - row.height;
+        row.height = height;
+        row.measured = true;
     }
+    m_height += moved;
+    return moved != 0;
 }
 
 int JSONTreeView::estimatedRows() const
@@ -323,10 +369,24 @@ void JSONTreeView::toggle(const Node* node)
 
 void JSONTreeView::showMore(const Node* node)
 {
-    if (!node)
+    if (!node || !node->hasMore())
         return;
+    const qsizetype shown = qsizetype(node->children().size());
     m_outline.loadMore(*const_cast<Node*>(node));
-    relayout();
+    if (!layOutPage(*node, shown)) {
+        relayout();
+        return;
+    }
+    updateGeometry();
+    update();
+}
+
+int JSONTreeView::labelMeasurings() const
+{
+    int count = m_droppedLabelMeasurings;
+    for (const auto& [node, label] : m_labels)
+        count += label->line.measurings();
+    return count;
 }
 
 int JSONTreeView::heightForWidth(int width) const
@@ -357,9 +417,12 @@ void JSONTreeView::resizeEvent(QResizeEvent* event)
 
 const JSONTreeView::Row* JSONTreeView::rowAt(const QPointF& point) const
 {
-    for (const Row& row : rows()) {
-        if (point.y() >= row.y && point.y() < row.y + row.height && point.x() >= row.x)
-            return &row;
+    const std::vector<Row>& all = rows();
+    auto it = std::lower_bound(
+        all.begin(), all.end(), point.y(), [](const Row& row, double y) { return row.y + row.height <= y; });
+    for (; it != all.end() && it->y <= point.y(); ++it) {
+        if (point.y() >= it->y && point.y() < it->y + it->height && point.x() >= it->x)
+            return &*it;
     }
     return nullptr;
 }
@@ -401,6 +464,28 @@ void JSONTreeView::drawText(QPainter& p, const Row& row, const QRectF& exposed) 
     text.pieces->draw(p, QPointF(left, row.y), exposed);
 }
 
+void JSONTreeView::drawLabel(QPainter& p, const Row& row, const QRectF& rect, const QColor& color) const
+{
+    auto found = m_labels.find(row.node);
+    if (found == m_labels.end()) {
+        if (m_labels.size() >= keptLabels) {
+            // Many screens of labels drawn: all are let go, and those in view made again.
+            m_droppedLabelMeasurings = labelMeasurings();
+            m_labels.clear();
+        }
+        auto made = std::make_unique<Label>();
+        made->shown = Vitrel::sentenceCase(row.label);
+        found = m_labels.emplace(row.node, std::move(made)).first;
+    }
+    Label* label = found->second.get();
+    const VitrelUI::KeptLine::Fit& fitted = label->line.fitted(label->shown, labelFont(), rect.width(), 0.8);
+    p.save();
+    p.setFont(fitted.font);
+    p.setPen(color);
+    label->line.draw(p, rect, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
+    p.restore();
+}
+
 void JSONTreeView::paintEvent(QPaintEvent* event)
 {
     const QRectF exposed = QRectF(event->rect());
@@ -421,8 +506,7 @@ void JSONTreeView::paintEvent(QPaintEvent* event)
             p.fillRect(QRectF(row.x, row.y, w - row.x, Metrics::hairline), Palette::hairline);
             break;
         case Row::Kind::memberValue: {
-            VitrelPaint::fittedText(p, QRectF(row.x, row.y, labelColumn, labelHeight()),
-                Vitrel::sentenceCase(row.label), labelFont(), Palette::textTertiary, 0.8);
+            drawLabel(p, row, QRectF(row.x, row.y, labelColumn, labelHeight()), Palette::textTertiary);
             p.setFont(row.isNumber ? numberFont() : textFont());
             p.setPen(row.isNumber ? Palette::textPrimary : Palette::readingCopy);
             drawText(p, row, exposed);
@@ -433,8 +517,7 @@ void JSONTreeView::paintEvent(QPaintEvent* event)
             VitrelPaint::symbol(p, row.open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                 QRectF(row.x, row.y + (row.height - 9) / 2, 9, 9), Palette::textQuaternary, 1.3);
             const QColor color = row.kind == Row::Kind::elementContainer ? Palette::accent : Palette::textTertiary;
-            VitrelPaint::fittedText(p, QRectF(row.x + chevronSpace, row.y, w - row.x - chevronSpace, row.height),
-                Vitrel::sentenceCase(row.label), labelFont(), color, 0.8);
+            drawLabel(p, row, QRectF(row.x + chevronSpace, row.y, w - row.x - chevronSpace, row.height), color);
             break;
         }
         case Row::Kind::elementValue:

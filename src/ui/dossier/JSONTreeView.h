@@ -9,7 +9,9 @@
 // its length until then, and shaped once for as long as it stays there. Nested objects and arrays open on a click on
 // their label; small trees come fully open, and in a large one only the first few hundred rows open by themselves, so
 // opening a node never makes its whole subtree. A node with more than a page of children shows the
-// first page and a row that brings the next.
+// first page and a row that brings the next; bringing a page lays out only that page's rows, moving
+// the rows below it. A label (a key, however long) is made once per node and drawn as a kept line:
+// measured once, fitted once per width and shaped once while it is on screen.
 
 #include "core/insights/JSONOutline.h"
 
@@ -69,9 +71,11 @@ public:
     void showMore(const JSONOutline::Node* node);
     bool isOpen(const JSONOutline::Node* node) const { return m_open.contains(node); }
 
-    // How many times a text was measured at a width, and how many rows now take an estimated
-    // height, for tests and probes.
+    // How many times a text was measured at a width, how many rows were laid out and how many labels
+    // were measured, and how many rows now take an estimated height, for tests and probes.
     int textMeasurings() const { return m_measurings; }
+    qsizetype rowLayouts() const { return m_rowLayouts; }
+    int labelMeasurings() const;
     int estimatedRows() const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -87,9 +91,12 @@ protected:
 
 private:
     struct Text;
+    struct Label;
 
     double layOutNode(JSONOutline::Node& node, double x, double y, double width) const;
     double layOutChild(JSONOutline::Node& child, double x, double y, double width) const;
+    // Lays out `node`'s children from `from` on, then its "Show more" row when it has more.
+    double layOutChildren(JSONOutline::Node& node, size_t from, double x, double y, double width) const;
     // The height of `node`'s value text `sent` in `font` at `width`, measured or estimated.
     double textHeight(const JSONOutline::Node& node, const QString& sent, const QFont& font, double width,
         QString* shown, bool* measured) const;
@@ -101,6 +108,10 @@ private:
     void drawText(QPainter& p, const Row& row, const QRectF& exposed) const;
     // Measures the texts of the rows that reach into `area`; whether any row's height changed.
     bool measureRows(const QRectF& area);
+    // Lays out the page of `node`'s children made since its rows were laid out, in place of its "Show
+    // more" row; false when its rows are not laid out.
+    bool layOutPage(const JSONOutline::Node& node, qsizetype shown);
+    void drawLabel(QPainter& p, const Row& row, const QRectF& rect, const QColor& color) const;
     void relayout();
     const Row* rowAt(const QPointF& point) const;
 
@@ -116,6 +127,12 @@ private:
     mutable std::deque<const JSONOutline::Node*> m_shaped;
     mutable qsizetype m_shapedUnits = 0;
     mutable int m_measurings = 0;
+    mutable qsizetype m_rowLayouts = 0;
+    // Where each node's "Show more" row is in m_rows.
+    mutable std::unordered_map<const JSONOutline::Node*, size_t> m_moreRows;
+    // The labels drawn lately, as kept lines.
+    mutable std::unordered_map<const JSONOutline::Node*, std::unique_ptr<Label>> m_labels;
+    mutable int m_droppedLabelMeasurings = 0;
 };
 
 } // namespace qv

@@ -3,6 +3,9 @@
 #include "core/insights/JSONOutline.h"
 
 #include <QLocale>
+#include <algorithm>
+
+#include <QJsonObject>
 #include <QTest>
 
 using namespace qv;
@@ -34,6 +37,26 @@ private Q_SLOTS:
         for (const auto& child : outline.root().children())
             names.append(child->name());
         QCOMPARE(names, QStringList({"2nd", "B", "a", "b", QString(QChar(0xFFFF)), QStringLiteral("\U0001F600")}));
+    }
+
+    // Keys that share all but their last letters come in order, each with its own value and label.
+    void keysSharingALongBeginning()
+    {
+        const QString beginning = QStringLiteral("a_b").repeated(3'330);
+        QJsonObject object;
+        for (int i = 0; i < 30; ++i)
+            object.insert(beginning + QString::number(i), i);
+        JSONOutline outline {JSONValue(QJsonValue(object))};
+        outline.loadMore(outline.root(), 100);
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end());
+        QCOMPARE(outline.root().children().size(), size_t(30));
+        for (int i = 0; i < 30; ++i) {
+            const JSONOutline::Node& child = *outline.root().children().at(size_t(i));
+            QCOMPARE(child.name(), keys.at(i));
+            QCOMPARE(child.value().anyValue().toInt(), object.value(keys.at(i)).toInt());
+            QCOMPARE(child.label(), JSONValue::humanize(keys.at(i)));
+        }
     }
 
     void rowsAndTexts()

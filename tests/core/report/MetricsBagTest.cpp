@@ -3,6 +3,9 @@
 
 #include "core/report/MetricsBag.h"
 
+#include <algorithm>
+
+#include <QJsonObject>
 #include <QTest>
 
 using namespace qv;
@@ -100,6 +103,33 @@ private Q_SLOTS:
         QFETCH(QByteArray, metric);
         QFETCH(bool, degraded);
         QCOMPARE(bag(metric).isDegraded(QStringLiteral("m")), degraded);
+    }
+
+    // Names that share all but their last letters, and names outside the basic plane, in code-point
+    // order; each answer read from its own metric.
+    void namesSharingALongBeginning()
+    {
+        const QString beginning = QString(QStringLiteral("a\u05D0")).repeated(4'995);
+        QJsonObject raw;
+        QStringList expected;
+        for (int i = 0; i < 30; ++i) {
+            raw.insert(beginning + QString::number(i),
+                QJsonObject {{QStringLiteral("data"),
+                    QJsonObject {{QStringLiteral("score"), i}, {QStringLiteral("summary"), QString::number(i)}}}});
+            expected.append(beginning + QString::number(i));
+        }
+        raw.insert(QStringLiteral("\U0001F600"), QJsonObject {{QStringLiteral("score"), 100}});
+        raw.insert(QString(QChar(0xFFFF)), QJsonObject {{QStringLiteral("score"), 101}});
+        std::sort(expected.begin(), expected.end());
+        expected << QString(QChar(0xFFFF)) << QStringLiteral("\U0001F600");
+        const MetricsBag metrics(raw);
+        QCOMPARE(metrics.names(), expected);
+        for (int i = 0; i < 30; ++i) {
+            QCOMPARE(metrics.score(beginning + QString::number(i)), std::optional<double>(i));
+            QCOMPARE(metrics.summary(beginning + QString::number(i)), std::optional<QString>(QString::number(i)));
+        }
+        QCOMPARE(metrics.score(QStringLiteral("\U0001F600")), std::optional<double>(100));
+        QVERIFY(!metrics.score(beginning));
     }
 
     void labelAndEnvelope()

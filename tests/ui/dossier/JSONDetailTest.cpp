@@ -74,6 +74,27 @@ JSONValue notes(int count, int pairs)
     return JSONValue(QJsonValue(QJsonObject {{QStringLiteral("notes"), list}}));
 }
 
+// Every row's place and contents, to tell two layouts apart.
+QStringList geometry(const JSONTreeView& tree, int width = 560)
+{
+    QStringList out;
+    for (const Row& row : tree.rows(width))
+        out.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(int(row.kind))
+                       .arg(row.x)
+                       .arg(row.y)
+                       .arg(row.height)
+                       .arg(row.label, row.text)
+                       .arg(row.measured));
+    return out;
+}
+
+// A key of 9,990 letters that change script at every letter, told from the others by its number.
+QString longKey(int number)
+{
+    return alternating(4'995) + QString::number(number);
+}
+
 } // namespace
 
 class JSONDetailTest : public QObject
@@ -198,6 +219,72 @@ private Q_SLOTS:
         const int atEnd = tree->textMeasurings();
         QVERIFY2(atEnd > shown && atEnd <= 2 * shown + 2, qPrintable(QString::number(atEnd)));
         QVERIFY(tree->estimatedRows() >= 40 - atEnd);
+    }
+
+    // "Show more" lays out the page it brings and moves the rows below, as a whole layout would place them.
+    void showMoreLaysOutOnlyItsPage()
+    {
+        QJsonArray digits;
+        for (int i = 0; i < 1'100; ++i)
+            digits.append(i % 10);
+        const JSONValue value(QJsonValue(QJsonObject {{QStringLiteral("after"), QStringLiteral("Above the list")},
+            {QStringLiteral("digits"), digits}, {QStringLiteral("zeta"), QStringLiteral("Below the list")}}));
+        JSONTreeView tree(value);
+        tree.rows(560);
+        const JSONOutline::Node* list = tree.outline().root().children().at(1).get();
+        QCOMPARE(list->name(), QStringLiteral("digits"));
+        for (int press = 1; press <= 4; ++press) {
+            const qsizetype before = tree.rowLayouts();
+            tree.showMore(list);
+            QCOMPARE(tree.rowLayouts() - before, JSONOutline::pageSize);
+            JSONTreeView whole(value);
+            whole.outline().ensureLoaded(whole.outline().root());
+            whole.outline().loadMore(*whole.outline().root().children().at(1), (press + 1) * JSONOutline::pageSize);
+            QCOMPARE(geometry(tree), geometry(whole));
+            QCOMPARE(tree.heightForWidth(560), whole.heightForWidth(560));
+        }
+        QCOMPARE(describe(tree).constLast(), QStringLiteral("Zeta=Below the list"));
+        QVERIFY(describe(tree).contains(QStringLiteral("Show more (100 not shown)")));
+        tree.showMore(list);
+        QVERIFY(!list->hasMore());
+        QVERIFY(std::none_of(
+            tree.rows().begin(), tree.rows().end(), [](const Row& row) { return row.kind == Row::Kind::more; }));
+    }
+
+    // Texts measured as they come on screen move the rows below them to where a whole layout puts them.
+    void measuredTextsMoveTheRowsBelow()
+    {
+        QJsonObject object = notes(40, 1'000).anyValue().toObject();
+        object.insert(QStringLiteral("zeta"), QStringLiteral("Last"));
+        JSONTreeView tree {JSONValue(QJsonValue(object))};
+        tree.resize(560, 460);
+        tree.grab(QRect(0, 0, 560, 460));
+        QVERIFY(tree.textMeasurings() > 0);
+        const QStringList measuredOnScreen = geometry(tree);
+        // Laid out whole again, the kept heights give the same places.
+        tree.rows(400);
+        QCOMPARE(geometry(tree), measuredOnScreen);
+    }
+
+    // A long key is humanised once and drawn as a kept line: painted again, or at another width, its
+    // label is not measured again.
+    void longKeysAreMeasuredOnce()
+    {
+        QJsonObject object;
+        for (int i = 0; i < 200; ++i)
+            object.insert(longKey(i), i);
+        JSONTreeView tree {JSONValue(QJsonValue(object))};
+        tree.resize(560, tree.heightForWidth(560));
+        const QRect screen(0, 0, 560, 460);
+        tree.grab(screen);
+        const int shown = tree.labelMeasurings();
+        QVERIFY2(shown > 5 && shown < 40, qPrintable(QString::number(shown)));
+        tree.grab(screen);
+        tree.rows(400);
+        tree.grab(screen);
+        QCOMPARE(tree.labelMeasurings(), shown);
+        QCOMPARE(tree.rows(560).at(0).label, JSONValue::humanize(longKey(0)));
+        test::snapshot(tree, QStringLiteral("json-detail-long-keys"));
     }
 
     void largeTreesOpenOnlyAPage()
