@@ -20,8 +20,12 @@
 // With --focus-check, every screen and sheet the walk reaches (and every sheet, dialog and popover it
 // opens) is also walked by Tab and Shift+Tab once it has settled, and the buttons Tab reaches have
 // their Return, Enter and Space compared with their click, one button at a time as the walk goes on
-// (FocusCheck.h). Each finding is printed as it is found (and appended to FILE with --findings); at the
-// end a table gives the counts per screen. The findings fail the run only with --focus-fail.
+// (FocusCheck.h); so do the places a view paints that answer a click (Tab reaches each, or a control
+// standing for it, and Return or Space there opens what a click opens). After every press the walk makes,
+// where the focus went is looked at (FocusMove.h), and a stage with a default action has its Return
+// pressed where it put the focus. Each finding is printed as it is found (and appended to FILE with
+// --findings); at the end a table gives the counts per screen. The findings fail the run only with
+// --focus-fail.
 //
 // Nothing of the user's is touched: HOME and the XDG folders point into a scratch folder that goes
 // with the walk, the session lives in memory, no desktop bus is reached, addresses are handed to a
