@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -33,6 +34,8 @@
 namespace qv::keywalk {
 
 const QString outOfReadingOrder = QStringLiteral("out of reading order");
+const QString focusLost = QStringLiteral("focus lost after a press");
+const QString defaultMissed = QStringLiteral("default action not where the focus is");
 const QString unreachedOneWay = QStringLiteral("unreached one way");
 
 namespace {
@@ -172,16 +175,23 @@ FocusReport& FocusReport::shared()
 
 void FocusReport::chainDone(const QString& screen, const FocusCounts& counts)
 {
+    m_chained.insert(screen);
     FocusCounts& kept = m_counts[screen];
     const int keyChecked = kept.keyChecked;
     const int keyClick = kept.keyClick;
     const int outOfOrder = kept.outOfOrder;
     const int oneWay = kept.oneWay;
+    const FocusCounts walked = kept;
     kept = counts;
     kept.keyChecked += keyChecked;
     kept.keyClick += keyClick;
     kept.outOfOrder = outOfOrder;
     kept.oneWay = oneWay;
+    // What the walk counts between chain checks: presses, their focus, keys on painted places, defaults.
+    kept.paintedKey = walked.paintedKey;
+    kept.pressed = walked.pressed;
+    kept.lost = walked.lost;
+    kept.defaultMissed = walked.defaultMissed;
 }
 
 int FocusReport::interrupted(const QString& screen, const QString& control)
@@ -208,6 +218,10 @@ bool FocusReport::add(const FocusFinding& finding)
     // A check given up or walked again later may meet the control both ways: what it met counts.
     else if (finding.kind == unreachedOneWay)
         ++m_counts[finding.screen].oneWay;
+    else if (finding.kind == focusLost)
+        ++m_counts[finding.screen].lost;
+    else if (finding.kind == defaultMissed)
+        ++m_counts[finding.screen].defaultMissed;
     const QString line = finding.line();
     if (m_print) {
         std::printf("key-walk: focus: %s\n", qPrintable(line));
@@ -223,57 +237,39 @@ bool FocusReport::add(const FocusFinding& finding)
 
 QString FocusReport::table() const
 {
-    QStringList lines;
+    struct Column
+    {
+        const char* name;
+        int FocusCounts::*count;
+    };
+    static const Column columns[] = {{"controls", &FocusCounts::controls}, {"reached", &FocusCounts::reached},
+        {"unreached", &FocusCounts::unreached}, {"one-way", &FocusCounts::oneWay},
+        {"invisible", &FocusCounts::invisible}, {"traps", &FocusCounts::traps}, {"order", &FocusCounts::outOfOrder},
+        {"keys-checked", &FocusCounts::keyChecked}, {"key!=click", &FocusCounts::keyClick},
+        {"painted", &FocusCounts::painted}, {"p-reached", &FocusCounts::paintedReached},
+        {"p-key!=click", &FocusCounts::paintedKey}, {"presses", &FocusCounts::pressed}, {"lost", &FocusCounts::lost},
+        {"default!", &FocusCounts::defaultMissed}};
     int width = 6;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         width = std::max(width, int(it.key().size()));
-    const QString head = QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                             .arg(QStringLiteral("screen"), -width)
-                             .arg(QStringLiteral("controls"), 8)
-                             .arg(QStringLiteral("reached"), 8)
-                             .arg(QStringLiteral("unreached"), 9)
-                             .arg(QStringLiteral("one-way"), 7)
-                             .arg(QStringLiteral("invisible"), 9)
-                             .arg(QStringLiteral("traps"), 5)
-                             .arg(QStringLiteral("order"), 5)
-                             .arg(QStringLiteral("keys-checked"), 12)
-                             .arg(QStringLiteral("key!=click"), 10);
-    lines << head;
+    auto row = [&](const QString& name, const FocusCounts* counts) {
+        QString line = QStringLiteral("%1 ").arg(name, -width);
+        for (const Column& column : columns) {
+            const int size = std::max(5, int(qstrlen(column.name)));
+            line += QLatin1Char(' ')
+                + (counts ? QStringLiteral("%1").arg(counts->*column.count, size)
+                          : QStringLiteral("%1").arg(QString::fromLatin1(column.name), size));
+        }
+        return line;
+    };
+    QStringList lines {row(QStringLiteral("screen"), nullptr)};
     FocusCounts total;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
-        const FocusCounts& c = it.value();
-        lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                     .arg(it.key(), -width)
-                     .arg(c.controls, 8)
-                     .arg(c.reached, 8)
-                     .arg(c.unreached, 9)
-                     .arg(c.oneWay, 7)
-                     .arg(c.invisible, 9)
-                     .arg(c.traps, 5)
-                     .arg(c.outOfOrder, 5)
-                     .arg(c.keyChecked, 12)
-                     .arg(c.keyClick, 10);
-        total.controls += c.controls;
-        total.reached += c.reached;
-        total.unreached += c.unreached;
-        total.oneWay += c.oneWay;
-        total.invisible += c.invisible;
-        total.traps += c.traps;
-        total.outOfOrder += c.outOfOrder;
-        total.keyChecked += c.keyChecked;
-        total.keyClick += c.keyClick;
+        lines << row(it.key(), &it.value());
+        for (const Column& column : columns)
+            total.*column.count += it.value().*column.count;
     }
-    lines << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                 .arg(QStringLiteral("all %1 screens").arg(m_counts.size()), -width)
-                 .arg(total.controls, 8)
-                 .arg(total.reached, 8)
-                 .arg(total.unreached, 9)
-                 .arg(total.oneWay, 7)
-                 .arg(total.invisible, 9)
-                 .arg(total.traps, 5)
-                 .arg(total.outOfOrder, 5)
-                 .arg(total.keyChecked, 12)
-                 .arg(total.keyClick, 10);
+    lines << row(QStringLiteral("all %1 screens").arg(m_counts.size()), &total);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -526,6 +522,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     QList<QPointer<QWidget>> forwardStops;
     QSet<QWidget*> strayStops;
     QSet<QWidget*> outOfSight;
+    // Every widget either key put the focus on.
+    QSet<QWidget*> met;
     // The controls whose focus changed no pixel at once, and whether each was looked at again.
     QList<QPointer<QWidget>> unseen;
     // The controls whose pictures were compared as Tab left them; the stop a chain starts and ends on
@@ -614,6 +612,8 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
                 return givenUp(at);
             }
             QWidget* focus = QApplication::focusWidget();
+            if (focus)
+                met.insert(focus);
             // The control left behind: its picture now, without focus, against the one with it.
             if (previous && previous != focus && !previousPicture.isNull()) {
                 compared.insert(previous.data());
@@ -788,6 +788,26 @@ bool FocusCheck::checkChains(QWidget* window, const QString& screen, const std::
     }
     counts.controls = int(remaining.size());
     counts.traps += traps;
+
+    // The places the screen paints that answer a click: Tab reaches each, or the control standing for it.
+    QMap<QString, bool>& painted = report.painted(screen);
+    for (const probe::PaintedOpener& place : paintedControls(window)) {
+        QWidget* stand = standIn(place.widget, place.at);
+        QWidget* control = stand ? controlOf(stand, remaining) : nullptr;
+        const bool reachedIt = stand
+            && (met.contains(stand)
+                || (control
+                    && (reachedForward.contains(control) || reachedBackward.contains(control)
+                        || namedForward.contains(names.value(control))
+                        || namedBackward.contains(names.value(control)))));
+        ++counts.painted;
+        counts.paintedReached += reachedIt ? 1 : 0;
+        painted.insert(place.key, reachedIt);
+        if (!reachedIt)
+            finding(place.label, QStringLiteral("painted control unreached"),
+                stand ? QStringLiteral("Tab never reaches %1, which stands for it").arg(describe(stand))
+                      : QStringLiteral("a click opens something here, and nothing here or round it takes Tab"));
+    }
     report.chainDone(screen, counts);
     return true;
 }
@@ -901,6 +921,175 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
     if (after != before)
         result.differs += QStringLiteral(" and leads from ") + before + QStringLiteral(" to ") + after;
     return result;
+}
+
+QList<probe::PaintedOpener> FocusCheck::paintedControls(QWidget* window)
+{
+    QList<probe::PaintedOpener> found = probe::PaintedOpeners::find(window);
+    found.removeIf([](const probe::PaintedOpener& place) { return !place.widget || !usable(place.widget); });
+    return found;
+}
+
+QWidget* FocusCheck::standIn(QWidget* widget, QPointF at)
+{
+    if (!widget)
+        return nullptr;
+    auto takesTab = [](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible(); };
+    const QPoint point = at.toPoint();
+    for (QWidget* part = widget->childAt(point); part && part != widget; part = part->parentWidget())
+        if (takesTab(part))
+            return part;
+    if (takesTab(widget))
+        return widget;
+    QWidget* proxy = widget->focusProxy();
+    while (proxy && proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    if (proxy && takesTab(proxy))
+        return proxy;
+    for (QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (takesTab(up) && isControl(up))
+            return up;
+    return nullptr;
+}
+
+QList<QWidget*> FocusCheck::layers()
+{
+    QList<QWidget*> up;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || qstrcmp(top->metaObject()->className(), "QTipLabel") == 0)
+            continue;
+        up << top;
+        for (QWidget* widget : top->findChildren<QWidget*>())
+            if (widget->inherits("qv::VitrelUI::CoverSheet") && widget->isVisible())
+                up << widget;
+    }
+    return up;
+}
+
+QList<QWidget*> FocusCheck::tabStops(QWidget* layer)
+{
+    QList<QWidget*> stops;
+    if (!layer)
+        return stops;
+    QWidget* window = layer->window();
+    qsizetype links = window->findChildren<QWidget*>().size() + 1;
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window && links-- > 0;
+         widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible()
+            && layer->isAncestorOf(widget) && usable(widget))
+            stops << widget;
+    return stops;
+}
+
+FocusCheck::KeyComparison FocusCheck::comparePaintedKeys(QWidget* window, const probe::PaintedOpener& place,
+    const std::function<QString()>& state, const std::function<void()>& beforeKey)
+{
+    KeyComparison result;
+    QPointer<QWidget> windowGuard(window);
+    QPointer<QWidget> widget = place.widget;
+    QWindow* handle = window->windowHandle();
+    QPointer<QWidget> stand = standIn(widget, place.at);
+    if (!handle || !widget || !stand) {
+        result.complete = true;
+        return result;
+    }
+    // The painting widget's own signals (a plate's activated()), not those every widget has.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    QStringList names;
+    const QMetaObject* meta = widget->metaObject();
+    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        spies.push_back(std::make_unique<QSignalSpy>(widget.data(), method));
+        names << QString::fromLatin1(method.name()) + QStringLiteral("()");
+    }
+    auto emitted = [&] {
+        QStringList list;
+        for (std::size_t i = 0; i < spies.size(); ++i) {
+            if (!spies[i]->isEmpty())
+                list << names.at(qsizetype(i));
+            spies[i]->clear();
+        }
+        list.removeDuplicates();
+        return list;
+    };
+    auto shown = [&] {
+        QStringList up;
+        for (QWidget* layer : layers())
+            up << QString::number(quintptr(layer), 16);
+        return state() + QLatin1Char('|') + up.join(QLatin1Char(','));
+    };
+
+    for (const auto& [name, key] : {std::pair {"Return", Qt::Key_Return}, std::pair {"Space", Qt::Key_Space}}) {
+        if (!stand || !windowGuard)
+            return result;
+        if (QApplication::focusWidget() == stand.data())
+            stand->clearFocus();
+        stand->setFocus(Qt::TabFocusReason);
+        emitted();
+        const QString before = shown();
+        if (beforeKey)
+            beforeKey();
+        QTest::keyClick(handle, key);
+        QCoreApplication::processEvents();
+        // Anything a key does here is the key opening the place: the walk comes back from it.
+        if (!emitted().isEmpty() || shown() != before || !widget)
+            return result;
+        Q_UNUSED(name);
+    }
+    result.complete = true;
+    if (!widget || !windowGuard)
+        return result;
+    const QPoint at = widget->mapTo(window, place.at.toPoint());
+    QWidget* under = window->childAt(at);
+    if (under != widget.data() && !widget->isAncestorOf(under))
+        return result;
+    emitted();
+    const QString before = shown();
+    if (beforeKey)
+        beforeKey();
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    const QStringList byClick = emitted();
+    const QString after = shown();
+    if (byClick.isEmpty() && after == before)
+        return result;
+    result.differs = QStringLiteral("Return and Space on %1 do nothing; a click ").arg(describe(stand))
+        + (byClick.isEmpty() ? QStringLiteral("opens something")
+                             : QStringLiteral("emits ") + byClick.join(QStringLiteral(", ")))
+        + (after != before && !byClick.isEmpty() ? QStringLiteral(" and opens something") : QString());
+    return result;
+}
+
+QAbstractButton* FocusCheck::defaultButton(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->isDefault() && button->window() == window && usable(button))
+            return button;
+    return nullptr;
+}
+
+QString FocusCheck::checkDefault(QWidget* window, QAbstractButton* button, const std::function<void()>& beforeKey)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle || !button)
+        return {};
+    QPointer<QAbstractButton> guard(button);
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const QString at = focus ? describe(focus) : QStringLiteral("nothing");
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QSignalSpy pressed(button, &QAbstractButton::pressed);
+    if (beforeKey)
+        beforeKey();
+    QTest::keyClick(handle, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // A press that takes the button away at once goes before the spies hear its click.
+    if (!clicked.isEmpty() || (!guard && !pressed.isEmpty()))
+        return {};
+    return QStringLiteral("the focus is on %1, where Return does not press %2").arg(at, describe(guard));
 }
 
 } // namespace qv::keywalk

@@ -8,7 +8,10 @@
 // no control, a Tab that leaves the window) and every focus that changes no pixel of the control and
 // the chrome round it, and every stop Tab reaches out of reading order. Whether Return, Enter and Space on a focused
 // button do what its click does is looked at by the walk itself (KeyWalk), which can take the application back where a
-// press leads.
+// press leads. Places a view paints that answer a click (PaintedOpeners) are controls too: Tab must reach
+// each, or a control standing for it, and Return or Space there must open what a click opens.
+
+#include "PaintedOpeners.h"
 
 #include <functional>
 
@@ -36,10 +39,19 @@ struct FocusCounts
     int outOfOrder = 0; // stops Tab reaches out of reading order
     int keyChecked = 0; // buttons whose keys were compared with their click
     int keyClick = 0; // ...and of those, the ones where a key differs
+    int painted = 0; // places painted outside a button that answer a click
+    int paintedReached = 0; // ...and of those, the ones Tab reaches (or a control standing for them)
+    int paintedKey = 0; // painted places a click opens and Return and Space do not
+    int pressed = 0; // presses of the walk whose focus afterwards was looked at
+    int lost = 0; // ...and the distinct ones that left it nowhere or far away
+    int defaultMissed = 0; // stages whose default action Return does not do from where the focus is
 };
 
-// The kind of finding of a stop Tab reaches out of reading order.
+// The kinds of finding of a stop Tab reaches out of reading order, a focus a press left nowhere or far
+// away, and a stage whose Return does not do its default action from where the focus is.
 extern const QString outOfReadingOrder;
+extern const QString focusLost;
+extern const QString defaultMissed;
 
 struct FocusFinding
 {
@@ -61,7 +73,7 @@ public:
     void setFindingsPath(const QString& path) { m_path = path; }
     void setPrinting(bool print) { m_print = print; }
 
-    bool chainChecked(const QString& screen) const { return m_counts.contains(screen); }
+    bool chainChecked(const QString& screen) const { return m_chained.contains(screen); }
     void chainDone(const QString& screen, const FocusCounts& counts);
     FocusCounts& counts(const QString& screen) { return m_counts[screen]; }
     // Adds the finding unless the same one (screen, control, kind) is known; true when it was new.
@@ -74,6 +86,8 @@ public:
 
     // The buttons of a screen whose keys were compared with their click already.
     QSet<QString>& keyChecked(const QString& screen) { return m_keyChecked[screen]; }
+    // The painted places of a screen the chain walk met, by their key, and whether Tab reached each.
+    QMap<QString, bool>& painted(const QString& screen) { return m_painted[screen]; }
 
     int findings() const { return int(m_findings.size()); }
     // The per-screen table, and the total line.
@@ -83,9 +97,12 @@ private:
     QString m_path;
     bool m_print = true;
     QMap<QString, FocusCounts> m_counts;
+    // The screens whose chain was walked (or given up for good); the walk counts presses on others too.
+    QSet<QString> m_chained;
     QList<FocusFinding> m_findings;
     QSet<QString> m_seen;
     QMap<QString, QSet<QString>> m_keyChecked;
+    QMap<QString, QMap<QString, bool>> m_painted;
     QMap<QString, int> m_interruptions;
     QMap<QString, int> m_interruptedAt;
 };
@@ -126,6 +143,12 @@ public:
     static bool focusShows(QWidget* control, const QImage& focused, const QImage& unfocused);
     static QImage picture(QWidget* control);
 
+    // The places `window` paints that answer a click, outside any button.
+    static QList<probe::PaintedOpener> paintedControls(QWidget* window);
+    // The widget Tab gives the focus to for a painted place at `at` in `widget`: a part of it there that
+    // takes Tab, the widget itself or its focus proxy, or the nearest control holding it that takes Tab.
+    static QWidget* standIn(QWidget* widget, QPointF at);
+
     struct KeyComparison
     {
         // What a key does that its click does not, in words; empty when they agree (or a key moved
@@ -142,6 +165,25 @@ public:
     // where a press changed `state`, and the walk takes the application back from there.
     static KeyComparison compareKeys(QWidget* window, QAbstractButton* button, const std::function<QString()>& state,
         const std::function<void()>& beforeKey, QSet<QString>& done);
+
+    // The same for a painted place: its stand-in focused as Tab does, Return and then Space pressed,
+    // watching the painting widget's own signals, `state` and the windows and cover sheets up. A key that
+    // does anything agrees (the walk takes the application back from there); when neither does, the place
+    // is clicked to see whether a click opens something the keys do not.
+    static KeyComparison comparePaintedKeys(QWidget* window, const probe::PaintedOpener& place,
+        const std::function<QString()>& state, const std::function<void()>& beforeKey);
+
+    // On a stage with a default action (`button`): presses Return as a real key with the focus where the
+    // stage put it, and tells where that does not press the button (empty when it does). The press moves
+    // the stage on, as a user's would.
+    static QString checkDefault(QWidget* window, QAbstractButton* button, const std::function<void()>& beforeKey);
+    // The default button of `window` as the toolkit knows it (a push button made default), if any.
+    static QAbstractButton* defaultButton(QWidget* window);
+
+    // The windows and cover sheets up now, the layers a press may open or close.
+    static QList<QWidget*> layers();
+    // The Tab stops of `layer` as the chain links them, from its first.
+    static QList<QWidget*> tabStops(QWidget* layer);
 };
 
 } // namespace qv::keywalk

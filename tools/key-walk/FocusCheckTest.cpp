@@ -2,22 +2,30 @@
 // reports, with real Tab and Shift+Tab presses, offscreen.
 
 #include "FocusCheck.h"
+#include "FocusMove.h"
+#include "TestRegistry.h"
 
 #include "ui/design/ReadingOrder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace qv::keywalk;
@@ -125,6 +133,72 @@ protected:
 
 private:
     bool focused_ = false;
+};
+
+// Two plates painted in one widget, as a grid of thousands paints them: each answers a tooltip of its
+// own and a click (on release) opens it. It may take Tab, and Return and Space may open the first.
+class PlateGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PlateGrid(bool takesTab, bool opensByKey)
+        : opensByKey_(opensByKey)
+    {
+        setFixedSize(200, 90);
+        setFocusPolicy(takesTab ? Qt::StrongFocus : Qt::NoFocus);
+    }
+
+    static QRect plate(int index) { return QRect(10, 5 + index * 42, 180, 36); }
+
+Q_SIGNALS:
+    void activated(int index);
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int index = 0; index < 2; ++index) {
+            painter.fillRect(plate(index), QColor(40, 60, 90));
+            painter.setPen(Qt::white);
+            painter.drawText(plate(index), Qt::AlignCenter, QStringLiteral("Plate %1").arg(index + 1));
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(Qt::cyan, 2));
+            painter.drawRect(plate(0));
+        }
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            for (int index = 0; index < 2; ++index)
+                if (plate(index).contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), QStringLiteral("About plate %1").arg(index + 1), this);
+                    return true;
+                }
+            event->ignore();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        for (int index = 0; index < 2; ++index)
+            if (plate(index).contains(event->position().toPoint()))
+                Q_EMIT activated(index);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (opensByKey_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Space)) {
+            Q_EMIT activated(0);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    bool opensByKey_;
 };
 
 enum class Fault {
@@ -584,7 +658,212 @@ private Q_SLOTS:
         QCOMPARE(done.size(), keys);
         QVERIFY(clicks >= 1 || windowTakesReturn);
     }
+
+    // Plates painted in one widget are controls: Tab must reach them (the grid standing for them), and
+    // Return or Space there must open what a click opens.
+    void findsPaintedControls_data()
+    {
+        QTest::addColumn<bool>("takesTab");
+        QTest::addColumn<bool>("opensByKey");
+        QTest::addColumn<int>("reached");
+        QTest::addColumn<QString>("finding");
+        QTest::addColumn<QString>("differs");
+
+        QTest::newRow("plates Tab never reaches")
+            << false << false << 0
+            << QStringLiteral("PlateGrid About plate 1 | painted control unreached: a click opens something here")
+            << QString();
+        QTest::newRow("plates reached and opened by key") << true << true << 2 << QString() << QString();
+        QTest::newRow("plates reached that open only on a click")
+            << true << false << 2 << QString()
+            << QStringLiteral("Return and Space on PlateGrid do nothing; a click emits activated()");
+    }
+
+    void findsPaintedControls()
+    {
+        QFETCH(bool, takesTab);
+        QFETCH(bool, opensByKey);
+        QFETCH(int, reached);
+        QFETCH(QString, finding);
+        QFETCH(QString, differs);
+
+        QTemporaryDir scratch;
+        FocusReport& report = quietReport(scratch);
+        const QString screen = QStringLiteral("painted: ") + QString::fromLatin1(QTest::currentDataTag());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new RingButton(QStringLiteral("First"));
+        layout->addWidget(first);
+        auto* grid = new PlateGrid(takesTab, opensByKey);
+        layout->addWidget(grid);
+        layout->addWidget(new RingButton(QStringLiteral("Last")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        first->setFocus(Qt::TabFocusReason);
+
+        QVERIFY(FocusCheck::checkChains(&window, screen, {}));
+        QCOMPARE(report.counts(screen).painted, 2);
+        QCOMPARE(report.counts(screen).paintedReached, reached);
+        QFile file(scratch.filePath(QStringLiteral("findings.md")));
+        const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (finding.isEmpty())
+            QVERIFY2(!written.contains(QStringLiteral("painted control unreached")), qPrintable(written));
+        else
+            QVERIFY2(written.contains(finding), qPrintable(written));
+
+        // The second plate, through the grid that stands for it.
+        const QList<qv::probe::PaintedOpener> places = FocusCheck::paintedControls(&window);
+        QCOMPARE(places.size(), 2);
+        QCOMPARE(FocusCheck::standIn(places.at(1).widget, places.at(1).at), takesTab ? grid : nullptr);
+        QSignalSpy opened(grid, &PlateGrid::activated);
+        const FocusCheck::KeyComparison compared
+            = FocusCheck::comparePaintedKeys(&window, places.at(1), [] { return QString(); }, {});
+        QCOMPARE(compared.differs, differs);
+        QCOMPARE(opened.isEmpty(), !takesTab);
+    }
+
+    // Where the focus goes after a press: stays, goes into what opened and back to the opener when that
+    // closes; nowhere, far away or elsewhere than the opener, it is lost.
+    void followsTheFocusAfterAPress_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("detail");
+
+        QTest::newRow("a press that does nothing")
+            << QStringLiteral("nothing") << int(FocusMove::Kind::stayed) << QString();
+        QTest::newRow("a press that sends the focus far")
+            << QStringLiteral("far") << int(FocusMove::Kind::lost)
+            << QStringLiteral(
+                   "the focus went 7 Tab stops away, from RingButton \"Jump\" to RingButton \"Far\" in QWidget");
+        QTest::newRow("a press that takes the focus away")
+            << QStringLiteral("nowhere") << int(FocusMove::Kind::lost) << QStringLiteral("nothing has the focus");
+        QTest::newRow("a dialog that takes the focus")
+            << QStringLiteral("open") << int(FocusMove::Kind::intoOpened) << QString();
+        QTest::newRow("a dialog that leaves the focus behind")
+            << QStringLiteral("open behind") << int(FocusMove::Kind::lost)
+            << QStringLiteral("QDialog opened and the focus is on RingButton \"Open\" in QWidget");
+        QTest::newRow("a close that gives the focus back to the opener")
+            << QStringLiteral("close") << int(FocusMove::Kind::backToOpener) << QString();
+        QTest::newRow("a close that loses the opener")
+            << QStringLiteral("close lost") << int(FocusMove::Kind::lost)
+            << QStringLiteral("what it opened closed and the focus is on RingButton \"Row 0\" in QWidget, not back on "
+                              "RingButton \"Open\"");
+    }
+
+    void followsTheFocusAfterAPress()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QList<RingButton*> rows;
+        for (int i = 0; i < 4; ++i)
+            layout->addWidget(rows.emplace_back(new RingButton(QStringLiteral("Row %1").arg(i))));
+        auto* jump = new RingButton(QStringLiteral("Jump"));
+        auto* open = new RingButton(QStringLiteral("Open"));
+        layout->addWidget(jump);
+        layout->addWidget(open);
+        for (int i = 4; i < 9; ++i)
+            layout->addWidget(rows.emplace_back(new RingButton(QStringLiteral("Row %1").arg(i))));
+        auto* far = new RingButton(QStringLiteral("Far"));
+        layout->addWidget(far);
+        for (int i = 9; i < 12; ++i)
+            layout->addWidget(rows.emplace_back(new RingButton(QStringLiteral("Row %1").arg(i))));
+        window.resize(200, 640);
+
+        QDialog dialog(&window);
+        auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+        close->setDefault(true);
+        QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+        QObject::connect(open, &QAbstractButton::clicked, &dialog, [&dialog] { dialog.show(); });
+        // The window comes back to the front as the dialog goes, as a window manager brings it back.
+        QObject::connect(&dialog, &QDialog::finished, &window, [&window, open, &press] {
+            if (press == QLatin1String("close lost"))
+                open->clearFocus();
+            QApplication::setActiveWindow(&window);
+        });
+        QObject::connect(jump, &QAbstractButton::clicked, &window, [far, jump, &press] {
+            if (press == QLatin1String("far"))
+                far->setFocus(Qt::OtherFocusReason);
+            else if (press == QLatin1String("nowhere"))
+                jump->clearFocus();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+
+        FocusMove move;
+        const bool opens = press.startsWith(QLatin1String("open")) || press.startsWith(QLatin1String("close"));
+        QWidget* pressed = opens ? open : jump;
+        pressed->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), pressed);
+        FocusMove::Before before = FocusMove::before(nullptr, {});
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        if (opens)
+            QTRY_VERIFY(dialog.isActiveWindow() && close->hasFocus());
+        // The window takes the keyboard back from what it opened.
+        if (press == QLatin1String("open behind")) {
+            QApplication::setActiveWindow(&window);
+            QTRY_VERIFY(window.isActiveWindow());
+        }
+        QCoreApplication::processEvents();
+        FocusMove::Verdict verdict = move.after(before, {});
+        if (press.startsWith(QLatin1String("close"))) {
+            QCOMPARE(verdict.kind, FocusMove::Kind::intoOpened);
+            before = FocusMove::before(nullptr, {});
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!dialog.isVisible() && window.isActiveWindow());
+            QCoreApplication::processEvents();
+            verdict = move.after(before, {});
+        }
+        QCOMPARE(FocusMove::kindName(verdict.kind), FocusMove::kindName(FocusMove::Kind(kind)));
+        QCOMPARE(verdict.detail, detail);
+    }
+
+    // A stage with a default action: Return must do it from where the stage put the focus.
+    void findsWhereReturnMissesTheDefault_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("missed");
+
+        QTest::newRow("on the default button") << QStringLiteral("button") << QString();
+        QTest::newRow("in a field whose Return goes to the dialog") << QStringLiteral("field") << QString();
+        QTest::newRow("in a text that keeps Return")
+            << QStringLiteral("text")
+            << QStringLiteral("the focus is on QPlainTextEdit, where Return does not press QPushButton \"Go on\"");
+    }
+
+    void findsWhereReturnMissesTheDefault()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, missed);
+
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* field = new QLineEdit;
+        auto* text = new QPlainTextEdit;
+        auto* button = new QPushButton(QStringLiteral("Go on"));
+        button->setDefault(true);
+        layout->addWidget(field);
+        layout->addWidget(text);
+        layout->addWidget(button);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::setActiveWindow(&dialog);
+        QWidget* focused = focus == QLatin1String("button") ? static_cast<QWidget*>(button)
+            : focus == QLatin1String("field")               ? static_cast<QWidget*>(field)
+                                                            : static_cast<QWidget*>(text);
+        focused->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+
+        QCOMPARE(FocusCheck::defaultButton(&dialog), button);
+        QCOMPARE(FocusCheck::checkDefault(&dialog, button, {}), missed);
+    }
 };
 
-QTEST_MAIN(FocusCheckTest)
+QV_TEST_CLASS(FocusCheckTest)
 #include "FocusCheckTest.moc"

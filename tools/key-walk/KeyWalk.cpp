@@ -15,6 +15,7 @@
 #include "ui/analysis/AnalyzeSheet.h"
 #include "ui/analysis/FileImportView.h"
 #include "ui/analysis/ParticipantResolveSheet.h"
+#include "ui/design/Alert.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SheetHost.h"
 #include "ui/dossier/DossierView.h"
@@ -74,6 +75,11 @@ constexpr qint64 focusSettleMs = 600;
 // The most beats a step to the reveal's end goes through in its last scene.
 constexpr int revealBeatsMost = 64;
 constexpr int focusKeyPercent = 35;
+// How long after a press the focus is looked at (what the press opened or closed has shown or gone),
+// and how long a stage with a default action is given before its Return is pressed.
+constexpr qint64 focusJudgeMs = 120;
+constexpr qint64 focusJudgeMostMs = 2000;
+constexpr qint64 defaultSettleMs = 150;
 
 const QString password = QStringLiteral("Walk-0n-by!");
 
@@ -203,12 +209,19 @@ template <typename T> T* visibleSheetContent()
     return nullptr;
 }
 
+// The widget the last click of the walk landed on, and at which step.
+QPointer<QWidget> lastClicked;
+int lastClickedStep = -1;
+int stepNow = 0;
+
 // A click as a user makes it: through the window, so what lies over the point takes it.
 void clickAt(QWidget* widget, QPoint at)
 {
     QWidget* window = widget->window();
     if (!window->windowHandle())
         return;
+    lastClicked = window->childAt(widget->mapTo(window, at));
+    lastClickedStep = stepNow;
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(window, at));
 }
 
@@ -337,6 +350,8 @@ Counts KeyWalk::run()
         m_timer.start(stepMinMs);
         QApplication::exec();
         m_timer.stop();
+        // A press that quit the application has nothing left to move the focus in.
+        m_pending.reset();
         if (!m_ended) {
             // Ctrl+Q, or the last window closed: the application ended, and is started again.
             ++m_counts.quits;
@@ -540,6 +555,8 @@ void KeyWalk::tick()
     // walk on inside that dialog's loop.
     m_timer.start(stepMinMs + pick(stepMaxMs - stepMinMs + 1));
     observe();
+    if (m_options.focusCheck && !judgePress())
+        return;
     const std::optional<Step> step = m_replay.isEmpty() ? nextDrawn() : nextReplayed();
     if (!step)
         return;
@@ -555,7 +572,57 @@ void KeyWalk::tick()
         "replay them with --replay %s\n",
         static_cast<unsigned long long>(m_options.seed), m_counts.steps, qPrintable(line),
         qPrintable(m_options.stepsPath), qPrintable(m_options.stepsPath));
+    stepNow = m_counts.steps;
+    if (m_options.focusCheck && isPress(*step)) {
+        // A key goes to the window walked, which takes the keyboard for it first: the focus it finds
+        // there is where the key starts from.
+        QWidget* target = context();
+        if (step->kind == QLatin1String("key") && target && !QApplication::activePopupWidget()
+            && QApplication::activeWindow() != target->window())
+            QApplication::setActiveWindow(target->window());
+        const QString screen = screenOf(target);
+        if (!screen.isEmpty())
+            m_pending = PendingPress {FocusMove::before(nullptr, focusState()), screen,
+                step->kind + QLatin1Char(' ') + step->args.join(QLatin1Char(' ')), m_clock.elapsed(), stepNow};
+    }
     perform(*step);
+}
+
+bool KeyWalk::isPress(const Step& step)
+{
+    if (step.kind == QLatin1String("key") || step.kind == QLatin1String("click") || step.kind == QLatin1String("row"))
+        return true;
+    const QString arg0 = step.args.value(0);
+    if (step.kind == QLatin1String("focus"))
+        return arg0 == QLatin1String("open") || arg0 == QLatin1String("open-painted");
+    return step.kind == QLatin1String("nav")
+        && (arg0 == QLatin1String("press") || arg0 == QLatin1String("press-default") || arg0 == QLatin1String("role")
+            || arg0 == QLatin1String("escape") || arg0 == QLatin1String("sign-out"));
+}
+
+bool KeyWalk::judgePress()
+{
+    if (!m_pending)
+        return true;
+    const qint64 since = m_clock.elapsed() - m_pending->atMs;
+    if (since < focusJudgeMs)
+        return false;
+    if (lastClickedStep == m_pending->step)
+        m_pending->before.clicked = lastClicked;
+    const FocusMove::Verdict verdict = m_focusMove.after(m_pending->before, focusState());
+    // What a press opens may take a while to show and take the focus (a report window loads): a focus
+    // that looks lost is looked at again until then.
+    if (verdict.kind == FocusMove::Kind::lost && since < focusJudgeMostMs)
+        return false;
+    const PendingPress press = std::move(*m_pending);
+    m_pending.reset();
+    FocusReport& report = FocusReport::shared();
+    ++report.counts(press.screen).pressed;
+    if (verdict.kind == FocusMove::Kind::lost) {
+        note(QStringLiteral("focus: lost after ") + press.pressed + QStringLiteral(": ") + verdict.detail);
+        report.add({press.screen, press.pressed, focusLost, verdict.detail});
+    }
+    return true;
 }
 
 std::optional<Step> KeyWalk::nextReplayed()
@@ -584,9 +651,12 @@ std::optional<Step> KeyWalk::nextDrawn()
     }
     if (m_target.isEmpty() || (m_reached && m_dwell <= 0) || m_clock.elapsed() - m_targetSince > targetTimeoutMs)
         chooseTarget();
-    if (m_options.focusCheck && !m_inFocusCheck)
+    if (m_options.focusCheck && !m_inFocusCheck) {
         if (std::optional<Step> step = drawFocus())
             return step;
+        if (m_holdForFocus)
+            return std::nullopt;
+    }
     const bool guarded = guarding();
     if (m_reached)
         --m_dwell;
@@ -918,6 +988,10 @@ void KeyWalk::perform(const Step& step)
             checkKeys(target, arg1, step.args.value(2));
         else if (arg0 == QLatin1String("open"))
             openOnce(target, arg1, step.args.value(2));
+        else if (arg0 == QLatin1String("painted") || arg0 == QLatin1String("open-painted"))
+            checkPainted(target, arg1, step.args.value(2), arg0 == QLatin1String("painted"));
+        else if (arg0 == QLatin1String("default"))
+            checkDefault(target, arg1);
         m_inFocusCheck = false;
         m_focusScreen.clear();
         m_watch->startTurn();
@@ -1126,6 +1200,7 @@ QString KeyWalk::screenOf(QWidget* context) const
 
 std::optional<Step> KeyWalk::drawFocus()
 {
+    m_holdForFocus = false;
     QWidget* target = context();
     const QString screen = screenOf(target);
     const qint64 now = m_clock.elapsed();
@@ -1133,11 +1208,22 @@ std::optional<Step> KeyWalk::drawFocus()
         m_focusScreen = screen;
         m_focusContext = target;
         m_focusSince = now;
+        m_holdForFocus = !screen.isEmpty() && defaultAction(target)
+            && !FocusReport::shared().keyChecked(screen).contains(QStringLiteral("default|"));
         return std::nullopt;
+    }
+    FocusReport& report = FocusReport::shared();
+    // A stage with a default action is looked at where it put the focus, before anything moves it.
+    if (QAbstractButton* action = defaultAction(target);
+        action && !report.keyChecked(screen).contains(QStringLiteral("default|"))) {
+        if (now - m_focusSince < defaultSettleMs) {
+            m_holdForFocus = true;
+            return std::nullopt;
+        }
+        return make(QStringLiteral("focus"), {QStringLiteral("default"), screen});
     }
     if (now - m_focusSince < focusSettleMs)
         return std::nullopt;
-    FocusReport& report = FocusReport::shared();
     if (!report.chainChecked(screen))
         return make(QStringLiteral("focus"), {QStringLiteral("chain"), screen});
     // Parts made again after the walk round the chain (a list filtered, a panel whose data came in) are
@@ -1171,7 +1257,75 @@ std::optional<Step> KeyWalk::drawFocus()
             return make(QStringLiteral("focus"), {QStringLiteral("open"), screen, id});
         return make(QStringLiteral("focus"), {QStringLiteral("keys"), screen, id});
     }
+    // Then the places it paints that answer a click: their keys compared with their click where Tab
+    // reaches them, else clicked once so what they open is walked too.
+    const QString paintedAt = at;
+    if (paintedAt == m_paintedDoneAt)
+        return std::nullopt;
+    const QMap<QString, bool>& painted = report.painted(screen);
+    for (const probe::PaintedOpener& place : FocusCheck::paintedControls(target)) {
+        const QString id = QStringLiteral("painted|") + place.key;
+        if (!painted.contains(place.key) || checked.contains(id))
+            continue;
+        return make(QStringLiteral("focus"),
+            {painted.value(place.key) ? QStringLiteral("painted") : QStringLiteral("open-painted"), screen, place.key});
+    }
+    m_paintedDoneAt = paintedAt;
     return std::nullopt;
+}
+
+QAbstractButton* KeyWalk::defaultAction(QWidget* context) const
+{
+    QAbstractButton* button = nullptr;
+    if (auto* host = qobject_cast<VitrelUI::SheetHost*>(context))
+        if (auto* sheet = qobject_cast<AnalyzeSheet*>(host->content()))
+            if (VitrelUI::PrimaryButton* primary = sheet->defaultButton(); primary && primary->isActionEnabled())
+                button = primary;
+    if (auto* alert = qobject_cast<VitrelUI::Alert*>(context))
+        button = alert->defaultButton();
+    if (!button)
+        button = FocusCheck::defaultButton(context);
+    return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+}
+
+void KeyWalk::checkDefault(QWidget* context, const QString& screen)
+{
+    FocusReport& report = FocusReport::shared();
+    report.keyChecked(screen).insert(QStringLiteral("default|"));
+    QAbstractButton* button = defaultAction(context);
+    if (!button)
+        return;
+    note(QStringLiteral("focus: presses Return where the stage put the focus"));
+    // The press moves the stage on and may take the button with it.
+    const QString name = FocusCheck::describe(button);
+    const QString missed = FocusCheck::checkDefault(context, button, [this] { m_watch->startTurn(); });
+    if (!missed.isEmpty())
+        report.add({screen, name, defaultMissed, missed});
+}
+
+void KeyWalk::checkPainted(QWidget* context, const QString& screen, const QString& key, bool byKey)
+{
+    FocusReport& report = FocusReport::shared();
+    report.keyChecked(screen).insert(QStringLiteral("painted|") + key);
+    for (const probe::PaintedOpener& place : FocusCheck::paintedControls(context)) {
+        if (place.key != key || !place.widget)
+            continue;
+        if (!byKey) {
+            const QPoint at = place.widget->mapTo(context, place.at.toPoint());
+            QWidget* under = context->childAt(at);
+            if (under == place.widget.data() || place.widget->isAncestorOf(under))
+                clickAt(place.widget, place.at.toPoint());
+            return;
+        }
+        note(QStringLiteral("focus: compares the keys of painted ") + place.label + QStringLiteral(" with its click"));
+        const FocusCheck::KeyComparison compared = FocusCheck::comparePaintedKeys(
+            context, place, [this] { return focusState(); }, [this] { m_watch->startTurn(); });
+        if (!compared.differs.isEmpty()) {
+            ++report.counts(screen).paintedKey;
+            report.add({screen, place.label, QStringLiteral("painted key differs from click"), compared.differs});
+        }
+        return;
+    }
 }
 
 QString KeyWalk::focusState() const

@@ -8,12 +8,16 @@
 // With the focus check on, each screen and sheet, once it has settled, is also walked by Tab and
 // Shift+Tab (FocusCheck), and then, a step at a time, each of its buttons is focused and its Return,
 // Enter and Space compared with its click; a button Tab cannot reach is clicked once, so every sheet,
-// dialog and popover a screen's buttons open is walked too. What a press leads to, the walk comes
-// back from as it does from its own clicks.
+// dialog and popover a screen's buttons open is walked too; the places a screen paints that answer a
+// click are pressed the same way, by key where Tab reaches them. What a press leads to, the walk comes
+// back from as it does from its own clicks. A little after each press of its own the walk looks at where
+// the focus went (FocusMove), and a stage with a default action has Return pressed where it put the focus
+// before anything else moves it.
 //
 // Every step is written to a file as it is taken, so a crash or a sanitizer report leaves the steps
 // that led to it; the same file replays them (--replay).
 
+#include "FocusMove.h"
 #include "TurnWatch.h"
 
 #include <deque>
@@ -145,6 +149,14 @@ private:
     std::optional<Step> drawFocus();
     void checkKeys(QWidget* context, const QString& screen, const QString& control);
     void openOnce(QWidget* context, const QString& screen, const QString& control);
+    void checkPainted(QWidget* context, const QString& screen, const QString& key, bool byKey);
+    void checkDefault(QWidget* context, const QString& screen);
+    // The button whose press is the default action of what `context` shows (what Return does there).
+    QAbstractButton* defaultAction(QWidget* context) const;
+    // Whether a step presses a key or clicks: where the focus goes after it is looked at.
+    static bool isPress(const Step& step);
+    // Looks at where the focus went after the last press, once it had a moment; false while it waits.
+    bool judgePress();
     QString focusState() const;
 
     QList<QAbstractButton*> buttons(QWidget* within) const;
@@ -192,6 +204,21 @@ private:
     QString m_orderSeenAt;
     qint64 m_orderSeenSince = 0;
     bool m_inFocusCheck = false;
+    // Random steps wait for the check of a stage's default action, due once the stage had a moment.
+    bool m_holdForFocus = false;
+    // The screen and widget count where no painted place was left to check.
+    QString m_paintedDoneAt;
+    // The press whose focus is still to be looked at: what was there before it, on which screen, when.
+    struct PendingPress
+    {
+        FocusMove::Before before;
+        QString screen;
+        QString pressed;
+        qint64 atMs = 0;
+        int step = 0;
+    };
+    std::optional<PendingPress> m_pending;
+    FocusMove m_focusMove;
     // The dialog that held the keyboard when the check began, if any.
     QPointer<QWidget> m_checkModal;
 };

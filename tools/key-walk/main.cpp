@@ -20,8 +20,12 @@
 // With --focus-check, every screen and sheet the walk reaches (and every sheet, dialog and popover it
 // opens) is also walked by Tab and Shift+Tab once it has settled, and the buttons Tab reaches have
 // their Return, Enter and Space compared with their click, one button at a time as the walk goes on
-// (FocusCheck.h). Each finding is printed as it is found (and appended to FILE with --findings); at the
-// end a table gives the counts per screen. The findings fail the run only with --focus-fail.
+// (FocusCheck.h); so do the places a view paints that answer a click (Tab reaches each, or a control
+// standing for it, and Return or Space there opens what a click opens). After every press the walk makes,
+// where the focus went is looked at (FocusMove.h), and a stage with a default action has its Return
+// pressed where it put the focus. Each finding is printed as it is found (and appended to FILE with
+// --findings); at the end a table gives the counts per screen. The findings fail the run only with
+// --focus-fail.
 //
 // Nothing of the user's is touched: HOME and the XDG folders point into a scratch folder that goes
 // with the walk, the session lives in memory, no desktop bus is reached, addresses are handed to a
@@ -42,14 +46,19 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <exception>
 #include <glib.h>
 #include <memory>
+#include <set>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
 #define QV_KEY_WALK_SANITIZED 1
 #endif
 
@@ -166,9 +175,94 @@ QString valueOf(const QStringList& arguments, const QString& name, const QString
     return at > 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
 }
 
+#ifdef QV_KEY_WALK_SANITIZED
+// The threads of this process other than the caller, each with whether it runs (or may run) now.
+std::set<std::pair<long, bool>> otherThreads()
+{
+    std::set<std::pair<long, bool>> threads;
+    const long self = long(gettid());
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return threads;
+    while (const dirent* entry = readdir(tasks)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid <= 0 || tid == self)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", tid);
+        FILE* stat = std::fopen(path, "re");
+        if (!stat)
+            continue;
+        char line[512] = {};
+        const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+        std::fclose(stat);
+        // The state follows the name in parentheses, which may hold spaces or parentheses itself.
+        const char* state = read ? std::strrchr(line, ')') : nullptr;
+        const bool runs = !state || state[1] != ' ' || (state[2] != 'S' && state[2] != 'D' && state[2] != 'I');
+        threads.insert({tid, runs});
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// Waits until no other thread starts, ends or runs: the toolkit's threads end detached after their
+// owner stopped waiting for them, and one still on its way out as the leak check stops every thread
+// can crash the checker's tracer (a rare abort with no report). Given up after a while: the check
+// runs then all the same.
+void waitForQuietThreads()
+{
+    constexpr int stillTimes = 5;
+    constexpr auto pause = std::chrono::milliseconds(20);
+    constexpr int mostWaits = 1500;
+    std::set<std::pair<long, bool>> last = otherThreads();
+    int still = 0;
+    for (int wait = 0; wait < mostWaits && still < stillTimes; ++wait) {
+        std::this_thread::sleep_for(pause);
+        std::set<std::pair<long, bool>> now = otherThreads();
+        const bool quiet = now == last
+            && std::none_of(
+                now.cbegin(), now.cend(), [](const std::pair<long, bool>& thread) { return thread.second; });
+        still = quiet ? still + 1 : 0;
+        last = std::move(now);
+    }
+    if (still < stillTimes)
+        std::fprintf(stderr, "key-walk: other threads still came, went or ran before the leak check\n");
+}
+#endif
+
+int walk(int argc, char* argv[]);
+
 } // namespace
 
+#ifdef QV_KEY_WALK_SANITIZED
+// The runtime's reading of a dynamic TLS block takes a block that happens to start at a certain offset
+// in its page for an old C library's, and reads a made-up range before it: the checker's tracer then
+// dies on it now and then (a crash with no report). Without it the blocks are still found, as the heap
+// blocks the thread's own TLS points at, and scanned as such.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char* argv[])
+{
+    const int result = walk(argc, argv);
+#ifdef QV_KEY_WALK_SANITIZED
+    // Everything the walks made is gone now, the application object too, and with it the pool of threads
+    // it waited for. The leak check runs here, once no thread comes or goes, not at exit, where the
+    // toolkit's global objects end their threads as the checker stops them all; nothing the walks left is
+    // freed after this point, so it sees all of it.
+    g_thread_pool_stop_unused_threads();
+    waitForQuietThreads();
+    __lsan_do_leak_check();
+#endif
+    return result;
+}
+
+namespace {
+
+int walk(int argc, char* argv[])
 {
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
@@ -321,5 +415,7 @@ int main(int argc, char* argv[])
     keywalk::KeyWalk::retired().clear();
     return failed ? 1 : 0;
 }
+
+} // namespace
 
 #include "main.moc"

@@ -1,13 +1,12 @@
 #include "OpenerWalk.h"
 
 #include "LayoutProbe.h"
+#include "PaintedOpeners.h"
 #include "PaintedText.h"
 
 #include "ui/design/CoverSheet.h"
-#include "ui/design/LazyGrid.h"
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -18,13 +17,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QTimer>
-#include <QToolTip>
 #include <QWidget>
 
 namespace qv::probe {
@@ -36,53 +32,6 @@ double threadMs()
     timespec at {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
     return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
-}
-
-// The part of `root` that `widget` shows, in root's coordinates: cut by every widget between them.
-QRectF shownIn(const QWidget* widget, const QWidget* root)
-{
-    QRectF shown(widget->mapTo(root, QPoint()), widget->size());
-    for (const QWidget* up = widget->parentWidget(); up && up != root; up = up->parentWidget())
-        shown &= QRectF(up->mapTo(root, QPoint()), up->size());
-    return shown & QRectF(root->rect());
-}
-
-bool insideButton(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* at = widget; at && at != root; at = at->parentWidget())
-        if (qobject_cast<const QAbstractButton*>(at))
-            return true;
-    return false;
-}
-
-// Whether `widget` lies in a cell of a lazy list: its cells are alike rows, made from one pattern.
-bool inLazyCell(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* at = widget->parentWidget(); at && at != root; at = at->parentWidget())
-        if (qobject_cast<const VitrelUI::LazyGrid*>(at))
-            return true;
-    return false;
-}
-
-// A painted opener's label as its kind: the rows of a lazy list that differ only by their figures
-// (a plan's step numbers, a count) are one place to press, however many thousands of rows there are.
-QString alikeLabel(const QString& label)
-{
-    static const QRegularExpression figures(QStringLiteral("[0-9][0-9.,]*"));
-    return QString(label).replace(figures, QStringLiteral("#"));
-}
-
-bool showsHand(const QWidget* widget)
-{
-    return widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
-}
-
-QString nameOf(const QWidget* widget)
-{
-    QString name = QString::fromLatin1(widget->metaObject()->className()).remove(QStringLiteral("qv::"));
-    if (!widget->objectName().isEmpty())
-        name += QLatin1Char('#') + widget->objectName();
-    return name;
 }
 
 // The tooltip shown now: the toolkit's one tip window, when it is up.
@@ -152,7 +101,7 @@ bool OpenerWalk::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, widget, [this, shown] {
                 if (!shown || !m_inPress || !shown->isVisible())
                     return;
-                m_dialogs << nameOf(shown);
+                m_dialogs << PaintedOpeners::nameOf(shown);
                 if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
                     dialog->reject();
                 else
@@ -188,22 +137,23 @@ void OpenerWalk::hoverTips(QWidget* root, const QString& screen)
         if (m_hovered.contains(key))
             return;
         m_hovered.insert(key);
-        places << Place {widget, at, nameOf(widget) + QLatin1Char(' ') + what};
+        places << Place {widget, at, PaintedOpeners::nameOf(widget) + QLatin1Char(' ') + what};
     };
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (widget->toolTip().isEmpty() || !widget->isVisibleTo(root) || widget->window() != root->window())
             continue;
-        const QRectF shown = shownIn(widget, root);
+        const QRectF shown = PaintedOpeners::shownIn(widget, root);
         if (!shown.isEmpty())
             add(widget, widget->mapFrom(root, shown.center().toPoint()), LayoutProbe::quote(widget->toolTip()));
     }
     // A place a view paints answers a tip of its own, or its widget's (a widget with a tooltip was
     // hovered above) and those around it.
     const auto painted = [&](QWidget* widget, QPointF middle, const QString& what) {
-        if (!widget || !widget->isEnabled() || !widget->toolTip().isEmpty() || insideButton(widget, root)
-            || !shownIn(widget, root).contains(middle))
+        if (!widget || !widget->isEnabled() || !widget->toolTip().isEmpty()
+            || PaintedOpeners::insideButton(widget, root) || !PaintedOpeners::shownIn(widget, root).contains(middle))
             return;
-        add(widget, widget->mapFrom(root, middle.toPoint()), inLazyCell(widget, root) ? alikeLabel(what) : what);
+        add(widget, widget->mapFrom(root, middle.toPoint()),
+            PaintedOpeners::inLazyCell(widget, root) ? PaintedOpeners::alikeLabel(what) : what);
     };
     const test::Painted drawn = test::painted(*root);
     for (const test::PaintedText& text : drawn.texts)
@@ -286,7 +236,7 @@ QList<OpenerWalk::Opener> OpenerWalk::collect(QWidget* root) const
     for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
         if (!button->isEnabled() || !button->isVisibleTo(root) || button->window() != root->window())
             continue;
-        if (shownIn(button, root).isEmpty())
+        if (PaintedOpeners::shownIn(button, root).isEmpty())
             continue;
         QString label = button->text();
         if (label.isEmpty())
@@ -294,62 +244,11 @@ QList<OpenerWalk::Opener> OpenerWalk::collect(QWidget* root) const
         if (label.isEmpty())
             label = button->toolTip();
         const QString path = LayoutProbe::pathOf(button, root);
-        add({button, QPointF(), false, path + QLatin1Char('|') + label, nameOf(button) + QLatin1Char(' ') + label});
+        add({button, QPointF(), false, path + QLatin1Char('|') + label,
+            PaintedOpeners::nameOf(button) + QLatin1Char(' ') + label});
     }
-    // Painted openers: each text painted outside a button, hovered at its middle.
-    QSet<const QWidget*> handWidgets;
-    QHash<const QWidget*, QList<double>> handLines;
-    for (const test::PaintedText& text : test::paintedTexts(*root)) {
-        QWidget* widget = text.widget;
-        if (!widget || widget == root || text.text.trimmed().isEmpty() || !widget->isEnabled()
-            || insideButton(widget, root))
-            continue;
-        const QPointF middle = text.letters.center();
-        if (!shownIn(widget, root).contains(middle))
-            continue;
-        const QPointF local = widget->mapFrom(root, middle.toPoint());
-        const QPoint global = widget->mapToGlobal(local.toPoint());
-        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &move);
-        const bool hand = showsHand(widget);
-        QString tip;
-        // A tooltip of the whole widget says nothing about a place in it.
-        if (widget->toolTip().isEmpty()) {
-            // Only a widget that keeps the event shows a tip of its own (one without a tip ignores it); a
-            // tip shown earlier lingers a moment after it is hidden, so its text alone says nothing. The
-            // widget is asked itself: the application would hand an ignored tip on to its parents.
-            QHelpEvent help(QEvent::ToolTip, local.toPoint(), global);
-            QObject* target = widget;
-            if (target->event(&help) && help.isAccepted() && QToolTip::isVisible())
-                tip = QToolTip::text();
-            QToolTip::hideText();
-        }
-        if (!hand && tip.isEmpty())
-            continue;
-        if (tip.isEmpty()) {
-            // Texts on one line of one widget are one place to click.
-            QList<double>& lines = handLines[widget];
-            if (std::any_of(lines.cbegin(), lines.cend(), [&](double y) { return std::abs(y - middle.y()) < 4; }))
-                continue;
-            lines << middle.y();
-        }
-        handWidgets.insert(widget);
-        const QString label = tip.isEmpty() ? LayoutProbe::quote(text.text) : tip;
-        const QString kind = inLazyCell(widget, root) ? alikeLabel(label) : label;
-        add({widget, local, true, LayoutProbe::pathOf(widget, root) + QLatin1Char('|') + kind,
-            nameOf(widget) + QLatin1Char(' ') + label});
-    }
-    // A widget that is a hand all over and paints no text (a rail of marks): pressed in its middle.
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (handWidgets.contains(widget) || qobject_cast<QAbstractButton*>(widget) || !widget->isEnabled()
-            || !widget->isVisibleTo(root) || !showsHand(widget) || insideButton(widget, root))
-            continue;
-        const QRectF shown = shownIn(widget, root);
-        if (shown.isEmpty())
-            continue;
-        add({widget, widget->mapFrom(root, shown.center().toPoint()), true, LayoutProbe::pathOf(widget, root),
-            nameOf(widget)});
-    }
+    for (const PaintedOpener& painted : PaintedOpeners::find(root))
+        add({painted.widget, painted.at, true, painted.key, painted.label});
     return found;
 }
 
@@ -451,7 +350,7 @@ void OpenerWalk::press(const Opener& opener, const Frame& frame, int depth)
     opening.openMs = std::max(opening.openMs, m_pass(settleMs));
     paint();
     const QString after = frame.state();
-    opening.opened = !opened.isEmpty() ? nameOf(opened.first())
+    opening.opened = !opened.isEmpty() ? PaintedOpeners::nameOf(opened.first())
         : after != before              ? QString(QStringLiteral("left: ") + after)
                                        : QStringLiteral("in place");
     m_openings << opening;
@@ -463,7 +362,7 @@ void OpenerWalk::press(const Opener& opener, const Frame& frame, int depth)
             if (!up || depth + 1 > maxDepth)
                 continue;
             auto current = std::make_shared<QPointer<QWidget>>(up);
-            const QString upName = nameOf(up);
+            const QString upName = PaintedOpeners::nameOf(up);
             Frame inside {frame.screen, [current] { return current->data(); },
                 [current] {
                     return *current && (*current)->isVisible() ? QStringLiteral("open") : QStringLiteral("closed");
@@ -474,7 +373,7 @@ void OpenerWalk::press(const Opener& opener, const Frame& frame, int depth)
                     QCoreApplication::processEvents();
                     *current = nullptr;
                     for (QWidget* again : overlays())
-                        if (!was.contains(again) && nameOf(again) == upName)
+                        if (!was.contains(again) && PaintedOpeners::nameOf(again) == upName)
                             *current = again;
                     m_pass(settleMs);
                 }};
@@ -520,7 +419,7 @@ void OpenerWalk::closeOverlay(QWidget* overlay)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (up && up->isVisible()) {
-        m_stuck << nameOf(up);
+        m_stuck << PaintedOpeners::nameOf(up);
         up->hide();
     }
     m_pass(settleMs);

@@ -1,0 +1,190 @@
+#include "FocusMove.h"
+
+#include "FocusCheck.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QWidget>
+
+namespace qv::keywalk {
+
+namespace {
+
+bool within(const QWidget* widget, const QWidget* layer)
+{
+    return widget && layer && (widget == layer || layer->isAncestorOf(widget));
+}
+
+// The focus, or nothing where only a window holds it without a widget of its own.
+QWidget* focusNow()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->isWindow() && focus->focusPolicy() == Qt::NoFocus ? nullptr : focus;
+}
+
+// The layer a widget lies in: the innermost cover sheet holding it, else its window.
+QWidget* layerOf(QWidget* widget, const QList<QWidget*>& layers)
+{
+    QWidget* found = nullptr;
+    for (QWidget* layer : layers)
+        if (within(widget, layer) && (!found || found->isAncestorOf(layer)))
+            found = layer;
+    return found;
+}
+
+// Whether the focus on `focus` stands for `control` (itself, a part of it, or its proxy).
+bool standsFor(const QWidget* focus, const QWidget* control)
+{
+    if (!focus || !control)
+        return false;
+    if (within(focus, control))
+        return true;
+    const QWidget* proxy = control->focusProxy();
+    while (proxy && proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    return proxy == focus;
+}
+
+int stopsBetween(const QList<QWidget*>& stops, const QWidget* from, const QWidget* to)
+{
+    auto indexOf = [&stops](const QWidget* widget) {
+        for (qsizetype at = 0; at < stops.size(); ++at)
+            if (standsFor(widget, stops.at(at)))
+                return at;
+        return qsizetype(-1);
+    };
+    const qsizetype a = indexOf(from);
+    const qsizetype b = indexOf(to);
+    if (a < 0 || b < 0)
+        return 0;
+    const qsizetype apart = std::abs(a - b);
+    return int(std::min(apart, stops.size() - apart));
+}
+
+QString where(QWidget* focus)
+{
+    if (!focus)
+        return QStringLiteral("nothing");
+    QString text = FocusCheck::describe(focus);
+    if (QWidget* window = focus->window())
+        text += QStringLiteral(" in ")
+            + QString::fromLatin1(window->metaObject()->className()).remove(QStringLiteral("qv::"));
+    return text;
+}
+
+} // namespace
+
+QString FocusMove::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::stayed:
+        return QStringLiteral("stayed");
+    case Kind::moved:
+        return QStringLiteral("moved");
+    case Kind::intoOpened:
+        return QStringLiteral("into what opened");
+    case Kind::backToOpener:
+        return QStringLiteral("back to the opener");
+    case Kind::lost:
+        return QStringLiteral("lost");
+    }
+    return {};
+}
+
+FocusMove::Before FocusMove::before(QWidget* clicked, const QString& state)
+{
+    Before before;
+    before.focus = focusNow();
+    before.clicked = clicked;
+    for (QWidget* layer : FocusCheck::layers())
+        before.layers.append(Before::Layer {layer, layer});
+    before.state = state;
+    return before;
+}
+
+FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
+{
+    QWidget* focus = focusNow();
+    const QList<QWidget*> layers = FocusCheck::layers();
+    auto lost = [](const QString& detail) { return Verdict {Kind::lost, detail}; };
+    auto hasStops = [](QWidget* layer) { return layer && !FocusCheck::tabStops(layer).isEmpty(); };
+
+    QList<QWidget*> opened;
+    for (QWidget* layer : layers)
+        if (std::none_of(before.layers.cbegin(), before.layers.cend(),
+                [layer](const Before::Layer& was) { return was.alive == layer; }))
+            opened << layer;
+    QList<QWidget*> closed;
+    for (const Before::Layer& was : before.layers)
+        if (!was.alive || !layers.contains(was.alive.data()))
+            closed << was.at;
+
+    // The control the press came from: a click's, where it takes the focus, else the focus it found.
+    QWidget* from = before.focus;
+    if (before.clicked && (before.clicked->focusPolicy() & Qt::ClickFocus))
+        from = before.clicked;
+
+    if (!opened.isEmpty()) {
+        // The one in front: the window that holds the keyboard, else the last opened.
+        QWidget* front = opened.last();
+        for (QWidget* layer : opened)
+            if (layer == QApplication::activePopupWidget() || layer == QApplication::activeModalWidget()
+                || layer == QApplication::activeWindow())
+                front = layer;
+        // What was opened remembers where it came from, nested cover sheets and windows alike.
+        for (QWidget* layer : opened)
+            m_openers.insert(layer, from);
+        if (std::any_of(opened.cbegin(), opened.cend(), [focus](QWidget* layer) { return within(focus, layer); }))
+            return {Kind::intoOpened, {}};
+        if (!hasStops(front))
+            return {before.focus == focus ? Kind::stayed : Kind::moved, {}};
+        return lost(
+            QStringLiteral("%1 opened and the focus is on %2").arg(probe::PaintedOpeners::nameOf(front), where(focus)));
+    }
+
+    if (!closed.isEmpty()) {
+        // Kept after it closed: the same press may be looked at again a moment later.
+        QPointer<QWidget> opener;
+        for (QWidget* layer : closed)
+            if (m_openers.contains(layer)) {
+                opener = m_openers.value(layer);
+                break;
+            }
+        if (opener && opener->isVisible() && opener->isEnabled()) {
+            if (standsFor(focus, opener))
+                return {Kind::backToOpener, {}};
+            return lost(QStringLiteral("what it opened closed and the focus is on %1, not back on %2")
+                            .arg(where(focus), FocusCheck::describe(opener)));
+        }
+        if (!focus && hasStops(layerOf(QApplication::activeWindow(), layers)))
+            return lost(QStringLiteral("what was open closed and nothing has the focus"));
+        return {Kind::moved, {}};
+    }
+
+    if (focus == before.focus)
+        return {Kind::stayed, {}};
+    if (!focus) {
+        QWidget* layer = before.focus ? layerOf(before.focus, layers) : nullptr;
+        if (!layer)
+            layer = layerOf(QApplication::activeWindow(), layers);
+        if (before.focus && hasStops(layer))
+            return lost(QStringLiteral("nothing has the focus"));
+        return {Kind::moved, {}};
+    }
+    if (before.focus && before.focus->window() != focus->window()
+        && !(before.clicked && before.clicked->window() == focus->window()))
+        return lost(QStringLiteral("the focus went to another window: %1").arg(where(focus)));
+    // A click gives the focus where it lands; a screen that changed, or a control the press took away,
+    // leaves the focus anywhere on what is shown now.
+    if (within(focus, before.clicked) || state != before.state || !before.focus || !before.focus->isVisible())
+        return {Kind::moved, {}};
+    const int apart = stopsBetween(FocusCheck::tabStops(layerOf(focus, layers)), before.focus, focus);
+    if (apart > farStops)
+        return lost(QStringLiteral("the focus went %1 Tab stops away, from %2 to %3")
+                        .arg(apart)
+                        .arg(FocusCheck::describe(before.focus), where(focus)));
+    return {Kind::moved, {}};
+}
+
+} // namespace qv::keywalk
