@@ -111,8 +111,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool on = isChecked();
         const QColor side = sideColour(m_selection.side);
-        VitrelPaint::fillAndStrokeInside(painter, rect, 999, on ? side : withOpacity(Qt::white, 0.05),
-            on ? QColor(Qt::transparent) : Vitrel::Palette::stroke);
+        // The focus ring is the colour of a "Them" fill: with the keyboard on it, the fill stands a gap
+        // inside the ring, so the ring shows on every fill.
+        const double inset = on && showsFocus() ? VitrelUI::FocusMark::width + 1.5 : 0;
+        VitrelPaint::fillAndStrokeInside(painter, rect.adjusted(inset, inset, -inset, -inset), 999,
+            on ? side : withOpacity(Qt::white, 0.05), on ? QColor(Qt::transparent) : Vitrel::Palette::stroke);
         QColor ink = side;
         if (on)
             ink = Vitrel::Palette::accentInk;

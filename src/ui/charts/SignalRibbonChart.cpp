@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -249,6 +251,10 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
         verticalScrollBar()->setSingleStep(rowHeight(false));
+        setObjectName(QStringLiteral("exactValues"));
+        setAccessibleName(QStringLiteral("Exact values"));
+        // The rows cover the table: the ring goes over them.
+        VitrelUI::FocusMark::install(this, Vitrel::Radius::tick, viewport());
     }
 
     static int rowHeight(bool header)
@@ -264,7 +270,49 @@ public:
         return int(std::min<qint64>(height, std::numeric_limits<int>::max()));
     }
 
+    // The scroll bar action a key asks for; none for a key the table leaves to others.
+    static std::optional<QAbstractSlider::SliderAction> action(const QKeyEvent* key)
+    {
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return std::nullopt;
+        switch (key->key()) {
+        case Qt::Key_Up:
+            return QAbstractSlider::SliderSingleStepSub;
+        case Qt::Key_Down:
+            return QAbstractSlider::SliderSingleStepAdd;
+        case Qt::Key_PageUp:
+            return QAbstractSlider::SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return QAbstractSlider::SliderPageStepAdd;
+        case Qt::Key_Home:
+            return QAbstractSlider::SliderToMinimum;
+        case Qt::Key_End:
+            return QAbstractSlider::SliderToMaximum;
+        default:
+            return std::nullopt;
+        }
+    }
+
 protected:
+    bool event(QEvent* event) override
+    {
+        // The reveal's own keys (the arrows step it) wait while the table scrolls by them.
+        if (event->type() == QEvent::ShortcutOverride && action(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QAbstractScrollArea::event(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (const auto step = action(event)) {
+            verticalScrollBar()->triggerAction(*step);
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QAbstractScrollArea::resizeEvent(event);
@@ -461,6 +509,11 @@ void SignalRibbonChart::setShowsExact(bool open)
         m_table = table;
         m_table->setFixedHeight(std::min(180, table->contentHeight() + 2));
         layout()->addWidget(m_table);
+        // Shown now, not on the layout's next pass: Tab pressed right after the toggle finds it.
+        if (isVisible())
+            m_table->show();
+        // Read right after the toggle that opened it, not at the end of the window.
+        VitrelUI::FocusMark::placeInChain(m_exactToggle, m_table, VitrelUI::FocusMark::Anchor::rightAfterIt);
         // The rounded border drawn around the scroll area by its parent.
         m_table->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: 1px solid %1; "
                                               "border-radius: %2px; }")

@@ -13,7 +13,14 @@ namespace qv::VitrelUI {
 
 CoverSheet* CoverSheet::present(QWidget* host, QWidget* content, std::function<void()> onDismiss)
 {
+    // The control the keyboard was on (the one that opened the sheet) has it back when the sheet closes.
+    QWidget* focus = QApplication::focusWidget();
+    const bool fromHost = focus && focus->window() == host->window();
     auto* sheet = new CoverSheet(host, content, std::move(onDismiss));
+    if (fromHost) {
+        sheet->m_opener = focus;
+        sheet->m_openerMarked = FocusMark::shows(focus);
+    }
     sheet->show();
     sheet->raise();
     // The keyboard starts on the content's first control, or on the sheet when it has none.
@@ -90,6 +97,9 @@ void CoverSheet::closeEvent(QCloseEvent* event)
         host->removeEventFilter(this);
     QWidget::closeEvent(event);
     Q_EMIT closed();
+    // After the host has heard of it, and so brought back in reach what lay under the sheet.
+    if (m_opener && !isAncestorOf(m_opener) && m_opener->isVisible() && m_opener->isEnabled())
+        FocusMark::giveFocus(m_opener, m_openerMarked);
 }
 
 } // namespace qv::VitrelUI

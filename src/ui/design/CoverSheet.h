@@ -6,7 +6,8 @@
 // window manager (and not at all under Wayland), so it could neither cover the host nor follow it.
 //
 // The host keeps what lies under the sheet out of reach while it is up (disabled, so none of its
-// keys or clicks act), and closes the sheet with close() or by deleting the content.
+// keys or clicks act), and closes the sheet with close() or by deleting the content. Closing gives the
+// keyboard back to the control that had it when the sheet came (the one that opened it), marked as it was.
 
 #include <functional>
 
@@ -41,6 +42,8 @@ private:
 
     QPointer<QWidget> m_content;
     std::function<void()> m_onDismiss;
+    QPointer<QWidget> m_opener;
+    bool m_openerMarked = false;
 };
 
 } // namespace qv::VitrelUI

@@ -4,6 +4,7 @@
 #include "core/design/VitrelValues.h"
 #include "core/insights/DossierFormat.h"
 #include "ui/design/BreakRule.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/KeptLine.h"
 #include "ui/design/LazyGrid.h"
 #include "ui/design/ShownRect.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -137,6 +139,13 @@ QAbstractScrollArea* scrollAreaOf(const QWidget* widget)
     return nullptr;
 }
 
+bool isOpenKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+}
+
 bool atEnd(const QAbstractScrollArea* area)
 {
     const QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
@@ -151,6 +160,9 @@ AnalyzerGrid::AnalyzerGrid(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMouseTracking(true);
     setObjectName(QStringLiteral("analyzerGrid"));
+    setAccessibleName(QStringLiteral("Analyzers"));
+    // The grid draws the ring round its current plate itself.
+    VitrelUI::FocusMark::install(this, Radius::card, false);
 }
 
 void AnalyzerGrid::setAnalyzers(const QList<AnalyzerResult>& analyzers)
@@ -428,6 +440,76 @@ qsizetype AnalyzerGrid::positionAt(const QPointF& point) const
     return -1;
 }
 
+qsizetype AnalyzerGrid::current() const
+{
+    if (m_current >= 0 && m_shown.contains(m_current))
+        return m_current;
+    return m_shown.isEmpty() ? -1 : m_shown.first();
+}
+
+void AnalyzerGrid::setCurrent(qsizetype position)
+{
+    if (position == m_current)
+        return;
+    m_current = position;
+    update();
+}
+
+QVariant AnalyzerGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle) {
+        if (const qsizetype at = m_shown.indexOf(current()); at >= 0)
+            return plateRect(at).toAlignedRect();
+    }
+    return QWidget::inputMethodQuery(query);
+}
+
+std::optional<qsizetype> AnalyzerGrid::target(const QKeyEvent* key) const
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || m_shown.isEmpty())
+        return std::nullopt;
+    const qsizetype count = m_shown.size();
+    const qsizetype at = std::max<qsizetype>(0, m_shown.indexOf(current()));
+    const qsizetype columns = std::max(1, columnCount(width()));
+    switch (key->key()) {
+    case Qt::Key_Left:
+        return std::max<qsizetype>(0, at - 1);
+    case Qt::Key_Right:
+        return std::min(count - 1, at + 1);
+    case Qt::Key_Up:
+        return at >= columns ? at - columns : at;
+    case Qt::Key_Down:
+        // Down from a row above a short last row lands on the last plate.
+        return at / columns < (count - 1) / columns ? std::min(count - 1, at + columns) : at;
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+void AnalyzerGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (const std::optional<qsizetype> to = target(event)) {
+        setCurrent(m_shown.at(*to));
+        // A move by key shows where the keyboard is, and the plate it is on.
+        VitrelUI::FocusMark::giveFocus(this, true);
+        VitrelUI::FocusMark::showInScrollAreas(this);
+        return;
+    }
+    // Focus nobody can see opens nothing.
+    if (isOpenKey(event) && VitrelUI::FocusMark::shows(this) && current() >= 0) {
+        if (!event->isAutoRepeat()) {
+            m_current = current();
+            Q_EMIT activated(m_current);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 int AnalyzerGrid::heightForWidth(int width) const
 {
     return int(std::ceil(placement(width).height));
@@ -450,6 +532,14 @@ bool AnalyzerGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::Show)
         scheduleMeasure();
+    // The window's own keys (the arrows, Return and Space of the reveal) wait while the grid has them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (target(key) || (isOpenKey(key) && VitrelUI::FocusMark::shows(this))) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const qsizetype position = positionAt(help->pos());
@@ -476,8 +566,10 @@ void AnalyzerGrid::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const qsizetype position = positionAt(event->position());
-    if (position >= 0)
+    if (position >= 0) {
+        setCurrent(position);
         Q_EMIT activated(position);
+    }
 }
 
 void AnalyzerGrid::paintEvent(QPaintEvent* event)
@@ -511,6 +603,10 @@ void AnalyzerGrid::paintEvent(QPaintEvent* event)
         const qsizetype position = m_shown.at(i);
         // The plate is as tall as its row, its content at the top.
         paintPlate(p, rect, position, measure(position, rect.width()), ratio);
+    }
+    if (VitrelUI::FocusMark::shows(this)) {
+        if (const qsizetype at = m_shown.indexOf(current()); at >= 0 && at < placed.rects.size())
+            VitrelUI::FocusMark::paint(p, placed.rects.at(at), Radius::card);
     }
 }
 

@@ -12,10 +12,13 @@
 // where it is, and a view at the end of its page stays at the end. What a plate draws (its texts shaped and placed, its
 // split bar) is prepared the first time it is painted at a column width, and plate frames of one size are drawn once,
 // so a keystroke that brings back plates already seen only composites them. A click on a plate asks for its detail;
-// hovering shows its tooltip.
+// hovering shows its tooltip. For the keyboard the grid is one Tab stop over its current plate: the arrows, Home and
+// End move among the plates (in reading order), the focus ring goes round the current one, and Return, Enter or
+// Space asks for its detail.
 
 #include "core/insights/AnalyzerFilter.h"
 
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -52,10 +55,17 @@ public:
     // The position in the analyzer list of the plate at `point`; -1 off the plates.
     qsizetype positionAt(const QPointF& point) const;
 
+    // The position in the analyzer list of the plate the keyboard is on: the last one moved to or
+    // opened while it is shown, else the first shown; -1 when none is.
+    qsizetype current() const;
+    void setCurrent(qsizetype position);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(int(minimumColumn), 0); }
+    // The current plate's rectangle: what the scroll areas round the grid bring into view for the keyboard.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 Q_SIGNALS:
     void activated(qsizetype position);
@@ -64,6 +74,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -120,9 +131,12 @@ private:
     const QImage& frame(const QRectF& local, bool healthy, double ratio) const;
     void paintPlate(QPainter& p, const QRectF& rect, qsizetype position, const Measure& m, double ratio) const;
     void invalidatePlacement();
+    // The shown index a navigation key moves the current plate to; none for another key.
+    std::optional<qsizetype> target(const QKeyEvent* key) const;
 
     QList<AnalyzerPlateContent> m_contents;
     QList<qsizetype> m_shown;
+    qsizetype m_current = -1;
     mutable std::vector<Measure> m_measures;
     mutable std::vector<bool> m_measured;
     mutable double m_measuredColumn = -1;

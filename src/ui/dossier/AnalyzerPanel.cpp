@@ -3,6 +3,7 @@
 #include "core/insights/AnalyzerFilter.h"
 #include "ui/design/EmptyNote.h"
 #include "ui/design/FieldBackdrop.h"
+#include "ui/design/FieldChrome.h"
 #include "ui/design/FocusMark.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Section.h"
@@ -18,7 +19,9 @@
 #include "ui/dossier/DossierWidgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -29,20 +32,38 @@ namespace {
 using namespace Vitrel;
 using namespace DossierWidgets;
 
-// The field's box: the surface in a small rounded rectangle with a hairline inside its edge.
+// The field's box: the surface in a small rounded rectangle with a hairline inside its edge, which
+// takes the focused edge of every field while the field has the keyboard.
 class SearchBox : public QWidget
 {
 public:
     SearchBox() { setObjectName(QStringLiteral("search")); }
 
+    void follow(QWidget* field)
+    {
+        m_field = field;
+        field->installEventFilter(this);
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        VitrelPaint::fillAndStrokeInside(
-            p, QRectF(rect()), Radius::tick, Palette::surface, Palette::stroke, Metrics::hairline);
+        const QColor edge
+            = m_field && m_field->hasFocus() ? VitrelUI::FieldChrome::focusedBorder() : QColor(Palette::stroke);
+        VitrelPaint::fillAndStrokeInside(p, QRectF(rect()), Radius::tick, Palette::surface, edge, Metrics::hairline);
     }
+
+private:
+    QWidget* m_field = nullptr;
 };
 
 // A switch in the accent tint: a capsule track with a round knob that sits right when on.
@@ -102,6 +123,7 @@ AnalyzerPanel::AnalyzerPanel(const QList<AnalyzerResult>& analyzers, double, QWi
     VitrelUI::setTextColor(m_search, Palette::textPrimary);
     VitrelUI::FieldBackdrop::install(m_search, Palette::surface);
     field->addWidget(m_search, 1);
+    box->follow(m_search);
     box->setMaximumWidth(260);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layoutOf(m_controls)->addWidget(box, 1);
@@ -194,6 +216,10 @@ void AnalyzerPanel::showDetail(qsizetype position)
 {
     if (position < 0 || position >= m_analyzers.size())
         return;
+    // The keyboard comes back to what opened the sheet (the plate, in the grid) when it closes.
+    QWidget* focus = QApplication::focusWidget();
+    const QPointer<QWidget> opener = isAncestorOf(focus) ? focus : nullptr;
+    const bool marked = opener && VitrelUI::FocusMark::shows(opener);
     closeDetail();
     auto* sheet = new AnalyzerDetailSheet(m_analyzers.at(position));
     m_detail = sheet;
@@ -203,7 +229,14 @@ void AnalyzerPanel::showDetail(qsizetype position)
         [this] { closeDetail(); });
     m_sheet->setMinimumSize(AnalyzerDetailSheet::sheetMinimumWidth, AnalyzerDetailSheet::sheetMinimumHeight);
     // However the sheet goes, the panel no longer holds a detail.
-    connect(m_sheet, &QObject::destroyed, this, [this] { m_detail = nullptr; });
+    connect(m_sheet, &QObject::destroyed, this, [this, host = m_sheet.data(), opener, marked] {
+        // A sheet closed for another one leaves the keyboard to that one.
+        if (m_sheet && m_sheet.data() != host)
+            return;
+        m_detail = nullptr;
+        if (opener && opener->isVisible() && opener->isEnabled())
+            VitrelUI::FocusMark::giveFocus(opener, marked);
+    });
 }
 
 void AnalyzerPanel::closeDetail()

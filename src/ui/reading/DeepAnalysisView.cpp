@@ -1,6 +1,7 @@
 #include "ui/reading/DeepAnalysisView.h"
 
 #include "ui/design/EmptyNote.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/RowButton.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -76,6 +78,7 @@ DeepAnalysisView::DeepAnalysisView(DeepAnalysisModel& model, QString jobId, std:
     auto* run = new VitrelUI::PrimaryButton(QStringLiteral("Run the deep analysis"), QStringLiteral("sparkles"));
     run->setObjectName(QStringLiteral("runButton"));
     run->setMaximumWidth(340);
+    m_run = run;
     connect(run, &QAbstractButton::clicked, this, &DeepAnalysisView::start);
     m_idle = W::stack(16,
         {whatItDoes(), run,
@@ -87,6 +90,7 @@ DeepAnalysisView::DeepAnalysisView(DeepAnalysisModel& model, QString jobId, std:
     m_runningLabel = new VitrelUI::SystemLabel(QStringLiteral("Reading your report"));
     auto* stop = new VitrelUI::RowButton(QStringLiteral("Stop"), VitrelUI::RowButton::Kind::Quiet);
     stop->setObjectName(QStringLiteral("stopButton"));
+    m_stop = stop;
     connect(stop, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->cancel();
@@ -107,6 +111,7 @@ DeepAnalysisView::DeepAnalysisView(DeepAnalysisModel& model, QString jobId, std:
     auto* copyButton = new VitrelUI::RowButton(
         QStringLiteral("Copy"), VitrelUI::RowButton::Kind::Quiet, QStringLiteral("doc.on.doc"));
     copyButton->setObjectName(QStringLiteral("copyButton"));
+    m_again = again;
     connect(again, &QAbstractButton::clicked, this, &DeepAnalysisView::start);
     connect(copyButton, &QAbstractButton::clicked, this, &DeepAnalysisView::copy);
     W::add(m_resultRow, again);
@@ -160,6 +165,13 @@ void DeepAnalysisView::showState()
     if (!m_model)
         return;
     const DeepAnalysisModel::State& state = m_model->state();
+    // A new stage hides the controls of the last: the keyboard on one of them goes to the control of the
+    // new stage (Stop once a run starts, Run it again once it ends), not on past the panel.
+    QWidget* focus = QApplication::focusWidget();
+    const bool moves = state.kind != m_shownKind && isAncestorOf(focus);
+    const bool marked = moves && VitrelUI::FocusMark::shows(focus);
+    if (moves)
+        focus->clearFocus();
     m_shownKind = state.kind;
     const bool failed = state.kind == Kind::failed;
     const bool result = state.kind == Kind::done || state.kind == Kind::stopped;
@@ -173,6 +185,27 @@ void DeepAnalysisView::showState()
     m_runningRow->setVisible(state.kind == Kind::running);
     m_resultRow->setVisible(result);
     showText();
+    if (moves) {
+        // What stays shown (the prose) keeps the keyboard.
+        QWidget* to = focus->isVisibleTo(this) ? focus : stageControl(state.kind);
+        VitrelUI::FocusMark::giveFocus(to, marked);
+    }
+}
+
+QWidget* DeepAnalysisView::stageControl(Kind kind) const
+{
+    switch (kind) {
+    case Kind::idle:
+        return m_run;
+    case Kind::running:
+        return m_stop;
+    case Kind::done:
+    case Kind::stopped:
+        return m_again;
+    case Kind::failed:
+        return m_tryAgain;
+    }
+    return m_run;
 }
 
 void DeepAnalysisView::showText()

@@ -52,6 +52,8 @@ private:
     void start();
     void showState();
     void showText();
+    // The control a stage's Return would press: Run, Stop, Run it again or Try again.
+    QWidget* stageControl(DeepAnalysisModel::State::Kind kind) const;
 
     QPointer<DeepAnalysisModel> m_model;
     QString m_jobId;
@@ -61,6 +63,9 @@ private:
     QBoxLayout* m_content = nullptr;
     VitrelUI::EmptyNote* m_failedNote = nullptr;
     VitrelUI::RowButton* m_tryAgain = nullptr;
+    QWidget* m_run = nullptr;
+    VitrelUI::RowButton* m_stop = nullptr;
+    VitrelUI::RowButton* m_again = nullptr;
     VitrelUI::EmptyNote* m_stoppedNote = nullptr;
     QWidget* m_idle = nullptr;
     QWidget* m_runningRow = nullptr;

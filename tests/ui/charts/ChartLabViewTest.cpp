@@ -4,9 +4,11 @@
 #include "../design/DesignTestSupport.h"
 #include "AppAppearance.h"
 #include "ScratchSettings.h"
+#include "Snapshot.h"
 #include "TabChain.h"
 #include "ui/charts/ChartLabPlot.h"
 #include "ui/charts/ChartLabView.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/chart/ChartView.h"
 #include "ui/design/chart/LineMark.h"
@@ -290,6 +292,49 @@ private Q_SLOTS:
         QVERIFY(view.lab().isOn(last));
         QTRY_COMPARE(toggle->visibleRegion().boundingRect(), toggle->rect());
         QVERIFY(toggle->hasFocus());
+    }
+
+    // The ring is the colour of a chosen "Them" fill: on a chosen toggle the fill stands a gap inside the
+    // ring, so the ring shows; an unchosen toggle keeps its whole face.
+    void aChosenToggleShowsTheRingOnItsFill_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("Them, chosen") << int(Side::them) << true;
+        QTest::newRow("You, chosen") << int(Side::you) << true;
+        QTest::newRow("Them, not chosen") << int(Side::them) << false;
+    }
+    void aChosenToggleShowsTheRingOnItsFill()
+    {
+        QFETCH(int, side);
+        QFETCH(bool, chosen);
+        ScratchSettings settings;
+        AppAppearance appearance;
+        ChartLabView view(timeline({{10, 12, {{QStringLiteral("warmth"), 0.5}}, {}}, {8, 9, {}, {}}}), 900, [] {});
+        view.resize(900, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const Selection line {chosen ? Selection::messages() : QStringLiteral("warmth"), Side(side)};
+        QAbstractButton* toggle = view.sideToggle(line);
+        QVERIFY(toggle);
+        QCOMPARE(toggle->isChecked(), chosen);
+        const QImage idle = toggle->grab().toImage();
+        VitrelUI::FocusMark::giveFocus(toggle, true);
+        QVERIFY(VitrelUI::FocusMark::shows(toggle));
+        const QImage focused = toggle->grab().toImage();
+        saveSnapshot(view.grab().toImage(), QStringLiteral("chart-builder-toggle-focus"));
+        const auto fromRing = [](const QColor& c) {
+            const QColor ring = Vitrel::Palette::cool;
+            return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green())
+                + std::abs(c.blue() - ring.blue());
+        };
+        // Along the top, half-way across: the ring, then (on a fill) the gap before the fill.
+        const int middle = focused.width() / 2;
+        QVERIFY2(fromRing(focused.pixelColor(middle, 0)) < 60, qPrintable(focused.pixelColor(middle, 0).name()));
+        if (chosen) {
+            QVERIFY2(fromRing(focused.pixelColor(middle, 2)) > 200, qPrintable(focused.pixelColor(middle, 2).name()));
+            QCOMPARE(focused.pixelColor(middle, 5), idle.pixelColor(middle, 5));
+        }
     }
 
     void comingBackEmptyRestoresTheOpening()

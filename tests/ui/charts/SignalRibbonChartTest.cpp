@@ -6,14 +6,22 @@
 #include "PaintedText.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
+#include "StateTimeout.h"
+#include "TabChain.h"
 #include "ui/charts/SignalRibbonChart.h"
+#include "ui/design/FocusMark.h"
+#include "ui/design/Vitrel.h"
 
 #include <memory>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace qv;
 using namespace qv::test;
@@ -134,6 +142,61 @@ private Q_SLOTS:
         snapshot(chart, QStringLiteral("signal-ribbon-chart-exact"));
         chart.exactToggle()->click();
         QVERIFY(!chart.exactTable());
+    }
+
+    // The table of exact values is read right after the toggle that opened it, shows the ring while the
+    // keyboard is on it, and scrolls by the arrows, the page keys, Home and End, ahead of the window's
+    // own keys for them.
+    void exactValuesScrollByKey()
+    {
+        ScratchSettings settings;
+        AppAppearance appearance;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* chart = new SignalRibbonChart(playback(40, {ribbon(Owner::you, wave(40, 40, 10))}));
+        column->addWidget(chart);
+        column->addWidget(new QPushButton(QStringLiteral("After")));
+        int windowKeys = 0;
+        for (const int key : {Qt::Key_Down, Qt::Key_End})
+            connect(new QShortcut(QKeySequence(key), &window), &QShortcut::activated, &window, [&] { ++windowKeys; });
+        window.resize(700, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, stateTimeoutMs));
+
+        QVERIFY(tabTo(&window, QStringLiteral("Exact values")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QAbstractScrollArea* table = chart->exactTable();
+        QVERIFY(table);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), table);
+        QVERIFY(VitrelUI::FocusMark::shows(table));
+        const QImage ringed = table->viewport()->grab().toImage();
+        const QColor edge = ringed.pixelColor(0, ringed.height() / 2);
+        QVERIFY2(std::abs(edge.green() - Vitrel::Palette::cool.green())
+                    + std::abs(edge.blue() - Vitrel::Palette::cool.blue())
+                < 40,
+            qPrintable(edge.name()));
+        saveSnapshot(window.grab().toImage(), QStringLiteral("signal-ribbon-chart-exact-focus"));
+
+        QScrollBar* bar = table->verticalScrollBar();
+        QVERIFY(bar->maximum() > bar->pageStep());
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(bar->value(), bar->singleStep());
+        QTest::keyClick(table, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->singleStep() + bar->pageStep());
+        QTest::keyClick(table, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(table, Qt::Key_Up);
+        QCOMPARE(bar->value(), bar->maximum() - bar->singleStep());
+        QTest::keyClick(table, Qt::Key_PageUp);
+        QCOMPARE(bar->value(), bar->maximum() - bar->singleStep() - bar->pageStep());
+        QTest::keyClick(table, Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(windowKeys, 0);
+
+        QTest::keyClick(table, Qt::Key_Tab);
+        QCOMPARE(stopName(QApplication::focusWidget()), QStringLiteral("After"));
     }
 
     void stampOfAPoint_data()

@@ -3,11 +3,13 @@
 #include "TestRegistry.h"
 
 #include "ui/design/CoverSheet.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/SecondaryButton.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -53,6 +55,46 @@ private Q_SLOTS:
             stops << stopName(QApplication::focusWidget());
         }
         QCOMPARE(stops, (QStringList {"Close", "Build", "Close", "Build"}));
+    }
+
+    // Closing the sheet gives the keyboard back to the control that opened it, marked as it was, though
+    // the host took what lay under the sheet out of reach while the sheet was up.
+    void closingGivesTheKeyboardBackToItsOpener_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("opened by the keyboard") << true;
+        QTest::newRow("opened by a click") << false;
+    }
+    void closingGivesTheKeyboardBackToItsOpener()
+    {
+        QFETCH(bool, marked);
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        auto* under = new QWidget;
+        auto* row = new QVBoxLayout(under);
+        row->addWidget(new VitrelUI::SecondaryButton(QStringLiteral("Before"), under));
+        auto* opener = new VitrelUI::SecondaryButton(QStringLiteral("Build a chart"), under);
+        row->addWidget(opener);
+        row->addWidget(new VitrelUI::SecondaryButton(QStringLiteral("After"), under));
+        column->addWidget(under);
+        host.resize(500, 400);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host, stateTimeoutMs));
+        VitrelUI::FocusMark::giveFocus(opener, marked);
+
+        auto* content = new QWidget;
+        (new QVBoxLayout(content))->addWidget(new VitrelUI::SecondaryButton(QStringLiteral("Close"), content));
+        QPointer<VitrelUI::CoverSheet> sheet;
+        sheet = VitrelUI::CoverSheet::present(&host, content, [&sheet] { sheet->close(); });
+        under->setEnabled(false);
+        connect(sheet, &VitrelUI::CoverSheet::closed, under, [under] { under->setEnabled(true); });
+        QCOMPARE(stopName(QApplication::focusWidget()), QStringLiteral("Close"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QCOMPARE(VitrelUI::FocusMark::shows(opener), marked);
     }
 
     // The sheet moves the focus itself: a stop in a list that scrolls is brought into view all the same.

@@ -3,11 +3,15 @@
 #include "DossierTestSupport.h"
 #include "PaintedText.h"
 #include "Snapshot.h"
+#include "StateTimeout.h"
+#include "TabChain.h"
 
 #include "ui/design/EmptyNote.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Plate.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/design/Tooltip.h"
+#include "ui/design/Vitrel.h"
 #include "ui/dossier/AnalyzerDetailSheet.h"
 #include "ui/dossier/AnalyzerGrid.h"
 #include "ui/dossier/AnalyzerPanel.h"
@@ -29,6 +33,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 using namespace qv;
 
@@ -107,6 +112,42 @@ std::pair<AnalyzerResult, JSONValue> longSetAside()
     return {analyzer, JSONValue(QJsonValue(whole))};
 }
 
+// Seven analyzers, a0 to a6, each with a score.
+const QByteArray sevenScores = R"({"a0": {"data": {"score": 0.1}}, "a1": {"data": {"score": 0.2}},
+    "a2": {"data": {"score": 0.3}}, "a3": {"data": {"score": 0.4}}, "a4": {"data": {"score": 0.5}},
+    "a5": {"data": {"score": 0.6}}, "a6": {"data": {"score": 0.7}}})";
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// How far from the focus colour the left edge of a widget's rectangle `rect` is painted, half-way down.
+int edgeFromFocusColour(QWidget& widget, const QRectF& rect)
+{
+    const QImage image = widget.grab().toImage();
+    const QPoint edge(int(std::ceil(rect.left())), int(rect.center().y()));
+    return distance(image.pixelColor(edge), Vitrel::Palette::cool);
+}
+
+// A window of the panel alone, shown and active.
+struct PanelWindow
+{
+    QWidget window;
+    AnalyzerPanel* panel;
+
+    explicit PanelWindow(const QList<AnalyzerResult>& analyzers)
+    {
+        auto* column = new QVBoxLayout(&window);
+        panel = new AnalyzerPanel(analyzers, 1180);
+        column->addWidget(panel);
+        column->addStretch(1);
+        window.resize(1200, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+};
+
 } // namespace
 
 class AnalyzerPanelTest : public QObject
@@ -176,6 +217,93 @@ private Q_SLOTS:
         QVERIFY(panel->detail());
         QTest::keyClick(panel->detail(), Qt::Key_Escape);
         QTRY_VERIFY(!panel->detail());
+    }
+
+    // A keyboard user reaches the plates: Tab stops on the grid at its first plate, ringed; the arrows
+    // move the ring; Return opens that plate's detail; and when the sheet closes the keyboard is back
+    // on that plate, ringed.
+    void aPlateIsOpenedByTheKeyboard()
+    {
+        const QList<AnalyzerResult> analyzers = analyzersOf(threeWithOneFailed);
+        PanelWindow w(analyzers);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window, test::stateTimeoutMs));
+        AnalyzerGrid* grid = w.panel->grid();
+        const int idle = edgeFromFocusColour(*grid, grid->plateRect(0));
+        QVERIFY(test::tabTo(&w.window, QStringLiteral("Analyzers")));
+        QCOMPARE(analyzers.at(grid->current()).key, QStringLiteral("reply_rate"));
+        QVERIFY2(edgeFromFocusColour(*grid, grid->plateRect(0)) < idle, "no ring on the first plate");
+
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(analyzers.at(grid->current()).key, QStringLiteral("warmth"));
+        test::saveSnapshot(w.window.grab().toImage(), QStringLiteral("analyzers-plate-focus"));
+        QVERIFY(edgeFromFocusColour(*grid, grid->plateRect(1)) < edgeFromFocusColour(*grid, grid->plateRect(0)));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(w.panel->detail());
+        QCOMPARE(w.panel->detail()->analyzer().key, QStringLiteral("warmth"));
+
+        QTest::keyClick(w.panel->detail(), Qt::Key_Escape);
+        QTRY_VERIFY(!w.panel->detail());
+        QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), test::stateTimeoutMs);
+        QVERIFY(VitrelUI::FocusMark::shows(grid));
+        QCOMPARE(analyzers.at(grid->current()).key, QStringLiteral("warmth"));
+    }
+
+    // The arrows move among the plates as they are read, row by row; Home and End go to the ends.
+    void keysMoveAmongThePlates_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        // Seven plates in three columns: 0 1 2 / 3 4 5 / 6.
+        QTest::newRow("right") << 0 << int(Qt::Key_Right) << 1;
+        QTest::newRow("right from the last row's end") << 6 << int(Qt::Key_Right) << 6;
+        QTest::newRow("left from the first") << 0 << int(Qt::Key_Left) << 0;
+        QTest::newRow("left onto the row above") << 3 << int(Qt::Key_Left) << 2;
+        QTest::newRow("down") << 1 << int(Qt::Key_Down) << 4;
+        QTest::newRow("down onto a short last row") << 4 << int(Qt::Key_Down) << 6;
+        QTest::newRow("down from the last row") << 6 << int(Qt::Key_Down) << 6;
+        QTest::newRow("up") << 5 << int(Qt::Key_Up) << 2;
+        QTest::newRow("up from the first row") << 1 << int(Qt::Key_Up) << 1;
+        QTest::newRow("home") << 5 << int(Qt::Key_Home) << 0;
+        QTest::newRow("end") << 2 << int(Qt::Key_End) << 6;
+    }
+
+    void keysMoveAmongThePlates()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        AnalyzerGrid grid;
+        grid.setAnalyzers(analyzersOf(sevenScores));
+        grid.setShown({0, 1, 2, 3, 4, 5, 6});
+        grid.resize(800, grid.heightForWidth(800));
+        QCOMPARE(grid.columnCount(800), 3);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        QVERIFY(QTest::qWaitForWindowActive(&grid, test::stateTimeoutMs));
+        grid.setFocus(Qt::TabFocusReason);
+        grid.setCurrent(from);
+        QTest::keyClick(&grid, Qt::Key(key));
+        QCOMPARE(grid.current(), qsizetype(to));
+        QVERIFY(VitrelUI::FocusMark::shows(&grid));
+    }
+
+    // The filter shows that it has the keyboard by the focused edge every field takes, and gives it up after.
+    void theFilterShowsTheKeyboardByItsEdge()
+    {
+        PanelWindow w(analyzersOf(threeWithOneFailed));
+        QVERIFY(QTest::qWaitForWindowActive(&w.window, test::stateTimeoutMs));
+        QWidget* box = w.panel->searchField()->parentWidget();
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const QImage idle = box->grab().toImage();
+        const int before = edgeFromFocusColour(*box, QRectF(box->rect()));
+        w.panel->searchField()->setFocus(Qt::TabFocusReason);
+        QVERIFY(w.panel->searchField()->hasFocus());
+        QVERIFY2(edgeFromFocusColour(*box, QRectF(box->rect())) < before, "the edge kept its idle colour");
+        test::saveSnapshot(w.window.grab().toImage(), QStringLiteral("analyzers-filter-focus"));
+        w.panel->searchField()->clearFocus();
+        QTRY_COMPARE(box->grab().toImage(), idle);
     }
 
     void sheetContent_data()

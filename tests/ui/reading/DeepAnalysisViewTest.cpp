@@ -6,7 +6,9 @@
 #include "ReadingTestSupport.h"
 #include "ScratchSettings.h"
 #include "Snapshot.h"
+#include "TabChain.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/Section.h"
 #include "ui/reading/AnalysisProse.h"
@@ -345,6 +347,48 @@ private Q_SLOTS:
         button(*view, "Copy")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), "First part\nsecond\n");
         snapshot(*view, "deep-stopped");
+    }
+
+    // The keyboard follows a run: Return on Run leaves it on Stop, and the run's end on the control of the
+    // stage that comes (Run it again, or Try again after a failure), marked all the way.
+    void theKeyboardFollowsTheRun_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("finished") << QStringLiteral("finished") << QStringLiteral("Run it again");
+        QTest::newRow("stopped by Return on Stop") << QStringLiteral("stopped") << QStringLiteral("Run it again");
+        QTest::newRow("failed") << QStringLiteral("failed") << QStringLiteral("Try again");
+    }
+
+    void theKeyboardFollowsTheRun()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, after);
+        if (end == QLatin1String("failed"))
+            serve({"Some text first\n", "Error: the model went away"});
+        else
+            serve({"Some text first\n"});
+        open();
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), stateTimeoutMs));
+        QVERIFY(tabTo(view.get(), QStringLiteral("Run the deep analysis")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(model->state().kind, Kind::running);
+        QCOMPARE(stopName(QApplication::focusWidget()), QStringLiteral("Stop"));
+        QVERIFY(VitrelUI::FocusMark::shows(QApplication::focusWidget()));
+        saveSnapshot(view->grab().toImage(), QStringLiteral("deep-running-focus"));
+
+        if (end == QLatin1String("stopped")) {
+            gate->release(1);
+            QTRY_VERIFY_WITH_TIMEOUT(!model->text().isEmpty(), stateTimeoutMs);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(model->state().kind, Kind::stopped, stateTimeoutMs);
+        } else {
+            finish();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stopName(QApplication::focusWidget()), after, stateTimeoutMs);
+        QVERIFY(VitrelUI::FocusMark::shows(QApplication::focusWidget()));
     }
 
     void failedShowsOnlyTheSentence()

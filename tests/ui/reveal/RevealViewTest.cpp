@@ -625,6 +625,12 @@ private Q_SLOTS:
         QVERIFY(toggle);
         QTest::keyClick(toggle, Qt::Key_Space);
         QVERIFY(toggle->isChecked());
+
+        // Escape closes the builder, and the keyboard is back on the button that opened it, marked.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!w.view().labSheet());
+        QCOMPARE(stopName(QApplication::focusWidget()), QStringLiteral("Build a chart"));
+        QVERIFY(VitrelUI::FocusMark::shows(QApplication::focusWidget()));
     }
 
     // The chart builder's sheet covers the whole window and follows it when the window is resized;

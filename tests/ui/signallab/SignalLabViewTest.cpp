@@ -531,6 +531,52 @@ private Q_SLOTS:
         }
     }
 
+    // A press on a row of the finder picks or unpicks its signal and lists the rows again: the keyboard
+    // stays on that signal's row, marked, rather than going on past the list.
+    void aPickKeepsTheKeyboardOnItsRow_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("picking") << false;
+        QTest::newRow("unpicking") << true;
+    }
+
+    void aPickKeepsTheKeyboardOnItsRow()
+    {
+        QFETCH(bool, selected);
+        QWidget window;
+        window.resize(1180, 900);
+        auto* column = new QVBoxLayout(&window);
+        SignalLabInputs inputs = finished();
+        inputs.initialSignals = kLabels.mid(0, 1);
+        auto* view = new SignalLabView(labOf(), inputs);
+        view->setFixedSize(1180, 760);
+        column->addWidget(view);
+        column->addWidget(new QPushButton(QStringLiteral("After")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        SignalLabFinder* finder = view->finder();
+        const QString label = selected ? kLabels.first() : kLabels.at(2);
+        const qsizetype at = finder->rowLabels().indexOf(label);
+        QVERIFY(at >= 0 && at < finder->rows().size());
+        QAbstractButton* row = finder->rows().at(at);
+        const QString name = row->accessibleName();
+
+        // The chips and the chart's key name the signals on the chart too: Tab on to the finder's row.
+        for (int i = 0; i < 200 && QApplication::focusWidget() != row; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), row);
+        QVERIFY(VitrelUI::FocusMark::shows(row));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view->state().selected().contains(label), !selected);
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && finder->isAncestorOf(focus), qPrintable(stopName(focus)));
+        QCOMPARE(stopName(focus), name);
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
+        QVERIFY(finder->rows().contains(focus));
+        saveSnapshot(window.grab().toImage(), QStringLiteral("signal-lab-picked-focus"));
+    }
+
     // With the last signal taken off, the stage offers a set to start from: read where the chart stood,
     // after the toolbar and before the range presets.
     void theEmptyStagesOfferIsReadWhereTheChartStood()
