@@ -5,6 +5,7 @@
 // sign-out and a link to the account on the web.
 
 #include "platform/UrlOpener.h"
+#include "ui/design/Opener.h"
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,7 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void giveKeyboardBack();
 
     SessionStore& m_session;
     HistoryModel& m_history;
@@ -81,6 +83,9 @@ private:
     std::optional<QString> m_note;
     std::optional<QString> m_failure;
     QWidget* m_column = nullptr;
+    // The control the keyboard was on when the page was last made again, until it has the keyboard back
+    // (a button the work it started keeps disabled takes it again once the work ends).
+    std::optional<VitrelUI::Opener> m_keyboard;
     QVBoxLayout* m_host;
     QHBoxLayout* m_row;
 };
