@@ -371,16 +371,22 @@ void AnalyzeSheet::showState(const Shown& shown)
     shown_ = shown;
     drawn_ = true;
     // The keyboard on the footer stays on the footer as the next stage makes it again; elsewhere it
-    // goes to the first control of the new middle, when the middle was made again.
+    // goes to the first control of the new middle, when the middle was made again. A stage that comes
+    // with an action Return takes gets the keyboard on that action's button, so Return on the marked
+    // button does what Return does anywhere in the sheet (not close it from a Close made in its place).
     bool footerHadFocus = false;
     for (int i = 0; i < footer_->count(); ++i)
         if (QWidget* item = footer_->itemAt(i)->widget(); item && item->isAncestorOf(QApplication::focusWidget()))
             footerHadFocus = true;
+    const bool stageCame = previous.stage.kind != shown_.stage.kind;
     const VitrelUI::FocusMark::Keeper keeper(this);
     const QPointer<QWidget> middle(middle_);
     rebuildMiddle(previous);
     rebuildFooter();
-    keeper.handOver(footerHadFocus ? static_cast<QWidget*>(closeButton_) : middle ? nullptr : middle_);
+    QWidget* landing = footerHadFocus ? static_cast<QWidget*>(closeButton_) : middle ? nullptr : middle_;
+    if (stageCame && primary_ && primary_->isActionEnabled())
+        landing = primary_;
+    keeper.handOver(landing);
     resizeTo(heightFor(shown_));
 }
 

@@ -35,6 +35,7 @@ Alert::Alert(const QString& title, const QString& message, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(title);
+    connect(this, &QDialog::finished, this, [this] { m_opener.giveBackOnceClosed(); });
     fillBackground(this, Vitrel::Palette::surface);
     setFixedWidth(alertWidth);
 

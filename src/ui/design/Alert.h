@@ -2,7 +2,10 @@
 
 // The design's message box: a title, one or more sentences, an optional line of text the user can
 // select and copy (an address, a path), and capsule buttons on the right. Escape presses the cancel
-// button, Return the focused button or else the default one. Everything shown is plain text.
+// button, Return the focused button or else the default one. Everything shown is plain text. When it
+// ends, the control that opened it has the keyboard again, marked as it was.
+
+#include "ui/design/Opener.h"
 
 #include <QDialog>
 #include <QList>
@@ -54,6 +57,7 @@ private:
     QList<Role> m_roles;
     QAbstractButton* m_default = nullptr;
     QAbstractButton* m_clicked = nullptr;
+    Opener m_opener;
 };
 
 } // namespace qv::VitrelUI

@@ -241,7 +241,8 @@ void FocusMark::giveFocus(QWidget* control, bool marked)
         for (QWidget* w : pending)
             w->show();
     control->setFocus(Qt::OtherFocusReason);
-    if (FocusMark* mark = of(control); mark && control->hasFocus()) {
+    // A window not yet in front keeps the focus for the control until it comes: the mark waits with it.
+    if (FocusMark* mark = of(control); mark && (control->hasFocus() || control->window()->focusWidget() == control)) {
         mark->keyboard_ = marked;
         if (mark->face_)
             mark->face_->update();

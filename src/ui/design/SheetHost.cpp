@@ -30,6 +30,7 @@ SheetHost::SheetHost(QWidget* anchor, QWidget* content, QSize size, std::functio
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     resize(size.width(), std::min(size.height(), availableHeightOver(parentWidget())));
+    connect(this, &QDialog::finished, this, [this] { m_opener.giveBackOnceClosed(); });
     // Deleting the content is one way for the presenter to end the sheet.
     connect(content, &QObject::destroyed, this, [this] {
         m_closing = true;

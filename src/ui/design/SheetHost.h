@@ -7,7 +7,10 @@
 // and Enter are the content's to bind for its window (a shortcut): the sheet never acts on them.
 //
 // A sheet is never taller than the window it belongs to, nor than the screen offers: the content
-// asks availableHeight() and scrolls what does not fit.
+// asks availableHeight() and scrolls what does not fit. When it ends, the control that opened it has
+// the keyboard again, marked as it was.
+
+#include "ui/design/Opener.h"
 
 #include <functional>
 
@@ -44,6 +47,7 @@ private:
     QPointer<QWidget> m_content;
     std::function<void()> m_onDismiss;
     bool m_closing = false;
+    Opener m_opener;
 };
 
 } // namespace qv::VitrelUI

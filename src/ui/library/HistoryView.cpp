@@ -344,6 +344,9 @@ void HistoryView::fitListHeight()
 
 void HistoryView::rebuildHeader()
 {
+    // The keyboard on the header stays on the same control of the new one (the one that opened a sheet
+    // now closed, given back as the list the sheet changed comes in), or else goes to its first.
+    const VitrelUI::FocusMark::Place place(m_header);
     // The reload control outlives the header so that its turn is not cut short by a redraw.
     m_reload->setParent(this);
     if (m_header) {
@@ -386,6 +389,7 @@ void HistoryView::rebuildHeader()
     m_headerHost->addWidget(m_header);
     // Made after the window, the header would be read after the list below it.
     VitrelUI::ReadingOrder::place(m_header);
+    place.restore(m_header);
 }
 
 QWidget* HistoryView::makePlate(const JobSummary& job)

@@ -5,9 +5,11 @@
 #include "core/util/Settings.h"
 #include "ui/charts/ChartLabView.h"
 #include "ui/design/CoverSheet.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/VitrelMotion.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/reveal/ClosingRead.h"
+#include "ui/reveal/RevealButton.h"
 #include "ui/reveal/FadeOverlay.h"
 #include "ui/reveal/RevealChrome.h"
 #include "ui/reveal/RevealControls.h"
@@ -122,6 +124,8 @@ void RevealView::chooseScreen()
     if (next == screen_ && screenWidget_ && (next != Screen::failure || message == failureShown_))
         return;
 
+    // The keyboard on the screen that goes stays in the window, marked as it was.
+    const VitrelUI::FocusMark::Keeper keeper(this);
     if (screenWidget_) {
         const bool reading = next == Screen::dossier || screen_ == Screen::dossier;
         const int ms = reading ? 220 : Vitrel::Motion::scene(reduceMotion_).durationMs();
@@ -140,6 +144,10 @@ void RevealView::chooseScreen()
             overlay->raise();
     }
     keepSheetInFront();
+    // On the player, where Return continues, the keyboard lands on Continue; elsewhere on the screen's
+    // first control.
+    keeper.handOver(screen_ == Screen::player && controls_ ? static_cast<QWidget*>(controls_->continueButton())
+                                                           : screenWidget_.data());
 }
 
 void RevealView::keepSheetInFront()

@@ -167,7 +167,8 @@ SceneRail::SceneRail(RevealModel& model, QWidget* parent)
     setFixedHeight(int(markHeight + 2 * markPadding));
     setCursor(Qt::PointingHandCursor);
     // Tab stops on the rail (a click leaves the keyboard where it was): the arrows then jump scene by
-    // scene, Home and End to the first and last, Return and Space start the current one over.
+    // scene (past the first or the last they step the reveal), Home and End to the first and last,
+    // Return and Space start the current one over.
     VitrelUI::FocusMark::install(this, Vitrel::Radius::tick);
     setFocusPolicy(Qt::TabFocus);
     static const bool accessible = [] {
@@ -322,10 +323,12 @@ std::optional<int> SceneRail::markForKey(int key) const
     const int last = int(model_->scenes().size()) - 1;
     const int current = std::clamp(model_->index(), 0, last);
     switch (key) {
+    // Past either end there is no mark to go to: the reveal's own key steps it, as the card of keys
+    // says (at the last scene, on towards the closing read rather than back to the scene's start).
     case Qt::Key_Left:
-        return std::max(0, current - 1);
+        return current > 0 ? std::optional<int>(current - 1) : std::nullopt;
     case Qt::Key_Right:
-        return std::min(last, current + 1);
+        return current < last ? std::optional<int>(current + 1) : std::nullopt;
     case Qt::Key_Home:
         return 0;
     case Qt::Key_End:

@@ -201,6 +201,12 @@ QUrl AccountView::accountPageUrl()
 
 void AccountView::rebuild()
 {
+    // The keyboard on the page stays on the same control of the new one. A control still waiting for
+    // it has it back only while the page holds it for that control.
+    if (m_column && m_column->isAncestorOf(window()->focusWidget()))
+        m_keyboard.emplace(window()->focusWidget());
+    else if (window()->focusWidget() != this)
+        m_keyboard.reset();
     if (m_column) {
         // Out of the layout at once, so the page is measured from the new column alone; deleted
         // later, since the click that led here may still be running in one of its buttons.
@@ -329,6 +335,20 @@ void AccountView::rebuild()
     column->addWidget(new VitrelUI::LegalLinks(false, m_env.opener, m_column), 0, Qt::AlignLeft);
     column->addStretch(1);
     m_row->insertWidget(0, m_column, 1);
+    giveKeyboardBack();
+}
+
+void AccountView::giveKeyboardBack()
+{
+    if (!m_keyboard)
+        return;
+    m_keyboard->giveBack();
+    if (m_column->isAncestorOf(window()->focusWidget())) {
+        m_keyboard.reset();
+        return;
+    }
+    // Its control cannot take the keyboard yet: the page holds it meanwhile, where no key acts.
+    setFocus(Qt::OtherFocusReason);
 }
 
 QStringList AccountView::texts() const

@@ -6,6 +6,7 @@
 
 #include "core/util/Cancellation.h"
 #include "platform/UrlOpener.h"
+#include "ui/design/Opener.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,7 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void giveKeyboardBack();
 
     SessionStore& m_session;
     HistoryModel& m_history;
@@ -82,6 +84,9 @@ private:
     std::optional<QString> m_note;
     std::optional<QString> m_failure;
     QWidget* m_column = nullptr;
+    // The control the keyboard was on when the page was last made again, until it has the keyboard back
+    // (a button the work it started keeps disabled takes it again once the work ends).
+    std::optional<VitrelUI::Opener> m_keyboard;
     QVBoxLayout* m_host;
     QHBoxLayout* m_row;
     // The export under way: quitting the application, or the page going, ends it.

@@ -2,6 +2,9 @@
 
 #include "ui/shell/RootView.h"
 
+#include <QApplication>
+#include <QEvent>
+
 namespace qv {
 
 namespace {
@@ -41,6 +44,7 @@ ReportWindow* ReportWindows::open(const QString& jobId)
     if (jobId.isEmpty())
         return nullptr;
     if (QPointer<ReportWindow> open = m_reads.value(jobId)) {
+        rememberOpener(open);
         raise(open);
         return open;
     }
@@ -49,6 +53,7 @@ ReportWindow* ReportWindows::open(const QString& jobId)
     if (m_prepare)
         m_prepare(window);
     m_reads.insert(jobId, window);
+    rememberOpener(window);
     raise(window);
     return window;
 }
@@ -61,8 +66,33 @@ ReportWindow* ReportWindows::openSample()
         if (m_prepare)
             m_prepare(m_sample);
     }
+    rememberOpener(m_sample);
     raise(m_sample);
     return m_sample;
+}
+
+void ReportWindows::rememberOpener(ReportWindow* window)
+{
+    // Asked from inside the window itself (its own menu), nothing outside it opened it.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && window->isAncestorOf(focused))
+        return;
+    if (!m_openers.contains(window)) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this, window] { m_openers.remove(window); });
+    }
+    m_openers.insert(window, VitrelUI::Opener(focused));
+}
+
+bool ReportWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window in front closes: once it is gone, the control that opened it has the keyboard again
+    // (not the first control of the window under it, where counted Tabs would reach something else).
+    if (event->type() == QEvent::Close && m_openers.contains(watched)
+        && static_cast<QWidget*>(watched)->isActiveWindow()) {
+        m_openers.value(watched).giveBackOnceClosed();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QList<ReportWindow*> ReportWindows::reads() const

@@ -3,7 +3,9 @@
 // The application's report windows: one per read, by job id (opening a read whose window is open
 // brings that window forward), and the single "Sample report" window. A read's window shows the
 // signed-in account's data, so it closes when that account ends; the sample shows none and stays.
+// A window the user closes gives the keyboard back to the control that opened it last.
 
+#include "ui/design/Opener.h"
 #include "ui/shell/ReportWindow.h"
 
 #include <functional>
@@ -45,11 +47,18 @@ public:
     // Closes every read's window (with whatever it has open: chat, deep analysis, memory lane).
     void closeReads();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Keeps the control the keyboard is on as the one that opened `window`.
+    void rememberOpener(ReportWindow* window);
+
     std::function<void(QWidget*)> m_prepare;
     ReportWindow::Services m_services;
     QHash<QString, QPointer<ReportWindow>> m_reads;
     QPointer<ReportWindow> m_sample;
+    QHash<QObject*, VitrelUI::Opener> m_openers;
 };
 
 } // namespace qv

@@ -459,6 +459,58 @@ private slots:
         delete host.data();
     }
 
+    // The keyboard on the footer when a stage comes lands where Return does the stage's action, marked
+    // as it was, so that Return on the marked button and Return anywhere in the sheet agree; a stage
+    // without one keeps it on the close button.
+    void aStageWithAnActionTakesTheKeyboardToIt_data()
+    {
+        QTest::addColumn<Stage>("from");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<Stage>("to");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("finished opens the report")
+            << Stage::analyzing(0.5) << QStringLiteral("Leave it running") << Stage::finished(QStringLiteral("job-9"))
+            << QStringLiteral("Open report") << QStringList {QStringLiteral("finished:job-9")} << 0;
+        QTest::newRow("the setup comes back with Analyze")
+            << Stage::failed(QStringLiteral("No.")) << QStringLiteral("Close") << Stage::idle()
+            << QStringLiteral("Analyze") << QStringList() << 1;
+        QTest::newRow("failed has no action")
+            << Stage::analyzing(0.5) << QStringLiteral("Leave it running") << Stage::failed(QStringLiteral("No."))
+            << QStringLiteral("Close") << QStringList {QStringLiteral("close"), QStringLiteral("showReads")} << 0;
+    }
+    void aStageWithAnActionTakesTheKeyboardToIt()
+    {
+        QFETCH(Stage, from);
+        QFETCH(QString, held);
+        QFETCH(Stage, to);
+        QFETCH(QString, landing);
+        QFETCH(QStringList, calls);
+        QFETCH(int, runs);
+        QWidget window;
+        window.resize(1100, 720);
+        window.show();
+        Rig rig;
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
+        const std::optional<QString> job = QStringLiteral("job-9");
+        sheet->showState(rig.at(from, job));
+        QVERIFY(test::tabTo(host, held));
+        sheet->showState(rig.at(to, job));
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(test::stopName(focus), landing);
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
+        test::saveSnapshot(host->grab().toImage(),
+            QStringLiteral("analyze-landing-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTRY_COMPARE(rig.runs, runs);
+        QCOMPARE(rig.calls, calls);
+        delete host.data();
+    }
+
     // The setup by the keyboard alone: Tab reaches every card, chip and intent, the goal field, the
     // choice and the footer's buttons in reading order, each marked, and comes back round; Return on
     // the marked Analyze starts the run as a click does.

@@ -1,9 +1,15 @@
 #include "TestRegistry.h"
 
+#include "StateTimeout.h"
+#include "TabChain.h"
+#include "ui/design/Alert.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/SheetHost.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace qv;
@@ -69,6 +75,75 @@ private Q_SLOTS:
         // The sheet stays up: only its presenter ends it.
         QVERIFY(host && host->isVisible());
         delete host.data();
+    }
+
+    // A sheet or an alert opened from a control by the keyboard gives the keyboard back to that control
+    // as it ends, marked, with its window in front again; a control made again meanwhile is found by
+    // its name. A window its last action opened keeps the front, the control waiting for its own.
+    void theControlThatOpenedItHasTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("alert");
+        QTest::addColumn<bool>("remade");
+        QTest::addColumn<bool>("opensAWindow");
+        QTest::newRow("sheet") << false << false << false;
+        QTest::newRow("sheet that opened a window") << false << false << true;
+        QTest::newRow("alert") << true << false << false;
+    }
+    void theControlThatOpenedItHasTheKeyboardBack()
+    {
+        QFETCH(bool, alert);
+        QFETCH(bool, remade);
+        QFETCH(bool, opensAWindow);
+        QWidget window;
+        window.resize(600, 400);
+        const auto button = [&window](const QString& text, int x) {
+            auto* made = new QPushButton(text, &window);
+            FocusMark::install(made, 4);
+            made->setGeometry(x, 20, 120, 32);
+            made->show();
+            return made;
+        };
+        button(QStringLiteral("First"), 20);
+        QPointer<QPushButton> opener = button(QStringLiteral("Open"), 160);
+        button(QStringLiteral("Last"), 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
+        QVERIFY(qv::test::tabTo(&window, QStringLiteral("Open")));
+
+        QPointer<QDialog> dialog;
+        if (alert) {
+            auto* box = new Alert(QStringLiteral("Sure?"), QString(), &window);
+            box->addButton(QStringLiteral("Cancel"), Alert::Role::cancel);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            dialog = box;
+            box->open();
+        } else {
+            dialog = SheetHost::present(&window, new QWidget, QSize(300, 200));
+        }
+        QVERIFY(QTest::qWaitForWindowActive(dialog, qv::test::stateTimeoutMs));
+        if (remade) {
+            delete opener.data();
+            opener = button(QStringLiteral("Open"), 160);
+        }
+        dialog->close();
+        std::unique_ptr<QWidget> opened;
+        if (opensAWindow) {
+            opened = std::make_unique<QWidget>();
+            opened->resize(200, 100);
+            opened->show();
+            opened->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(opened.get(), qv::test::stateTimeoutMs));
+        }
+        QTRY_COMPARE(window.focusWidget(), opener.data());
+        if (opensAWindow) {
+            QCoreApplication::processEvents();
+            QVERIFY(opened->isActiveWindow());
+            QApplication::setActiveWindow(&window);
+        }
+        QTRY_VERIFY(window.isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), opener.data());
+        QVERIFY(FocusMark::shows(opener));
     }
 };
 

@@ -1,17 +1,19 @@
 #include "Snapshot.h"
+#include "StateTimeout.h"
+#include "TabChain.h"
 #include "TestRegistry.h"
 
 #include "core/library/ReadTitles.h"
 #include "ui/design/Alert.h"
 #include "ui/design/DarkAppearance.h"
 #include "ui/design/Figure.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Ledger.h"
 #include "ui/design/RowButton.h"
 #include "ui/design/SystemLabel.h"
 #include "ui/library/HistoryListModel.h"
 #include "ui/library/HistoryReloadButton.h"
 #include "ui/library/HistoryRowDelegate.h"
-#include "ui/design/FocusMark.h"
 #include "ui/library/HistoryView.h"
 
 #include <QApplication>
@@ -309,6 +311,32 @@ private Q_SLOTS:
                 QStringLiteral("web:")
                     + HistoryRules::webURL(make({"who", JobStatus::failed}))->toString(QUrl::FullyEncoded)}));
         snapshot(*view, QStringLiteral("plate-needs-you"));
+    }
+
+    // The header is made again as the list changes: the keyboard on one of its buttons stays on the same
+    // button of the new header, marked (the who-is-who sheet gives it back as the list it changed comes
+    // in); a button gone with the change hands it to the new header's first control.
+    void theKeyboardStaysInTheHeaderAsTheListChanges_data()
+    {
+        QTest::addColumn<JobStatus>("then");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("the same button") << JobStatus::awaitingParticipants << QStringLiteral("Who is who");
+        QTest::newRow("its button gone") << JobStatus::processing << QStringLiteral("Reload");
+    }
+    void theKeyboardStaysInTheHeaderAsTheListChanges()
+    {
+        QFETCH(JobStatus, then);
+        QFETCH(QString, landing);
+        Calls calls;
+        auto view = shown(content({make({"who", JobStatus::awaitingParticipants, 600, "Family group"})}), calls);
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), test::stateTimeoutMs));
+        QVERIFY(test::tabTo(view.get(), QStringLiteral("Who is who")));
+        view->setContent(content({make({"who", then, 600, "Family group"})}));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && view->isAncestorOf(focus));
+        QCOMPARE(test::stopName(focus), landing);
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
     }
 
     void aRunningReadAloneShowsWorkingAndOnlyTheWebButton()

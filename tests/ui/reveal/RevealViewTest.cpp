@@ -33,6 +33,7 @@
 #include "ui/reveal/RevealView.h"
 #include "ui/reveal/RoundIconButton.h"
 #include "ui/reveal/SceneBody.h"
+#include "ui/reveal/SceneRail.h"
 #include "ui/reveal/SceneStage.h"
 #include "ui/shell/ReportWindow.h"
 #include "ui/stage/BlackoutStage.h"
@@ -411,6 +412,91 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(w.view().screen(), Screen::player);
         QCOMPARE(model.index(), 0);
+    }
+
+    // Replay and Back to the last scene go with the closing read: the keyboard that pressed one lands on
+    // Continue, marked, where Return goes on as it does anywhere in the player; Tab goes on from there.
+    void theKeyboardLandsOnContinueAfterTheClosingRead_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("last");
+        QTest::newRow("replay") << QStringLiteral("Replay") << false;
+        QTest::newRow("back to the last scene") << QStringLiteral("Back to the last scene") << true;
+    }
+    void theKeyboardLandsOnContinueAfterTheClosingRead()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, last);
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        RevealModel& model = w.model();
+        while (!model.phase().is(Kind::finished))
+            model.advance();
+        QTRY_VERIFY(w.view().closing()->isColumnIn());
+        settle();
+        QVERIFY(tabTo(w.window.get(), action));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.view().screen(), Screen::player);
+        QCOMPARE(model.index(), last ? int(model.scenes().size()) - 1 : 0);
+        QCOMPARE(model.stage(), last ? Stage::insight : Stage::blackout);
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(focus, w.view().controls()->continueButton());
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
+        snapshotSettled(*w.window, QStringLiteral("reveal-landing-") + QString(action).replace(' ', '-').toLower());
+        // Tab goes on from Continue: out of the bar, round to the top of the window.
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QCOMPARE(stopName(QApplication::focusWidget()), QStringLiteral("Close the reveal"));
+        // Return on the marked Continue steps on once.
+        QVERIFY(tabTo(w.window.get(), w.view().controls()->continueButton()->text()));
+        const int index = model.index();
+        const Stage stage = model.stage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (last)
+            QCOMPARE(model.phase().kind, Kind::finished);
+        else
+            QVERIFY(model.stage() != stage || model.beatIndex() > 0 || model.index() != index);
+    }
+
+    // The rail's marks by the keyboard: Return and Space on the focused rail jump as a click on the
+    // scene's mark does, to its black screen; the arrows jump scene by scene and, past the last scene,
+    // go on as the card of keys says instead of starting that scene over.
+    void theRailAnswersItsKeysAsTheCardSays_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void theRailAnswersItsKeysAsTheCardSays()
+    {
+        QFETCH(int, key);
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        RevealModel& model = w.model();
+        model.jump(2);
+        toStage(model, Stage::chart);
+        settle();
+        SceneRail* rail = w.view().chrome()->rail();
+        QVERIFY(tabTo(w.window.get(), stopName(rail)));
+        saveSnapshot(w.view().chrome()->grab().toImage(), QStringLiteral("reveal-rail-focus"));
+        QTest::keyClick(rail, Qt::Key(key));
+        QCOMPARE(model.index(), 2);
+        QCOMPARE(model.stage(), Stage::blackout);
+        QVERIFY(!model.autoplay());
+        QTest::keyClick(rail, Qt::Key_Right);
+        QCOMPARE(model.index(), 3);
+
+        // At the last scene's insight, → finishes the reveal as Continue does.
+        const int lastScene = int(model.scenes().size()) - 1;
+        QTest::keyClick(rail, Qt::Key_End);
+        QCOMPARE(model.index(), lastScene);
+        toStage(model, Stage::insight);
+        settle();
+        QVERIFY(rail->hasFocus());
+        QTest::keyClick(rail, Qt::Key_Right);
+        QCOMPARE(model.phase().kind, Kind::finished);
     }
 
     // The bar and the dossier's rail show where the keyboard is: each stop is marked, and a key on a

@@ -6,6 +6,8 @@
 #include "ScratchHome.h"
 #include "Snapshot.h"
 #include "StandInService.h"
+#include "StateTimeout.h"
+#include "TabChain.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/SessionStore.h"
 #include "core/library/HistoryModel.h"
@@ -284,6 +286,26 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), payload);
         rig.view->show();
         snapshot(*rig.view, QStringLiteral("account-exported"));
+    }
+
+    // Export pressed by the keyboard: the button is busy while the export runs, and the keyboard is
+    // back on it, marked, once it can be pressed again, not on whatever followed it in the page.
+    void theKeyboardIsBackOnExportOnceItEnds()
+    {
+        Rig rig;
+        rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, "{}"));
+        rig.savePath = rig.dir.filePath(QStringLiteral("backup.json"));
+        rig.view->show();
+        QApplication::setActiveWindow(rig.view.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.view.get(), stateTimeoutMs));
+        QVERIFY(tabTo(rig.view.get(), QStringLiteral("Export my data")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(rig.view->busy(), std::optional(AccountView::Busy::exporting));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.view->note().has_value(), stateTimeoutMs);
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(stopName(focus), QStringLiteral("Export my data"));
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
+        saveSnapshot(rig.view->grab().toImage(), QStringLiteral("account-export-focus"));
     }
 
     void anExportIsReadableByItsOwnerAlone_data()

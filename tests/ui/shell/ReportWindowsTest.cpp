@@ -5,6 +5,7 @@
 #include "StandInReads.h"
 #include "StandInService.h"
 #include "StateTimeout.h"
+#include "TabChain.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/report/ReportPayload.h"
 #include "core/util/Broadcasts.h"
@@ -112,6 +113,43 @@ private Q_SLOTS:
         QCOMPARE(rig.windows->reads(), QList<ReportWindow*> {window});
         QCOMPARE(rig.windows->open(QString()), nullptr);
         QCOMPARE(rig.windows->reads().size(), 1);
+    }
+
+    // A report window opened by the keyboard gives it back as it closes: the control that opened it
+    // has the focus again, marked, in the main window brought back to the front (not the window's
+    // first control, from where counted Tabs reach something else).
+    void aClosedWindowGivesTheKeyboardBackToItsOpener_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("the sample from the sign-in form") << false << QStringLiteral("See a sample report");
+    }
+    void aClosedWindowGivesTheKeyboardBackToItsOpener()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, opener);
+        Rig rig;
+        if (signedIn) {
+            rig.signUp(QStringLiteral("a@example.com"));
+            rig.root().model().setTab(RootModel::Tab::reads);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.main->findChild<QWidget*>(QStringLiteral("currentPlate")), stateTimeoutMs);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.root().currentScreen() == rig.root().signInView(), stateTimeoutMs);
+        }
+        QApplication::setActiveWindow(rig.main.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.main.get(), stateTimeoutMs));
+        QVERIFY(tabTo(rig.main.get(), opener));
+        QWidget* control = QApplication::focusWidget();
+        QTest::keyClick(control, Qt::Key_Return);
+        QPointer<ReportWindow> window
+            = signedIn ? rig.windows->read(QStringLiteral("standin-ready-1")) : rig.windows->sample();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(window.data(), stateTimeoutMs));
+
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.main->isActiveWindow(), stateTimeoutMs);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        QVERIFY(VitrelUI::FocusMark::shows(control));
     }
 
     // A read's window shows the account's data (its report, and inside it the chat, the deep

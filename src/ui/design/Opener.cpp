@@ -1,0 +1,106 @@
+#include "ui/design/Opener.h"
+
+#include "ui/design/FocusMark.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+
+namespace qv::VitrelUI {
+
+namespace {
+
+QString nameOf(const QWidget* control)
+{
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return control->objectName();
+}
+
+// A control that Tab could reach in a shown window: nothing between them was hidden on purpose (a part
+// just put in a shown layout counts, though the layout shows it only on the next turn of the loop).
+bool canTake(const QWidget* control)
+{
+    if (!control || !control->isEnabled() || !(control->focusPolicy() & Qt::TabFocus)
+        || !control->window()->isVisible())
+        return false;
+    for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
+}
+
+} // namespace
+
+Opener::Opener()
+    : Opener(QApplication::focusWidget())
+{
+}
+
+Opener::Opener(QWidget* control)
+    : control_(control)
+{
+    if (!control)
+        return;
+    window_ = control->window();
+    marked_ = FocusMark::shows(control);
+    kind_ = control->metaObject()->className();
+    name_ = nameOf(control);
+}
+
+void Opener::giveBack(Window window, QWidget* fallback) const
+{
+    if (isEmpty())
+        return;
+    QWidget* target = canTake(control_) ? control_.data() : nullptr;
+    if (!target && window_ && !name_.isEmpty()) {
+        for (QWidget* widget : window_->findChildren<QWidget*>())
+            if (widget->metaObject()->className() == kind_ && nameOf(widget) == name_ && canTake(widget)) {
+                target = widget;
+                break;
+            }
+    }
+    if (!target && !fallback)
+        return;
+    QWidget* top = (target ? target : fallback)->window();
+    if (window == Window::toFront && !top->isActiveWindow())
+        top->activateWindow();
+    if (target)
+        FocusMark::giveFocus(target, marked_);
+    else
+        FocusMark::focusFirst(fallback, marked_);
+}
+
+void Opener::giveBackOnceClosed() const
+{
+    if (isEmpty())
+        return;
+    // A tip or a menu up at the time is no window the user opened.
+    const auto windowsShown = [] {
+        QList<QWidget*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() != Qt::ToolTip && top->windowType() != Qt::Popup)
+                shown << top;
+        return shown;
+    };
+    QList<QPointer<QWidget>> before;
+    for (QWidget* top : windowsShown())
+        before << top;
+    QMetaObject::invokeMethod(
+        qApp,
+        [opener = *this, before, windowsShown] {
+            bool opened = false;
+            for (QWidget* top : windowsShown())
+                opened = opened || std::none_of(before.cbegin(), before.cend(), [top](const QPointer<QWidget>& was) {
+                    return was.data() == top;
+                });
+            opener.giveBack(opened ? Window::asItComes : Window::toFront);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace qv::VitrelUI
