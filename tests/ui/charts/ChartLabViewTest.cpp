@@ -322,7 +322,8 @@ private Q_SLOTS:
         VitrelUI::FocusMark::giveFocus(toggle, true);
         QVERIFY(VitrelUI::FocusMark::shows(toggle));
         const QImage focused = toggle->grab().toImage();
-        saveSnapshot(view.grab().toImage(), QStringLiteral("chart-builder-toggle-focus"));
+        saveSnapshot(view.grab().toImage(),
+            QStringLiteral("chart-builder-toggle-focus-") + QString::number(side) + QString::number(chosen));
         const auto fromRing = [](const QColor& c) {
             const QColor ring = Vitrel::Palette::cool;
             return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green())
