@@ -11,6 +11,7 @@
 #include "core/shell/AutoUpdate.h"
 #include "ui/analysis/FileImportView.h"
 #include "ui/analysis/ParticipantResolveSheet.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/SheetHost.h"
 #include "ui/design/Vitrel.h"
 #include "ui/library/HistoryView.h"
@@ -24,6 +25,7 @@
 #include "ui/shell/SignInView.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLineEdit>
@@ -323,10 +325,16 @@ void RootView::route()
     }
 }
 
-void RootView::focusPage()
+void RootView::focusPage(bool marked)
 {
-    if (m_page && m_screens->currentWidget() == m_signedIn)
-        startOf(m_page)->setFocus(Qt::OtherFocusReason);
+    if (!m_page || m_screens->currentWidget() != m_signedIn)
+        return;
+    QWidget* start = startOf(m_page);
+    // Where no list or field starts the page, a keyboard user is shown its first control rather than
+    // left on the page itself, which no key acts on and nothing marks.
+    if (marked && start == m_page && VitrelUI::FocusMark::focusFirst(m_page, true))
+        return;
+    VitrelUI::FocusMark::giveFocus(start, marked);
 }
 
 void RootView::dropPage()
@@ -355,6 +363,10 @@ void RootView::showSelectedTab()
     const RootModel::Tab tab = m_model->tab();
     if (m_page && m_pageTab == tab)
         return;
+    // The keyboard goes to the new page's start marked when it was marked where it was (a row of the
+    // sidebar reached by Tab, a control of the last page): a keyboard user sees where it went.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool marked = focus && VitrelUI::FocusMark::shows(focus);
     dropPage();
     m_pageTab = tab;
     const PageFactory factory = m_factories.value(tab);
@@ -364,7 +376,7 @@ void RootView::showSelectedTab()
     m_detail->addWidget(m_page);
     m_detail->setCurrentWidget(m_page);
     // The last page had the keyboard, and it went with it.
-    focusPage();
+    focusPage(marked);
 }
 
 } // namespace qv

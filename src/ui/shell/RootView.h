@@ -105,7 +105,7 @@ private:
     // Takes the page off screen; it goes once control is back in the event loop.
     void dropPage();
     // Gives the keyboard to where a user starts on the page shown.
-    void focusPage();
+    void focusPage(bool marked = false);
     void endAccount();
     QWidget* makeAccountView();
     QWidget* makeMessagesPage();

@@ -354,6 +354,54 @@ private Q_SLOTS:
         QCOMPARE(rig.root().model().tab(), RootModel::Tab::account);
     }
 
+    // A row pressed by key leaves the keyboard on the new page's start, marked when the start is a
+    // control; a click leaves it there unmarked.
+    void aRowPressedByKeyMarksThePagesStart_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("byKey");
+        for (int row = 0; row < 6; ++row) {
+            const QByteArray title = RootModel::title(RootModel::allTabs().at(row)).toUtf8();
+            QTest::newRow(title + ", Space") << row << true;
+            QTest::newRow(title + ", click") << row << false;
+        }
+    }
+    void aRowPressedByKeyMarksThePagesStart()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, byKey);
+        Rig rig(signedIn);
+        QTRY_VERIFY(rig.root().history().loadedAt().has_value());
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get(), qv::test::stateTimeoutMs));
+        // From another tab, so that the press changes the page.
+        const RootModel::Tab tab = RootModel::allTabs().at(row);
+        rig.root().model().setTab(row == 0 ? RootModel::allTabs().at(1) : RootModel::allTabs().at(0));
+        QPushButton* button = rig.root().sidebar()->rows().at(row);
+        if (byKey) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(rig.root().model().tab(), tab);
+        QWidget* page = rig.root().tabPage(tab);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(page && focus);
+        QVERIFY2(focus == page || page->isAncestorOf(focus), qPrintable(focus->objectName()));
+        if (!byKey) {
+            QVERIFY(!VitrelUI::FocusMark::shows(focus));
+        } else if (focus == page) {
+            // Only a page without a control keeps the keyboard itself.
+            const QList<QWidget*> inside = page->findChildren<QWidget*>();
+            QVERIFY(std::none_of(inside.begin(), inside.end(), [page](QWidget* w) {
+                return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled();
+            }));
+        } else {
+            QVERIFY(VitrelUI::FocusMark::shows(focus));
+        }
+    }
+
     void aTabIsBuiltAfreshEachTimeItIsSelected()
     {
         Rig rig(signedIn);
