@@ -315,13 +315,21 @@ void RootView::route()
             m_signIn->reset();
         m_screens->setCurrentWidget(m_signIn);
         break;
-    case RootModel::Screen::signedIn:
+    case RootModel::Screen::signedIn: {
+        // Signed in from a field of the form: the keyboard was in use, and a list or field starting the
+        // page shows that it has it.
+        const QWidget* focus = QApplication::focusWidget();
+        const bool typed = focus && m_screens->currentWidget() != m_signedIn && qobject_cast<const QLineEdit*>(focus);
         showSelectedTab();
         m_screens->setCurrentWidget(m_signedIn);
         // The form that had the keyboard went: it starts on the page, not on whatever the window
         // would pass it to next (the sidebar's Sign out, which one Space would press).
-        focusPage();
+        if (m_page) {
+            QWidget* start = startOf(m_page);
+            VitrelUI::FocusMark::giveFocus(start, typed && start != m_page);
+        }
         break;
+    }
     }
 }
 

@@ -31,6 +31,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -517,6 +518,48 @@ private Q_SLOTS:
         rig.root().model().setTab(RootModel::Tab::reads);
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("reads"));
+    }
+
+    // Signed in from the form's fields (Return in the password), the list that starts the page shows
+    // that the keyboard is on it; signed in by a click, it does not.
+    void aListStartingThePageIsMarkedAfterATypedSignIn_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("Return in the password") << true;
+        QTest::newRow("a click on the button") << false;
+    }
+    void aListStartingThePageIsMarkedAfterATypedSignIn()
+    {
+        QFETCH(bool, typed);
+        const ScratchHome home;
+        AccountsRig rig;
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get(), qv::test::stateTimeoutMs));
+        rig.root().setTabPageFactory(RootModel::Tab::conversations, [] {
+            auto* page = new QWidget;
+            auto* list = new QListView(page);
+            list->setObjectName(QStringLiteral("conversations"));
+            list->setFocusPolicy(Qt::TabFocus);
+            VitrelUI::FocusMark::install(list, 4);
+            (new QVBoxLayout(page))->addWidget(list);
+            return page;
+        });
+        rig.root().model().setTab(RootModel::Tab::conversations);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.root().currentScreen() == rig.root().signInView(), stateTimeoutMs);
+        SignInView& form = *rig.root().signInView();
+        form.switchMode();
+        form.emailField()->setText(QStringLiteral("typed@example.com"));
+        form.passwordField()->setText(QStringLiteral("Str0ng!pass"));
+        if (typed) {
+            form.passwordField()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form.passwordField(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(form.submitButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rig.root().model().screen() == RootModel::Screen::signedIn, stateTimeoutMs);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), QStringLiteral("conversations"));
+        QCOMPARE(VitrelUI::FocusMark::shows(focus), typed);
     }
 
     // Two accounts on one computer: the second one's Command Center shows its own reads, its own
