@@ -18,11 +18,12 @@ namespace qv::VitrelUI {
 
 namespace {
 
-bool isClickKey(const QKeyEvent* key)
+bool isClickKey(const QKeyEvent* key, bool spaceOnly)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     return modifiers == Qt::NoModifier
-        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+        && (key->key() == Qt::Key_Space
+            || (!spaceOnly && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)));
 }
 
 // Whether a control shows with its window: nothing between them was hidden on purpose. A part just
@@ -142,6 +143,21 @@ FocusMark* FocusMark::install(QWidget* control, double radius, QWidget* face)
 FocusMark* FocusMark::of(const QWidget* control)
 {
     return control ? control->findChild<FocusMark*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void FocusMark::leaveReturnToWindow(QWidget* control)
+{
+    if (FocusMark* mark = of(control))
+        mark->spaceOnly_ = true;
+}
+
+bool FocusMark::pressMarked(QWidget* area)
+{
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!button || !area || !area->isAncestorOf(button) || !shows(button))
+        return false;
+    button->click();
+    return true;
 }
 
 bool FocusMark::shows(const QWidget* control)
@@ -395,7 +411,8 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::ShortcutOverride:
-        if (qobject_cast<QAbstractButton*>(control_) && shows(control_) && isClickKey(static_cast<QKeyEvent*>(event))) {
+        if (qobject_cast<QAbstractButton*>(control_) && shows(control_)
+            && isClickKey(static_cast<QKeyEvent*>(event), spaceOnly_)) {
             event->accept();
             return true;
         }
@@ -409,7 +426,7 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
                 face_->update();
         }
         auto* button = qobject_cast<QAbstractButton*>(control_);
-        if (!button || !isClickKey(key))
+        if (!button || !isClickKey(key, spaceOnly_))
             break;
         if (!shows(control_)) {
             // Focus nobody can see presses nothing: the key goes on to the control's parents.
