@@ -337,7 +337,8 @@ void FocusMark::Place::restore(QWidget* area) const
 FocusMark::Keeper::Keeper(QWidget* area)
     : area_(area)
 {
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus: a window behind another keeps it for when it comes to the front.
+    QWidget* focused = area ? area->window()->focusWidget() : nullptr;
     had_ = area && area->isAncestorOf(focused);
     if (had_) {
         focused_ = focused;
@@ -348,7 +349,9 @@ FocusMark::Keeper::Keeper(QWidget* area)
 void FocusMark::Keeper::handOver(QWidget* replacement) const
 {
     // The keyboard was elsewhere, or stays on a control still shown.
-    if (!had_ || !area_ || (focused_ && showsWith(focused_, area_->window()) && focused_->hasFocus()))
+    if (!had_ || !area_
+        || (focused_ && showsWith(focused_, area_->window())
+            && (focused_->hasFocus() || focused_->window()->focusWidget() == focused_)))
         return;
     if (!focusFirst(replacement, marked_))
         focusFirst(area_, marked_);

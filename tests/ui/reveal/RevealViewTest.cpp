@@ -558,6 +558,48 @@ private Q_SLOTS:
         QCOMPARE(dossier->section(), DossierSection::insights);
     }
 
+    // "Read the report" takes the reveal away with its own button: the keyboard goes into the report it
+    // shows, on its first control (marked when a key pressed it), rather than to nothing.
+    void theKeyboardGoesIntoTheReportItOpens_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("behind");
+        QTest::newRow("Return") << true << false;
+        QTest::newRow("a click") << false << false;
+        QTest::newRow("a click on the window behind another") << false << true;
+    }
+    void theKeyboardGoesIntoTheReportItOpens()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, behind);
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(1100, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Read the report")));
+        QWidget* read = QApplication::focusWidget();
+        QWidget other;
+        if (behind) {
+            other.resize(200, 100);
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other, stateTimeoutMs));
+        }
+        if (byKey)
+            QTest::keyClick(read, Qt::Key_Return);
+        else
+            QTest::mouseClick(read, Qt::LeftButton, {}, read->rect().center());
+        QCOMPARE(w.view().screen(), Screen::dossier);
+        settle();
+        // The window's own focus, which it takes to the front with it.
+        QWidget* focus = w.window->focusWidget();
+        QVERIFY2(focus, "the keyboard went nowhere");
+        QVERIFY2(w.view().dossier()->isAncestorOf(focus), qPrintable(stopName(focus)));
+        if (byKey)
+            QVERIFY(VitrelUI::FocusMark::shows(focus));
+    }
+
     // A scene made as the reveal moves on is read where it stands: after the bar above it and before the
     // controls below it, its chart's own buttons among it.
     void tabReadsEachSceneWhereItStands()
