@@ -324,6 +324,10 @@ void AnalyzeSheet::pressDefault()
 {
     if (primary_ && primary_->isActionEnabled())
         primary_->click();
+    else
+        // A choice on the way to the action (a role) left Return to the sheet: with no action ready
+        // yet, Return makes the choice the keyboard is on.
+        VitrelUI::FocusMark::pressMarked(this);
 }
 
 bool AnalyzeSheet::eventFilter(QObject* watched, QEvent* event)

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
@@ -83,6 +84,14 @@ ParticipantResolveSheet::ParticipantResolveSheet(
     footer_ = new QHBoxLayout;
     column_->addLayout(footer_);
 
+    // Return and Enter press the phase's confirm button from anywhere in the sheet's window, as in the
+    // analysis sheet: a role chosen on the way leaves them to it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &ParticipantResolveSheet::pressConfirm);
+    }
+
     for (auto changed : {&ParticipantResolveModel::phaseChanged, &ParticipantResolveModel::timestampNoticeChanged,
              &ParticipantResolveModel::extractionNoticeChanged, &ParticipantResolveModel::parseQualityChanged,
              &ParticipantResolveModel::conversationChanged})
@@ -129,6 +138,9 @@ void ParticipantResolveSheet::rebuild()
     for (int i = 0; i < footer_->count(); ++i)
         if (QWidget* item = footer_->itemAt(i)->widget(); item && item->isAncestorOf(QApplication::focusWidget()))
             footerHadFocus = true;
+    const Kind kind = model_->phase().kind;
+    const bool phaseCame = !shownPhase_ || *shownPhase_ != kind;
+    shownPhase_ = kind;
     const VitrelUI::FocusMark::Keeper keeper(this);
     delete content_;
     // What does not fit a sheet kept short by a small window or screen scrolls.
@@ -146,7 +158,12 @@ void ParticipantResolveSheet::rebuild()
     content_ = scroll;
     column_->insertWidget(1, content_, 1);
     rebuildFooter();
-    keeper.handOver(footerHadFocus ? static_cast<QWidget*>(closeButton_) : content_);
+    // A phase that comes with its answer ready (the automatic choice) takes the keyboard to its confirm
+    // button, where Return does what it does anywhere in the sheet.
+    QWidget* landing = footerHadFocus ? static_cast<QWidget*>(closeButton_) : content_;
+    if (phaseCame && confirmButton_ && confirmButton_->isActionEnabled())
+        landing = confirmButton_;
+    keeper.handOver(landing);
 }
 
 void ParticipantResolveSheet::fitHeight()
@@ -235,6 +252,14 @@ void ParticipantResolveSheet::rebuildFooter()
     } else if (phase == Kind::submitting) {
         footer_->addWidget(busyBar(40));
     }
+}
+
+void ParticipantResolveSheet::pressConfirm()
+{
+    if (confirmButton_ && confirmButton_->isActionEnabled())
+        confirmButton_->click();
+    else
+        VitrelUI::FocusMark::pressMarked(this);
 }
 
 void ParticipantResolveSheet::close()

@@ -9,6 +9,7 @@
 #include "core/analysis/ParticipantResolveModel.h"
 
 #include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -61,6 +62,7 @@ private:
     QWidget* phaseContent();
     void rebuildFooter();
     void close();
+    void pressConfirm();
     void startConfirm(bool conversation);
 
     QPointer<ParticipantResolveModel> model_;
@@ -68,6 +70,7 @@ private:
     Action onResolved_;
     bool loaded_ = false;
     bool rebuildPending_ = false;
+    std::optional<ParticipantResolveModel::Phase::Kind> shownPhase_;
     QVBoxLayout* column_;
     VitrelUI::TextLine* title_;
     QWidget* content_ = nullptr;

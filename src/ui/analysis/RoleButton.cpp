@@ -1,5 +1,6 @@
 #include "ui/analysis/RoleButton.h"
 
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 
@@ -18,6 +19,8 @@ RoleButton::RoleButton(const QString& title, ParticipantSelection::Role role, bo
     setText(title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Choosing a role is on the way to the sheet's action: Return goes on to it, Space chooses.
+    VitrelUI::FocusMark::leaveReturnToWindow(this);
 }
 
 QFont RoleButton::titleFont() const
@@ -43,7 +46,11 @@ void RoleButton::paintFace(QPainter& p, const QRectF& rect)
     const bool me = role_ == ParticipantSelection::Role::me;
     const QColor tint = me ? Palette::you : Palette::them;
     const QColor soft = me ? Palette::youSoft : Palette::themSoft;
-    VitrelPaint::card(p, rect, active_ ? soft : Palette::elevated, Radius::chip, active_ ? tint : Qt::transparent);
+    // The ring is the colour of the Them edge: with the keyboard on a chosen button, the chip stands a
+    // gap inside the ring, so the ring shows on every choice.
+    const double inset = active_ && showsFocus() ? VitrelUI::FocusMark::width + 1.5 : 0;
+    VitrelPaint::card(p, rect.adjusted(inset, inset, -inset, -inset), active_ ? soft : Palette::elevated,
+        Radius::chip - inset, active_ ? tint : Qt::transparent);
     p.setFont(titleFont());
     p.setPen(active_ ? tint : Palette::textSecondary);
     p.drawText(rect, Qt::AlignCenter, text());

@@ -17,10 +17,8 @@ CoverSheet* CoverSheet::present(QWidget* host, QWidget* content, std::function<v
     QWidget* focus = QApplication::focusWidget();
     const bool fromHost = focus && focus->window() == host->window();
     auto* sheet = new CoverSheet(host, content, std::move(onDismiss));
-    if (fromHost) {
-        sheet->m_opener = focus;
-        sheet->m_openerMarked = FocusMark::shows(focus);
-    }
+    if (fromHost)
+        sheet->m_opener = Opener(focus);
     sheet->show();
     sheet->raise();
     // The keyboard starts on the content's first control, or on the sheet when it has none.
@@ -98,8 +96,7 @@ void CoverSheet::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     Q_EMIT closed();
     // After the host has heard of it, and so brought back in reach what lay under the sheet.
-    if (m_opener && !isAncestorOf(m_opener) && m_opener->isVisible() && m_opener->isEnabled())
-        FocusMark::giveFocus(m_opener, m_openerMarked);
+    m_opener.giveBack();
 }
 
 } // namespace qv::VitrelUI

@@ -9,6 +9,8 @@
 // keys or clicks act), and closes the sheet with close() or by deleting the content. Closing gives the
 // keyboard back to the control that had it when the sheet came (the one that opened it), marked as it was.
 
+#include "ui/design/Opener.h"
+
 #include <functional>
 
 #include <QPointer>
@@ -42,8 +44,7 @@ private:
 
     QPointer<QWidget> m_content;
     std::function<void()> m_onDismiss;
-    QPointer<QWidget> m_opener;
-    bool m_openerMarked = false;
+    Opener m_opener {nullptr};
 };
 
 } // namespace qv::VitrelUI

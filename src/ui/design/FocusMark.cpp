@@ -18,11 +18,12 @@ namespace qv::VitrelUI {
 
 namespace {
 
-bool isClickKey(const QKeyEvent* key)
+bool isClickKey(const QKeyEvent* key, bool spaceOnly)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     return modifiers == Qt::NoModifier
-        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+        && (key->key() == Qt::Key_Space
+            || (!spaceOnly && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)));
 }
 
 // Whether a control shows with its window: nothing between them was hidden on purpose. A part just
@@ -142,6 +143,21 @@ FocusMark* FocusMark::install(QWidget* control, double radius, QWidget* face)
 FocusMark* FocusMark::of(const QWidget* control)
 {
     return control ? control->findChild<FocusMark*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void FocusMark::leaveReturnToWindow(QWidget* control)
+{
+    if (FocusMark* mark = of(control))
+        mark->spaceOnly_ = true;
+}
+
+bool FocusMark::pressMarked(QWidget* area)
+{
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!button || !area || !area->isAncestorOf(button) || !shows(button))
+        return false;
+    button->click();
+    return true;
 }
 
 bool FocusMark::shows(const QWidget* control)
@@ -321,7 +337,8 @@ void FocusMark::Place::restore(QWidget* area) const
 FocusMark::Keeper::Keeper(QWidget* area)
     : area_(area)
 {
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus: a window behind another keeps it for when it comes to the front.
+    QWidget* focused = area ? area->window()->focusWidget() : nullptr;
     had_ = area && area->isAncestorOf(focused);
     if (had_) {
         focused_ = focused;
@@ -332,7 +349,9 @@ FocusMark::Keeper::Keeper(QWidget* area)
 void FocusMark::Keeper::handOver(QWidget* replacement) const
 {
     // The keyboard was elsewhere, or stays on a control still shown.
-    if (!had_ || !area_ || (focused_ && showsWith(focused_, area_->window()) && focused_->hasFocus()))
+    if (!had_ || !area_
+        || (focused_ && showsWith(focused_, area_->window())
+            && (focused_->hasFocus() || focused_->window()->focusWidget() == focused_)))
         return;
     if (!focusFirst(replacement, marked_))
         focusFirst(area_, marked_);
@@ -395,7 +414,8 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::ShortcutOverride:
-        if (qobject_cast<QAbstractButton*>(control_) && shows(control_) && isClickKey(static_cast<QKeyEvent*>(event))) {
+        if (qobject_cast<QAbstractButton*>(control_) && shows(control_)
+            && isClickKey(static_cast<QKeyEvent*>(event), spaceOnly_)) {
             event->accept();
             return true;
         }
@@ -409,7 +429,7 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
                 face_->update();
         }
         auto* button = qobject_cast<QAbstractButton*>(control_);
-        if (!button || !isClickKey(key))
+        if (!button || !isClickKey(key, spaceOnly_))
             break;
         if (!shows(control_)) {
             // Focus nobody can see presses nothing: the key goes on to the control's parents.

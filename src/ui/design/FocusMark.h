@@ -8,9 +8,9 @@
 // moved on from reads as a second selection.
 //
 // A button that shows the mark owns Return, Enter and Space: each does what a click does, and no key
-// of the window answers them first. Without the mark the window keeps its keys (Return presses a
-// sheet's main action, Space steps the reveal), and Space presses no button: no key acts on a control
-// the user cannot see is chosen, and no key press ever acts twice.
+// of the window answers them first (Space alone, for a choice that leaves Return to its window). Without the mark the
+// window keeps its keys (Return presses a sheet's main action, Space steps the reveal), and Space presses no button: no
+// key acts on a control the user cannot see is chosen, and no key press ever acts twice.
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +40,12 @@ public:
     // The same for a control whose face is a child covering it whole: the mark goes over the face.
     static FocusMark* install(QWidget* control, double radius, QWidget* face);
     static FocusMark* of(const QWidget* control);
+    // For a choice made on the way to a stage's action (a role among others): Return and Enter on it
+    // go on to the window, which does that action, and Space alone presses it.
+    static void leaveReturnToWindow(QWidget* control);
+    // What the window does with such a Return when it has no action ready: presses the button in
+    // `area` the keyboard is on, when it shows the mark. False when there is none.
+    static bool pressMarked(QWidget* area);
 
     // Whether the control has focus the keyboard gave it.
     static bool shows(const QWidget* control);
@@ -109,6 +115,7 @@ private:
     QPointer<QWidget> face_;
     double radius_;
     bool paints_;
+    bool spaceOnly_ = false;
     bool keyboard_ = false;
     bool facePainting_ = false;
     // Keeps the control in view while the keyboard is on it.

@@ -5,6 +5,7 @@
 #include "ui/design/FieldBackdrop.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/FocusMark.h"
+#include "ui/design/Opener.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/Section.h"
 #include "ui/design/SheetHost.h"
@@ -218,8 +219,7 @@ void AnalyzerPanel::showDetail(qsizetype position)
         return;
     // The keyboard comes back to what opened the sheet (the plate, in the grid) when it closes.
     QWidget* focus = QApplication::focusWidget();
-    const QPointer<QWidget> opener = isAncestorOf(focus) ? focus : nullptr;
-    const bool marked = opener && VitrelUI::FocusMark::shows(opener);
+    const VitrelUI::Opener opener(isAncestorOf(focus) ? focus : nullptr);
     closeDetail();
     auto* sheet = new AnalyzerDetailSheet(m_analyzers.at(position));
     m_detail = sheet;
@@ -229,13 +229,12 @@ void AnalyzerPanel::showDetail(qsizetype position)
         [this] { closeDetail(); });
     m_sheet->setMinimumSize(AnalyzerDetailSheet::sheetMinimumWidth, AnalyzerDetailSheet::sheetMinimumHeight);
     // However the sheet goes, the panel no longer holds a detail.
-    connect(m_sheet, &QObject::destroyed, this, [this, host = m_sheet.data(), opener, marked] {
+    connect(m_sheet, &QObject::destroyed, this, [this, host = m_sheet.data(), opener] {
         // A sheet closed for another one leaves the keyboard to that one.
         if (m_sheet && m_sheet.data() != host)
             return;
         m_detail = nullptr;
-        if (opener && opener->isVisible() && opener->isEnabled())
-            VitrelUI::FocusMark::giveFocus(opener, marked);
+        opener.giveBack();
     });
 }
 

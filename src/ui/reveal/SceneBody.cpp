@@ -110,6 +110,9 @@ void SceneBody::setSize(QSizeF size)
     wide_ = isWide(size_.width());
     if (wide_ != wasWide) {
         build();
+        // Its columns are made apart from the window and put in it after its other controls: they go
+        // back where they are read, the left column, then the right, before the controls below.
+        VitrelUI::ReadingOrder::place(this);
         return;
     }
     if (wide_) {

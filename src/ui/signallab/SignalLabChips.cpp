@@ -1,6 +1,7 @@
 #include "ui/signallab/SignalLabChips.h"
 
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/KeptFocus.h"
 #include "ui/design/ReadingOrder.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/signallab/Lab.h"
@@ -53,9 +54,21 @@ SignalLabChips::SignalLabChips(SignalLabState& state, bool narrow, QWidget* pare
     rebuild();
 }
 
+void SignalLabChips::setFallbackFocus(std::function<QWidget*()> fallback)
+{
+    fallback_ = std::move(fallback);
+}
+
 void SignalLabChips::rebuild()
 {
     const qsizetype before = chips_.size();
+    // Pressing a chip focuses its signal and its cross removes it, which makes the row again: the
+    // keyboard stays on that chip (or the one now at its place), rather than going on past the lab as
+    // its chip is hidden.
+    const auto chip
+        = [this](qsizetype i) -> QWidget* { return chips_.value(i) ? chips_.value(i)->parentWidget() : nullptr; };
+    const VitrelUI::KeptFocus kept(row_, chips_.size(), chip, [this](qsizetype i) { return labels_.value(i); });
+    kept.release();
     delete row_->layout();
     for (QWidget* child : row_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // A chip may be the one whose click led here: it goes once the click is over.
@@ -64,6 +77,7 @@ void SignalLabChips::rebuild()
     }
     chips_.clear();
     removes_.clear();
+    labels_.clear();
     empty_ = nullptr;
     auto* layout = new QHBoxLayout(row_);
     layout->setContentsMargins(0, 2, 0, 2);
@@ -130,6 +144,7 @@ void SignalLabChips::rebuild()
         layout->addWidget(chip, 0, Qt::AlignVCenter);
         chips_.append(button);
         removes_.append(remove);
+        labels_.append(label);
     }
     // A row already on screen would show its new chips only on the next pass, and be sized
     // without them: show them now, then size the row to them.
@@ -138,6 +153,9 @@ void SignalLabChips::rebuild()
             made->show();
     row_->adjustSize();
     VitrelUI::ReadingOrder::place(row_);
+    QWidget* fallback = fallback_ ? fallback_() : nullptr;
+    kept.restore(
+        chips_.size(), chip, [this](qsizetype i) { return labels_.value(i); }, fallback ? fallback : signals_);
     // A signal just added is the last chip: bring it into view.
     if (chips_.size() > before && before > 0)
         scroller_->ensureWidgetVisible(chips_.last()->parentWidget(), 0, 0);

@@ -6,7 +6,10 @@
 // room scrolls sideways, and brings a newly added chip into view. Also the finder's
 // head: the size of the library and the comparison limit, or a close button in the sheet.
 
+#include <functional>
+
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -28,6 +31,8 @@ public:
     QList<LabButton*> chips() const { return chips_; }
     QList<LabButton*> removeButtons() const { return removes_; }
     QLabel* emptyText() const { return empty_; }
+    // Where the keyboard goes when the chip it was on went with the last one (the search field).
+    void setFallbackFocus(std::function<QWidget*()> fallback);
 
 private:
     void rebuild();
@@ -38,7 +43,9 @@ private:
     QScrollArea* scroller_ = nullptr;
     QList<LabButton*> chips_;
     QList<LabButton*> removes_;
+    QStringList labels_;
     QLabel* empty_ = nullptr;
+    std::function<QWidget*()> fallback_;
 };
 
 class SignalLabFinderHead : public QWidget

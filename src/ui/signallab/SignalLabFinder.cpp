@@ -4,6 +4,7 @@
 #include "ui/design/FieldBackdrop.h"
 #include "ui/design/FieldChrome.h"
 #include "ui/design/FocusMark.h"
+#include "ui/design/KeptFocus.h"
 #include "ui/design/KeptLine.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/OverlayScrollBar.h"
@@ -404,21 +405,10 @@ void SignalLabFinder::rebuildList()
     // A press on a row picks or unpicks its signal, which lists the rows again: the keyboard stays on
     // that signal's row (or, when it left the list, the row now in its place), rather than going on to
     // whatever follows the list once its row is hidden.
-    QWidget* focus = QApplication::focusWidget();
-    const bool inList = list_->isAncestorOf(focus);
-    const bool marked = inList && VitrelUI::FocusMark::shows(focus);
-    qsizetype focusedRow = -1;
-    QString focusedLabel;
-    if (inList && rowGrid_) {
-        for (int i = 0; i < rowGrid_->count(); ++i)
-            if (QWidget* cell = rowGrid_->cell(i); cell && (cell == focus || cell->isAncestorOf(focus))) {
-                focusedRow = i;
-                focusedLabel = shown_.value(i).signal.label;
-                break;
-            }
-    }
-    if (inList)
-        focus->clearFocus();
+    const auto cell = [this](qsizetype i) -> QWidget* { return rowGrid_ ? rowGrid_->cell(int(i)) : nullptr; };
+    const auto label = [this](qsizetype i) { return shown_.value(i).signal.label; };
+    const VitrelUI::KeptFocus kept(list_, rowGrid_ ? rowGrid_->count() : 0, cell, label);
+    kept.release();
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             // A row may be the one whose click led here: it goes once the click is over.
@@ -449,23 +439,13 @@ void SignalLabFinder::rebuildList()
         listLayout_->addWidget(empty_);
     }
     listLayout_->addStretch(1);
-    if (!inList)
-        return;
-    if (shown_.isEmpty()) {
-        VitrelUI::FocusMark::giveFocus(field_, marked);
-        return;
-    }
-    qsizetype row = focusedRow < 0 ? 0 : std::min(focusedRow, shown_.size() - 1);
-    for (qsizetype i = 0; i < shown_.size(); ++i)
-        if (shown_.at(i).signal.label == focusedLabel) {
-            row = i;
-            break;
-        }
-    rowGrid_->makeNow(size_t(row), size_t(row) + 1);
-    if (QWidget* cell = rowGrid_->cell(int(row))) {
-        VitrelUI::FocusMark::giveFocus(cell, marked);
-        VitrelUI::FocusMark::bringIntoView(cell);
-    }
+    kept.restore(
+        shown_.size(),
+        [this](qsizetype i) -> QWidget* {
+            rowGrid_->makeNow(size_t(i), size_t(i) + 1);
+            return rowGrid_->cell(int(i));
+        },
+        label, field_);
 }
 
 QStringList SignalLabFinder::rowLabels() const

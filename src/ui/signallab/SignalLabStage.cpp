@@ -2,6 +2,7 @@
 
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabState.h"
+#include "ui/design/KeptFocus.h"
 #include "ui/design/ReadingOrder.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/VitrelPaint.h"
@@ -196,9 +197,21 @@ void SignalLabStage::rebuildEmptyState()
     VitrelUI::ReadingOrder::place(empty_);
 }
 
+void SignalLabStage::setFallbackFocus(std::function<QWidget*()> fallback)
+{
+    fallback_ = std::move(fallback);
+}
+
 void SignalLabStage::rebuildKey()
 {
+    // Pressing an entry focuses its line, which makes the key again: the keyboard stays on that entry
+    // (or the one now at its place), rather than going on past the lab as the old key goes.
+    const auto entryAt = [this](qsizetype i) -> QWidget* { return keyEntries_.value(i); };
+    const auto label = [this](qsizetype i) { return keyLabels_.value(i); };
+    const VitrelUI::KeptFocus kept(key_, keyEntries_.size(), entryAt, label);
+    kept.release();
     keyEntries_.clear();
+    keyLabels_.clear();
     auto* row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QHBoxLayout(row);
@@ -221,10 +234,13 @@ void SignalLabStage::rebuildKey()
             entry, &QAbstractButton::clicked, this, [this, label = line.signal.label] { state_.toggleFocus(label); });
         layout->addWidget(entry);
         keyEntries_.append(entry);
+        // Each signal has a line for each side: the side's name tells them apart.
+        keyLabels_.append(line.signal.label + QLatin1Char('\n') + line.name);
     }
     row->adjustSize();
     key_->setWidget(row);
     VitrelUI::ReadingOrder::place(row);
+    kept.restore(keyEntries_.size(), entryAt, label, fallback_ ? fallback_() : nullptr);
 }
 
 void SignalLabStage::reveal()

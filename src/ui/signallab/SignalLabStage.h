@@ -8,7 +8,10 @@
 
 #include "core/signallab/SignalLabMath.h"
 
+#include <functional>
+
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QScrollArea;
@@ -37,6 +40,8 @@ public:
     // Where the readout's text begins and the key's room, in the stage's coordinates.
     int readoutLeft() const;
     QRect keyRect() const;
+    // Where the keyboard goes when the key entry it was on went with the last line (the search field).
+    void setFallbackFocus(std::function<QWidget*()> fallback);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +64,8 @@ private:
     LabButton* try_ = nullptr;
     QScrollArea* key_;
     QList<LabButton*> keyEntries_;
+    QStringList keyLabels_;
+    std::function<QWidget*()> fallback_;
     QWidget* readout_;
     QString month_;
     QString span_;

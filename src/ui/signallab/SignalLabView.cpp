@@ -14,6 +14,7 @@
 #include "ui/signallab/SignalLabToolbar.h"
 
 #include <QBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -131,6 +132,9 @@ void SignalLabView::rebuild()
     stage_ = new SignalLabStage(*state_, narrow_);
     dock_ = new SignalLabDock(*state_, compact_);
     chips_ = new SignalLabChips(*state_, narrow_);
+    const auto searchField = [this]() -> QWidget* { return finder() ? finder()->searchField() : nullptr; };
+    stage_->setFallbackFocus(searchField);
+    chips_->setFallbackFocus(searchField);
     column->addWidget(header_);
     column->addWidget(toolbar_);
     column->addWidget(stage_, 1);

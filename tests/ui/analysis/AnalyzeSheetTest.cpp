@@ -511,6 +511,71 @@ private slots:
         delete host.data();
     }
 
+    // The who-is-who question comes with the keyboard on the footer: with the answer ready (the
+    // automatic choice) it lands on Continue, marked, where Return goes on with the read; with nobody
+    // named yet, on the close button made in the place of the one it was on.
+    void whoIsWhoTakesTheKeyboardToContinueWhenReady_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("answer ready") << true << QStringLiteral("Continue the read");
+        QTest::newRow("nobody named") << false << QStringLiteral("Close");
+    }
+    void whoIsWhoTakesTheKeyboardToContinueWhenReady()
+    {
+        QFETCH(bool, ready);
+        QFETCH(QString, landing);
+        QWidget window;
+        window.resize(1100, 720);
+        window.show();
+        Rig rig;
+        rig.model.selection().load({ParticipantCandidate {QStringLiteral("Alex"), 870, {}},
+                                       ParticipantCandidate {QStringLiteral("Sam"), 900, {}}},
+            RelationshipContext());
+        if (ready) {
+            rig.model.selection().assign(QStringLiteral("Sam"), ParticipantSelection::Role::me);
+            rig.model.selection().assign(QStringLiteral("Alex"), ParticipantSelection::Role::them);
+        }
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
+        const std::optional<QString> job = QStringLiteral("job-9");
+        sheet->showState(rig.at(Stage::analyzing(0.5), job));
+        QVERIFY(test::tabTo(host, QStringLiteral("Leave it running")));
+        sheet->showState(rig.at(Stage::needsParticipants(QStringLiteral("job-9")), job));
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(test::stopName(focus), landing);
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
+        delete host.data();
+    }
+
+    // A role leaves Return to the sheet; with no answer ready yet, Return makes the choice the keyboard
+    // is on, as Space does.
+    void returnOnARoleChoosesItUntilTheAnswerIsReady()
+    {
+        QWidget window;
+        window.resize(1100, 720);
+        window.show();
+        Rig rig;
+        rig.model.selection().load({ParticipantCandidate {QStringLiteral("Alex"), 870, {}},
+                                       ParticipantCandidate {QStringLiteral("Sam"), 900, {}}},
+            RelationshipContext());
+        AnalyzeSheet* sheet = rig.sheet.release();
+        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
+            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
+        sheet->showState(rig.at(Stage::needsParticipants(QStringLiteral("job-9"))));
+        rig.settle();
+        QVERIFY(test::tabTo(host, QStringLiteral("You")));
+        QVERIFY(VitrelUI::FocusMark::shows(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        rig.settle();
+        QVERIFY(rig.model.selection().meName().has_value());
+        QVERIFY(!rig.model.selection().isValid());
+        delete host.data();
+    }
+
     // The setup by the keyboard alone: Tab reaches every card, chip and intent, the goal field, the
     // choice and the footer's buttons in reading order, each marked, and comes back round; Return on
     // the marked Analyze starts the run as a click does.

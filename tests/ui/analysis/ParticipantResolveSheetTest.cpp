@@ -16,6 +16,9 @@
 #include "ui/design/PrimaryButton.h"
 #include "ui/design/WrappedText.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
@@ -220,6 +223,70 @@ private slots:
         QVERIFY(VitrelUI::FocusMark::shows(rig.sheet.closeButton()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(rig.closed, 1);
+    }
+
+    // The senders come with an answer ready: the keyboard that was on Cancel while they loaded lands on
+    // the confirm button, marked, and Return there sends the answer.
+    void anAnswerReadyTakesTheKeyboardToContinue()
+    {
+        Rig rig;
+        rig.service.on("POST", "/quorvel/job/job-1/participants", StandInReply::json(200, "{}"));
+        StandInReply senders = StandInReply::json(200, withNotices);
+        senders.heldUntil = std::make_shared<std::atomic<bool>>(false);
+        rig.service.on("GET", snapshotPath, senders);
+        rig.sheet.show();
+        QApplication::setActiveWindow(&rig.sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.sheet, stateTimeoutMs));
+        QVERIFY(tabTo(&rig.sheet, QStringLiteral("Cancel")));
+        *senders.heldUntil = true;
+        while (rig.model.phase().kind == Kind::loading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.settle();
+        QWidget* focus = QApplication::focusWidget();
+        QCOMPARE(focus, rig.sheet.confirmButton());
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
+        QTest::keyClick(focus, Qt::Key_Return);
+        while (rig.model.phase().kind == Kind::submitting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCOMPARE(rig.model.phase().kind, Kind::done);
+        QCOMPARE(rig.resolved, 1);
+    }
+
+    // A role chosen from the keyboard leaves Return to the sheet: once both people are named, Return on
+    // the marked role sends the answer, while Space there still chooses.
+    void returnOnAChosenRoleContinuesTheRead()
+    {
+        Rig rig;
+        rig.service.on("POST", "/quorvel/job/job-1/participants", StandInReply::json(200, "{}"));
+        rig.service.on("GET", snapshotPath, StandInReply::json(200, threeSenders));
+        rig.sheet.show();
+        QApplication::setActiveWindow(&rig.sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.sheet, stateTimeoutMs));
+        while (rig.model.phase().kind == Kind::loading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.settle();
+        rig.model.selection().assign(QStringLiteral("Me"), ParticipantSelection::Role::me);
+        rig.model.selection().assign(QStringLiteral("Alex"), ParticipantSelection::Role::them);
+        rig.settle();
+        QVERIFY(rig.sheet.confirmButton()->isActionEnabled());
+        // The third sender's Them, by Space: Sam becomes the other person.
+        QVERIFY(tabTo(&rig.sheet, QStringLiteral("Cancel")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        auto* role = qobject_cast<RoleButton*>(QApplication::focusWidget());
+        QVERIFY(role && role->role() == ParticipantSelection::Role::them && role->showsFocus());
+        QTest::keyClick(role, Qt::Key_Space);
+        rig.settle();
+        QCOMPARE(rig.model.selection().themName(), std::optional<QString>(QStringLiteral("Sam")));
+        QCOMPARE(rig.model.phase().kind, Kind::choosing);
+        role = qobject_cast<RoleButton*>(QApplication::focusWidget());
+        QVERIFY(role && role->isActive() && role->showsFocus());
+        test::snapshot(*role, QStringLiteral("resolve-chosen-them-focused"));
+        QTest::keyClick(role, Qt::Key_Return);
+        while (rig.model.phase().kind == Kind::submitting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCOMPARE(rig.model.phase().kind, Kind::done);
+        QCOMPARE(rig.resolved, 1);
+        QCOMPARE(rig.model.selection().themName(), std::optional<QString>(QStringLiteral("Sam")));
     }
 
     void conversationsAskWhichOne()

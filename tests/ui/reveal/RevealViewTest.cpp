@@ -18,6 +18,7 @@
 #include "ui/design/CoverSheet.h"
 #include "ui/design/FocusMark.h"
 #include "ui/design/PrimaryButton.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/dossier/DossierSeams.h"
 #include "ui/dossier/DossierView.h"
 #include "ui/report/ReportViews.h"
@@ -556,6 +557,100 @@ private Q_SLOTS:
         saveSnapshot(w.window->grab().toImage(), QStringLiteral("dossier-rail-focus"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(dossier->section(), DossierSection::insights);
+    }
+
+    // "Read the report" takes the reveal away with its own button: the keyboard goes into the report it
+    // shows, on its first control (marked when a key pressed it), rather than to nothing.
+    void theKeyboardGoesIntoTheReportItOpens_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("behind");
+        QTest::newRow("Return") << true << false;
+        QTest::newRow("a click") << false << false;
+        QTest::newRow("a click on the window behind another") << false << true;
+    }
+    void theKeyboardGoesIntoTheReportItOpens()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, behind);
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(1100, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        QVERIFY(tabTo(w.window.get(), QStringLiteral("Read the report")));
+        QWidget* read = QApplication::focusWidget();
+        QWidget other;
+        if (behind) {
+            other.resize(200, 100);
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other, stateTimeoutMs));
+        }
+        if (byKey)
+            QTest::keyClick(read, Qt::Key_Return);
+        else
+            QTest::mouseClick(read, Qt::LeftButton, {}, read->rect().center());
+        QCOMPARE(w.view().screen(), Screen::dossier);
+        settle();
+        // The window's own focus, which it takes to the front with it.
+        QWidget* focus = w.window->focusWidget();
+        QVERIFY2(focus, "the keyboard went nowhere");
+        QVERIFY2(w.view().dossier()->isAncestorOf(focus), qPrintable(stopName(focus)));
+        if (byKey)
+            QVERIFY(VitrelUI::FocusMark::shows(focus));
+    }
+
+    // Tab goes through an insight as it is read: the bar, the left column top to bottom, the right
+    // column, then Continue; on the first insight and on the second, whose columns are made as the
+    // reveal reaches them.
+    void tabFollowsTheReadingOrderOfEachInsight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("widthOnTheWay");
+        QTest::newRow("side by side") << 1100 << 1100;
+        QTest::newRow("stacked") << 700 << 700;
+        QTest::newRow("made side by side on the way") << 700 << 1100;
+        QTest::newRow("stacked on the way") << 1100 << 700;
+    }
+    void tabFollowsTheReadingOrderOfEachInsight()
+    {
+        QFETCH(int, width);
+        QFETCH(int, widthOnTheWay);
+        RealViews views;
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        w.window->resize(width, 860);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        RevealModel& model = w.model();
+        for (int scene = 0; scene < 2; ++scene) {
+            while (model.index() < scene || model.stage() != Stage::insight)
+                model.advance();
+            settle();
+            // The second insight's columns are made again at a new width as it plays.
+            if (scene == 1 && widthOnTheWay != width) {
+                w.window->resize(widthOnTheWay, 860);
+                settle();
+            }
+            QVERIFY(tabTo(w.window.get(), QStringLiteral("Close the reveal")));
+            const TabWalk walk = walkTabs(w.window.get());
+            QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
+            const QList<QWidget*> reading = VitrelUI::ReadingOrder::controls(w.window.get());
+            QStringList order;
+            qsizetype last = -1;
+            bool inOrder = true;
+            for (const QWidget* stop : walk.reached) {
+                const qsizetype at = reading.indexOf(const_cast<QWidget*>(stop));
+                order << stopName(stop) + QLatin1Char('@') + QString::number(at);
+                inOrder = inOrder && at > last;
+                last = at;
+            }
+            QVERIFY2(inOrder, qPrintable(QStringLiteral("Insight %1: ").arg(scene + 1) + order.join(u',')));
+            const qsizetype toggle
+                = walk.stops.indexOf(QStringLiteral("Read the full interpretation and linked evidence"));
+            const qsizetype next = walk.reached.indexOf(w.view().controls()->continueButton());
+            QVERIFY2(toggle >= 0 && toggle < next, qPrintable(walk.stops.join(u',')));
+        }
     }
 
     // A scene made as the reveal moves on is read where it stands: after the bar above it and before the

@@ -170,6 +170,8 @@ private Q_SLOTS:
         QTest::newRow("sign-in password") << Field::signInPassword;
         QTest::newRow("Messages search") << Field::messagesSearch;
         QTest::newRow("what you want to understand") << Field::readGoal;
+        QTest::newRow("report chat") << Field::chatComposer;
+        QTest::newRow("analyzer filter") << Field::analyzerFilter;
     }
 
     void aFocusedFieldShowsItsEdge()
@@ -185,6 +187,9 @@ private Q_SLOTS:
         if (!chrome && screen.field->parentWidget())
             chrome = qobject_cast<VitrelUI::FieldChrome*>(screen.field->parentWidget()->parentWidget());
         QWidget* edged = chrome ? static_cast<QWidget*>(chrome) : screen.field;
+        // A field set in a card of its own (the chat's composer, the analyzer filter's box) is edged by it.
+        if (which == Field::chatComposer || which == Field::analyzerFilter)
+            edged = screen.field->parentWidget();
         if (QWidget* focus = QApplication::focusWidget())
             focus->clearFocus();
         const QImage idle = edged->grab().toImage();

@@ -577,6 +577,67 @@ private Q_SLOTS:
         saveSnapshot(window.grab().toImage(), QStringLiteral("signal-lab-picked-focus"));
     }
 
+    // A chip or a key entry pressed from the keyboard makes its row again: the keyboard stays on the
+    // same chip or entry, or the one now at its place, or goes to the search field when none is left.
+    void aPressKeepsTheKeyboardOnTheChipsAndTheKey_data()
+    {
+        QTest::addColumn<int>("signalCount");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("a chip focuses its signal") << 3 << QStringLiteral("chip") << 1 << QStringLiteral("chip 1");
+        QTest::newRow("a cross removes its chip") << 3 << QStringLiteral("cross") << 1 << QStringLiteral("cross 1");
+        QTest::newRow("the last cross removes the last chip")
+            << 3 << QStringLiteral("cross") << 2 << QStringLiteral("cross 1");
+        QTest::newRow("the only chip goes") << 1 << QStringLiteral("cross") << 0 << QStringLiteral("search");
+        QTest::newRow("a key entry focuses its line") << 2 << QStringLiteral("key") << 3 << QStringLiteral("key 3");
+    }
+
+    void aPressKeepsTheKeyboardOnTheChipsAndTheKey()
+    {
+        QFETCH(int, signalCount);
+        QFETCH(QString, part);
+        QFETCH(int, at);
+        QFETCH(QString, landing);
+        QWidget window;
+        window.resize(1180, 900);
+        auto* column = new QVBoxLayout(&window);
+        SignalLabInputs inputs = finished();
+        inputs.initialSignals = kLabels.mid(0, signalCount);
+        auto* view = new SignalLabView(labOf(), inputs);
+        view->setFixedSize(1180, 760);
+        column->addWidget(view);
+        column->addWidget(new QPushButton(QStringLiteral("After")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto find = [view](const QString& which) -> QWidget* {
+            const QStringList words = which.split(u' ');
+            const int i = words.value(1).toInt();
+            if (words.first() == QLatin1String("chip"))
+                return view->chips()->chips().value(i);
+            if (words.first() == QLatin1String("cross"))
+                return view->chips()->removeButtons().value(i);
+            if (words.first() == QLatin1String("key"))
+                return view->stage()->keyEntries().value(i);
+            return view->finder()->searchField();
+        };
+        QWidget* pressed = find(part + QLatin1Char(' ') + QString::number(at));
+        QVERIFY(pressed);
+        const QString name = stopName(pressed);
+        VitrelUI::FocusMark::giveFocus(pressed, true);
+        QVERIFY(VitrelUI::FocusMark::shows(pressed));
+        QTest::keyClick(pressed, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "the keyboard went nowhere");
+        QCOMPARE(focus, find(landing));
+        if (part != QLatin1String("cross"))
+            QCOMPARE(stopName(focus), name);
+        // A field shows the keyboard by its caret and edge, whatever gave it the focus.
+        if (qobject_cast<QAbstractButton*>(focus))
+            QVERIFY(VitrelUI::FocusMark::shows(focus));
+    }
+
     // With the last signal taken off, the stage offers a set to start from: read where the chart stood,
     // after the toolbar and before the range presets.
     void theEmptyStagesOfferIsReadWhereTheChartStood()
