@@ -723,8 +723,9 @@ private Q_SLOTS:
         QCOMPARE(opened.isEmpty(), !takesTab);
     }
 
-    // Where the focus goes after a press: stays, goes into what opened and back to the opener when that
-    // closes; nowhere, far away or elsewhere than the opener, it is lost.
+    // Where the focus goes after a press: stays, goes into what opened (or what the press brought to the
+    // front) and back to the opener when that closes; nowhere, far away, into a window nothing asked for
+    // or elsewhere than the opener, it is lost.
     void followsTheFocusAfterAPress_data()
     {
         QTest::addColumn<QString>("press");
@@ -741,6 +742,11 @@ private Q_SLOTS:
             << QStringLiteral("nowhere") << int(FocusMove::Kind::lost) << QStringLiteral("nothing has the focus");
         QTest::newRow("a dialog that takes the focus")
             << QStringLiteral("open") << int(FocusMove::Kind::intoOpened) << QString();
+        QTest::newRow("a window already open brought to the front")
+            << QStringLiteral("to front") << int(FocusMove::Kind::intoOpened) << QString();
+        QTest::newRow("a window that takes the keyboard unasked")
+            << QStringLiteral("unasked") << int(FocusMove::Kind::lost)
+            << QStringLiteral("the focus went to another window: RingButton \"Other\" in QWidget");
         QTest::newRow("a dialog that leaves the focus behind")
             << QStringLiteral("open behind") << int(FocusMove::Kind::lost)
             << QStringLiteral("QDialog opened and the focus is on RingButton \"Open\" in QWidget");
@@ -786,12 +792,28 @@ private Q_SLOTS:
                 open->clearFocus();
             QApplication::setActiveWindow(&window);
         });
-        QObject::connect(jump, &QAbstractButton::clicked, &window, [far, jump, &press] {
+        // Another window, open behind: brought to the front as a window asked for again is, or taking
+        // the keyboard by itself.
+        QWidget other;
+        auto* otherButton = new RingButton(QStringLiteral("Other"), &other);
+        QObject::connect(jump, &QAbstractButton::clicked, &window, [far, jump, &other, &press] {
             if (press == QLatin1String("far"))
                 far->setFocus(Qt::OtherFocusReason);
             else if (press == QLatin1String("nowhere"))
                 jump->clearFocus();
+            else if (press == QLatin1String("to front")) {
+                other.show();
+                other.raise();
+                other.activateWindow();
+            } else if (press == QLatin1String("unasked"))
+                other.activateWindow();
         });
+        const bool elsewhere = press == QLatin1String("to front") || press == QLatin1String("unasked");
+        if (elsewhere) {
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            otherButton->setFocus(Qt::TabFocusReason);
+        }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::setActiveWindow(&window);
@@ -805,6 +827,8 @@ private Q_SLOTS:
         QTest::keyClick(window.windowHandle(), Qt::Key_Space);
         if (opens)
             QTRY_VERIFY(dialog.isActiveWindow() && close->hasFocus());
+        if (elsewhere)
+            QTRY_VERIFY(other.isActiveWindow() && otherButton->hasFocus());
         // The window takes the keyboard back from what it opened.
         if (press == QLatin1String("open behind")) {
             QApplication::setActiveWindow(&window);

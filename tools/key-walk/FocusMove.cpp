@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace qv::keywalk {
@@ -62,6 +64,40 @@ int stopsBetween(const QList<QWidget*>& stops, const QWidget* from, const QWidge
     return int(std::min(apart, stops.size() - apart));
 }
 
+// Counts every window shown or raised, so that a press can tell a window it brought to the front
+// (a report window already open, asked for again) from one that took the keyboard by itself.
+class FrontWatch : public QObject
+{
+public:
+    static FrontWatch& shared()
+    {
+        static QPointer<FrontWatch> watch;
+        if (!watch) {
+            watch = new FrontWatch(qApp);
+            qApp->installEventFilter(watch);
+        }
+        return *watch;
+    }
+
+    quint64 count() const { return m_count; }
+    bool broughtSince(const QWidget* window, quint64 since) const { return m_at.value(window) > since; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow())
+            m_at.insert(watched, ++m_count);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    quint64 m_count = 0;
+    QHash<const QObject*, quint64> m_at;
+};
+
 QString where(QWidget* focus)
 {
     if (!focus)
@@ -100,6 +136,7 @@ FocusMove::Before FocusMove::before(QWidget* clicked, const QString& state)
     for (QWidget* layer : FocusCheck::layers())
         before.layers.append(Before::Layer {layer, layer});
     before.state = state;
+    before.broughtForward = FrontWatch::shared().count();
     return before;
 }
 
@@ -164,6 +201,15 @@ FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
 
     if (focus == before.focus)
         return {Kind::stayed, {}};
+    // A window already open that the press brought to the front (asked for again), the focus with it.
+    const bool wasOpen = focus
+        && std::any_of(before.layers.cbegin(), before.layers.cend(),
+            [focus](const Before::Layer& was) { return was.alive == focus->window(); });
+    if (wasOpen && (!before.focus || before.focus->window() != focus->window())
+        && FrontWatch::shared().broughtSince(focus->window(), before.broughtForward)) {
+        m_openers.insert(focus->window(), from);
+        return {Kind::intoOpened, {}};
+    }
     if (!focus) {
         QWidget* layer = before.focus ? layerOf(before.focus, layers) : nullptr;
         if (!layer)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the focus goes after a press the walk makes: it stays, it moves on near by (a Tab stop or two,
-// or onto what a click landed on), it goes into what the press opened, or back to the control that
-// opened what the press closed. Anything else leaves a keyboard user lost: nothing holds the focus
+// or onto what a click landed on), it goes into what the press opened (or brought to the front), or back
+// to the control that opened what the press closed. Anything else leaves a keyboard user lost: nothing holds the focus
 // (where the layer has Tab stops), it stayed behind what opened, it went elsewhere than back to the
 // opener, it went to another window, or it went many Tab stops away on the same screen.
 
@@ -34,6 +34,8 @@ public:
         };
         QList<Layer> layers;
         QString state;
+        // How many times a window had been shown or raised by then.
+        quint64 broughtForward = 0;
     };
 
     struct Verdict
