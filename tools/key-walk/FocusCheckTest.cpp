@@ -747,6 +747,14 @@ private Q_SLOTS:
         QTest::newRow("a window that takes the keyboard unasked")
             << QStringLiteral("unasked") << int(FocusMove::Kind::lost)
             << QStringLiteral("the focus went to another window: RingButton \"Other\" in QWidget");
+        QTest::newRow("a click that focuses the control clicked")
+            << QStringLiteral("click far") << int(FocusMove::Kind::moved) << QString();
+        QTest::newRow("a click on a control that takes the focus itself")
+            << QStringLiteral("click far itself") << int(FocusMove::Kind::moved) << QString();
+        QTest::newRow("a click whose control sends the focus far")
+            << QStringLiteral("click jump far") << int(FocusMove::Kind::lost)
+            << QStringLiteral(
+                   "the focus went 7 Tab stops away, from RingButton \"Jump\" to RingButton \"Far\" in QWidget");
         QTest::newRow("a dialog that leaves the focus behind")
             << QStringLiteral("open behind") << int(FocusMove::Kind::lost)
             << QStringLiteral("QDialog opened and the focus is on RingButton \"Open\" in QWidget");
@@ -797,7 +805,7 @@ private Q_SLOTS:
         QWidget other;
         auto* otherButton = new RingButton(QStringLiteral("Other"), &other);
         QObject::connect(jump, &QAbstractButton::clicked, &window, [far, jump, &other, &press] {
-            if (press == QLatin1String("far"))
+            if (press == QLatin1String("far") || press == QLatin1String("click jump far"))
                 far->setFocus(Qt::OtherFocusReason);
             else if (press == QLatin1String("nowhere"))
                 jump->clearFocus();
@@ -823,8 +831,27 @@ private Q_SLOTS:
         QWidget* pressed = opens ? open : jump;
         pressed->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), pressed);
-        FocusMove::Before before = FocusMove::before(nullptr, {});
-        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        FocusMove::Before before;
+        if (press.startsWith(QLatin1String("click"))) {
+            // A click lands on the innermost widget under the pointer: a mark inside the button.
+            RingButton* target = press.startsWith(QLatin1String("click far")) ? far : jump;
+            // A control that a click leaves alone and that takes the focus itself as it is pressed.
+            if (press == QLatin1String("click far itself")) {
+                far->setFocusPolicy(Qt::TabFocus);
+                QObject::connect(far, &QAbstractButton::clicked, far, [far] { far->setFocus(Qt::OtherFocusReason); });
+            }
+            auto* mark = new QLabel(QStringLiteral(">"), target);
+            mark->setGeometry(4, 4, 16, 20);
+            mark->show();
+            const QPoint at = target->mapTo(&window, mark->geometry().center());
+            QCOMPARE(window.childAt(at), mark);
+            before = FocusMove::before(mark, {});
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            QTRY_COMPARE(QApplication::focusWidget(), far);
+        } else {
+            before = FocusMove::before(nullptr, {});
+            QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        }
         if (opens)
             QTRY_VERIFY(dialog.isActiveWindow() && close->hasFocus());
         if (elsewhere)

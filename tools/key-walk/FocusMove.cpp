@@ -48,16 +48,19 @@ bool standsFor(const QWidget* focus, const QWidget* control)
     return proxy == focus;
 }
 
+// The Tab stop `widget` stands for or lies in, or -1.
+qsizetype stopOf(const QList<QWidget*>& stops, const QWidget* widget)
+{
+    for (qsizetype at = 0; at < stops.size(); ++at)
+        if (standsFor(widget, stops.at(at)))
+            return at;
+    return -1;
+}
+
 int stopsBetween(const QList<QWidget*>& stops, const QWidget* from, const QWidget* to)
 {
-    auto indexOf = [&stops](const QWidget* widget) {
-        for (qsizetype at = 0; at < stops.size(); ++at)
-            if (standsFor(widget, stops.at(at)))
-                return at;
-        return qsizetype(-1);
-    };
-    const qsizetype a = indexOf(from);
-    const qsizetype b = indexOf(to);
+    const qsizetype a = stopOf(stops, from);
+    const qsizetype b = stopOf(stops, to);
     if (a < 0 || b < 0)
         return 0;
     const qsizetype apart = std::abs(a - b);
@@ -97,6 +100,16 @@ private:
     quint64 m_count = 0;
     QHash<const QObject*, quint64> m_at;
 };
+
+// The widget a click gives the focus to, as the toolkit picks it: the first from where it landed up to its
+// window that takes a click's focus.
+QWidget* clickTaker(QWidget* clicked)
+{
+    for (QWidget* widget = clicked; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+        if (widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus))
+            return widget;
+    return nullptr;
+}
 
 QString where(QWidget* focus)
 {
@@ -158,9 +171,8 @@ FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
             closed << was.at;
 
     // The control the press came from: a click's, where it takes the focus, else the focus it found.
-    QWidget* from = before.focus;
-    if (before.clicked && (before.clicked->focusPolicy() & Qt::ClickFocus))
-        from = before.clicked;
+    QWidget* const taker = clickTaker(before.clicked);
+    QWidget* from = taker ? taker : before.focus.data();
 
     if (!opened.isEmpty()) {
         // The one in front: the window that holds the keyboard, else the last opened.
@@ -221,15 +233,23 @@ FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
     if (before.focus && before.focus->window() != focus->window()
         && !(before.clicked && before.clicked->window() == focus->window()))
         return lost(QStringLiteral("the focus went to another window: %1").arg(where(focus)));
-    // A click gives the focus where it lands; a screen that changed, or a control the press took away,
-    // leaves the focus anywhere on what is shown now.
-    if (within(focus, before.clicked) || state != before.state || !before.focus || !before.focus->isVisible())
+    // A click gives the focus where it lands (or the control it landed on takes it itself); a screen that
+    // changed, or a control the press took away, leaves the focus anywhere on what is shown now.
+    if (within(focus, before.clicked) || within(before.clicked, focus) || standsFor(focus, taker)
+        || state != before.state)
         return {Kind::moved, {}};
-    const int apart = stopsBetween(FocusCheck::tabStops(layerOf(focus, layers)), before.focus, focus);
+    // How far from where the press was made: the place in the chain a click landed on, else the
+    // keyboard's.
+    const QList<QWidget*> stops = FocusCheck::tabStops(layerOf(focus, layers));
+    const qsizetype clickedStop = before.clicked ? stopOf(stops, before.clicked) : -1;
+    QWidget* place = clickedStop >= 0 ? stops.at(clickedStop) : from;
+    if (!place || !place->isVisible())
+        return {Kind::moved, {}};
+    const int apart = stopsBetween(stops, place, focus);
     if (apart > farStops)
         return lost(QStringLiteral("the focus went %1 Tab stops away, from %2 to %3")
                         .arg(apart)
-                        .arg(FocusCheck::describe(before.focus), where(focus)));
+                        .arg(FocusCheck::describe(place), where(focus)));
     return {Kind::moved, {}};
 }
 

@@ -2,9 +2,10 @@
 
 // Where the focus goes after a press the walk makes: it stays, it moves on near by (a Tab stop or two,
 // or onto what a click landed on), it goes into what the press opened (or brought to the front), or back
-// to the control that opened what the press closed. Anything else leaves a keyboard user lost: nothing holds the focus
-// (where the layer has Tab stops), it stayed behind what opened, it went elsewhere than back to the
-// opener, it went to another window, or it went many Tab stops away on the same screen.
+// to the control that opened what the press closed. Anything else leaves a keyboard user lost: nothing
+// holds the focus (where the layer has Tab stops), it stayed behind what opened, it went elsewhere than
+// back to the opener, it went to another window, or it went many Tab stops away on the same screen from
+// where the press was made (the control a click gave the focus to, else the keyboard's place).
 
 #include <QHash>
 #include <QList>
