@@ -255,6 +255,7 @@ void FocusReport::chainDone(const QString& screen, const FocusCounts& counts)
     kept.oneWay = oneWay;
     // What the walk counts between chain checks: presses, their focus, keys on painted places, defaults.
     kept.paintedKey = walked.paintedKey;
+    kept.paintedOpened = walked.paintedOpened;
     kept.pressed = walked.pressed;
     kept.lost = walked.lost;
     kept.defaultMissed = walked.defaultMissed;
@@ -313,8 +314,8 @@ QString FocusReport::table() const
         {"invisible", &FocusCounts::invisible}, {"traps", &FocusCounts::traps}, {"order", &FocusCounts::outOfOrder},
         {"keys-checked", &FocusCounts::keyChecked}, {"key!=click", &FocusCounts::keyClick},
         {"painted", &FocusCounts::painted}, {"p-reached", &FocusCounts::paintedReached},
-        {"p-key!=click", &FocusCounts::paintedKey}, {"presses", &FocusCounts::pressed}, {"lost", &FocusCounts::lost},
-        {"default!", &FocusCounts::defaultMissed}};
+        {"p-key!=click", &FocusCounts::paintedKey}, {"p-key-opened", &FocusCounts::paintedOpened},
+        {"presses", &FocusCounts::pressed}, {"lost", &FocusCounts::lost}, {"default!", &FocusCounts::defaultMissed}};
     int width = 6;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         width = std::max(width, int(it.key().size()));
