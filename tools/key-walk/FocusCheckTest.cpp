@@ -751,6 +751,8 @@ private Q_SLOTS:
             << QStringLiteral("click far") << int(FocusMove::Kind::moved) << QString();
         QTest::newRow("a click on a control that takes the focus itself")
             << QStringLiteral("click far itself") << int(FocusMove::Kind::moved) << QString();
+        QTest::newRow("a click that takes away what it clicked")
+            << QStringLiteral("click gone") << int(FocusMove::Kind::moved) << QString();
         QTest::newRow("a click whose control sends the focus far")
             << QStringLiteral("click jump far") << int(FocusMove::Kind::lost)
             << QStringLiteral(
@@ -834,7 +836,14 @@ private Q_SLOTS:
         FocusMove::Before before;
         if (press.startsWith(QLatin1String("click"))) {
             // A click lands on the innermost widget under the pointer: a mark inside the button.
-            RingButton* target = press.startsWith(QLatin1String("click far")) ? far : jump;
+            const bool gone = press == QLatin1String("click gone");
+            RingButton* target = press.startsWith(QLatin1String("click far")) || gone ? far : jump;
+            // A control that goes as it is pressed (a chip removed), the focus put on another.
+            if (gone)
+                QObject::connect(far, &QAbstractButton::clicked, far, [far, rows] {
+                    rows.at(10)->setFocus(Qt::OtherFocusReason);
+                    far->deleteLater();
+                });
             // A control that a click leaves alone and that takes the focus itself as it is pressed.
             if (press == QLatin1String("click far itself")) {
                 far->setFocusPolicy(Qt::TabFocus);
@@ -847,7 +856,7 @@ private Q_SLOTS:
             QCOMPARE(window.childAt(at), mark);
             before = FocusMove::before(mark, {});
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-            QTRY_COMPARE(QApplication::focusWidget(), far);
+            QTRY_COMPARE(QApplication::focusWidget(), gone ? rows.at(10) : far);
         } else {
             before = FocusMove::before(nullptr, {});
             QTest::keyClick(window.windowHandle(), Qt::Key_Space);

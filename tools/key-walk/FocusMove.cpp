@@ -146,6 +146,7 @@ FocusMove::Before FocusMove::before(QWidget* clicked, const QString& state)
     Before before;
     before.focus = focusNow();
     before.clicked = clicked;
+    before.click = clicked != nullptr;
     for (QWidget* layer : FocusCheck::layers())
         before.layers.append(Before::Layer {layer, layer});
     before.state = state;
@@ -241,6 +242,9 @@ FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
     // How far from where the press was made: the place in the chain a click landed on, else the
     // keyboard's.
     const QList<QWidget*> stops = FocusCheck::tabStops(layerOf(focus, layers));
+    // What a click landed on went with the press (a chip removed): there is no place to measure from.
+    if (before.click && !before.clicked)
+        return {Kind::moved, {}};
     const qsizetype clickedStop = before.clicked ? stopOf(stops, before.clicked) : -1;
     QWidget* place = clickedStop >= 0 ? stops.at(clickedStop) : from;
     if (!place || !place->isVisible())

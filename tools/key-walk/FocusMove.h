@@ -28,6 +28,7 @@ public:
     {
         QPointer<QWidget> focus;
         QPointer<QWidget> clicked; // where a click landed; none for a key
+        bool click = false; // a click, even where what it landed on is gone
         struct Layer
         {
             QWidget* at; // to know it by once it is gone

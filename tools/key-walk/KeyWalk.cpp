@@ -665,8 +665,10 @@ bool KeyWalk::judgePress()
     const qint64 since = m_clock.elapsed() - m_pending->atMs;
     if (since < focusJudgeMs)
         return false;
-    if (lastClickedStep == m_pending->step)
+    if (lastClickedStep == m_pending->step) {
         m_pending->before.clicked = lastClicked;
+        m_pending->before.click = true;
+    }
     const FocusMove::Verdict verdict = m_focusMove.after(m_pending->before, focusState());
     // What a press opens may take a while to show and take the focus (a report window loads): a focus
     // that looks lost is looked at again until then.
