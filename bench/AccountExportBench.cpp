@@ -3,6 +3,7 @@
 // playing intro player's stop() holds its caller.
 
 #include "BenchClock.h"
+#include "IntroClip.h"
 #include "StandInService.h"
 
 #include "core/api/AuthAPI.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 namespace {
 
@@ -103,71 +103,14 @@ BENCHMARK(BM_AccountExportWindowThread)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-QByteArray le32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray le16(quint16 value)
-{
-    QByteArray bytes(2, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray chunk(const char* id, const QByteArray& body)
-{
-    return QByteArray(id, 4) + le32(quint32(body.size())) + body;
-}
-
-QByteArray list(const char* type, const QByteArray& body)
-{
-    return chunk("LIST", QByteArray(type, 4) + body);
-}
-
-// Two seconds of a small uncompressed clip in a container the media stack reads without a codec.
-QUrl writeClip(const QTemporaryDir& dir)
-{
-    constexpr quint32 width = 64;
-    constexpr quint32 height = 48;
-    constexpr quint32 frames = 20;
-    constexpr quint32 framesPerSecond = 10;
-    constexpr quint32 frameBytes = width * height * 3 / 2;
-    const QByteArray i420("I420", 4);
-    const QByteArray header = le32(1'000'000 / framesPerSecond) + le32(frameBytes * framesPerSecond) + le32(0)
-        + le32(0x10) + le32(frames) + le32(0) + le32(1) + le32(frameBytes) + le32(width) + le32(height)
-        + QByteArray(16, '\0');
-    const QByteArray stream = QByteArray("vids", 4) + i420 + le32(0) + le32(0) + le32(0) + le32(1)
-        + le32(framesPerSecond) + le32(0) + le32(frames) + le32(frameBytes) + le32(0xffffffff) + le32(0) + le16(0)
-        + le16(0) + le16(quint16(width)) + le16(quint16(height));
-    const QByteArray format
-        = le32(40) + le32(width) + le32(height) + le16(1) + le16(12) + i420 + le32(frameBytes) + QByteArray(16, '\0');
-    QByteArray pictures;
-    QByteArray index;
-    for (quint32 i = 0; i < frames; ++i) {
-        const QByteArray picture
-            = QByteArray(int(width * height), char(16 + i * 10)) + QByteArray(int(width * height / 2), char(128));
-        index += QByteArray("00db", 4) + le32(0x10) + le32(4 + quint32(pictures.size())) + le32(frameBytes);
-        pictures += chunk("00db", picture);
-    }
-    const QByteArray avi = QByteArray("AVI ", 4)
-        + list("hdrl", chunk("avih", header) + list("strl", chunk("strh", stream) + chunk("strf", format)))
-        + list("movi", pictures) + chunk("idx1", index);
-    QFile file(dir.filePath(QStringLiteral("intro.avi")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(chunk("RIFF", avi)) < 0)
-        return {};
-    return QUrl::fromLocalFile(file.fileName());
-}
-
 // A playing intro clip stopped, as leaving the reveal does: the wall time stop() holds the caller.
 void BM_IntroPlayerStop(benchmark::State& state)
 {
     const QFuture<void> warmUp = qv::MediaIntroPlayer::warmUp();
     waitFor([&] { return warmUp.isFinished(); });
     QTemporaryDir dir;
-    const QUrl clip = writeClip(dir);
+    // Two seconds, at ten pictures a second.
+    const QUrl clip = qv::test::writeIntroClip(dir, 20);
     for (auto _ : state) {
         qv::MediaIntroPlayer player;
         bool playing = false;

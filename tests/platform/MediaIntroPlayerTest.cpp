@@ -1,4 +1,5 @@
 #include "HeldPool.h"
+#include "IntroClip.h"
 #include "TestRegistry.h"
 
 #include "platform/MediaIntroPlayer.h"
@@ -7,13 +8,11 @@
 #include <functional>
 #include <memory>
 
-#include <QFile>
 #include <QPromise>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 using namespace qv;
 
@@ -24,69 +23,6 @@ namespace {
 // are `QTest::qWaitFor`, which gives up at its bound: a QTRY macro that fails waits three times its
 // bound, past the test runner's own limit, and a clip that never ends looked like a hang.
 constexpr int kMediaStackMs = 120'000;
-
-QByteArray le32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray le16(quint16 value)
-{
-    QByteArray bytes(2, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray chunk(const char* id, const QByteArray& body)
-{
-    return QByteArray(id, 4) + le32(quint32(body.size())) + body;
-}
-
-QByteArray list(const char* type, const QByteArray& body)
-{
-    return chunk("LIST", QByteArray(type, 4) + body);
-}
-
-// Four tenths of a second of a small uncompressed clip, four pictures growing lighter, in a container
-// the media stack reads without a codec. The player seeks to the start of a clip as it loads it; a
-// container with an index takes that seek at any moment, where a bare YUV stream's reader that has
-// already read its header fails on it (13 starts in 350 here), and the clip then never ends.
-QUrl writeClip(const QTemporaryDir& dir)
-{
-    constexpr quint32 width = 64;
-    constexpr quint32 height = 48;
-    constexpr quint32 frames = 4;
-    constexpr quint32 framesPerSecond = 10;
-    constexpr quint32 frameBytes = width * height * 3 / 2;
-    const QByteArray i420("I420", 4);
-    const QByteArray header = le32(1'000'000 / framesPerSecond) + le32(frameBytes * framesPerSecond) + le32(0)
-        + le32(0x10) /* has an index */ + le32(frames) + le32(0) + le32(1) + le32(frameBytes) + le32(width)
-        + le32(height) + QByteArray(16, '\0');
-    const QByteArray stream = QByteArray("vids", 4) + i420 + le32(0) + le32(0) + le32(0) + le32(1)
-        + le32(framesPerSecond) + le32(0) + le32(frames) + le32(frameBytes) + le32(0xffffffff) + le32(0) + le16(0)
-        + le16(0) + le16(quint16(width)) + le16(quint16(height));
-    const QByteArray format
-        = le32(40) + le32(width) + le32(height) + le16(1) + le16(12) + i420 + le32(frameBytes) + QByteArray(16, '\0');
-    QByteArray pictures;
-    QByteArray index;
-    for (quint32 i = 0; i < frames; ++i) {
-        const QByteArray picture
-            = QByteArray(int(width * height), char(16 + i * 50)) + QByteArray(int(width * height / 2), char(128));
-        index += QByteArray("00db", 4) + le32(0x10) /* key frame */ + le32(4 + quint32(pictures.size()))
-            + le32(frameBytes);
-        pictures += chunk("00db", picture);
-    }
-    const QByteArray avi = QByteArray("AVI ", 4)
-        + list("hdrl", chunk("avih", header) + list("strl", chunk("strh", stream) + chunk("strf", format)))
-        + list("movi", pictures) + chunk("idx1", index);
-
-    QFile file(dir.filePath(QStringLiteral("intro.avi")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(chunk("RIFF", avi)) < 0)
-        return {};
-    return QUrl::fromLocalFile(file.fileName());
-}
 
 bool waitForMediaStack(const std::function<bool()>& done)
 {
@@ -143,7 +79,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        clip_ = writeClip(dir_);
+        // Four tenths of a second: four pictures.
+        clip_ = test::writeIntroClip(dir_, 4);
         QVERIFY(!clip_.isEmpty());
     }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QAbstractButton>
@@ -159,6 +160,71 @@ QString keyName(Qt::Key key)
     return key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab");
 }
 
+// Every signal an object has of its own (a button's pressed, clicked and toggled, a plate's activated(),
+// and what a subclass adds), not those every widget has; and which of them fired since last asked.
+class OwnSignals
+{
+public:
+    explicit OwnSignals(QObject* object)
+    {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() != QMetaMethod::Signal)
+                continue;
+            m_spies.push_back(std::make_unique<QSignalSpy>(object, method));
+            m_names << QString::fromLatin1(method.name()) + QStringLiteral("()");
+        }
+    }
+
+    QStringList take()
+    {
+        QStringList list;
+        for (std::size_t i = 0; i < m_spies.size(); ++i) {
+            if (!m_spies[i]->isEmpty())
+                list << m_names.at(qsizetype(i));
+            m_spies[i]->clear();
+        }
+        list.removeDuplicates();
+        return list;
+    }
+
+private:
+    std::vector<std::unique_ptr<QSignalSpy>> m_spies;
+    QStringList m_names;
+};
+
+// What a click did where the keys did nothing: the signals it emitted and what was shown before and after.
+struct ClickAnswer
+{
+    QStringList emitted;
+    QString before;
+    QString after;
+
+    bool didSomething() const { return !emitted.isEmpty() || after != before; }
+};
+
+// Clicks `widget` at `at` (its own coordinates) as a user does, through `window`, watching `spied` and
+// `state`; nothing when something else lies over it there.
+std::optional<ClickAnswer> clickAndCompare(QWidget* window, QWidget* widget, QPoint at, OwnSignals& spied,
+    const std::function<QString()>& state, const std::function<void()>& beforeKey)
+{
+    const QPoint point = widget->mapTo(window, at);
+    QWidget* under = window->childAt(point);
+    if (under != widget && !widget->isAncestorOf(under))
+        return std::nullopt;
+    spied.take();
+    ClickAnswer answer;
+    answer.before = state();
+    if (beforeKey)
+        beforeKey();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+    QCoreApplication::processEvents();
+    answer.emitted = spied.take();
+    answer.after = state();
+    return answer;
+}
+
 } // namespace
 
 QString FocusFinding::line() const
@@ -189,6 +255,7 @@ void FocusReport::chainDone(const QString& screen, const FocusCounts& counts)
     kept.oneWay = oneWay;
     // What the walk counts between chain checks: presses, their focus, keys on painted places, defaults.
     kept.paintedKey = walked.paintedKey;
+    kept.paintedOpened = walked.paintedOpened;
     kept.pressed = walked.pressed;
     kept.lost = walked.lost;
     kept.defaultMissed = walked.defaultMissed;
@@ -247,8 +314,8 @@ QString FocusReport::table() const
         {"invisible", &FocusCounts::invisible}, {"traps", &FocusCounts::traps}, {"order", &FocusCounts::outOfOrder},
         {"keys-checked", &FocusCounts::keyChecked}, {"key!=click", &FocusCounts::keyClick},
         {"painted", &FocusCounts::painted}, {"p-reached", &FocusCounts::paintedReached},
-        {"p-key!=click", &FocusCounts::paintedKey}, {"presses", &FocusCounts::pressed}, {"lost", &FocusCounts::lost},
-        {"default!", &FocusCounts::defaultMissed}};
+        {"p-key!=click", &FocusCounts::paintedKey}, {"p-key-opened", &FocusCounts::paintedOpened},
+        {"presses", &FocusCounts::pressed}, {"lost", &FocusCounts::lost}, {"default!", &FocusCounts::defaultMissed}};
     int width = 6;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         width = std::max(width, int(it.key().size()));
@@ -822,28 +889,8 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
     if (!handle)
         return result;
 
-    // Every signal the button has of its own (pressed, released, clicked and toggled, and what a
-    // subclass adds), not those every widget has.
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    QStringList names;
-    const QMetaObject* meta = button->metaObject();
-    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() != QMetaMethod::Signal)
-            continue;
-        spies.push_back(std::make_unique<QSignalSpy>(button, method));
-        names << QString::fromLatin1(method.name()) + QStringLiteral("()");
-    }
-    auto emitted = [&] {
-        QStringList list;
-        for (std::size_t i = 0; i < spies.size(); ++i) {
-            if (!spies[i]->isEmpty())
-                list << names.at(qsizetype(i));
-            spies[i]->clear();
-        }
-        list.removeDuplicates();
-        return list;
-    };
+    OwnSignals spied(button);
+    auto emitted = [&spied] { return spied.take(); };
 
     struct Key
     {
@@ -899,27 +946,17 @@ FocusCheck::KeyComparison FocusCheck::compareKeys(QWidget* window, QAbstractButt
     result.complete = true;
     if (idle.isEmpty() || !guard || !windowGuard)
         return result;
-    // A click where a user clicks: on the button's middle, as long as nothing lies over it there.
-    const QPoint at = guard->mapTo(window, guard->rect().center());
-    QWidget* under = window->childAt(at);
-    if (under != guard.data() && !guard->isAncestorOf(under))
-        return result;
-    emitted();
-    const QString before = state();
-    if (beforeKey)
-        beforeKey();
-    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
-    QCoreApplication::processEvents();
-    const QStringList byClick = emitted();
-    const QString after = state();
-    if (byClick.isEmpty() && after == before)
+    // A click where a user clicks: on the button's middle.
+    const std::optional<ClickAnswer> click
+        = clickAndCompare(window, guard.data(), guard->rect().center(), spied, state, beforeKey);
+    if (!click || !click->didSomething())
         return result;
     result.differs = idle.join(QStringLiteral(", "))
         + (idle.size() > 1 ? QStringLiteral(" do nothing") : QStringLiteral(" does nothing"))
         + QStringLiteral("; a click emits ")
-        + (byClick.isEmpty() ? QStringLiteral("nothing") : byClick.join(QStringLiteral(", ")));
-    if (after != before)
-        result.differs += QStringLiteral(" and leads from ") + before + QStringLiteral(" to ") + after;
+        + (click->emitted.isEmpty() ? QStringLiteral("nothing") : click->emitted.join(QStringLiteral(", ")));
+    if (click->after != click->before)
+        result.differs += QStringLiteral(" and leads from ") + click->before + QStringLiteral(" to ") + click->after;
     return result;
 }
 
@@ -993,27 +1030,8 @@ FocusCheck::KeyComparison FocusCheck::comparePaintedKeys(QWidget* window, const 
         result.complete = true;
         return result;
     }
-    // The painting widget's own signals (a plate's activated()), not those every widget has.
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    QStringList names;
-    const QMetaObject* meta = widget->metaObject();
-    for (int i = QWidget::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() != QMetaMethod::Signal)
-            continue;
-        spies.push_back(std::make_unique<QSignalSpy>(widget.data(), method));
-        names << QString::fromLatin1(method.name()) + QStringLiteral("()");
-    }
-    auto emitted = [&] {
-        QStringList list;
-        for (std::size_t i = 0; i < spies.size(); ++i) {
-            if (!spies[i]->isEmpty())
-                list << names.at(qsizetype(i));
-            spies[i]->clear();
-        }
-        list.removeDuplicates();
-        return list;
-    };
+    OwnSignals spied(widget.data());
+    auto emitted = [&spied] { return spied.take(); };
     auto shown = [&] {
         QStringList up;
         for (QWidget* layer : layers())
@@ -1041,24 +1059,15 @@ FocusCheck::KeyComparison FocusCheck::comparePaintedKeys(QWidget* window, const 
     result.complete = true;
     if (!widget || !windowGuard)
         return result;
-    const QPoint at = widget->mapTo(window, place.at.toPoint());
-    QWidget* under = window->childAt(at);
-    if (under != widget.data() && !widget->isAncestorOf(under))
-        return result;
-    emitted();
-    const QString before = shown();
-    if (beforeKey)
-        beforeKey();
-    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
-    QCoreApplication::processEvents();
-    const QStringList byClick = emitted();
-    const QString after = shown();
-    if (byClick.isEmpty() && after == before)
+    const std::optional<ClickAnswer> click
+        = clickAndCompare(window, widget.data(), place.at.toPoint(), spied, shown, beforeKey);
+    if (!click || !click->didSomething())
         return result;
     result.differs = QStringLiteral("Return and Space on %1 do nothing; a click ").arg(describe(stand))
-        + (byClick.isEmpty() ? QStringLiteral("opens something")
-                             : QStringLiteral("emits ") + byClick.join(QStringLiteral(", ")))
-        + (after != before && !byClick.isEmpty() ? QStringLiteral(" and opens something") : QString());
+        + (click->emitted.isEmpty() ? QStringLiteral("opens something")
+                                    : QStringLiteral("emits ") + click->emitted.join(QStringLiteral(", ")))
+        + (click->after != click->before && !click->emitted.isEmpty() ? QStringLiteral(" and opens something")
+                                                                      : QString());
     return result;
 }
 

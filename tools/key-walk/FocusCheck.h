@@ -42,6 +42,7 @@ struct FocusCounts
     int painted = 0; // places painted outside a button that answer a click
     int paintedReached = 0; // ...and of those, the ones Tab reaches (or a control standing for them)
     int paintedKey = 0; // painted places a click opens and Return and Space do not
+    int paintedOpened = 0; // painted places Return or Space opened
     int pressed = 0; // presses of the walk whose focus afterwards was looked at
     int lost = 0; // ...and the distinct ones that left it nowhere or far away
     int defaultMissed = 0; // stages whose default action Return does not do from where the focus is

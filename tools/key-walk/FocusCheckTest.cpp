@@ -723,8 +723,9 @@ private Q_SLOTS:
         QCOMPARE(opened.isEmpty(), !takesTab);
     }
 
-    // Where the focus goes after a press: stays, goes into what opened and back to the opener when that
-    // closes; nowhere, far away or elsewhere than the opener, it is lost.
+    // Where the focus goes after a press: stays, goes into what opened (or what the press brought to the
+    // front) and back to the opener when that closes; nowhere, far away, into a window nothing asked for
+    // or elsewhere than the opener, it is lost.
     void followsTheFocusAfterAPress_data()
     {
         QTest::addColumn<QString>("press");
@@ -741,6 +742,21 @@ private Q_SLOTS:
             << QStringLiteral("nowhere") << int(FocusMove::Kind::lost) << QStringLiteral("nothing has the focus");
         QTest::newRow("a dialog that takes the focus")
             << QStringLiteral("open") << int(FocusMove::Kind::intoOpened) << QString();
+        QTest::newRow("a window already open brought to the front")
+            << QStringLiteral("to front") << int(FocusMove::Kind::intoOpened) << QString();
+        QTest::newRow("a window that takes the keyboard unasked")
+            << QStringLiteral("unasked") << int(FocusMove::Kind::lost)
+            << QStringLiteral("the focus went to another window: RingButton \"Other\" in QWidget");
+        QTest::newRow("a click that focuses the control clicked")
+            << QStringLiteral("click far") << int(FocusMove::Kind::moved) << QString();
+        QTest::newRow("a click on a control that takes the focus itself")
+            << QStringLiteral("click far itself") << int(FocusMove::Kind::moved) << QString();
+        QTest::newRow("a click that takes away what it clicked")
+            << QStringLiteral("click gone") << int(FocusMove::Kind::moved) << QString();
+        QTest::newRow("a click whose control sends the focus far")
+            << QStringLiteral("click jump far") << int(FocusMove::Kind::lost)
+            << QStringLiteral(
+                   "the focus went 7 Tab stops away, from RingButton \"Jump\" to RingButton \"Far\" in QWidget");
         QTest::newRow("a dialog that leaves the focus behind")
             << QStringLiteral("open behind") << int(FocusMove::Kind::lost)
             << QStringLiteral("QDialog opened and the focus is on RingButton \"Open\" in QWidget");
@@ -786,12 +802,28 @@ private Q_SLOTS:
                 open->clearFocus();
             QApplication::setActiveWindow(&window);
         });
-        QObject::connect(jump, &QAbstractButton::clicked, &window, [far, jump, &press] {
-            if (press == QLatin1String("far"))
+        // Another window, open behind: brought to the front as a window asked for again is, or taking
+        // the keyboard by itself.
+        QWidget other;
+        auto* otherButton = new RingButton(QStringLiteral("Other"), &other);
+        QObject::connect(jump, &QAbstractButton::clicked, &window, [far, jump, &other, &press] {
+            if (press == QLatin1String("far") || press == QLatin1String("click jump far"))
                 far->setFocus(Qt::OtherFocusReason);
             else if (press == QLatin1String("nowhere"))
                 jump->clearFocus();
+            else if (press == QLatin1String("to front")) {
+                other.show();
+                other.raise();
+                other.activateWindow();
+            } else if (press == QLatin1String("unasked"))
+                other.activateWindow();
         });
+        const bool elsewhere = press == QLatin1String("to front") || press == QLatin1String("unasked");
+        if (elsewhere) {
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            otherButton->setFocus(Qt::TabFocusReason);
+        }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::setActiveWindow(&window);
@@ -801,10 +833,38 @@ private Q_SLOTS:
         QWidget* pressed = opens ? open : jump;
         pressed->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), pressed);
-        FocusMove::Before before = FocusMove::before(nullptr, {});
-        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        FocusMove::Before before;
+        if (press.startsWith(QLatin1String("click"))) {
+            // A click lands on the innermost widget under the pointer: a mark inside the button.
+            const bool gone = press == QLatin1String("click gone");
+            RingButton* target = press.startsWith(QLatin1String("click far")) || gone ? far : jump;
+            // A control that goes as it is pressed (a chip removed), the focus put on another.
+            if (gone)
+                QObject::connect(far, &QAbstractButton::clicked, far, [far, rows] {
+                    rows.at(10)->setFocus(Qt::OtherFocusReason);
+                    far->deleteLater();
+                });
+            // A control that a click leaves alone and that takes the focus itself as it is pressed.
+            if (press == QLatin1String("click far itself")) {
+                far->setFocusPolicy(Qt::TabFocus);
+                QObject::connect(far, &QAbstractButton::clicked, far, [far] { far->setFocus(Qt::OtherFocusReason); });
+            }
+            auto* mark = new QLabel(QStringLiteral(">"), target);
+            mark->setGeometry(4, 4, 16, 20);
+            mark->show();
+            const QPoint at = target->mapTo(&window, mark->geometry().center());
+            QCOMPARE(window.childAt(at), mark);
+            before = FocusMove::before(mark, {});
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            QTRY_COMPARE(QApplication::focusWidget(), gone ? rows.at(10) : far);
+        } else {
+            before = FocusMove::before(nullptr, {});
+            QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        }
         if (opens)
             QTRY_VERIFY(dialog.isActiveWindow() && close->hasFocus());
+        if (elsewhere)
+            QTRY_VERIFY(other.isActiveWindow() && otherButton->hasFocus());
         // The window takes the keyboard back from what it opened.
         if (press == QLatin1String("open behind")) {
             QApplication::setActiveWindow(&window);

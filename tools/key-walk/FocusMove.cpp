@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace qv::keywalk {
@@ -46,20 +48,67 @@ bool standsFor(const QWidget* focus, const QWidget* control)
     return proxy == focus;
 }
 
+// The Tab stop `widget` stands for or lies in, or -1.
+qsizetype stopOf(const QList<QWidget*>& stops, const QWidget* widget)
+{
+    for (qsizetype at = 0; at < stops.size(); ++at)
+        if (standsFor(widget, stops.at(at)))
+            return at;
+    return -1;
+}
+
 int stopsBetween(const QList<QWidget*>& stops, const QWidget* from, const QWidget* to)
 {
-    auto indexOf = [&stops](const QWidget* widget) {
-        for (qsizetype at = 0; at < stops.size(); ++at)
-            if (standsFor(widget, stops.at(at)))
-                return at;
-        return qsizetype(-1);
-    };
-    const qsizetype a = indexOf(from);
-    const qsizetype b = indexOf(to);
+    const qsizetype a = stopOf(stops, from);
+    const qsizetype b = stopOf(stops, to);
     if (a < 0 || b < 0)
         return 0;
     const qsizetype apart = std::abs(a - b);
     return int(std::min(apart, stops.size() - apart));
+}
+
+// Counts every window shown or raised, so that a press can tell a window it brought to the front
+// (a report window already open, asked for again) from one that took the keyboard by itself.
+class FrontWatch : public QObject
+{
+public:
+    static FrontWatch& shared()
+    {
+        static QPointer<FrontWatch> watch;
+        if (!watch) {
+            watch = new FrontWatch(qApp);
+            qApp->installEventFilter(watch);
+        }
+        return *watch;
+    }
+
+    quint64 count() const { return m_count; }
+    bool broughtSince(const QWidget* window, quint64 since) const { return m_at.value(window) > since; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow())
+            m_at.insert(watched, ++m_count);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    quint64 m_count = 0;
+    QHash<const QObject*, quint64> m_at;
+};
+
+// The widget a click gives the focus to, as the toolkit picks it: the first from where it landed up to its
+// window that takes a click's focus.
+QWidget* clickTaker(QWidget* clicked)
+{
+    for (QWidget* widget = clicked; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+        if (widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus))
+            return widget;
+    return nullptr;
 }
 
 QString where(QWidget* focus)
@@ -97,9 +146,11 @@ FocusMove::Before FocusMove::before(QWidget* clicked, const QString& state)
     Before before;
     before.focus = focusNow();
     before.clicked = clicked;
+    before.click = clicked != nullptr;
     for (QWidget* layer : FocusCheck::layers())
         before.layers.append(Before::Layer {layer, layer});
     before.state = state;
+    before.broughtForward = FrontWatch::shared().count();
     return before;
 }
 
@@ -121,9 +172,8 @@ FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
             closed << was.at;
 
     // The control the press came from: a click's, where it takes the focus, else the focus it found.
-    QWidget* from = before.focus;
-    if (before.clicked && (before.clicked->focusPolicy() & Qt::ClickFocus))
-        from = before.clicked;
+    QWidget* const taker = clickTaker(before.clicked);
+    QWidget* from = taker ? taker : before.focus.data();
 
     if (!opened.isEmpty()) {
         // The one in front: the window that holds the keyboard, else the last opened.
@@ -164,6 +214,15 @@ FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
 
     if (focus == before.focus)
         return {Kind::stayed, {}};
+    // A window already open that the press brought to the front (asked for again), the focus with it.
+    const bool wasOpen = focus
+        && std::any_of(before.layers.cbegin(), before.layers.cend(),
+            [focus](const Before::Layer& was) { return was.alive == focus->window(); });
+    if (wasOpen && (!before.focus || before.focus->window() != focus->window())
+        && FrontWatch::shared().broughtSince(focus->window(), before.broughtForward)) {
+        m_openers.insert(focus->window(), from);
+        return {Kind::intoOpened, {}};
+    }
     if (!focus) {
         QWidget* layer = before.focus ? layerOf(before.focus, layers) : nullptr;
         if (!layer)
@@ -175,15 +234,26 @@ FocusMove::Verdict FocusMove::after(const Before& before, const QString& state)
     if (before.focus && before.focus->window() != focus->window()
         && !(before.clicked && before.clicked->window() == focus->window()))
         return lost(QStringLiteral("the focus went to another window: %1").arg(where(focus)));
-    // A click gives the focus where it lands; a screen that changed, or a control the press took away,
-    // leaves the focus anywhere on what is shown now.
-    if (within(focus, before.clicked) || state != before.state || !before.focus || !before.focus->isVisible())
+    // A click gives the focus where it lands (or the control it landed on takes it itself); a screen that
+    // changed, or a control the press took away, leaves the focus anywhere on what is shown now.
+    if (within(focus, before.clicked) || within(before.clicked, focus) || standsFor(focus, taker)
+        || state != before.state)
         return {Kind::moved, {}};
-    const int apart = stopsBetween(FocusCheck::tabStops(layerOf(focus, layers)), before.focus, focus);
+    // How far from where the press was made: the place in the chain a click landed on, else the
+    // keyboard's.
+    const QList<QWidget*> stops = FocusCheck::tabStops(layerOf(focus, layers));
+    // What a click landed on went with the press (a chip removed): there is no place to measure from.
+    if (before.click && !before.clicked)
+        return {Kind::moved, {}};
+    const qsizetype clickedStop = before.clicked ? stopOf(stops, before.clicked) : -1;
+    QWidget* place = clickedStop >= 0 ? stops.at(clickedStop) : from;
+    if (!place || !place->isVisible())
+        return {Kind::moved, {}};
+    const int apart = stopsBetween(stops, place, focus);
     if (apart > farStops)
         return lost(QStringLiteral("the focus went %1 Tab stops away, from %2 to %3")
                         .arg(apart)
-                        .arg(FocusCheck::describe(before.focus), where(focus)));
+                        .arg(FocusCheck::describe(place), where(focus)));
     return {Kind::moved, {}};
 }
 

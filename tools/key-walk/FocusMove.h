@@ -1,10 +1,11 @@
 #pragma once
 
 // Where the focus goes after a press the walk makes: it stays, it moves on near by (a Tab stop or two,
-// or onto what a click landed on), it goes into what the press opened, or back to the control that
-// opened what the press closed. Anything else leaves a keyboard user lost: nothing holds the focus
-// (where the layer has Tab stops), it stayed behind what opened, it went elsewhere than back to the
-// opener, it went to another window, or it went many Tab stops away on the same screen.
+// or onto what a click landed on), it goes into what the press opened (or brought to the front), or back
+// to the control that opened what the press closed. Anything else leaves a keyboard user lost: nothing
+// holds the focus (where the layer has Tab stops), it stayed behind what opened, it went elsewhere than
+// back to the opener, it went to another window, or it went many Tab stops away on the same screen from
+// where the press was made (the control a click gave the focus to, else the keyboard's place).
 
 #include <QHash>
 #include <QList>
@@ -27,6 +28,7 @@ public:
     {
         QPointer<QWidget> focus;
         QPointer<QWidget> clicked; // where a click landed; none for a key
+        bool click = false; // a click, even where what it landed on is gone
         struct Layer
         {
             QWidget* at; // to know it by once it is gone
@@ -34,6 +36,8 @@ public:
         };
         QList<Layer> layers;
         QString state;
+        // How many times a window had been shown or raised by then.
+        quint64 broughtForward = 0;
     };
 
     struct Verdict

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QWindow>
 
@@ -55,9 +56,15 @@ constexpr int stepMaxMs = 50;
 // How many steps the walk stays on a screen it set out for, once there.
 constexpr int dwellMinSteps = 15;
 constexpr int dwellMaxSteps = 60;
+// With the focus check, the screen's check is what it stays for; a few steps more once it is done.
+constexpr int focusDwellMaxSteps = 8;
 // How long the walk tries to reach a screen before it sets out for another: a read's sheet goes
 // through six stages, and a report window takes seconds to open in the sanitizers' build.
 constexpr qint64 targetTimeoutMs = 45000;
+// With the focus check, each screen is set out for until its check is done, for this long at a time and
+// this many times at most, before the walk sets out for any screen at random.
+constexpr qint64 focusTargetTimeoutMs = 15000;
+constexpr int focusTargetTriesMost = 2;
 // How often, in percent, a step goes towards the screen set out for while it is not reached yet; more
 // often on the way through a sheet or a report window, where the other steps are held back.
 constexpr int navigatePercent = 30;
@@ -72,6 +79,8 @@ constexpr std::size_t recentStepsKept = 12;
 // How long a screen or sheet stays shown before the focus check walks it (its entrance has played),
 // and how often, in percent, a step compares a button's keys with its click once the screen is walked.
 constexpr qint64 focusSettleMs = 600;
+// A screen whose chain was walked already, come back to, is checked on once its entrance has begun.
+constexpr qint64 focusResettleMs = 150;
 // The most beats a step to the reveal's end goes through in its last scene.
 constexpr int revealBeatsMost = 64;
 constexpr int focusKeyPercent = 35;
@@ -293,6 +302,7 @@ KeyWalk::KeyWalk(Options options, QObject* parent)
     m_unvisited = screens();
     // The order the screens are first set out for comes from the seed.
     std::shuffle(m_unvisited.begin(), m_unvisited.end(), m_random);
+    m_order = m_unvisited;
 }
 
 KeyWalk::~KeyWalk() = default;
@@ -499,7 +509,8 @@ void KeyWalk::observe()
     }
     if (!m_target.isEmpty() && shown.contains(m_target) && !m_reached) {
         m_reached = true;
-        m_dwell = dwellMinSteps + pick(dwellMaxSteps - dwellMinSteps + 1);
+        m_dwell = m_options.focusCheck ? pick(focusDwellMaxSteps + 1)
+                                       : dwellMinSteps + pick(dwellMaxSteps - dwellMinSteps + 1);
     }
     RootView* view = root();
     const bool signedIn = view && view->model().screen() == RootModel::Screen::signedIn;
@@ -516,14 +527,61 @@ void KeyWalk::observe()
 
 bool KeyWalk::guarding() const
 {
-    // On the way through a read's sheet, to the question of who is who or into a report window, the walk
-    // does not leave it at once; everywhere else every key and button is fair.
-    return !m_reached
-        && (m_target.startsWith(sheetPrefix) || m_target == QLatin1String("who is who") || inAReportWindow(m_target));
+    // On the way through a read's sheet, to the question of who is who, into a report window or to a
+    // screen set out for to check it, the walk does not leave it at once; everywhere else every key and
+    // button is fair.
+    return (!m_reached
+               && (m_target.startsWith(sheetPrefix) || m_target == QLatin1String("who is who")
+                   || inAReportWindow(m_target)))
+        || (m_options.focusCheck && !checked(m_target));
+}
+
+bool KeyWalk::checked(const QString& screen) const
+{
+    // A report window and its signal lab are no screens of their own to the check: the window's reveal
+    // and tabs are.
+    if (screen == QLatin1String("report window") || screen == QLatin1String("signal lab"))
+        return m_counts.visited.contains(screen);
+    return m_checked.contains(screen);
+}
+
+std::optional<QString> KeyWalk::nextToCheck() const
+{
+    // Near by first: the next screen of the same window or sheet, so the tabs of a report window are
+    // walked one after another rather than each from the main window again.
+    auto area = [](const QString& screen) {
+        if (inAReportWindow(screen))
+            return 2;
+        return screen.startsWith(sheetPrefix) || screen == QLatin1String("who is who") ? 1 : 0;
+    };
+    QWidget* now = context();
+    const int here = qobject_cast<ReportWindow*>(now) ? 2 : qobject_cast<VitrelUI::SheetHost*>(now) ? 1 : 0;
+    std::optional<QString> next;
+    // The stages a read passes through by itself are checked when the walk meets them, not set out for.
+    static const QStringList passing {sheetPrefix + stageName(Kind::reading), sheetPrefix + stageName(Kind::preparing),
+        sheetPrefix + stageName(Kind::uploading), sheetPrefix + stageName(Kind::analyzing)};
+    for (const QString& screen : m_order) {
+        if (checked(screen) || passing.contains(screen) || m_targetTries.value(screen) >= focusTargetTriesMost)
+            continue;
+        if (area(screen) == here)
+            return screen;
+        if (!next)
+            next = screen;
+    }
+    return next;
 }
 
 void KeyWalk::chooseTarget()
 {
+    if (m_options.focusCheck)
+        if (const std::optional<QString> next = nextToCheck()) {
+            m_target = *next;
+            ++m_targetTries[m_target];
+            m_targetSince = m_clock.elapsed();
+            m_reached = false;
+            note(QStringLiteral("sets out for ") + m_target + QStringLiteral(" to check it"));
+            return;
+        }
     if (!m_unvisited.isEmpty() && pick(4) != 0) {
         m_target = m_unvisited.at(pick(int(m_unvisited.size())));
     } else {
@@ -607,8 +665,10 @@ bool KeyWalk::judgePress()
     const qint64 since = m_clock.elapsed() - m_pending->atMs;
     if (since < focusJudgeMs)
         return false;
-    if (lastClickedStep == m_pending->step)
+    if (lastClickedStep == m_pending->step) {
         m_pending->before.clicked = lastClicked;
+        m_pending->before.click = true;
+    }
     const FocusMove::Verdict verdict = m_focusMove.after(m_pending->before, focusState());
     // What a press opens may take a while to show and take the focus (a report window loads): a focus
     // that looks lost is looked at again until then.
@@ -649,7 +709,12 @@ std::optional<Step> KeyWalk::nextDrawn()
         if (std::optional<Step> step = signInAgain())
             return step;
     }
-    if (m_target.isEmpty() || (m_reached && m_dwell <= 0) || m_clock.elapsed() - m_targetSince > targetTimeoutMs)
+    // With the focus check, the screen set out for is held until its check is done; a stage of a read's
+    // sheet that passed by itself meanwhile will not come again in that sheet.
+    const bool toCheck = m_options.focusCheck && !checked(m_target);
+    const bool passed = toCheck && m_reached && m_target.startsWith(sheetPrefix) && !shownScreens().contains(m_target);
+    if (m_target.isEmpty() || (m_reached && m_dwell <= 0 && !toCheck) || passed
+        || m_clock.elapsed() - m_targetSince > (toCheck ? focusTargetTimeoutMs : targetTimeoutMs))
         chooseTarget();
     if (m_options.focusCheck && !m_inFocusCheck) {
         if (std::optional<Step> step = drawFocus())
@@ -658,9 +723,14 @@ std::optional<Step> KeyWalk::nextDrawn()
             return std::nullopt;
     }
     const bool guarded = guarding();
-    if (m_reached)
+    const bool checking = m_options.focusCheck && !checked(m_target);
+    // On a screen set out for to check it, the check's own steps come first; away from it, the walk
+    // makes its way back as it does through a sheet.
+    if (checking && screenOf(context()) == m_target)
+        return std::nullopt;
+    if (m_reached && !checking)
         --m_dwell;
-    else if (pick(100) < (guarded ? guardedNavigatePercent : navigatePercent))
+    else if (pick(100) < (guarded || checking ? guardedNavigatePercent : navigatePercent))
         if (std::optional<Step> step = navigate(m_target))
             return step;
 
@@ -781,6 +851,13 @@ std::optional<Step> KeyWalk::navigate(const QString& target)
     }
     if (!signedIn)
         return std::nullopt;
+    // A menu or popover up over the way there closes first, once the focus check has walked it.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        const QString screen = screenOf(popup);
+        if (!m_options.focusCheck || screen.isEmpty() || FocusReport::shared().chainChecked(screen))
+            return make(QStringLiteral("nav"), {QStringLiteral("escape")});
+        return std::nullopt;
+    }
     if (QApplication::activeModalWidget()) {
         // Something else is open over the way there.
         const bool sheetOfTarget = (target.startsWith(sheetPrefix) && visibleSheetContent<AnalyzeSheet>())
@@ -892,6 +969,9 @@ std::optional<Step> KeyWalk::navigateReport(const QString& target)
     }
     if (target == QLatin1String("chart builder"))
         return make(QStringLiteral("nav"), {QStringLiteral("lab")});
+    // The chart builder covers the window: it closes before anything under it is reached.
+    if (view->showsLab())
+        return make(QStringLiteral("nav"), {QStringLiteral("close-lab")});
     if (target == QLatin1String("closing read")) {
         if (view->screen() == RevealView::Screen::dossier)
             return make(QStringLiteral("nav"), {QStringLiteral("back-to-reveal")});
@@ -1030,9 +1110,11 @@ void KeyWalk::perform(const Step& step)
         return;
     }
     if (arg0 == QLatin1String("escape")) {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            if (modal->windowHandle())
-                QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+        QWidget* up = QApplication::activePopupWidget();
+        if (!up)
+            up = QApplication::activeModalWidget();
+        if (up && up->windowHandle())
+            QTest::keyClick(up->windowHandle(), Qt::Key_Escape);
         return;
     }
     if (arg0 == QLatin1String("tab")) {
@@ -1090,6 +1172,13 @@ void KeyWalk::perform(const Step& step)
             int ordinal = step.args.value(2).toInt();
             for (QAbstractButton* button : buttons(sheet->window()))
                 if (buttonText(button) == arg1 && ordinal-- == 0) {
+                    // The picker's rows scroll: the candidate's button is brought into view, as a
+                    // user scrolls to it, or the click lands on something else.
+                    for (QWidget* up = button->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+                        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                            area->ensureWidgetVisible(button);
+                            break;
+                        }
                     clickAt(button, button->rect().center());
                     return;
                 }
@@ -1116,6 +1205,8 @@ void KeyWalk::perform(const Step& step)
         reveal->backToReveal();
     } else if (arg0 == QLatin1String("lab")) {
         reveal->openLab();
+    } else if (arg0 == QLatin1String("close-lab")) {
+        reveal->closeLab();
     } else if (arg0 == QLatin1String("to-the-end")) {
         // As a user holding the key that steps on: to the last scene, then beat by beat past its end.
         RevealModel& model = reveal->model();
@@ -1222,7 +1313,7 @@ std::optional<Step> KeyWalk::drawFocus()
         }
         return make(QStringLiteral("focus"), {QStringLiteral("default"), screen});
     }
-    if (now - m_focusSince < focusSettleMs)
+    if (now - m_focusSince < (report.chainChecked(screen) ? focusResettleMs : focusSettleMs))
         return std::nullopt;
     if (!report.chainChecked(screen))
         return make(QStringLiteral("focus"), {QStringLiteral("chain"), screen});
@@ -1240,11 +1331,33 @@ std::optional<Step> KeyWalk::drawFocus()
         FocusCheck::checkChainAsItStands(target, screen);
         m_watch->startTurn();
     }
+    // The places it paints that answer a click: their keys compared with their click where Tab reaches
+    // them, else clicked once so what they open is walked too. With its chain, they are what checking a
+    // screen set out for takes: there they come first, at every step; elsewhere after its buttons.
+    const QSet<QString>& checked = report.keyChecked(screen);
+    auto paintedStep = [&]() -> std::optional<Step> {
+        if (at == m_paintedDoneAt)
+            return std::nullopt;
+        const QMap<QString, bool>& painted = report.painted(screen);
+        for (const probe::PaintedOpener& place : FocusCheck::paintedControls(target)) {
+            const QString id = QStringLiteral("painted|") + place.key;
+            if (!painted.contains(place.key) || checked.contains(id))
+                continue;
+            return make(QStringLiteral("focus"),
+                {painted.value(place.key) ? QStringLiteral("painted") : QStringLiteral("open-painted"), screen,
+                    place.key});
+        }
+        m_paintedDoneAt = at;
+        m_checked.insert(screen);
+        return std::nullopt;
+    };
+    if (screen == m_target && !m_checked.contains(screen))
+        if (std::optional<Step> step = paintedStep())
+            return step;
     // Pressing a button's keys may take the walk elsewhere: not while it makes its way through a sheet.
     if (guarding() || pick(100) >= focusKeyPercent)
         return std::nullopt;
     const QList<QWidget*> all = FocusCheck::controls(target);
-    const QSet<QString>& checked = report.keyChecked(screen);
     for (QWidget* control : all) {
         auto* button = qobject_cast<QAbstractButton*>(control);
         if (!button)
@@ -1257,21 +1370,7 @@ std::optional<Step> KeyWalk::drawFocus()
             return make(QStringLiteral("focus"), {QStringLiteral("open"), screen, id});
         return make(QStringLiteral("focus"), {QStringLiteral("keys"), screen, id});
     }
-    // Then the places it paints that answer a click: their keys compared with their click where Tab
-    // reaches them, else clicked once so what they open is walked too.
-    const QString paintedAt = at;
-    if (paintedAt == m_paintedDoneAt)
-        return std::nullopt;
-    const QMap<QString, bool>& painted = report.painted(screen);
-    for (const probe::PaintedOpener& place : FocusCheck::paintedControls(target)) {
-        const QString id = QStringLiteral("painted|") + place.key;
-        if (!painted.contains(place.key) || checked.contains(id))
-            continue;
-        return make(QStringLiteral("focus"),
-            {painted.value(place.key) ? QStringLiteral("painted") : QStringLiteral("open-painted"), screen, place.key});
-    }
-    m_paintedDoneAt = paintedAt;
-    return std::nullopt;
+    return paintedStep();
 }
 
 QAbstractButton* KeyWalk::defaultAction(QWidget* context) const
@@ -1320,6 +1419,9 @@ void KeyWalk::checkPainted(QWidget* context, const QString& screen, const QStrin
         note(QStringLiteral("focus: compares the keys of painted ") + place.label + QStringLiteral(" with its click"));
         const FocusCheck::KeyComparison compared = FocusCheck::comparePaintedKeys(
             context, place, [this] { return focusState(); }, [this] { m_watch->startTurn(); });
+        // Stopped by a key that did something: the key opened the place.
+        if (!compared.complete && compared.differs.isEmpty())
+            ++report.counts(screen).paintedOpened;
         if (!compared.differs.isEmpty()) {
             ++report.counts(screen).paintedKey;
             report.add({screen, place.label, QStringLiteral("painted key differs from click"), compared.differs});

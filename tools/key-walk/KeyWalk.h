@@ -10,9 +10,11 @@
 // Enter and Space compared with its click; a button Tab cannot reach is clicked once, so every sheet,
 // dialog and popover a screen's buttons open is walked too; the places a screen paints that answer a
 // click are pressed the same way, by key where Tab reaches them. What a press leads to, the walk comes
-// back from as it does from its own clicks. A little after each press of its own the walk looks at where
-// the focus went (FocusMove), and a stage with a default action has Return pressed where it put the focus
-// before anything else moves it.
+// back from as it does from its own clicks. So that every screen is checked within the walk's time, it
+// sets out for each screen (each tab of a report window after another) and holds its own steps there
+// until the screen's chain is walked and its painted places pressed, before it wanders. A little after
+// each press of its own the walk looks at where the focus went (FocusMove), and a stage with a default
+// action has Return pressed where it put the focus before anything else moves it.
 //
 // Every step is written to a file as it is taken, so a crash or a sanitizer report leaves the steps
 // that led to it; the same file replays them (--replay).
@@ -28,8 +30,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -142,6 +146,10 @@ private:
     std::optional<Step> signInAgain();
     void chooseTarget();
     bool guarding() const;
+    // With the focus check: whether the check of a screen set out for is done, and the next one to set
+    // out for, if any is left to try.
+    bool checked(const QString& screen) const;
+    std::optional<QString> nextToCheck() const;
 
     // The name of what `context` shows, for the focus check; empty for what it does not check (a file
     // dialog, a menu, a window still loading).
@@ -185,6 +193,11 @@ private:
     int m_dwell = 0;
     bool m_reached = false;
     QStringList m_unvisited;
+    // Every screen, in the order drawn from the seed; the screens whose chain was walked and whose painted
+    // places were all pressed, and how often each was set out for to check it.
+    QStringList m_order;
+    QSet<QString> m_checked;
+    QHash<QString, int> m_targetTries;
 
     // The account the walk signs in with.
     QString m_email;

@@ -403,25 +403,30 @@ def leaves(node, at=()):
         yield at, node
 
 
-def number_places(value):
-    """Every number of a reply as a path, each shape once (the last entry of a list)."""
+def shape_places(value, wanted):
+    """Every node of a reply that `wanted` takes, as a path, each shape once (the last entry of a list),
+    in the order a reader meets them."""
     seen = set()
     out = []
 
     def walk(node, at, shape):
+        if wanted(node) and shape not in seen:
+            seen.add(shape)
+            out.append(at)
         if isinstance(node, list):
             if node:
                 walk(node[-1], at + (len(node) - 1,), shape + ("*",))
         elif isinstance(node, dict):
             for key, child in node.items():
                 walk(child, at + (key,), shape + (key,))
-        elif isinstance(node, (int, float)) and not isinstance(node, bool):
-            if shape not in seen:
-                seen.add(shape)
-                out.append(at)
 
     walk(value, (), ())
     return out
+
+
+def number_places(value):
+    """Every number of a reply as a path, each shape once."""
+    return shape_places(value, lambda node: isinstance(node, (int, float)) and not isinstance(node, bool))
 
 
 def copy(value):
@@ -730,23 +735,8 @@ KEY_LENGTH = 10_000
 
 
 def object_places(value):
-    """Every object of a reply as a path, each shape once (the last entry of a list)."""
-    seen = set()
-    out = []
-
-    def walk(node, at, shape):
-        if isinstance(node, list):
-            if node:
-                walk(node[-1], at + (len(node) - 1,), shape + ("*",))
-        elif isinstance(node, dict):
-            if shape not in seen:
-                seen.add(shape)
-                out.append(at)
-            for key, child in node.items():
-                walk(child, at + (key,), shape + (key,))
-
-    walk(value, (), ())
-    return out
+    """Every object of a reply as a path, each shape once."""
+    return shape_places(value, lambda node: isinstance(node, dict))
 
 
 def utf16_units(text):
