@@ -103,6 +103,37 @@ BENCHMARK(BM_AccountExportWindowThread)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// An export of N MB that compresses as its repeated records do, which the service sends compressed
+// as the client asks: the window thread's CPU time to fetch it through the client, expanded. A body
+// that arrives short is an error, not a quicker row.
+void BM_CompressedExportFetch(benchmark::State& state)
+{
+    StandInService service;
+    QByteArray body = "[";
+    for (int i = 0; body.size() < state.range(0) * 1024 * 1024; ++i)
+        body += R"({"read":)" + QByteArray::number(i) + R"(,"title":"Alex","messages":4812,"state":"done"},)";
+    body += "{}]";
+    service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, body));
+    qv::QuorvelAPI api(service.baseUrl());
+    for (auto _ : state) {
+        const double before = qv::bench::threadCpuMs();
+        qsizetype size = -1;
+        auto fetch = [](qv::QuorvelAPI& api, qsizetype& size) -> QCoro::Task<void> {
+            qv::Endpoint endpoint {.path = QStringLiteral("privacy/export-my-data"),
+                .timeout = 120,
+                .replySize = qv::Endpoint::ReplySize::large};
+            size = (co_await api.sendRaw(std::move(endpoint))).size();
+        };
+        if (!runToEnd(fetch(api, size)) || size != body.size()) {
+            state.SkipWithError("the export did not arrive whole");
+            return;
+        }
+        state.SetIterationTime((qv::bench::threadCpuMs() - before) / 1000.0);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+BENCHMARK(BM_CompressedExportFetch)->Arg(16)->Arg(128)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 QByteArray le32(quint32 value)
 {
     QByteArray bytes(4, '\0');
