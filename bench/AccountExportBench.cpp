@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,8 +58,9 @@ bool runToEnd(QCoro::Task<void> task)
     return waitFor([&] { return *done; });
 }
 
-// The account page saving an export of N MB (letters that do not compress away), fetched over
-// loopback: the window thread's CPU time from the click to the note.
+// The account page saving an export of N MB, fetched over loopback as it comes (in pieces, not
+// compressed, so the service's own work stays off the clock): the window thread's longest busy
+// stretch from the click to the note, with its CPU time as a counter.
 void BM_AccountExportWindowThread(benchmark::State& state)
 {
     StandInService service;
@@ -71,7 +73,11 @@ void BM_AccountExportWindowThread(benchmark::State& state)
     service.on("GET", QStringLiteral("/csrf-token"), StandInReply::json(200, R"({"csrfToken":"t"})"));
     service.on("GET", QStringLiteral("/auth/session"),
         StandInReply::json(200, R"({"authenticated":true,"user":{"email":"sam@example.com"}})"));
-    service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::text(200, body));
+    QList<QByteArray> pieces;
+    constexpr qsizetype piece = 4 * 1024 * 1024;
+    for (qsizetype at = 0; at < body.size(); at += piece)
+        pieces << body.mid(at, piece);
+    service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::stream(pieces, {}, "application/json"));
     qv::QuorvelAPI api(service.baseUrl());
     qv::SessionStore session {qv::AuthAPI(api)};
     runToEnd(session.restore());
@@ -84,15 +90,19 @@ void BM_AccountExportWindowThread(benchmark::State& state)
     environment.chooseExportPath = [path](QWidget*) { return std::optional<QString>(path); };
     environment.opener = [](const QUrl&) { return true; };
     qv::AccountView view(session, history, updates, true, environment);
+    qv::bench::WindowThreadCost cost;
     for (auto _ : state) {
-        const double before = qv::bench::threadCpuMs();
-        if (!runToEnd(view.exportData()) || !view.note()) {
-            state.SkipWithError("the export did not finish");
+        qv::bench::BusyWatch busy;
+        qv::bench::WindowThreadCost::Run run(cost);
+        if (!runToEnd(view.exportData()) || !view.note() || QFileInfo(path).size() != body.size()) {
+            state.SkipWithError("the export did not finish whole");
             return;
         }
-        state.SetIterationTime((qv::bench::threadCpuMs() - before) / 1000.0);
+        run.end();
+        state.SetIterationTime(double(busy.longestMs()) / 1000.0);
         QFile::remove(path);
     }
+    cost.report(state);
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
 BENCHMARK(BM_AccountExportWindowThread)
@@ -102,6 +112,37 @@ BENCHMARK(BM_AccountExportWindowThread)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// An export of N MB that compresses as its repeated records do, which the service sends compressed
+// as the client asks: the window thread's CPU time to fetch it through the client, expanded. A body
+// that arrives short is an error, not a quicker row.
+void BM_CompressedExportFetch(benchmark::State& state)
+{
+    StandInService service;
+    QByteArray body = "[";
+    for (int i = 0; body.size() < state.range(0) * 1024 * 1024; ++i)
+        body += R"({"read":)" + QByteArray::number(i) + R"(,"title":"Alex","messages":4812,"state":"done"},)";
+    body += "{}]";
+    service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, body));
+    qv::QuorvelAPI api(service.baseUrl());
+    for (auto _ : state) {
+        const double before = qv::bench::threadCpuMs();
+        qsizetype size = -1;
+        auto fetch = [](qv::QuorvelAPI& api, qsizetype& size) -> QCoro::Task<void> {
+            qv::Endpoint endpoint {.path = QStringLiteral("privacy/export-my-data"),
+                .timeout = 120,
+                .replySize = qv::Endpoint::ReplySize::large};
+            size = (co_await api.sendRaw(std::move(endpoint))).size();
+        };
+        if (!runToEnd(fetch(api, size)) || size != body.size()) {
+            state.SkipWithError("the export did not arrive whole");
+            return;
+        }
+        state.SetIterationTime((qv::bench::threadCpuMs() - before) / 1000.0);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+BENCHMARK(BM_CompressedExportFetch)->Arg(16)->Arg(128)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A playing intro clip stopped, as leaving the reveal does: the wall time stop() holds the caller.
 void BM_IntroPlayerStop(benchmark::State& state)

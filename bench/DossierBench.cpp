@@ -97,6 +97,29 @@ void BM_AnalyzerFilterOnly(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyzerFilterOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
+// One analyzer's plate content made from its warnings: 40 of a megabyte each, and 3,000 short ones.
+// The counter is how many units of text the plate's warnings tip holds.
+void BM_AnalyzerPlateContentWarnings(benchmark::State& state)
+{
+    AnalyzerResult analyzer;
+    analyzer.key = QStringLiteral("turn_taking");
+    analyzer.label = QStringLiteral("Turn taking");
+    for (int i = 0; i < state.range(0); ++i)
+        analyzer.warnings << QString(int(state.range(1)), QLatin1Char('w'));
+    qsizetype held = 0;
+    for (auto _ : state) {
+        const AnalyzerPlateContent content = AnalyzerPlateContent::of(analyzer);
+        held = content.warningsTip ? content.warningsTip->size() : 0;
+        benchmark::DoNotOptimize(held);
+    }
+    state.counters["tipUnits"] = double(held);
+}
+BENCHMARK(BM_AnalyzerPlateContentWarnings)
+    ->Args({40, 1024 * 1024})
+    ->Args({3000, 100})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // Opening a JSON detail on a 20 MB tree: its top level, the first page of the long array and the
 // rows that open by themselves, laid out at 1,000 points and its first screenful painted.
 void BM_JSONTreeOpenTopLevel(benchmark::State& state)

@@ -1,10 +1,11 @@
 // Keys as long as the report lets a text be (9,990 letters that change script at every letter and a
 // number), many of them sharing their beginning: the reading view's measurements over 230 metrics of
-// such names, and the analyzer sheet's tree over 200 such keys opened, laid out at another width and
-// painted again. And the tree's "Show more" pressed again after 300 and 600 presses over a list of
-// 300,000 one-digit numbers.
+// such names, the dossier sorting the analyzers of as many, and the analyzer sheet's tree over 200
+// such keys opened, laid out at another width and painted again. And the tree's "Show more" pressed again after 300 and
+// 600 presses over a list of 300,000 one-digit numbers.
 
 #include "core/report/MetricsBag.h"
+#include "core/report/ReportDossier.h"
 #include "ui/dossier/JSONTreeView.h"
 #include "ui/reading/ReportDocumentView.h"
 
@@ -36,6 +37,18 @@ void BM_MetricsLongNamesMeasurements(benchmark::State& state)
         benchmark::DoNotOptimize(ReportDocumentView::measurements(metrics).size());
 }
 BENCHMARK(BM_MetricsLongNamesMeasurements)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The dossier built from 230 metrics under such keys: their analyzers sorted by label.
+void BM_DossierLongLabelsBuild(benchmark::State& state)
+{
+    QJsonObject metrics;
+    for (int i = 0; i < 230; ++i)
+        metrics.insert(longKey(i), QJsonObject {{QStringLiteral("data"), QJsonObject {{QStringLiteral("score"), i}}}});
+    const JSONValue results(QJsonValue(QJsonObject {{QStringLiteral("metrics"), metrics}}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportDossier::build(results).analyzers.size());
+}
+BENCHMARK(BM_DossierLongLabelsBuild)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_JSONTreeLongKeysOpen(benchmark::State& state)
 {

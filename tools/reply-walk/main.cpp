@@ -399,10 +399,9 @@ struct Service
                     return StandInReply::json(404, R"({"error": "not found"})");
                 if (request.method != route.method || !route.path.match(request.path).hasMatch())
                     return std::nullopt;
-                // Sent plain, as a chunked body: the server would deflate a whole body, and a body
-                // that deflates as well as a repeated list is refused by the client as a
-                // decompression bomb before anything reads it. A service that grows a reply sends
-                // it as it is. Each piece is cut from the body when its turn comes (a body of
+                // Sent plain, as a chunked body: the server would compress a whole body, and the
+                // walk measures the reading of the reply's own bytes. A service that grows a reply
+                // sends it as it is. Each piece is cut from the body when its turn comes (a body of
                 // millions of lines is never held as millions of pieces) and written at once: the
                 // client takes them as they come, a piece at a time while it keeps up, more at once
                 // while it does not, as from a service over the network.

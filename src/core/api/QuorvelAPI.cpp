@@ -1,5 +1,6 @@
 #include "core/api/QuorvelAPI.h"
 
+#include "core/api/BodyInflater.h"
 #include "core/api/JsonBounds.h"
 #include "core/api/QuorvelConfig.h"
 #include "core/api/ReplyWait.h"
@@ -87,13 +88,14 @@ Endpoint tokenEndpoint()
 
 // Reads a reply to its end as an HTTP answer, counting the body while it arrives: a 2xx body that
 // passes `cap` aborts the reply as unreadable, and of an error body only the first `errorCap` bytes
-// are read (the connection is closed on the rest). Transport failures follow the request
-// rule: a time-out (idle or deadline) is `timeout`, anything else (a cancelled request included) is
-// `network`.
+// are read (the connection is closed on the rest). A compressed body is expanded as it comes and
+// counted as expanded. Transport failures follow the request rule: a time-out (idle or deadline)
+// is `timeout`, anything else (a cancelled request included) is `network`.
 QCoro::Task<Answer> readAnswer(ReplyGuard& reply, qint64 cap, qint64 errorCap)
 {
     QByteArray body;
     std::optional<int> status;
+    std::optional<BodyInflater> inflater;
     for (;;) {
         co_await ReplyWait(reply.get(), true);
         if (!status) {
@@ -104,26 +106,39 @@ QCoro::Task<Answer> readAnswer(ReplyGuard& reply, qint64 cap, qint64 errorCap)
         }
         const bool errorReply = status && (*status < 200 || *status > 299);
         const qint64 limit = errorReply ? errorCap : cap;
-        if (body.isEmpty() && status && !errorReply) {
+        if (status && !inflater) {
+            inflater.emplace(reply->rawHeader("Content-Encoding"));
+            if (!inflater->isSupported() && !errorReply)
+                throw QuorvelAPIError::decoding(
+                    QStringLiteral("The reply came in an encoding that was not asked for."));
+        }
+        if (inflater && inflater->isPlain() && body.isEmpty() && !errorReply) {
             // A declared length sizes the body once; the bound keeps a lying length from reserving more.
             const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             if (declared > 0)
                 body.reserve(qsizetype(std::min(declared, limit + 1)));
         }
-        // One byte past the bound is enough to know it was passed; reading no more than what is
-        // there keeps each read from reserving the whole bound. Reading straight into the body spares
-        // a copy of every piece.
-        const qint64 wanted
-            = reply->isOpen() ? std::min(reply->bytesAvailable(), std::max<qint64>(0, limit + 1 - body.size())) : 0;
-        if (wanted > 0) {
-            const qsizetype at = body.size();
-            // resize() alone would reallocate to the exact size on every piece; doubling never goes
-            // past the one byte over the bound that ends the read.
-            if (body.capacity() < at + wanted)
-                body.reserve(std::min(std::max(at + qsizetype(wanted), 2 * body.capacity()), qsizetype(limit + 1)));
-            body.resize(at + qsizetype(wanted));
-            const qint64 got = reply->read(body.data() + at, wanted);
-            body.resize(at + qsizetype(std::max<qint64>(0, got)));
+        if (inflater && !inflater->isPlain()) {
+            // The network layer holds no more than its read buffer, so a piece is bounded too.
+            const QByteArray piece = reply->isOpen() ? reply->readAll() : QByteArray();
+            if (!piece.isEmpty() && !inflater->feed(piece, body, qsizetype(limit + 1)) && !errorReply)
+                throw QuorvelAPIError::decoding(QStringLiteral("The compressed reply is damaged."));
+        } else {
+            // One byte past the bound is enough to know it was passed; reading no more than what
+            // is there keeps each read from reserving the whole bound. Reading straight into the
+            // body spares a copy of every piece.
+            const qint64 wanted
+                = reply->isOpen() ? std::min(reply->bytesAvailable(), std::max<qint64>(0, limit + 1 - body.size())) : 0;
+            if (wanted > 0) {
+                const qsizetype at = body.size();
+                // resize() alone would reallocate to the exact size on every piece; doubling never
+                // goes past the one byte over the bound that ends the read.
+                if (body.capacity() < at + wanted)
+                    body.reserve(std::min(std::max(at + qsizetype(wanted), 2 * body.capacity()), qsizetype(limit + 1)));
+                body.resize(at + qsizetype(wanted));
+                const qint64 got = reply->read(body.data() + at, wanted);
+                body.resize(at + qsizetype(std::max<qint64>(0, got)));
+            }
         }
         if (errorReply && body.size() >= errorCap) {
             body.truncate(errorCap);
@@ -144,10 +159,12 @@ QCoro::Task<Answer> readAnswer(ReplyGuard& reply, qint64 cap, qint64 errorCap)
         throw QuorvelAPIError::network({error, reply->errorString()});
     if (!status)
         throw QuorvelAPIError::network(TransportFailure::badServerResponse());
-    // A success whose body could not be taken in whole (a compressed body refused as a bomb or
-    // broken midway) has lost part of its body: it is unreadable, never a shorter success.
+    // A success whose body could not be taken in whole has lost part of its body: it is
+    // unreadable, never a shorter success.
     if (*status >= 200 && *status <= 299 && error != QNetworkReply::NoError)
         throw QuorvelAPIError::decoding(reply->errorString());
+    if (*status >= 200 && *status <= 299 && inflater && !inflater->isComplete())
+        throw QuorvelAPIError::decoding(QStringLiteral("The compressed reply ended midway."));
     co_return Answer {*status, std::move(body), replyHeaders(reply.get())};
 }
 
@@ -341,6 +358,8 @@ QNetworkRequest QuorvelAPI::baseRequest(const QUrl& url) const
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : QuorvelConfig::clientHeaders())
         request.setRawHeader(name, value);
+    // Named here, the network layer leaves the body as it came, for readAnswer to expand.
+    request.setRawHeader("Accept-Encoding", BodyInflater::acceptedEncodings);
     return request;
 }
 
@@ -477,7 +496,9 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         throw *prepared.failure;
     }
     requireSession(generation);
-    const QNetworkRequest request = std::move(prepared.request);
+    QNetworkRequest request = std::move(prepared.request);
+    // A compressor holds small pieces back until it has enough of them: a stream comes plain.
+    request.setRawHeader("Accept-Encoding", "identity");
     // The stream keeps only its idle rule: it may rightly last as long as the job it follows.
     // A stream's bound is smaller: what waits in it becomes one batch of chunks.
     auto reply = std::make_unique<ReplyGuard>(
@@ -492,8 +513,11 @@ QCoro::Task<std::unique_ptr<ReplyGuard>> QuorvelAPI::openTextStream(
         throw QuorvelAPIError::network(TransportFailure::badServerResponse());
     }
     const int status = statusValue.toInt();
-    if (status >= 200 && status <= 299)
+    if (status >= 200 && status <= 299) {
+        if (!BodyInflater((*reply)->rawHeader("Content-Encoding")).isPlain())
+            throw QuorvelAPIError::decoding(QStringLiteral("The stream came compressed though it was asked plain."));
         co_return reply;
+    }
 
     // An error reply: read no more of its body than an error needs.
     const qint64 errorBodyCap = m_limits.errorBodyBytes;

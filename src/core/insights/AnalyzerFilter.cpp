@@ -1,20 +1,37 @@
 #include "core/insights/AnalyzerFilter.h"
 
 #include "core/insights/DossierFormat.h"
+#include "core/util/TextBound.h"
+
+#include <algorithm>
 
 namespace qv {
+
+namespace {
+
+// The warnings joined a line each, cut as a tip cuts them. Only the start that a tip can show is
+// joined: one unit past the bound is cut just as the whole join would be.
+QString joinedForTip(const QStringList& warnings)
+{
+    const qsizetype reach = TextBound::tipLetters + 1;
+    QString joined;
+    for (qsizetype i = 0; i < warnings.size() && joined.size() < reach; ++i) {
+        if (i > 0)
+            joined += QLatin1Char('\n');
+        const QString& warning = warnings.at(i);
+        joined += QStringView(warning).first(std::min(warning.size(), std::max<qsizetype>(0, reach - joined.size())));
+    }
+    return TextBound::boundedToLines(joined, TextBound::tipLetters, TextBound::tipLines);
+}
+
+} // namespace
 
 AnalyzerPlateContent AnalyzerPlateContent::of(const AnalyzerResult& analyzer)
 {
     AnalyzerPlateContent content;
     content.title = analyzer.label;
-    if (!analyzer.warnings.isEmpty()) {
-        const QStringList& warnings = analyzer.warnings;
-        const bool cut = warnings.size() > AnalyzerPlateContent::maxWarningsInTip;
-        content.warningsTip
-            = (cut ? warnings.first(AnalyzerPlateContent::maxWarningsInTip) : warnings).join(QLatin1Char('\n'))
-            + (cut ? QStringLiteral("\n…") : QString());
-    }
+    if (!analyzer.warnings.isEmpty())
+        content.warningsTip = joinedForTip(analyzer.warnings);
     // A failed analyzer shows its error in place of any measurement it still carries.
     if (analyzer.error) {
         content.value = Value::error;

@@ -18,10 +18,8 @@ struct AnalyzerPlateContent
     enum class Value { error, pair, figure, measured };
 
     QString title;
-    // A tooltip taller than a screen shows nothing more, and the service may send thousands.
-    static constexpr qsizetype maxWarningsInTip = 40;
-
-    // Every warning, one a line, up to maxWarningsInTip and then "…"; none without warnings.
+    // Every warning, one a line, held to what a tooltip shows (TextBound::tipLetters and tipLines,
+    // "…" where cut): the service may send thousands, each of megabytes. None without warnings.
     std::optional<QString> warningsTip;
     Value value = Value::measured;
     // The error for `error`, the score for `figure`, "Measured" for `measured`.

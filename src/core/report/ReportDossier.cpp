@@ -3,6 +3,8 @@
 #include "core/report/JSONReaders.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include <QCollator>
 #include <QLocale>
@@ -68,6 +70,29 @@ bool textSaysSuccess(const QString& text)
 {
     const QString word = text.trimmed().toLower();
     return word != u"false" && word != u"no" && word != u"0";
+}
+
+// The analyzers in the order of their labels under the locale's collation, case ignored, equal
+// labels keeping their order. A label may run to thousands of letters and many share a long start:
+// each label's sort key is made once, so a comparison reads bytes rather than the collation rules
+// over the shared start again for every pair.
+QList<AnalyzerResult> sortedByLabel(QList<AnalyzerResult> analyzers)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(analyzers.size()));
+    for (const AnalyzerResult& analyzer : std::as_const(analyzers))
+        keys.push_back(collator.sortKey(analyzer.label));
+    std::vector<qsizetype> order(size_t(analyzers.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    QList<AnalyzerResult> sorted;
+    sorted.reserve(analyzers.size());
+    for (const qsizetype at : order)
+        sorted.append(std::move(analyzers[at]));
+    return sorted;
 }
 
 } // namespace
@@ -201,10 +226,7 @@ ReportDossier ReportDossier::build(const JSONValue& results)
             if (std::optional<AnalyzerResult> analyzer = AnalyzerResult::build(key, entry))
                 dossier.analyzers.append(std::move(*analyzer));
         }
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(dossier.analyzers.begin(), dossier.analyzers.end(),
-            [&](const AnalyzerResult& a, const AnalyzerResult& b) { return collator.compare(a.label, b.label) < 0; });
+        dossier.analyzers = sortedByLabel(std::move(dossier.analyzers));
     }
 
     for (const auto& [key, entry] : r.members()) {

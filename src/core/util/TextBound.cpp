@@ -96,4 +96,23 @@ std::optional<QString> boundedInMiddle(const std::optional<QString>& text, qsize
     return boundedInMiddle(*text, maximum);
 }
 
+QString boundedToLines(const QString& text, qsizetype maxLetters, qsizetype maxLines)
+{
+    const auto breaksLine
+        = [](QChar c) { return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator; };
+    const qsizetype reach = std::min(text.size(), maxLetters);
+    qsizetype lines = 1;
+    qsizetype end = 0;
+    for (; end < reach; ++end)
+        if (breaksLine(text.at(end)) && ++lines > maxLines)
+            break;
+    if (end == text.size())
+        return text;
+    // Cut before the line past the last, or a letter before the bound to leave room for "…".
+    qsizetype cut = end < reach ? end : maxLetters - 1;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.first(cut) + ellipsis;
+}
+
 } // namespace qv::TextBound

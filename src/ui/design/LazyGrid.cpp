@@ -137,8 +137,10 @@ void LazyGrid::append(size_t added)
         if (kept.width >= 0)
             kept.heights.resize(cells_.size(), -1);
     }
-    if (madeHeightsWidth_ >= 0)
-        madeHeights_.resize(cells_.size(), -1);
+    for (Estimates& kept : madeHeights_) {
+        if (kept.width >= 0)
+            kept.heights.resize(cells_.size(), -1);
+    }
     arrange(width(), true);
     updateGeometry();
     scheduleBuild();
@@ -154,8 +156,7 @@ std::vector<QWidget*> LazyGrid::takeCells()
     cells_.clear();
     built_ = 0;
     estimates_ = {};
-    madeHeights_.clear();
-    madeHeightsWidth_ = -1;
+    madeHeights_ = {};
     rowTops_.clear();
     rowTopsWidth_ = -1;
     updateGeometry();
@@ -172,8 +173,7 @@ void LazyGrid::remeasure(const QWidget* cell)
     const std::optional<size_t> index = cellOf(cell);
     if (!index)
         return;
-    if (*index < madeHeights_.size())
-        madeHeights_[*index] = -1;
+    forgetMadeHeight(*index);
     bringUpToDate(*cells_[*index]);
     // Not placed yet, it is measured where the grid is first placed; grown while the grid makes its
     // cells, where that making ends.
@@ -227,18 +227,7 @@ int LazyGrid::cellHeight(size_t index, int cellWidth) const
     if (QWidget* made = cells_[index]) {
         // Thousands of made cells are placed again on every turn that makes more; their heights
         // are kept for the width until one of them asks for another size.
-        if (madeHeightsWidth_ != cellWidth) {
-            // Cells that say when they grow are measured at a new width as they now stand.
-            if (measureWhenTold_ && madeHeightsWidth_ >= 0) {
-                for (QWidget* cell : cells_) {
-                    if (cell)
-                        bringUpToDate(*cell);
-                }
-            }
-            madeHeights_.assign(cells_.size(), -1);
-            madeHeightsWidth_ = cellWidth;
-        }
-        int& height = madeHeights_[index];
+        int& height = madeHeightsAt(cellWidth)[index];
         if (height < 0) {
             height = heightAt(made, cellWidth);
             ++measured_;
@@ -262,6 +251,44 @@ std::vector<int>& LazyGrid::estimatesAt(int cellWidth) const
     taken.width = cellWidth;
     taken.heights.assign(cells_.size(), -1);
     return taken.heights;
+}
+
+std::vector<int>& LazyGrid::madeHeightsAt(int cellWidth) const
+{
+    bool measuredElsewhere = false;
+    for (Estimates& kept : madeHeights_) {
+        if (kept.width == cellWidth)
+            return kept.heights;
+        measuredElsewhere = measuredElsewhere || kept.width >= 0;
+    }
+    // Cells that say when they grow are measured at a new width as they now stand, and only there:
+    // what they held at another width is not kept.
+    if (measureWhenTold_ && measuredElsewhere) {
+        for (QWidget* cell : cells_) {
+            if (cell)
+                bringUpToDate(*cell);
+        }
+        forgetMadeHeights();
+    }
+    Estimates& taken = madeHeights_[nextMadeHeights_];
+    nextMadeHeights_ = (nextMadeHeights_ + 1) % madeHeights_.size();
+    taken.width = cellWidth;
+    taken.heights.assign(cells_.size(), -1);
+    return taken.heights;
+}
+
+void LazyGrid::forgetMadeHeight(size_t index) const
+{
+    for (Estimates& kept : madeHeights_) {
+        if (index < kept.heights.size())
+            kept.heights[index] = -1;
+    }
+}
+
+void LazyGrid::forgetMadeHeights() const
+{
+    for (Estimates& kept : madeHeights_)
+        kept.width = -1;
 }
 
 int LazyGrid::arrange(int width, bool apply) const
@@ -476,7 +503,7 @@ void LazyGrid::releaseFar(QRect shown, int reach)
         // The height it was measured at stands in for it until it is made again.
         const int height = cellHeight(i, cell);
         estimatesAt(cell)[i] = height;
-        madeHeights_[i] = -1;
+        forgetMadeHeight(i);
         cells_[i] = nullptr;
         --built_;
         delete made;
@@ -604,7 +631,7 @@ bool LazyGrid::event(QEvent* event)
     if (event->type() == QEvent::LayoutRequest) {
         // A made cell asked for another size; which one, only cells that say when they grow tell.
         if (!measureWhenTold_)
-            madeHeightsWidth_ = -1;
+            forgetMadeHeights();
         arrange(width(), true);
         updateGeometry();
     }

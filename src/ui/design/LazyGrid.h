@@ -118,6 +118,11 @@ private:
     int cellHeight(size_t index, int cellWidth) const;
     // The estimates kept for `cellWidth`, made (every row not estimated yet) when it has none.
     std::vector<int>& estimatesAt(int cellWidth) const;
+    // The made cells' heights kept for `cellWidth` (none measured yet when it has none).
+    std::vector<int>& madeHeightsAt(int cellWidth) const;
+    // Forgets the made heights of cell `index`, or of every cell, at every width.
+    void forgetMadeHeight(size_t index) const;
+    void forgetMadeHeights() const;
     // Makes the rows within a screenful of what is shown (and, in order, every row above them), a
     // slice of time per turn of the event loop.
     void buildShown();
@@ -167,8 +172,10 @@ private:
     };
     mutable std::array<Estimates, 4> estimates_;
     mutable size_t nextEstimates_ = 0;
-    mutable std::vector<int> madeHeights_;
-    mutable int madeHeightsWidth_ = -1;
+    // The made cells' heights, kept likewise for the last few widths: a scroll bar that comes with
+    // the first rows has the layouts ask at the width with it and without it in turn.
+    mutable std::array<Estimates, 4> madeHeights_;
+    mutable size_t nextMadeHeights_ = 0;
     mutable std::vector<int> rowTops_;
     mutable int rowTopsWidth_ = -1;
     // Last, so that it goes first.

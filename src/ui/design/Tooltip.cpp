@@ -108,19 +108,7 @@ Q_COREAPP_STARTUP_FUNCTION(installWidgetTips)
 
 QString bounded(const QString& text)
 {
-    const qsizetype reach = std::min(text.size(), maxLetters);
-    qsizetype lines = 1;
-    qsizetype end = 0;
-    for (; end < reach; ++end)
-        if (breaksLine(text.at(end)) && ++lines > maxLines)
-            break;
-    if (end == text.size())
-        return text;
-    // Cut before the line past the last, or a letter before the bound to leave room for "…".
-    qsizetype cut = end < reach ? end : maxLetters - 1;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.first(cut) + QChar(0x2026);
+    return TextBound::boundedToLines(text, maxLetters, maxLines);
 }
 
 void show(const QPoint& globalPos, const QString& text, QWidget* widget, const QRect& rect, int msecDisplayTime)

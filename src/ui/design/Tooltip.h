@@ -8,6 +8,8 @@
 // A widget's own tooltip (setToolTip) comes here through a filter on the application, installed as
 // the application starts; a view that answers tooltips for the places it paints calls show().
 
+#include "core/util/TextBound.h"
+
 #include <QRect>
 #include <QString>
 
@@ -17,9 +19,9 @@ class QWidget;
 namespace qv::VitrelUI::Tooltip {
 
 // The most units of text a tip shows, "…" included: a long paragraph.
-inline constexpr qsizetype maxLetters = 1'000;
+inline constexpr qsizetype maxLetters = TextBound::tipLetters;
 // The most lines a tip shows, the one that ends in "…" included.
-inline constexpr qsizetype maxLines = 20;
+inline constexpr qsizetype maxLines = TextBound::tipLines;
 
 // `text` cut to `maxLetters` units (never inside a surrogate pair) and `maxLines` lines, "…" where it
 // was cut; a text within both is returned as it is.

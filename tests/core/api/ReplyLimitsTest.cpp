@@ -76,6 +76,15 @@ private:
     qint64 m_start = -1;
 };
 
+// An account's data export of `bytes` bytes: the same record again and again.
+QByteArray exportOf(qsizetype bytes)
+{
+    const QByteArray record = R"({"kind":"read","title":"Alex","messages":4812},)";
+    QByteArray body = "[" + record.repeated(bytes / record.size());
+    body.append(QByteArray(bytes - body.size() - 1, ' ') + "]");
+    return body;
+}
+
 } // namespace
 
 class ReplyLimitsTest : public QObject
@@ -248,18 +257,24 @@ private Q_SLOTS:
     void aCompressedBombIsUnreadableNotShort_data()
     {
         QTest::addColumn<int>("megabytes");
+        QTest::addColumn<qint64>("cap");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("a plain compressed body") << 1 << true;
-        QTest::newRow("past the network layer's bomb ratio") << 40 << false;
+        const qint64 shipped = ReplyLimits {}.largeReplyBytes;
+        QTest::newRow("a plain compressed body") << 1 << shipped << true;
+        QTest::newRow("a thousand times its size, within the cap") << 40 << shipped << true;
+        QTest::newRow("expanding past the cap") << 40 << qint64(4 * 1024 * 1024) << false;
     }
 
     void aCompressedBombIsUnreadableNotShort()
     {
-        // With the shipped bounds the network layer's own bomb check is reached before the body's
-        // cap; the reply it cuts still reads 200, and must not pass for a shorter success.
+        // A body is counted as it expands, so a bomb ends at the cap, unreadable; below the cap,
+        // however well it compressed, it is read whole.
         QFETCH(int, megabytes);
+        QFETCH(qint64, cap);
         QFETCH(bool, readable);
-        api->setLimits(ReplyLimits {});
+        ReplyLimits limits;
+        limits.largeReplyBytes = cap;
+        api->setLimits(limits);
         const QByteArray body(megabytes * 1024 * 1024, '0');
         StandInReply reply;
         reply.chunks = {qCompress(body, 9).mid(4)}; // the zlib stream without Qt's length prefix
@@ -267,6 +282,59 @@ private Q_SLOTS:
         service->on("GET", "/report", reply);
         const Endpoint endpoint {.path = "report", .replySize = Endpoint::ReplySize::large};
         if (readable) {
+            QCOMPARE(runTask(api->sendRaw(endpoint)), body);
+            return;
+        }
+        const QuorvelAPIError error = failureOf(endpoint).first;
+        QCOMPARE(error.kind(), QuorvelAPIError::Kind::decoding);
+        QCOMPARE(error.errorDescription(), unreadable);
+    }
+
+    void aCompressedBodyArrivesWholeOrNotAtAll_data()
+    {
+        // A data export that compresses as well as its repeated records do, 5 MiB once expanded.
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("encoding"); // empty: the service compresses it as the client asks
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<bool>("whole");
+        const QByteArray body = exportOf(5 * 1024 * 1024);
+        const QByteArray zlib = qCompress(body, 9).mid(4); // without Qt's length prefix
+        const qint64 shipped = ReplyLimits {}.largeReplyBytes;
+        QTest::newRow("compressed by the service") << body << QByteArray() << body << shipped << true;
+        const QByteArray letters(5 * 1024 * 1024, '0');
+        QTest::newRow("compressed by the service, one letter again and again")
+            << letters << QByteArray() << letters << shipped << true;
+        QTest::newRow("deflate") << body << QByteArray("deflate") << zlib << shipped << true;
+        QTest::newRow("deflate without its zlib wrapping")
+            << body << QByteArray("deflate") << zlib.mid(2, zlib.size() - 6) << shipped << true;
+        QTest::newRow("past the export cap") << body << QByteArray("deflate") << zlib << qint64(1024 * 1024) << false;
+        QTest::newRow("cut midway") << body << QByteArray("deflate") << zlib.left(zlib.size() / 2) << shipped << false;
+        // The same letters in brotli, an encoding the client does not ask for.
+        const QByteArray brotli = QByteArray::fromHex("9bffff4f002460e2b14072ef9f00");
+        QTest::newRow("an encoding not asked for") << letters << QByteArray("br") << brotli << shipped << false;
+    }
+
+    void aCompressedBodyArrivesWholeOrNotAtAll()
+    {
+        // However the body came compressed, it is read to its end and counted against the cap as it
+        // expands; a body cut short or unreadable is never a shorter success.
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, served);
+        QFETCH(qint64, cap);
+        QFETCH(bool, whole);
+        ReplyLimits limits;
+        limits.largeReplyBytes = cap;
+        api->setLimits(limits);
+        StandInReply reply = StandInReply::json(200, served);
+        if (!encoding.isEmpty()) {
+            reply.chunks = {served.left(served.size() / 3), served.mid(served.size() / 3)};
+            reply.headers = {{"Content-Encoding", encoding}};
+        }
+        service->on("GET", "/privacy/export-my-data", reply);
+        const Endpoint endpoint {.path = "privacy/export-my-data", .replySize = Endpoint::ReplySize::large};
+        if (whole) {
             QCOMPARE(runTask(api->sendRaw(endpoint)), body);
             return;
         }

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "core/insights/AnalyzerFilter.h"
+#include "core/util/TextBound.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,30 +128,45 @@ private Q_SLOTS:
 
     void warningsTipHoldsWhatAScreenShows_data()
     {
-        QTest::addColumn<int>("warnings");
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("cut");
-        const int most = int(AnalyzerPlateContent::maxWarningsInTip);
-        QTest::newRow("a few") << 3 << 3 << false;
-        QTest::newRow("as many as it holds") << most << most << false;
-        QTest::newRow("one more") << most + 1 << most + 1 << true;
-        QTest::newRow("thousands") << 3000 << most + 1 << true;
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("tip");
+        const QString ellipsis(QChar(0x2026));
+        const auto numbered = [](int count) {
+            QStringList list;
+            for (int i = 0; i < count; ++i)
+                list << QStringLiteral("warning %1").arg(i);
+            return list;
+        };
+        const qsizetype letters = TextBound::tipLetters;
+        const int lines = int(TextBound::tipLines);
+        const QString huge(4 * 1024 * 1024, u'w');
+        QTest::newRow("a few") << QStringList {"thin data", "late start"} << QStringLiteral("thin data\nlate start");
+        QTest::newRow("as many as a tip shows") << numbered(lines) << numbered(lines).join(u'\n');
+        QTest::newRow("one more") << numbered(lines + 1) << QStringList(numbered(lines)).join(u'\n') + ellipsis;
+        QTest::newRow("thousands") << numbered(3000) << QStringList(numbered(lines)).join(u'\n') + ellipsis;
+        QTest::newRow("one huge warning") << QStringList {huge} << QString(letters - 1, u'w') + ellipsis;
+        QTest::newRow("thousands of huge warnings") << QStringList(2000, huge) << QString(letters - 1, u'w') + ellipsis;
+        QTest::newRow("a huge warning after a short one")
+            << QStringList {"short", huge} << QStringLiteral("short\n") + QString(letters - 7, u'w') + ellipsis;
+        QTest::newRow("a warning of many lines") << QStringList {QStringLiteral("line\n").repeated(5000)}
+                                                 << QStringLiteral("line\n").repeated(lines - 1) + "line" + ellipsis;
+        // A pair that the cut would split goes whole, before the cut.
+        QTest::newRow("a surrogate pair at the cut")
+            << QStringList {QString(letters - 3, u'a'), QStringLiteral("\U0001F600").repeated(100)}
+            << QString(letters - 3, u'a') + u'\n' + ellipsis;
     }
+
     void warningsTipHoldsWhatAScreenShows()
     {
-        QFETCH(int, warnings);
-        QFETCH(int, lines);
-        QFETCH(bool, cut);
-        QJsonArray list;
-        for (int i = 0; i < warnings; ++i)
-            list.append(QStringLiteral("warning %1").arg(i));
-        const std::optional<AnalyzerResult> a = AnalyzerResult::build(QStringLiteral("tone"),
-            JSONValue::parse(QJsonDocument(QJsonObject {{QStringLiteral("warnings"), list}}).toJson()));
-        QVERIFY(a);
-        const QStringList tip = AnalyzerPlateContent::of(*a).warningsTip.value_or(QString()).split(QLatin1Char('\n'));
-        QCOMPARE(tip.size(), lines);
-        QCOMPARE(tip.first(), QStringLiteral("warning 0"));
-        QCOMPARE(tip.last() == QStringLiteral("…"), cut);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, tip);
+        AnalyzerResult a = analyzer(QStringLiteral("tone"));
+        a.warnings = warnings;
+        const std::optional<QString> shown = AnalyzerPlateContent::of(a).warningsTip;
+        QVERIFY(shown);
+        QCOMPARE(shown->size(), tip.size());
+        QCOMPARE(*shown, tip);
+        QVERIFY(shown->size() <= TextBound::tipLetters);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/report/ReportDossier.h"
 
+#include <QJsonObject>
 #include <QLocale>
 #include <QTest>
 
@@ -64,6 +65,23 @@ private Q_SLOTS:
         QCOMPARE(dossier.analyzers[2].pair, (AnalyzerResult::Pair { 3, 1 }));
         QVERIFY(!dossier.analyzers[2].score);
         QVERIFY(dossier.analyzers[2].success);
+    }
+
+    void analyzersSortedByLabelsSharingALongStart()
+    {
+        // Labels as long as a report's texts run, told apart only at their ends; a capital, which
+        // code-point order would put first, sorts as its small letter.
+        const QString start = QStringLiteral("tone_") + QStringLiteral("a\u05D0").repeated(4'990);
+        QJsonObject metrics;
+        for (const char* end : {"_C", "_a", "_b"})
+            metrics.insert(start + QLatin1String(end), QJsonObject {{QStringLiteral("score"), 0.5}});
+        const ReportDossier dossier
+            = ReportDossier::build(JSONValue(QJsonValue(QJsonObject {{QStringLiteral("metrics"), metrics}})));
+        QCOMPARE(dossier.analyzers.size(), 3);
+        QStringList ends;
+        for (const AnalyzerResult& analyzer : dossier.analyzers)
+            ends << analyzer.key.right(1);
+        QCOMPARE(ends, (QStringList {"a", "b", "C"}));
     }
 
     void analyzerSuccess_data()
