@@ -103,8 +103,22 @@ bool isTextInput(const QWidget* widget)
     return qobject_cast<const QLineEdit*>(widget) != nullptr;
 }
 
+// The card a field is inset in, holding no other control: the card draws the field's focused edge
+// (a composer's), however far it reaches round the field. Null when the field has no such card.
+QWidget* cardOf(QWidget* control)
+{
+    QWidget* card = control->parentWidget();
+    if (!isTextInput(control) || !card || card->isWindow())
+        return nullptr;
+    for (QWidget* other : card->findChildren<QWidget*>())
+        if (other != control && !control->isAncestorOf(other) && (other->focusPolicy() & Qt::TabFocus)
+            && other->isVisibleTo(card))
+            return nullptr;
+    return card;
+}
+
 // The widget whose picture shows the control's focus: the control, or the chrome it sits in when
-// that is little bigger than it (a field's frame).
+// that is little bigger than it (a field's frame) or is the field's own card.
 QWidget* chromeOf(QWidget* control)
 {
     // A field's chrome may hold a search glass, a clear button and a hint beside it: it reaches further
@@ -118,6 +132,9 @@ QWidget* chromeOf(QWidget* control)
             break;
         owner = up;
     }
+    if (owner == control)
+        if (QWidget* card = cardOf(control))
+            return card;
     return owner;
 }
 

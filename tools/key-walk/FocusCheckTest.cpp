@@ -135,6 +135,42 @@ private:
     bool focused_ = false;
 };
 
+// A field inset in a card that reaches well round it, as a composer's is: the card's edge takes a
+// colour of its own while the field has the focus, or never changes when `showsFocus` is false.
+class FieldCard : public QWidget
+{
+public:
+    explicit FieldCard(bool showsFocus)
+        : showsFocus_(showsFocus)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 24, 12, 24);
+        field_ = new QLineEdit;
+        field_->setFrame(false);
+        field_->setPlaceholderText(QStringLiteral("Ask"));
+        layout->addWidget(field_);
+        field_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(showsFocus_ && field_->hasFocus() ? Qt::cyan : QColor(60, 60, 60), 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    QLineEdit* field_ = nullptr;
+    bool showsFocus_;
+};
+
 // Two plates painted in one widget, as a grid of thousands paints them: each answers a tooltip of its
 // own and a click (on release) opens it. It may take Tab, and Return and Space may open the first.
 class PlateGrid : public QWidget
@@ -211,6 +247,8 @@ enum class Fault {
     outOfSight,
     vanishes,
     searchChrome,
+    fieldCard,
+    plainFieldCard,
     madeLate,
     madeLatePlaced,
     rebuiltUnderCheck,
@@ -289,6 +327,10 @@ QWidget* makeWindow(Fault fault)
     }
     case Fault::searchChrome:
         layout->addWidget(new SearchChrome);
+        break;
+    case Fault::fieldCard:
+    case Fault::plainFieldCard:
+        layout->addWidget(new FieldCard(fault == Fault::fieldCard));
         break;
     case Fault::rebuiltUnderCheck: {
         // Its data comes in as Tab comes back round: the part is made again, the same control anew.
@@ -401,6 +443,12 @@ private Q_SLOTS:
         // The edge round the field, the glass and the hint shows the focus.
         QTest::newRow("a search field whose chrome shows the focus")
             << int(Fault::searchChrome) << 4 << 0 << 0 << 0 << QString() << 0 << 0;
+        // The card round the field draws its edge, however far the card reaches beyond the field.
+        QTest::newRow("a field whose card shows the focus")
+            << int(Fault::fieldCard) << 4 << 0 << 0 << 0 << QString() << 0 << 0;
+        QTest::newRow("a field whose card shows nothing")
+            << int(Fault::plainFieldCard) << 4 << 0 << 1 << 0 << QStringLiteral("QLineEdit \"Ask\" | invisible focus")
+            << 0 << 0;
         QTest::newRow("a page that takes the focus")
             << int(Fault::strayStop) << 3 << 0 << 0 << 1
             << QStringLiteral("QScrollArea | trap: Tab stops on a widget that is no visible control") << 0 << 0;
