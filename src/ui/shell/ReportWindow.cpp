@@ -2,6 +2,7 @@
 
 #include "core/report/ReportAPI.h"
 #include "core/shell/AppAnalytics.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/Vitrel.h"
 #include "ui/reveal/RevealView.h"
 #include "ui/shell/ShellStyle.h"
@@ -77,11 +78,14 @@ void ReportWindow::closeReveal()
         close();
         return;
     }
-    // Inside the main window: start over once the button that asked has finished its click.
+    // Inside the main window: start over once the button that asked has finished its click. The
+    // keyboard on the reveal that goes goes into the one that replaces it, marked as it was.
     QTimer::singleShot(0, this, [this] {
+        const VitrelUI::FocusMark::Keeper keeper(this);
         build();
         if (m_view)
             m_view->show();
+        keeper.handOver(m_view);
     });
 }
 

@@ -43,6 +43,7 @@
 #include "ui/stage/FindingExhibit.h"
 #include "ui/stage/StageViews.h"
 
+#include <QBoxLayout>
 #include <QScrollArea>
 
 #include <QSignalSpy>
@@ -599,6 +600,85 @@ private Q_SLOTS:
         QVERIFY2(w.view().dossier()->isAncestorOf(focus), qPrintable(stopName(focus)));
         if (byKey)
             QVERIFY(VitrelUI::FocusMark::shows(focus));
+    }
+
+    // The card of keys opened from its button by a key and closed by Escape gives the keyboard back to
+    // that button, marked, not to Continue (named for the finding on an insight).
+    void theCardOfKeysGivesTheKeyboardBackToItsButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void theCardOfKeysGivesTheKeyboardBackToItsButton()
+    {
+        QFETCH(int, key);
+        FakeSleeper sleeper(nullptr);
+        Window w(QStringLiteral("sample"), sleeper);
+        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
+        toStage(w.model(), Stage::insight);
+        settle();
+        RevealControls* controls = w.view().controls();
+        QVERIFY(tabTo(w.window.get(), RevealControls::keysHelp));
+        QWidget* keys = controls->keysButton();
+        QCOMPARE(QApplication::focusWidget(), keys);
+        QTest::keyClick(keys, Qt::Key(key));
+        QVERIFY(controls->showsKeys());
+        QPointer<QWidget> card = controls->keysCard()->window();
+        QTRY_VERIFY(card && card->isVisible());
+        QWidget* inCard = QApplication::focusWidget();
+        QTest::keyClick(inCard ? inCard : card.data(), Qt::Key_Escape);
+        QVERIFY(!controls->showsKeys());
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus == keys, qPrintable(stopName(focus)));
+        QVERIFY(VitrelUI::FocusMark::shows(focus));
+        QCOMPARE(w.window->focusWidget(), keys);
+    }
+
+    // Closing the sample report shown inside the main window starts it over: the keyboard goes into the
+    // reveal that replaced it, on its first control, marked only when a key closed it.
+    void closingTheSampleInsideTheMainWindowKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("a click") << false;
+        QTest::newRow("Return") << true;
+    }
+    void closingTheSampleInsideTheMainWindowKeepsTheKeyboard()
+    {
+        QFETCH(bool, byKey);
+        FakeSleeper sleeper(nullptr);
+        ManualClock clock;
+        ReportWindow::Services services;
+        services.clock = &clock;
+        services.sleeper = &sleeper;
+        services.reveal.intro.makePlayer = {};
+        QWidget main;
+        auto* layout = new QVBoxLayout(&main);
+        auto* report = new ReportWindow(QStringLiteral("sample"), services, &main);
+        layout->addWidget(report);
+        main.resize(1100, 860);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main, stateTimeoutMs));
+        QTRY_COMPARE_WITH_TIMEOUT(report->view()->screen(), Screen::player, stateTimeoutMs);
+        settle();
+        QWidget* close = report->view()->chrome()->closeButton();
+        if (byKey) {
+            QVERIFY(tabTo(&main, QStringLiteral("Close the reveal")));
+            QTest::keyClick(close, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        }
+        const QPointer<RevealView> closed = report->view();
+        QTRY_VERIFY(closed.isNull());
+        QVERIFY(report->view());
+        settle();
+        QWidget* focus = main.focusWidget();
+        QVERIFY2(focus, "the keyboard went nowhere");
+        QVERIFY2(report->view()->isAncestorOf(focus), qPrintable(stopName(focus)));
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(VitrelUI::FocusMark::shows(focus), byKey);
     }
 
     // Tab goes through an insight as it is read: the bar, the left column top to bottom, the right
