@@ -485,6 +485,53 @@ private Q_SLOTS:
         QTRY_VERIFY(model.isNull());
     }
 
+    // The who is who sheet closed by Escape gives the keyboard back to what opened it: the list on that
+    // read's row, or the header's button, marked as it was.
+    void theWhoIsWhoSheetGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Return on the list") << QStringLiteral("reads") << true;
+        QTest::newRow("Return on the header's button") << QStringLiteral("currentAction") << true;
+        QTest::newRow("a click on the header's button") << QStringLiteral("currentAction") << false;
+    }
+    void theWhoIsWhoSheetGivesTheKeyboardBack()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, byKey);
+        Rig rig(signedIn, jobs({{QStringLiteral("wait-1"), QStringLiteral("awaiting_participants")}}));
+        rig.service.on("GET", QStringLiteral("/quorvel/job/wait-1"),
+            StandInReply::json(200, R"({"jobId":"wait-1","status":"awaiting_participants"})"));
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get(), stateTimeoutMs));
+        QTRY_COMPARE(rig.root().history().jobs().size(), qsizetype(1));
+        rig.root().model().setTab(RootModel::Tab::reads);
+        auto* view = qobject_cast<HistoryView*>(rig.root().tabPage(RootModel::Tab::reads));
+        QVERIFY(view);
+        auto* control = view->findChild<QWidget*>(opener);
+        QVERIFY(control);
+        if (byKey) {
+            VitrelUI::FocusMark::giveFocus(control, true);
+            QVERIFY(VitrelUI::FocusMark::shows(control));
+            QTest::keyClick(control, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        }
+        QPointer<VitrelUI::SheetHost> sheet = rig.root().resolveSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet.data(), stateTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.root().resolving()->phase().kind != ParticipantResolveModel::Phase::Kind::loading, stateTimeoutMs);
+        QWidget* inSheet = QApplication::focusWidget();
+        QTest::keyClick(inSheet && sheet->isAncestorOf(inSheet) ? inSheet : sheet.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus->objectName() == opener, qPrintable(stopName(focus)));
+        QCOMPARE(VitrelUI::FocusMark::shows(focus), byKey);
+        if (opener == QLatin1String("reads"))
+            QCOMPARE(view->list()->currentIndex().row(), 0);
+    }
+
     // After signing in, the keyboard starts on the page shown, never on the sidebar's Sign out, which
     // one Space would press; a tab chosen later starts on its list.
     void theKeyboardStartsOnThePageAfterSignIn_data()
