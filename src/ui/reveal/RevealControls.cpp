@@ -174,10 +174,8 @@ void RevealControls::setShowsKeys(bool shows)
     if (!shows) {
         if (popover_)
             popover_->close();
-        keysOpener_.giveBack();
         return;
     }
-    keysOpener_ = VitrelUI::Opener();
     auto* popover = new KeysPopover(this, [self = QPointer<RevealControls>(this)] {
         if (self)
             self->setShowsKeys(false);

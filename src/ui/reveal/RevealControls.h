@@ -7,9 +7,7 @@
 // on, unless motion is reduced) and S skips to the interpretation. Its buttons take no keyboard
 // focus, so a key never also presses a button. Every action calls the model at once.
 
-#include "ui/design/Opener.h"
 #include "ui/reveal/ShortcutsCard.h"
-
 #include <QPointer>
 #include <QWidget>
 
@@ -82,8 +80,6 @@ private:
     RevealButton* continue_ = nullptr;
     QPointer<QWidget> popover_;
     QPointer<ShortcutsCard> card_;
-    // The control the card was opened from, which has the keyboard again once it closes.
-    VitrelUI::Opener keysOpener_ {nullptr};
 };
 
 } // namespace qv
