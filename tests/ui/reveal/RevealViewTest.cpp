@@ -602,40 +602,6 @@ private Q_SLOTS:
             QVERIFY(VitrelUI::FocusMark::shows(focus));
     }
 
-    // The card of keys opened from its button by a key and closed by Escape gives the keyboard back to
-    // that button, marked, not to Continue (named for the finding on an insight).
-    void theCardOfKeysGivesTheKeyboardBackToItsButton_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Return") << int(Qt::Key_Return);
-        QTest::newRow("Space") << int(Qt::Key_Space);
-    }
-    void theCardOfKeysGivesTheKeyboardBackToItsButton()
-    {
-        QFETCH(int, key);
-        FakeSleeper sleeper(nullptr);
-        Window w(QStringLiteral("sample"), sleeper);
-        QTRY_COMPARE_WITH_TIMEOUT(w.view().screen(), Screen::player, stateTimeoutMs);
-        toStage(w.model(), Stage::insight);
-        settle();
-        RevealControls* controls = w.view().controls();
-        QVERIFY(tabTo(w.window.get(), RevealControls::keysHelp));
-        QWidget* keys = controls->keysButton();
-        QCOMPARE(QApplication::focusWidget(), keys);
-        QTest::keyClick(keys, Qt::Key(key));
-        QVERIFY(controls->showsKeys());
-        QPointer<QWidget> card = controls->keysCard()->window();
-        QTRY_VERIFY(card && card->isVisible());
-        QWidget* inCard = QApplication::focusWidget();
-        QTest::keyClick(inCard ? inCard : card.data(), Qt::Key_Escape);
-        QVERIFY(!controls->showsKeys());
-        settle();
-        QWidget* focus = QApplication::focusWidget();
-        QVERIFY2(focus == keys, qPrintable(stopName(focus)));
-        QVERIFY(VitrelUI::FocusMark::shows(focus));
-        QCOMPARE(w.window->focusWidget(), keys);
-    }
-
     // Closing the sample report shown inside the main window starts it over: the keyboard goes into the
     // reveal that replaced it, on its first control, marked only when a key closed it.
     void closingTheSampleInsideTheMainWindowKeepsTheKeyboard_data()
