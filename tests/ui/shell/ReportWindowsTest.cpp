@@ -217,6 +217,52 @@ private Q_SLOTS:
         snapshot(*window, QStringLiteral("report-window-keyboard-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
+    // The whole road by key: a sheet over the main window, opened from a control there, ends with a
+    // button that closes it and opens a read's window, which starts on Continue. Once that window
+    // closes, the control under the sheet has the keyboard again, marked, in the main window brought
+    // back to the front, though the button that opened the window went with its sheet.
+    void aWindowOpenedFromASheetGivesTheKeyboardBackUnderIt()
+    {
+        Rig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.root().history().isLoading(), stateTimeoutMs);
+        QApplication::setActiveWindow(rig.main.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.main.get(), stateTimeoutMs));
+        QTest::keyClick(rig.main.get(), Qt::Key_Tab);
+        QPointer<QWidget> under = QApplication::focusWidget();
+        QVERIFY(under && VitrelUI::FocusMark::shows(under));
+
+        auto* content = new QWidget;
+        auto* open = new VitrelUI::PrimaryButton(QStringLiteral("Open report"));
+        (new QVBoxLayout(content))->addWidget(open);
+        // As a finished analysis does: its content goes, then the read opens.
+        connect(open, &QAbstractButton::clicked, content, [&rig, content] {
+            content->deleteLater();
+            rig.windows->open(QStringLiteral("standin-ready-1"));
+        });
+        QPointer<VitrelUI::SheetHost> sheet = VitrelUI::SheetHost::present(rig.main.get(), content, QSize(400, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isAncestorOf(QApplication::focusWidget()), stateTimeoutMs);
+        QVERIFY(tabTo(sheet, QStringLiteral("Open report")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        QPointer<ReportWindow> window = rig.windows->read(QStringLiteral("standin-ready-1"));
+        QVERIFY(window && window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, stateTimeoutMs);
+        // The new window has the front, as the window manager gives it.
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window.data(), stateTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(window->view()->screen() == RevealView::Screen::player, stateTimeoutMs);
+        QWidget* goesOn = window->view()->controls()->continueButton();
+        QTRY_COMPARE(QApplication::focusWidget(), goesOn);
+        QVERIFY(VitrelUI::FocusMark::shows(goesOn));
+
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.main->isActiveWindow(), stateTimeoutMs);
+        QTRY_COMPARE(QApplication::focusWidget(), under.data());
+        QVERIFY(VitrelUI::FocusMark::shows(under));
+        snapshot(*rig.main, QStringLiteral("main-window-after-a-report-from-a-sheet"));
+    }
+
     // A read's window shows the account's data (its report, and inside it the chat, the deep
     // analysis and the memory lane): whichever way the account ends, the window closes with it.
     // The sample shows no account's data and stays.
