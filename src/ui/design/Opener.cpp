@@ -47,6 +47,10 @@ Opener::Opener(QWidget* control)
     if (!control)
         return;
     window_ = control->window();
+    for (QWidget* up = window_->parentWidget(); up; up = up->parentWidget()) {
+        up = up->window();
+        under_ << up;
+    }
     marked_ = FocusMark::shows(control);
     kind_ = control->metaObject()->className();
     name_ = nameOf(control);
@@ -63,6 +67,16 @@ void Opener::giveBack(Window window, QWidget* fallback) const
                 target = widget;
                 break;
             }
+    }
+    // The control went for good, here or with its window (a sheet whose last button opened another
+    // window): the keyboard goes on from where it went meanwhile.
+    if (!target && !fallback) {
+        QList<QPointer<QWidget>> windows {window_};
+        windows += under_;
+        const auto shown = std::find_if(
+            windows.cbegin(), windows.cend(), [](const QPointer<QWidget>& w) { return w && w->isVisible(); });
+        if (shown != windows.cend() && canTake((*shown)->focusWidget()))
+            target = (*shown)->focusWidget();
     }
     if (!target && !fallback)
         return;

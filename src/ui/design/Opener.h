@@ -4,10 +4,12 @@
 // still on that control; giveBack() once it has closed gives the control the focus again, marked as it
 // was, so that Tab goes on from where the user was. A control made again meanwhile (a header or a row
 // rebuilt) is found by its kind and name in the same window; when none is left, the first control of
-// `fallback` takes the focus. Its window takes the focus as it comes to the front, which giveBack()
-// asks for itself only when told.
+// `fallback` takes the focus, or without one, the control its window (or, when that went too, as a
+// sheet goes, the window it was over) holds as its focus now, marked as the opener was. Its window
+// takes the focus as it comes to the front, which giveBack() asks for itself only when told.
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -37,6 +39,8 @@ public:
 private:
     QPointer<QWidget> control_;
     QPointer<QWidget> window_;
+    // The windows `window_` was over (a sheet's owner), nearest first.
+    QList<QPointer<QWidget>> under_;
     bool marked_ = false;
     QByteArray kind_;
     QString name_;

@@ -6,15 +6,18 @@
 #include "ui/charts/ChartLabView.h"
 #include "ui/design/CoverSheet.h"
 #include "ui/design/FocusMark.h"
+#include "ui/design/ReadingOrder.h"
 #include "ui/design/VitrelMotion.h"
 #include "ui/dossier/DossierView.h"
+#include "ui/reveal/ClosingActions.h"
 #include "ui/reveal/ClosingRead.h"
-#include "ui/reveal/RevealButton.h"
 #include "ui/reveal/FadeOverlay.h"
+#include "ui/reveal/RevealButton.h"
 #include "ui/reveal/RevealChrome.h"
 #include "ui/reveal/RevealControls.h"
 #include "ui/reveal/RevealFailure.h"
 #include "ui/reveal/RevealOpening.h"
+#include "ui/reveal/RevealTextButton.h"
 #include "ui/reveal/SceneStage.h"
 #include "ui/stage/CinematicBackdrop.h"
 
@@ -148,6 +151,56 @@ void RevealView::chooseScreen()
     // first control.
     keeper.handOver(screen_ == Screen::player && controls_ ? static_cast<QWidget*>(controls_->continueButton())
                                                            : screenWidget_.data());
+    landKeyboard();
+}
+
+void RevealView::takeKeyboard(bool marked)
+{
+    keyboardWanted_ = marked;
+    landKeyboard();
+}
+
+QWidget* RevealView::startControl() const
+{
+    if (screen_ == Screen::player)
+        return controls_ ? controls_->continueButton() : nullptr;
+    if (!screenWidget_)
+        return nullptr;
+    // One Return on a close would end the report the user just asked for.
+    QList<const QWidget*> closes;
+    if (const RevealOpening* opening = this->opening())
+        closes << opening->cancelButton();
+    if (const RevealFailure* failure = this->failure())
+        closes << failure->closeButton();
+    if (const ClosingRead* closing = this->closing())
+        closes << closing->actions()->doneButton();
+    const auto hidden = [this](const QWidget* control) {
+        for (const QWidget* w = control; w && w != screenWidget_; w = w->parentWidget())
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                return true;
+        return false;
+    };
+    for (QWidget* control : VitrelUI::ReadingOrder::controls(screenWidget_))
+        if (!closes.contains(control) && control->isEnabled() && !hidden(control))
+            return control;
+    return nullptr;
+}
+
+void RevealView::landKeyboard()
+{
+    if (!keyboardWanted_)
+        return;
+    // Moved by the user meanwhile: it stays where they put it.
+    if (const QWidget* held = window()->focusWidget(); held && held != this) {
+        keyboardWanted_.reset();
+        return;
+    }
+    if (QWidget* start = startControl()) {
+        VitrelUI::FocusMark::giveFocus(start, *std::exchange(keyboardWanted_, std::nullopt));
+        return;
+    }
+    // Held by the view itself, the window coming to the front puts it on no close.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void RevealView::keepSheetInFront()

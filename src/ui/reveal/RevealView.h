@@ -69,6 +69,11 @@ public:
     DossierView* dossier() const;
     VitrelUI::CoverSheet* labSheet() const { return sheet_; }
 
+    // For a window just opened: the keyboard starts where Return goes on, Continue on the player and
+    // elsewhere the screen's first control that does not close the window, marked when `marked`. The
+    // opening screen, which has nothing but its close, keeps it on the view until the next screen.
+    void takeKeyboard(bool marked);
+
     // The actions the screens call.
     void openReader();
     void openLab();
@@ -94,6 +99,8 @@ private:
     void countScene(int index);
     // While the chart builder is up, the screen under it takes no keys, clicks or focus.
     void keepSheetInFront();
+    QWidget* startControl() const;
+    void landKeyboard();
     void restartAutoplay();
 
     QPointer<RevealModel> model_;
@@ -105,6 +112,8 @@ private:
     bool reading_ = false;
     QSet<QString> counted_;
     std::optional<EvidenceFocus> evidenceFocus_;
+    // Set from takeKeyboard() until a screen has somewhere to start: whether to mark it.
+    std::optional<bool> keyboardWanted_;
     RevealModel::Phase::Kind lastPhase_;
 
     CinematicBackdrop* backdrop_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/shell/ReportWindows.h"
 
+#include "ui/reveal/RevealView.h"
 #include "ui/shell/RootView.h"
 
 #include <QApplication>
@@ -55,12 +56,14 @@ ReportWindow* ReportWindows::open(const QString& jobId)
     m_reads.insert(jobId, window);
     rememberOpener(window);
     raise(window);
+    startKeyboard(window);
     return window;
 }
 
 ReportWindow* ReportWindows::openSample()
 {
-    if (!m_sample) {
+    const bool made = !m_sample;
+    if (made) {
         m_sample = new ReportWindow(QString::fromLatin1(ReportWindow::sampleJobId), m_services);
         m_sample->setAttribute(Qt::WA_DeleteOnClose);
         if (m_prepare)
@@ -68,7 +71,16 @@ ReportWindow* ReportWindows::openSample()
     }
     rememberOpener(m_sample);
     raise(m_sample);
+    if (made)
+        startKeyboard(m_sample);
     return m_sample;
+}
+
+void ReportWindows::startKeyboard(ReportWindow* window)
+{
+    // Marked when the control that opened it was: the user came by key.
+    if (RevealView* view = window->view())
+        view->takeKeyboard(m_openers.value(window).isMarked());
 }
 
 void ReportWindows::rememberOpener(ReportWindow* window)

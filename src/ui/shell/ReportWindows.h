@@ -3,7 +3,8 @@
 // The application's report windows: one per read, by job id (opening a read whose window is open
 // brings that window forward), and the single "Sample report" window. A read's window shows the
 // signed-in account's data, so it closes when that account ends; the sample shows none and stays.
-// A window the user closes gives the keyboard back to the control that opened it last.
+// A new window starts the keyboard where Return goes on in its report; a window the user closes gives
+// the keyboard back to the control that opened it last.
 
 #include "ui/design/Opener.h"
 #include "ui/shell/ReportWindow.h"
@@ -53,6 +54,8 @@ protected:
 private:
     // Keeps the control the keyboard is on as the one that opened `window`.
     void rememberOpener(ReportWindow* window);
+    // For a window just made and shown.
+    void startKeyboard(ReportWindow* window);
 
     std::function<void(QWidget*)> m_prepare;
     ReportWindow::Services m_services;

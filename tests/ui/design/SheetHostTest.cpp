@@ -4,6 +4,7 @@
 #include "TabChain.h"
 #include "ui/design/Alert.h"
 #include "ui/design/FocusMark.h"
+#include "ui/design/Opener.h"
 #include "ui/design/SheetHost.h"
 
 #include <QApplication>
@@ -144,6 +145,62 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isActiveWindow());
         QTRY_COMPARE(QApplication::focusWidget(), opener.data());
         QVERIFY(FocusMark::shows(opener));
+    }
+
+    // The control that opened something went for good, with the sheet it sat in or alone, and nothing
+    // named like it is left: the keyboard goes on from the control the window that remains holds as
+    // its focus now (where it went meanwhile), marked as the opener was.
+    void aControlGoneForGoodLeavesTheKeyboardWhereItWent_data()
+    {
+        QTest::addColumn<bool>("inASheet");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("in a sheet, by key") << true << true;
+        QTest::newRow("in a sheet, by a click") << true << false;
+        QTest::newRow("in the window, by key") << false << true;
+    }
+    void aControlGoneForGoodLeavesTheKeyboardWhereItWent()
+    {
+        QFETCH(bool, inASheet);
+        QFETCH(bool, marked);
+        QWidget window;
+        window.resize(600, 400);
+        const auto button = [](const QString& text, QWidget* parent, int x) {
+            auto* made = new QPushButton(text, parent);
+            FocusMark::install(made, 4);
+            made->setGeometry(x, 20, 120, 32);
+            made->show();
+            return made;
+        };
+        QPointer<QPushButton> first = button(QStringLiteral("First"), &window, 20);
+        button(QStringLiteral("Last"), &window, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
+
+        QPointer<QDialog> sheet;
+        QWidget* holder = &window;
+        if (inASheet) {
+            sheet = SheetHost::present(&window, new QWidget, QSize(300, 200));
+            QVERIFY(QTest::qWaitForWindowActive(sheet, qv::test::stateTimeoutMs));
+            holder = sheet;
+        }
+        QPointer<QPushButton> opener = button(QStringLiteral("Open report"), holder, 160);
+        FocusMark::giveFocus(opener, marked);
+        QTRY_COMPARE(QApplication::focusWidget(), opener.data());
+        const Opener made(opener);
+        QCOMPARE(made.isMarked(), marked);
+
+        // The window under it had the keyboard put back on its own control, without the mark.
+        delete opener.data();
+        if (sheet)
+            delete sheet.data();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, qv::test::stateTimeoutMs));
+        FocusMark::giveFocus(first, false);
+        QVERIFY(!FocusMark::shows(first));
+        made.giveBack(Opener::Window::toFront);
+        QCOMPARE(QApplication::focusWidget(), first.data());
+        QCOMPARE(FocusMark::shows(first), marked);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "UsageEventSink.h"
 
+#include "Snapshot.h"
 #include "StandInAccounts.h"
 #include "StandInReads.h"
 #include "StandInService.h"
@@ -10,6 +11,14 @@
 #include "core/report/ReportPayload.h"
 #include "core/util/Broadcasts.h"
 #include "ui/design/DarkAppearance.h"
+#include "ui/design/PrimaryButton.h"
+#include "ui/design/SheetHost.h"
+#include "ui/reveal/FadeOverlay.h"
+#include "ui/reveal/RevealButton.h"
+#include "ui/reveal/RevealControls.h"
+#include "ui/reveal/RevealFailure.h"
+#include "ui/reveal/RevealTextButton.h"
+#include "ui/reveal/RevealView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ReportWindows.h"
 #include "ui/shell/SidebarView.h"
@@ -19,6 +28,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -150,6 +160,107 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rig.main->isActiveWindow(), stateTimeoutMs);
         QTRY_COMPARE(QApplication::focusWidget(), control);
         QVERIFY(VitrelUI::FocusMark::shows(control));
+    }
+
+    // A new report window has the keyboard where Return goes on, never on a close: the player's
+    // Continue, or the failure's "Try again". Marked when the window was opened by key.
+    void aNewWindowStartsOnWhatGoesOn_data()
+    {
+        QTest::addColumn<QString>("jobId");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("the sample, opened by key") << QString() << true << false;
+        QTest::newRow("the sample, opened by a click") << QString() << false << false;
+        QTest::newRow("a read, opened by key") << QStringLiteral("standin-ready-1") << true << false;
+        QTest::newRow("a read that cannot load, opened by key") << QStringLiteral("standin-gone") << true << true;
+    }
+    void aNewWindowStartsOnWhatGoesOn()
+    {
+        QFETCH(QString, jobId);
+        QFETCH(bool, byKey);
+        QFETCH(bool, fails);
+        Rig rig;
+        if (jobId.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(rig.root().currentScreen() == rig.root().signInView(), stateTimeoutMs);
+        else
+            rig.signUp(QStringLiteral("a@example.com"));
+        QApplication::setActiveWindow(rig.main.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.main.get(), stateTimeoutMs));
+        QPointer<ReportWindow> window;
+        if (jobId.isEmpty()) {
+            QVERIFY(tabTo(rig.main.get(), QStringLiteral("See a sample report")));
+            QWidget* control = QApplication::focusWidget();
+            if (byKey) {
+                QTest::keyClick(control, Qt::Key_Return);
+            } else {
+                control->clearFocus();
+                QTest::mouseClick(control, Qt::LeftButton);
+            }
+            window = rig.windows->sample();
+        } else {
+            // From whatever control the keyboard is on.
+            QTest::keyClick(rig.main.get(), Qt::Key_Tab);
+            QVERIFY(VitrelUI::FocusMark::shows(QApplication::focusWidget()));
+            window = rig.windows->open(jobId);
+        }
+        QVERIFY(window && window->isVisible());
+        const RevealView::Screen screen = fails ? RevealView::Screen::failure : RevealView::Screen::player;
+        QTRY_VERIFY_WITH_TIMEOUT(window->view()->screen() == screen, stateTimeoutMs);
+        QVERIFY(QTest::qWaitForWindowActive(window.data(), stateTimeoutMs));
+
+        QWidget* goesOn = fails ? static_cast<QWidget*>(window->view()->failure()->tryAgainButton())
+                                : window->view()->controls()->continueButton();
+        QTRY_COMPARE(QApplication::focusWidget(), goesOn);
+        QCOMPARE(VitrelUI::FocusMark::shows(goesOn), byKey);
+        // The opening screen has faded out.
+        QTRY_VERIFY_WITH_TIMEOUT(window->view()->findChildren<FadeOverlay*>().isEmpty(), stateTimeoutMs);
+        snapshot(*window, QStringLiteral("report-window-keyboard-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The whole road by key: a sheet over the main window, opened from a control there, ends with a
+    // button that closes it and opens a read's window, which starts on Continue. Once that window
+    // closes, the control under the sheet has the keyboard again, marked, in the main window brought
+    // back to the front, though the button that opened the window went with its sheet.
+    void aWindowOpenedFromASheetGivesTheKeyboardBackUnderIt()
+    {
+        Rig rig;
+        rig.signUp(QStringLiteral("a@example.com"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.root().history().isLoading(), stateTimeoutMs);
+        QApplication::setActiveWindow(rig.main.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.main.get(), stateTimeoutMs));
+        QTest::keyClick(rig.main.get(), Qt::Key_Tab);
+        QPointer<QWidget> under = QApplication::focusWidget();
+        QVERIFY(under && VitrelUI::FocusMark::shows(under));
+
+        auto* content = new QWidget;
+        auto* open = new VitrelUI::PrimaryButton(QStringLiteral("Open report"));
+        (new QVBoxLayout(content))->addWidget(open);
+        // As a finished analysis does: its content goes, then the read opens.
+        connect(open, &QAbstractButton::clicked, content, [&rig, content] {
+            content->deleteLater();
+            rig.windows->open(QStringLiteral("standin-ready-1"));
+        });
+        QPointer<VitrelUI::SheetHost> sheet = VitrelUI::SheetHost::present(rig.main.get(), content, QSize(400, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isAncestorOf(QApplication::focusWidget()), stateTimeoutMs);
+        QVERIFY(tabTo(sheet, QStringLiteral("Open report")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        QPointer<ReportWindow> window = rig.windows->read(QStringLiteral("standin-ready-1"));
+        QVERIFY(window && window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, stateTimeoutMs);
+        // The new window has the front, as the window manager gives it.
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window.data(), stateTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(window->view()->screen() == RevealView::Screen::player, stateTimeoutMs);
+        QWidget* goesOn = window->view()->controls()->continueButton();
+        QTRY_COMPARE(QApplication::focusWidget(), goesOn);
+        QVERIFY(VitrelUI::FocusMark::shows(goesOn));
+
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.main->isActiveWindow(), stateTimeoutMs);
+        QTRY_COMPARE(QApplication::focusWidget(), under.data());
+        QVERIFY(VitrelUI::FocusMark::shows(under));
+        snapshot(*rig.main, QStringLiteral("main-window-after-a-report-from-a-sheet"));
     }
 
     // A read's window shows the account's data (its report, and inside it the chat, the deep
