@@ -1,6 +1,7 @@
 #include "core/report/MetricsBag.h"
 
 #include "core/report/JSONReaders.h"
+#include "core/util/TextBound.h"
 
 #include <algorithm>
 #include <vector>
@@ -214,17 +215,34 @@ bool MetricsBag::isDegraded(const QString& name) const
     return fallback.isDouble() && fallback.toDouble() == 1.0;
 }
 
+namespace {
+
+// What a label shows as a blank: an underscore, and what would break its line or draw as nothing.
+bool readsAsBlank(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return c == u'_';
+    }
+}
+
+} // namespace
+
 QString MetricsBag::label(const QString& name)
 {
-    QString text = name;
-    text.replace(u'_', u' ');
+    const QString text = TextBound::boundedInMiddle(name, maximumLabelLength);
     QString result;
     result.reserve(text.size());
     bool startOfWord = true;
-    for (QChar c : text) {
-        if (c.isSpace()) {
+    for (const QChar c : text) {
+        const bool blank = readsAsBlank(c);
+        if (blank || c.isSpace()) {
             startOfWord = true;
-            result.append(c);
+            result.append(blank ? QChar(u' ') : c);
             continue;
         }
         result.append(startOfWord ? c.toUpper() : c.toLower());

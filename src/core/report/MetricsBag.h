@@ -52,7 +52,14 @@ public:
     std::optional<QString> summary(const QString& name) const;
     bool isDegraded(const QString& name) const;
 
-    // "reply_rate" reads "Reply Rate".
+    // The most UTF-16 units of a label: far longer than any name the analysis gives, and short
+    // enough that a line of a picker or a legend shows its end, where names alike at their start differ.
+    static constexpr qsizetype maximumLabelLength = 80;
+
+    // "reply_rate" reads "Reply Rate". A name is the service's text, of up to the report's text bound,
+    // and a view shows its label on one line: line breaks and control characters read as blanks, and a
+    // name over `maximumLabelLength` keeps its start and its end, where names alike at their start
+    // differ. Reads only those ends, so a label costs the same however long the name is.
     static QString label(const QString& name);
 
     // Bags compare by their metric names only.

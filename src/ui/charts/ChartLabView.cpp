@@ -8,6 +8,7 @@
 #include "ui/design/LazyRows.h"
 #include "ui/design/PlainWidgets.h"
 #include "ui/design/PressableButton.h"
+#include "ui/design/TextLine.h"
 #include "ui/design/Vitrel.h"
 #include "ui/design/VitrelPaint.h"
 #include "ui/design/WrappedText.h"
@@ -130,6 +131,16 @@ private:
     ChartLabSelection m_selection;
 };
 
+// A measurement's name on one line, cut with an ellipsis where the row is too narrow: a name is the
+// service's text, and a label would widen its row to the whole of it.
+VitrelUI::TextLine* nameLine(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+{
+    auto* line = new VitrelUI::TextLine(text, parent);
+    line->setTextFont(font);
+    line->setColor(colour);
+    return line;
+}
+
 // One measurement of the picker: its name over a hairline, and a toggle for each side.
 class PickerRow : public QWidget
 {
@@ -144,9 +155,9 @@ public:
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 11, 0, 11);
         line->setSpacing(10);
-        line->addWidget(VitrelUI::plainLabel(
-            ChartLabSelection::displayLabel(signal), Vitrel::Typography::body(14.5), Vitrel::Palette::textShell, this));
-        line->addStretch(1);
+        line->addWidget(nameLine(ChartLabSelection::displayLabel(signal), Vitrel::Typography::body(14.5),
+                            Vitrel::Palette::textShell, this),
+            1);
         line->addSpacing(8);
         for (const Side side : {Side::you, Side::them}) {
             auto* toggle = new SideToggle({signal, side}, this);
@@ -463,7 +474,8 @@ void ChartLabView::selectionChanged()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         line->addWidget(new Swatch(colour(m_lab.colour(selection)), row), 0, Qt::AlignVCenter);
-        line->addWidget(label(selection.label(), Vitrel::Typography::body(12.5), Vitrel::Palette::textSecondary, row));
+        line->addWidget(
+            nameLine(selection.label(), Vitrel::Typography::body(12.5), Vitrel::Palette::textSecondary, row));
         line->addWidget(
             label(m_lab.rangeText(selection), Vitrel::Typography::mono(11), Vitrel::Palette::textQuaternary, row));
         line->addStretch(1);

@@ -155,7 +155,7 @@ SceneChartForm::SceneChartForm(
         m_averages = m_timeline->signalAverages();
         m_bloomTexts.clear();
         for (const auto& row : m_averages)
-            m_bloomTexts.append(MetricsBag::label(VitrelUI::KeptLine::cutAtLimit(row.signal)));
+            m_bloomTexts.append(MetricsBag::label(row.signal));
         m_bloomLabels = std::vector<VitrelUI::KeptLine>(size_t(m_averages.size()));
         break;
     }

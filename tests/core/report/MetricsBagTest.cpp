@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "core/report/MetricsBag.h"
+#include "core/report/ReportTextBound.h"
 
 #include <algorithm>
 
@@ -130,6 +131,56 @@ private Q_SLOTS:
         }
         QCOMPARE(metrics.score(QStringLiteral("\U0001F600")), std::optional<double>(100));
         QVERIFY(!metrics.score(beginning));
+    }
+
+    // A name shows as one line of at most the label's bound, keeping its start and its end; names
+    // alike but for their end keep labels apart.
+    void labelIsOneBoundedLine_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("line feeds") << QStringLiteral("\n");
+        QTest::newRow("bidi") << QStringLiteral("a\u05D0");
+        QTest::newRow("combining marks") << QStringLiteral("a\u0301\u0308\u0323");
+        QTest::newRow("emoji joined") << QStringLiteral("\U0001F469\u200D\U0001F467\u200D");
+        QTest::newRow("controls") << QStringLiteral("\u0001\u001F\r\u2028\u2029\u0085\u007F");
+        QTest::newRow("words") << QStringLiteral("reply_rate_");
+    }
+    void labelIsOneBoundedLine()
+    {
+        QFETCH(QString, unit);
+        const QString start = unit.repeated(ReportTextBound::maximumLength / unit.size()).left(9'990);
+        const QString one = MetricsBag::label(start + QStringLiteral("_1"));
+        const QString two = MetricsBag::label(start + QStringLiteral("_2"));
+        QVERIFY(one != two);
+        QVERIFY(one.endsWith(QStringLiteral(" 1")));
+        for (const QString& label : {one, two}) {
+            QVERIFY(label.size() <= MetricsBag::maximumLabelLength);
+            for (const QChar c : label) {
+                QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Separator_Line
+                        && c.category() != QChar::Separator_Paragraph,
+                    qPrintable(QString::number(c.unicode(), 16)));
+            }
+        }
+    }
+
+    void labelKeepsAShortName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("words") << QStringLiteral("reply_rate") << QStringLiteral("Reply Rate");
+        QTest::newRow("line feed") << QStringLiteral("warm\nth") << QStringLiteral("Warm Th");
+        QTest::newRow("at the bound") << QStringLiteral("a").repeated(MetricsBag::maximumLabelLength)
+                                      << QStringLiteral("A")
+                + QStringLiteral("a").repeated(MetricsBag::maximumLabelLength - 1);
+        QTest::newRow("over the bound") << QStringLiteral("a").repeated(MetricsBag::maximumLabelLength) + u'b'
+                                        << QStringLiteral("A") + QStringLiteral("a").repeated(39) + QChar(0x2026)
+                + QStringLiteral("a").repeated(38) + u'b';
+    }
+    void labelKeepsAShortName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QCOMPARE(MetricsBag::label(name), label);
     }
 
     void labelAndEnvelope()

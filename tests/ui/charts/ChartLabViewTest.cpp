@@ -6,6 +6,8 @@
 #include "ScratchSettings.h"
 #include "Snapshot.h"
 #include "TabChain.h"
+#include "core/report/MetricsBag.h"
+#include "core/report/ReportTextBound.h"
 #include "ui/charts/ChartLabPlot.h"
 #include "ui/charts/ChartLabView.h"
 #include "ui/design/FocusMark.h"
@@ -224,6 +226,55 @@ private Q_SLOTS:
         // Rows far from the screen are let go.
         QVERIFY2(view.findChildren<QWidget*>().size() < 400,
             qPrintable(QString::number(view.findChildren<QWidget*>().size())));
+    }
+
+    // Names of one content at the report's text bound, alike but for a number at their end: each
+    // picker row stays one line, and the two names stay two lines with labels that tell them apart.
+    void longNamesShowOnOneLine_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("line feeds") << QStringLiteral("\n");
+        QTest::newRow("bidi") << QStringLiteral("a\u05D0");
+        QTest::newRow("combining marks") << QStringLiteral("a\u0301\u0308\u0323");
+        QTest::newRow("emoji joined") << QStringLiteral("\U0001F469\u200D\U0001F467\u200D");
+        QTest::newRow("controls") << QStringLiteral("\u0001\u001F\r\u2028\u202E");
+    }
+    void longNamesShowOnOneLine()
+    {
+        QFETCH(QString, unit);
+        ScratchSettings settings;
+        AppAppearance appearance;
+        const QString start = unit.repeated(ReportTextBound::maximumLength / unit.size()).left(9'990);
+        const QString first = start + QStringLiteral("1");
+        const QString second = start + QStringLiteral("2");
+        ChartLabView view(
+            timeline({{10, 12, {{first, 0.2}, {second, 0.4}}, {}}, {8, 9, {{first, 0.6}}, {}}}), 900, [] {});
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(900, 1200);
+        view.show();
+        QCoreApplication::processEvents();
+        const Selection one {first, Side::you};
+        const Selection two {second, Side::you};
+        QTRY_VERIFY(view.sideToggle(one) && view.sideToggle(two));
+        for (const Selection& selection : {one, two}) {
+            QAbstractButton* toggle = view.sideToggle(selection);
+            QVERIFY2(toggle->parentWidget()->height() < 3 * toggle->height(),
+                qPrintable(QString::number(toggle->parentWidget()->height())));
+        }
+        view.sideToggle(one)->click();
+        view.sideToggle(two)->click();
+        QCOMPARE(view.lab().selected().size(), 4);
+        QVERIFY(view.lab().isOn(one) && view.lab().isOn(two));
+        const QStringList legend = view.legendTexts();
+        QCOMPARE(legend.size(), 4);
+        QVERIFY(legend[2] != legend[3]);
+        for (const QString& text : legend.mid(2)) {
+            QVERIFY(!text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar(0x2028)));
+            QVERIFY(text.size() < MetricsBag::maximumLabelLength + 40);
+        }
+        // The page below the chart: the legend and the picker's first rows.
+        saveSnapshot(view.findChild<QScrollArea*>()->widget()->grab().toImage(),
+            QStringLiteral("chart-lab-long-names-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     // Tab goes through every control of the builder and comes back round, either way, in a window
