@@ -60,6 +60,18 @@ struct Rig
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // Shows the sheet as the window in front, for the keyboard; false when it never comes to the front.
+    bool showInFront()
+    {
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        return QTest::qWaitForWindowActive(&sheet, stateTimeoutMs);
+    }
+    void waitPast(Kind kind)
+    {
+        while (model.phase().kind == kind)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     void load(const QByteArray& snapshot)
     {
         service.on("GET", snapshotPath, StandInReply::json(200, snapshot));
@@ -97,8 +109,7 @@ private slots:
         rig.sheet.show();
         rig.sheet.hide();
         rig.sheet.show();
-        while (rig.model.phase().kind == Kind::loading)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.waitPast(Kind::loading);
         QCOMPARE(rig.model.phase().kind, Kind::choosing);
         QCOMPARE(rig.service.count("GET", snapshotPath), 1);
     }
@@ -142,8 +153,7 @@ private slots:
         QVERIFY(rig.sheet.confirmButton()->isActionEnabled());
         rig.sheet.confirmButton()->click();
         // The send goes on in its own task; run the model's confirmation to its end here.
-        while (rig.model.phase().kind == Kind::submitting)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.waitPast(Kind::submitting);
         rig.settle();
         QCOMPARE(rig.model.phase().kind, Kind::done);
         QCOMPARE(rig.resolved, 1);
@@ -166,11 +176,8 @@ private slots:
         rig.service.on("POST", "/quorvel/job/job-1/participants", StandInReply::json(200, "{}"));
         rig.service.on("GET", snapshotPath, StandInReply::json(200, threeSenders));
         // Shown, the sheet loads the senders itself.
-        rig.sheet.show();
-        QApplication::setActiveWindow(&rig.sheet);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.sheet, stateTimeoutMs));
-        while (rig.model.phase().kind == Kind::loading)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(rig.showInFront());
+        rig.waitPast(Kind::loading);
         rig.settle();
         const QString you = QStringLiteral("You");
         const QString them = QStringLiteral("Them");
@@ -213,8 +220,7 @@ private slots:
         const QMetaObject::Connection watch = QObject::connect(
             qApp, &QApplication::focusChanged, [&passed](QWidget*, QWidget* now) { passed << stopName(now); });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        while (rig.model.phase().kind == Kind::submitting)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.waitPast(Kind::submitting);
         rig.settle();
         QObject::disconnect(watch);
         QVERIFY2(!passed.contains(you) && !passed.contains(them), qPrintable(passed.join(u',')));
@@ -234,20 +240,16 @@ private slots:
         StandInReply senders = StandInReply::json(200, withNotices);
         senders.heldUntil = std::make_shared<std::atomic<bool>>(false);
         rig.service.on("GET", snapshotPath, senders);
-        rig.sheet.show();
-        QApplication::setActiveWindow(&rig.sheet);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.sheet, stateTimeoutMs));
+        QVERIFY(rig.showInFront());
         QVERIFY(tabTo(&rig.sheet, QStringLiteral("Cancel")));
         *senders.heldUntil = true;
-        while (rig.model.phase().kind == Kind::loading)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.waitPast(Kind::loading);
         rig.settle();
         QWidget* focus = QApplication::focusWidget();
         QCOMPARE(focus, rig.sheet.confirmButton());
         QVERIFY(VitrelUI::FocusMark::shows(focus));
         QTest::keyClick(focus, Qt::Key_Return);
-        while (rig.model.phase().kind == Kind::submitting)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.waitPast(Kind::submitting);
         QCOMPARE(rig.model.phase().kind, Kind::done);
         QCOMPARE(rig.resolved, 1);
     }
@@ -259,11 +261,8 @@ private slots:
         Rig rig;
         rig.service.on("POST", "/quorvel/job/job-1/participants", StandInReply::json(200, "{}"));
         rig.service.on("GET", snapshotPath, StandInReply::json(200, threeSenders));
-        rig.sheet.show();
-        QApplication::setActiveWindow(&rig.sheet);
-        QVERIFY(QTest::qWaitForWindowActive(&rig.sheet, stateTimeoutMs));
-        while (rig.model.phase().kind == Kind::loading)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(rig.showInFront());
+        rig.waitPast(Kind::loading);
         rig.settle();
         rig.model.selection().assign(QStringLiteral("Me"), ParticipantSelection::Role::me);
         rig.model.selection().assign(QStringLiteral("Alex"), ParticipantSelection::Role::them);
@@ -282,8 +281,7 @@ private slots:
         QVERIFY(role && role->isActive() && role->showsFocus());
         test::snapshot(*role, QStringLiteral("resolve-chosen-them-focused"));
         QTest::keyClick(role, Qt::Key_Return);
-        while (rig.model.phase().kind == Kind::submitting)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        rig.waitPast(Kind::submitting);
         QCOMPARE(rig.model.phase().kind, Kind::done);
         QCOMPARE(rig.resolved, 1);
         QCOMPARE(rig.model.selection().themName(), std::optional<QString>(QStringLiteral("Sam")));
