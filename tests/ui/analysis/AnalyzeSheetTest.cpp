@@ -131,6 +131,15 @@ struct Rig
             [this](const QString& jobId) { calls << QStringLiteral("finished:") + jobId; });
     }
 
+    // The sheet handed to a sheet host over `window`, as the library presents it; cancelled when the host
+    // closes it.
+    QPointer<VitrelUI::SheetHost> presentIn(QWidget& window)
+    {
+        AnalyzeSheet* shown = sheet.release();
+        return VitrelUI::SheetHost::present(
+            &window, shown, AnalyzeSheet::preferredSheetSize(), [shown] { shown->cancel(); });
+    }
+
     // The sheet's reading of the model in a given stage; the stage's job id is the run's job.
     AnalyzeSheet::Shown at(const Stage& stage, std::optional<QString> jobId = std::nullopt)
     {
@@ -444,9 +453,8 @@ private slots:
         window.resize(1100, 720);
         window.show();
         Rig rig;
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        AnalyzeSheet* sheet = rig.sheet.get();
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         // The user had the footer's button in hand; the next stage replaces it.
         sheet->closeButton()->setFocus();
@@ -492,9 +500,8 @@ private slots:
         window.resize(1100, 720);
         window.show();
         Rig rig;
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        AnalyzeSheet* sheet = rig.sheet.get();
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         const std::optional<QString> job = QStringLiteral("job-9");
         sheet->showState(rig.at(from, job));
@@ -536,9 +543,8 @@ private slots:
             rig.model.selection().assign(QStringLiteral("Sam"), ParticipantSelection::Role::me);
             rig.model.selection().assign(QStringLiteral("Alex"), ParticipantSelection::Role::them);
         }
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        AnalyzeSheet* sheet = rig.sheet.get();
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         const std::optional<QString> job = QStringLiteral("job-9");
         sheet->showState(rig.at(Stage::analyzing(0.5), job));
@@ -561,9 +567,8 @@ private slots:
         rig.model.selection().load({ParticipantCandidate {QStringLiteral("Alex"), 870, {}},
                                        ParticipantCandidate {QStringLiteral("Sam"), 900, {}}},
             RelationshipContext());
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        AnalyzeSheet* sheet = rig.sheet.get();
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         sheet->showState(rig.at(Stage::needsParticipants(QStringLiteral("job-9"))));
         rig.settle();
@@ -585,9 +590,8 @@ private slots:
         window.resize(1100, 900);
         window.show();
         Rig rig;
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        AnalyzeSheet* sheet = rig.sheet.get();
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         const test::TabWalk walk = test::walkTabs(host);
         QVERIFY2(walk.cameRound, qPrintable(walk.stops.join(u',')));
@@ -624,9 +628,7 @@ private slots:
         window.resize(1100, 560);
         window.show();
         Rig rig;
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowActive(host, qv::test::stateTimeoutMs));
         QVERIFY(test::tabTo(host, QStringLiteral("Close")));
         QWidget* box = nullptr;
@@ -921,9 +923,8 @@ private slots:
         }
         rig.sheet->showState(shown);
         QCOMPARE(rig.sheet->targetHeight(), designed);
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        AnalyzeSheet* sheet = rig.sheet.get();
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowExposed(host, qv::test::stateTimeoutMs));
         const int room = VitrelUI::SheetHost::availableHeightOver(&window);
         QVERIFY(room <= 500);
@@ -965,9 +966,8 @@ private slots:
                 QJsonDocument::fromJson(R"({"code":"missing_timestamps","missing":90,"total":100})").object());
         }
         rig.sheet->showState(shown);
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        AnalyzeSheet* sheet = rig.sheet.get();
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QVERIFY(QTest::qWaitForWindowExposed(host, qv::test::stateTimeoutMs));
         auto* bar = sheet->findChild<VitrelUI::OverlayScrollBar*>();
         QVERIFY(bar);
@@ -1007,9 +1007,7 @@ private slots:
         window.resize(1100, 720);
         window.show();
         Rig rig;
-        AnalyzeSheet* sheet = rig.sheet.release();
-        QPointer<VitrelUI::SheetHost> host = VitrelUI::SheetHost::present(
-            &window, sheet, AnalyzeSheet::preferredSheetSize(), [sheet] { sheet->cancel(); });
+        QPointer<VitrelUI::SheetHost> host = rig.presentIn(window);
         QCOMPARE(host->size(), QSize(600, std::min(740, VitrelUI::SheetHost::availableHeightOver(&window))));
         QCOMPARE(host->windowTitle(), QStringLiteral("Alex Rivera"));
         QTest::keyClick(host, Qt::Key_Escape);
