@@ -80,8 +80,10 @@ void Opener::giveBack(Window window, QWidget* fallback) const
     }
     if (!target && !fallback)
         return;
+    // Asked even when the window still reads as active: a sheet that just closed can take the activation
+    // with it after this runs, and asking again costs nothing.
     QWidget* top = (target ? target : fallback)->window();
-    if (window == Window::toFront && !top->isActiveWindow())
+    if (window == Window::toFront)
         top->activateWindow();
     if (target)
         FocusMark::giveFocus(target, marked_);

@@ -89,6 +89,8 @@ private Q_SLOTS:
         QTest::newRow("sheet") << false << false << false;
         QTest::newRow("sheet that opened a window") << false << false << true;
         QTest::newRow("alert") << true << false << false;
+        QTest::newRow("sheet, control made again") << false << true << false;
+        QTest::newRow("alert, control made again") << true << true << false;
     }
     void theControlThatOpenedItHasTheKeyboardBack()
     {
