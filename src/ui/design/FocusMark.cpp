@@ -62,16 +62,20 @@ QString nameOf(const QWidget* control)
     return control->objectName();
 }
 
-// Keeps the control the keyboard is on in view while the page it sits in grows or shrinks round it (a
-// part above it laid out later, data come in), until the focus leaves it or the user scrolls the page.
+// Keeps the control the keyboard is on (or `shown`, a part round it) in view while the page it sits in
+// grows or shrinks round it (a part above it laid out later, data come in), until the focus leaves it or
+// the user scrolls the page.
 class ViewFollower : public QObject
 {
 public:
-    explicit ViewFollower(QWidget* control)
+    ViewFollower(QWidget* control, QWidget* shown)
         : QObject(control)
         , control_(control)
+        , shown_(shown)
     {
-        for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        setObjectName(QString::fromLatin1(name));
+        control->installEventFilter(this);
+        for (QWidget* up = control->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
             if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget()) {
                 scroll->widget()->installEventFilter(this);
                 pages_ << scroll->widget();
@@ -90,18 +94,46 @@ public:
                 page->removeEventFilter(this);
     }
 
+    static constexpr const char* name = "viewFollower";
+
     bool follows() const { return !pages_.isEmpty(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && watched->isWidgetType() && !stopped_)
-            FocusMark::bringIntoView(control_);
+        if (watched == control_) {
+            // The focus left for another control (not for a popup or another window, after which it
+            // comes back).
+            if (event->type() == QEvent::FocusOut) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                    stopped_ = true;
+                    deleteLater();
+                }
+            }
+            return false;
+        }
+        if (event->type() == QEvent::Resize && watched->isWidgetType())
+            bring();
         return false;
+    }
+
+public:
+    // Once the layouts pending have run, unless the user scrolled meanwhile.
+    void bring()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!stopped_ && shown_)
+                    FocusMark::showInScrollAreas(shown_);
+            },
+            Qt::QueuedConnection);
     }
 
 private:
     QWidget* control_;
+    QPointer<QWidget> shown_;
     QList<QPointer<QWidget>> pages_;
     // The user scrolled: the page stays where they put it.
     bool stopped_ = false;
@@ -276,7 +308,7 @@ bool FocusMark::focusFirst(QWidget* area, bool marked)
 
 void FocusMark::showInScrollAreas(QWidget* control)
 {
-    for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+    for (QWidget* up = control->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(up);
             scroll && scroll->widget() && scroll->widget()->isAncestorOf(control)) {
             // Laid out as it now stands, so a part rebuilt above the control has moved it already.
@@ -293,6 +325,17 @@ void FocusMark::bringIntoView(QWidget* control)
     // Once the layouts the change posted have run.
     QMetaObject::invokeMethod(
         control, [control] { showInScrollAreas(control); }, Qt::QueuedConnection);
+}
+
+void FocusMark::keepInView(QWidget* control, QWidget* shown)
+{
+    if (!control)
+        return;
+    delete control->findChild<QObject*>(QString::fromLatin1(ViewFollower::name), Qt::FindDirectChildrenOnly);
+    if (auto* follower = new ViewFollower(control, shown ? shown : control); follower->follows())
+        follower->bring();
+    else
+        delete follower;
 }
 
 bool FocusMark::focusLast(QWidget* area, bool marked)
@@ -384,12 +427,7 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
             // Now, and again once the layouts still pending in the page have run: a part below the
             // fold laid out later moves the control after it was brought into view.
             showInScrollAreas(control_);
-            bringIntoView(control_);
-            delete follower_;
-            if (auto* follower = new ViewFollower(control_); follower->follows())
-                follower_ = follower;
-            else
-                delete follower;
+            keepInView(control_);
             break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:
@@ -407,7 +445,6 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             keyboard_ = false;
-            delete follower_;
         }
         if (face_)
             face_->update();

@@ -68,6 +68,11 @@ public:
     static void bringIntoView(QWidget* control);
     // The same at once: in every scroll area it sits in, the innermost first.
     static void showInScrollAreas(QWidget* control);
+    // Brings `control` (or `shown`, a part round it such as a field's card) into view once the layouts
+    // pending have run, and keeps it there while the page it sits in grows or shrinks round it (a part
+    // above it laid out later, data come in), until the focus leaves the control or the user scrolls the
+    // page. A control Tab reaches is kept so by itself.
+    static void keepInView(QWidget* control, QWidget* shown = nullptr);
 
     // A rebuild of part of `area` that may take away the control the keyboard is on: made before the
     // rebuild, handOver() after it gives the focus to the first control of what replaced that part (or
@@ -118,8 +123,6 @@ private:
     bool spaceOnly_ = false;
     bool keyboard_ = false;
     bool facePainting_ = false;
-    // Keeps the control in view while the keyboard is on it.
-    QPointer<QObject> follower_;
 };
 
 } // namespace qv::VitrelUI

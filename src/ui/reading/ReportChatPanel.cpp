@@ -7,6 +7,7 @@
 #include "ui/design/EmptyNote.h"
 #include "ui/design/FieldBackdrop.h"
 #include "ui/design/FieldChrome.h"
+#include "ui/design/FocusMark.h"
 #include "ui/design/LazyRows.h"
 #include "ui/design/Plate.h"
 #include "ui/design/PrimaryButton.h"
@@ -31,6 +32,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace qv {
 
@@ -316,10 +318,34 @@ void ReportChatPanel::followDraft()
     m_ask->setActionEnabled(m_model->canSend());
 }
 
+// Whether the field has the window's keyboard and shows in the page's scroll area. A page that grows
+// above it then keeps it in view, so the next question is never typed out of sight; a reader who
+// scrolled away from it stays where they are.
+bool ReportChatPanel::fieldShows() const
+{
+    if (!isVisible() || m_field->window()->focusWidget() != m_field)
+        return false;
+    const QWidget* card = m_field->parentWidget();
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget()) {
+            const QRect shown(card->mapTo(scroll->viewport(), QPoint()), card->size());
+            return shown.intersects(scroll->viewport()->rect());
+        }
+    return false;
+}
+
+// Now, and while the turns near the screen are made and measured over the next turns of the event loop,
+// until the user scrolls or the keyboard leaves the field.
+void ReportChatPanel::keepFieldInView()
+{
+    VitrelUI::FocusMark::keepInView(m_field, m_field->parentWidget());
+}
+
 void ReportChatPanel::showTurns()
 {
     if (!m_model)
         return;
+    const bool keepField = fieldShows();
     const QList<ReportChatModel::Turn>& turns = m_model->turns();
     // A turn never changes once added: a chat that grew leaves the views it made as they are. A chat
     // begun again (cleared) lets its turns leave.
@@ -346,6 +372,8 @@ void ReportChatPanel::showTurns()
     }
     m_lastKnown = turns.isEmpty() ? QUuid() : turns.last().id;
     showBlocks();
+    if (keepField)
+        keepFieldInView();
 }
 
 qsizetype ReportChatPanel::firstMadeTurn() const
@@ -398,6 +426,7 @@ void ReportChatPanel::showBlocks()
 {
     if (!m_model)
         return;
+    const bool keepField = fieldShows();
     for (QWidget** block : {&m_before, &m_after}) {
         if (*block) {
             m_column->removeWidget(*block);
@@ -438,6 +467,8 @@ void ReportChatPanel::showBlocks()
                 block->show();
         VitrelUI::LazyGrid::layOutAbove(*m_conversation);
     }
+    if (keepField)
+        keepFieldInView();
 }
 
 int ReportChatPanel::estimatedHeight(const ReportChatModel::Turn& turn, int width) const
@@ -603,6 +634,8 @@ QWidget* ReportChatPanel::composer()
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_model)
             m_model->setDraft(text);
+        // Typing brings the field back into view, wherever the page was scrolled.
+        VitrelUI::FocusMark::showInScrollAreas(m_field->parentWidget());
     });
     connect(m_field, &QLineEdit::returnPressed, this, &ReportChatPanel::send);
 

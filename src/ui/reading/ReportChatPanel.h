@@ -88,6 +88,8 @@ private:
     void followDraft();
     void showTurns();
     void showBlocks();
+    bool fieldShows() const;
+    void keepFieldInView();
     QWidget* makeTurn(size_t index);
     // Holds the plate texts of a made turn to the width they are shown at in the chat.
     void holdTexts(QWidget& view) const;

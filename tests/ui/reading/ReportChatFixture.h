@@ -101,10 +101,13 @@ protected:
 
     static ReportChatPanel& panelIn(QScrollArea& area) { return *static_cast<ReportChatPanel*>(area.widget()); }
 
-    // Scrolls to `value` and lets the turns near the screen be made.
+    // Scrolls to `value` as the user does (the scroll bar tells of the user's move) and lets the turns
+    // near the screen be made.
     static void scrollTo(QScrollArea& area, int value)
     {
-        area.verticalScrollBar()->setValue(value);
+        QScrollBar* bar = area.verticalScrollBar();
+        bar->setSliderPosition(value);
+        bar->triggerAction(QAbstractSlider::SliderMove);
         settleTurns(area);
     }
 };

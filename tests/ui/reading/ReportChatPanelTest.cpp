@@ -232,6 +232,53 @@ private Q_SLOTS:
         QVERIFY(card->grab(edge).toImage() != focused);
     }
 
+    // The field the keyboard is on stays in view as answers come in above it, so the next question is
+    // never typed out of sight; a reader scrolled up away from it stays where they are until they type.
+    void theFieldKeepsInViewAsTheChatGrows_data()
+    {
+        QTest::addColumn<bool>("scrolledAway");
+        QTest::newRow("asked from the field") << false;
+        QTest::newRow("reader scrolled up") << true;
+    }
+    void theFieldKeepsInViewAsTheChatGrows()
+    {
+        QFETCH(bool, scrolledAway);
+        service->on("POST", askPath, StandInReply::json(404, "{}"));
+        service->on("POST", chatPath,
+            StandInReply::json(200,
+                QJsonDocument(QJsonObject {
+                                  {"response", QStringLiteral("They reply within the hour on most evenings.\n").repeated(12)}})
+                    .toJson(QJsonDocument::Compact)));
+        auto area = scrolled(420);
+        ReportChatPanel& shown = panelIn(*area);
+        QWidget* card = shown.field()->parentWidget();
+        const auto cardShows = [&] {
+            const QRect rect(card->mapTo(area->viewport(), QPoint()), card->size());
+            return area->viewport()->rect().contains(rect);
+        };
+        shown.field()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(cardShows());
+        answer(QStringLiteral("How fast?"));
+        settleTurns(*area);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QVERIFY(cardShows());
+
+        if (scrolledAway) {
+            area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+            settleTurns(*area);
+        }
+        const int before = area->verticalScrollBar()->value();
+        answer(QStringLiteral("And after a fight?"));
+        settleTurns(*area);
+        QCOMPARE(cardShows(), !scrolledAway);
+        if (scrolledAway) {
+            QCOMPARE(area->verticalScrollBar()->value(), before);
+            QTest::keyClicks(shown.field(), QStringLiteral("Why"));
+            QVERIFY(cardShows());
+            QCOMPARE(shown.field()->text(), QStringLiteral("Why"));
+        }
+    }
+
     void turns_data()
     {
         QTest::addColumn<QByteArray>("ask");

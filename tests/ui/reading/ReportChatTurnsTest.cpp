@@ -251,7 +251,8 @@ private Q_SLOTS:
     }
 
     // A chat asked question by question with its panel open keeps only the turns within a few
-    // screenfuls of what is shown, however long it grows: the reader following its end, or at its top.
+    // screenfuls of what is shown, however long it grows: the reader following its end, or going back
+    // to its top after each answer.
     void chatGrownWithItsPanelOpenKeepsTheTurnsNearTheScreen()
     {
         QFETCH(bool, atEnd);
@@ -265,10 +266,7 @@ private Q_SLOTS:
         int mostMade = 0;
         for (int i = 0; i < questions; ++i) {
             answer(QStringLiteral("Question %1?").arg(i));
-            if (atEnd)
-                scrollTo(*area, bar->maximum());
-            else
-                settleTurns(*area);
+            scrollTo(*area, atEnd ? bar->maximum() : 0);
             mostMade = std::max(mostMade, turns->builtCount());
         }
         QCOMPARE(model->turns().size(), 2 * questions);
