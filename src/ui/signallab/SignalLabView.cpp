@@ -199,6 +199,8 @@ void SignalLabView::followSheet()
         palette.setColor(QPalette::Window, Lab::bg);
         sheet_->setPalette(palette);
         connect(sheet_, &QObject::destroyed, this, [this] { state_->setSheetOpen(false); });
+        // The finder is for searching: the keyboard starts in its field, where Return adds the first match.
+        VitrelUI::FocusMark::giveFocus(sheetFinder_->searchField(), false);
     }
 }
 

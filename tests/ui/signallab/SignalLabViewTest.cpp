@@ -8,6 +8,7 @@
 #include "core/signallab/SignalLabChartMath.h"
 #include "core/signallab/SignalLabVocabulary.h"
 #include "ui/design/FocusMark.h"
+#include "ui/design/SheetHost.h"
 #include "ui/design/SidewaysScroll.h"
 #include "ui/design/chart/ChartView.h"
 #include "ui/signallab/DashSample.h"
@@ -28,6 +29,8 @@
 #include "ui/signallab/SignalLabTooltip.h"
 #include "ui/signallab/SignalLabView.h"
 #include "ui/signallab/Sparkline.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -699,6 +702,32 @@ private Q_SLOTS:
         QVERIFY(view.sheet());
         QVERIFY(view.finderHead()->closeButton());
         QVERIFY(view.finder()->doneButton());
+        view.finder()->doneButton()->click();
+        QVERIFY(!view.state().sheetOpen());
+        QCoreApplication::processEvents();
+    }
+
+    // Opened by key, the narrow lab's finder takes the keyboard in its search field: a name typed and
+    // Return put that signal on the chart, and the keyboard stays in the field for the next.
+    void narrowSheetTakesTheKeyboardInItsField()
+    {
+        SignalLabView view(labOf(), finished());
+        sizeLab(view, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const QStringList before = view.state().selected();
+        const auto unpicked = std::find_if(
+            kLabels.cbegin(), kLabels.cend(), [&before](const QString& label) { return !before.contains(label); });
+        QVERIFY(unpicked != kLabels.cend());
+        QVERIFY(tabTo(&view, view.chips()->signalsButton()->text()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(view.sheet() && view.sheet()->isActiveWindow());
+        QLineEdit* field = view.finder()->searchField();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), unpicked->section(u'.', -1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view.state().selected(), before + QStringList {*unpicked});
+        QCOMPARE(QApplication::focusWidget(), field);
         view.finder()->doneButton()->click();
         QVERIFY(!view.state().sheetOpen());
         QCoreApplication::processEvents();
