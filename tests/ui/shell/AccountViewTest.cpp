@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -289,12 +290,34 @@ private Q_SLOTS:
     }
 
     // Export pressed by the keyboard: the button is busy while the export runs, and the keyboard is
-    // back on it, marked, once it can be pressed again, not on whatever followed it in the page.
+    // back on it, marked, once it can be pressed again, not on whatever followed it in the page; also
+    // when the place was chosen in a dialog of its own, which had the window's keyboard meanwhile.
+    void theKeyboardIsBackOnExportOnceItEnds_data()
+    {
+        QTest::addColumn<bool>("throughADialog");
+        QTest::newRow("place known") << false;
+        QTest::newRow("place chosen in a dialog") << true;
+    }
     void theKeyboardIsBackOnExportOnceItEnds()
     {
+        QFETCH(bool, throughADialog);
         Rig rig;
         rig.service.on("GET", QStringLiteral("/privacy/export-my-data"), StandInReply::json(200, "{}"));
         rig.savePath = rig.dir.filePath(QStringLiteral("backup.json"));
+        if (throughADialog) {
+            rig.choose = [&rig]() -> std::optional<QString> {
+                QDialog dialog(rig.view.get());
+                dialog.resize(300, 200);
+                QTimer::singleShot(0, &dialog, [&dialog] {
+                    QVERIFY(QTest::qWaitForWindowActive(&dialog, stateTimeoutMs));
+                    dialog.accept();
+                });
+                dialog.exec();
+                // The window manager gives the window the front again a moment after the dialog went.
+                QApplication::setActiveWindow(nullptr);
+                return rig.savePath;
+            };
+        }
         rig.view->show();
         QApplication::setActiveWindow(rig.view.get());
         QVERIFY(QTest::qWaitForWindowActive(rig.view.get(), stateTimeoutMs));
@@ -302,6 +325,10 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(rig.view->busy(), std::optional(AccountView::Busy::exporting));
         QTRY_VERIFY_WITH_TIMEOUT(rig.view->note().has_value(), stateTimeoutMs);
+        if (throughADialog) {
+            QApplication::setActiveWindow(rig.view.get());
+            QVERIFY(QTest::qWaitForWindowActive(rig.view.get(), stateTimeoutMs));
+        }
         QWidget* focus = QApplication::focusWidget();
         QCOMPARE(stopName(focus), QStringLiteral("Export my data"));
         QVERIFY(VitrelUI::FocusMark::shows(focus));
