@@ -717,7 +717,7 @@ qint64 residentKiB()
 
 // Asks `model` the chat's question, its panel shown in `host`, until it holds `chatGrowth.turns`
 // turns: each answer taken in while the panel is shown and painted, the reader scrolled to the
-// chat's end after each or left at its top. Each question's cost is the window thread's longest
+// chat's end after each or back to its top. Each question's cost is the window thread's longest
 // stretch from its asking to its answer painted; the slowest of each tenth of the growth, the memory
 // in use at half and at the end, and the most turns made at once are kept in `row`. False when an
 // answer did not come.
@@ -738,8 +738,10 @@ bool growChat(ReportChatModel& model, const QString& jobId, QWidget& host, BusyW
         if (!finish(model.ask(chatQuestion, jobId)) || model.turns().size() == before)
             return false;
         pump(1);
-        if (!chatGrowth.atTop)
-            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        // Scrolled as the user scrolls (the scroll bar tells of the user's move): a reader at the top
+        // goes back there after each answer, which keeps the field out of view as the chat grows.
+        area->verticalScrollBar()->triggerAction(
+            chatGrowth.atTop ? QAbstractSlider::SliderToMinimum : QAbstractSlider::SliderToMaximum);
         pump(1);
         host.grab();
         ++row.paints;
