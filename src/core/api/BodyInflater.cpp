@@ -52,11 +52,7 @@ bool BodyInflater::start(int windowBits)
 
 bool BodyInflater::feed(QByteArrayView piece, QByteArray& out, qsizetype maxSize)
 {
-    if (m_kind == Kind::plain) {
-        out.append(piece.first(std::min(piece.size(), std::max<qsizetype>(0, maxSize - out.size()))));
-        return true;
-    }
-    if (m_kind == Kind::unsupported)
+    if (m_kind != Kind::zlib)
         return false;
     const bool first = !m_fed;
     m_fed = true;

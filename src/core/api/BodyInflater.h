@@ -29,9 +29,10 @@ public:
     bool isSupported() const { return m_kind != Kind::unsupported; }
     bool isPlain() const { return m_kind == Kind::plain; }
 
-    // Appends what `piece` expands to onto `out`, stopping once `out` holds `maxSize` bytes (the
-    // rest of the piece is then dropped: the caller's cap is passed). False when the bytes are not
-    // a stream of the encoding.
+    // For a compressed body (a plain one is read as it comes): appends what `piece` expands to onto
+    // `out`, stopping once `out` holds `maxSize` bytes (the rest of the piece is then dropped: the
+    // caller's cap is passed). False when the bytes are not a stream of the encoding, or the body is
+    // not compressed in one the client asked for.
     bool feed(QByteArrayView piece, QByteArray& out, qsizetype maxSize);
 
     // Whether the compressed stream came to its end; a plain body always has.

@@ -98,6 +98,18 @@ public:
 
     bool follows() const { return !pages_.isEmpty(); }
 
+    // Once the layouts pending have run, unless the user scrolled meanwhile.
+    void bring()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!stopped_ && shown_)
+                    FocusMark::showInScrollAreas(shown_);
+            },
+            Qt::QueuedConnection);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -116,19 +128,6 @@ protected:
         if (event->type() == QEvent::Resize && watched->isWidgetType())
             bring();
         return false;
-    }
-
-public:
-    // Once the layouts pending have run, unless the user scrolled meanwhile.
-    void bring()
-    {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!stopped_ && shown_)
-                    FocusMark::showInScrollAreas(shown_);
-            },
-            Qt::QueuedConnection);
     }
 
 private:
@@ -190,6 +189,14 @@ bool FocusMark::pressMarked(QWidget* area)
         return false;
     button->click();
     return true;
+}
+
+bool FocusMark::hiddenOnPurpose(const QWidget* control, const QWidget* top)
+{
+    for (const QWidget* w = control; w && w != top; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return true;
+    return false;
 }
 
 bool FocusMark::shows(const QWidget* control)

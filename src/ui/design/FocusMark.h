@@ -49,6 +49,9 @@ public:
 
     // Whether the control has focus the keyboard gave it.
     static bool shows(const QWidget* control);
+    // Whether `control`, or a widget between it and `top` (not `top` itself), was hidden on purpose. A
+    // part just put in a shown layout is not: the layout shows it on the next turn of the event loop.
+    static bool hiddenOnPurpose(const QWidget* control, const QWidget* top);
     static void paint(QPainter& painter, const QRectF& rect, double radius);
 
     // Widgets made after their window join the end of its Tab chain: moves `part` when it takes Tab and

@@ -21,17 +21,11 @@ QString nameOf(const QWidget* control)
     return control->objectName();
 }
 
-// A control that Tab could reach in a shown window: nothing between them was hidden on purpose (a part
-// just put in a shown layout counts, though the layout shows it only on the next turn of the loop).
+// A control that Tab could reach in a shown window: nothing between them was hidden on purpose.
 bool canTake(const QWidget* control)
 {
-    if (!control || !control->isEnabled() || !(control->focusPolicy() & Qt::TabFocus)
-        || !control->window()->isVisible())
-        return false;
-    for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
-        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            return false;
-    return true;
+    return control && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)
+        && control->window()->isVisible() && !FocusMark::hiddenOnPurpose(control, control->window());
 }
 
 } // namespace

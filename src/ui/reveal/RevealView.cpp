@@ -174,14 +174,9 @@ QWidget* RevealView::startControl() const
         closes << failure->closeButton();
     if (const ClosingRead* closing = this->closing())
         closes << closing->actions()->doneButton();
-    const auto hidden = [this](const QWidget* control) {
-        for (const QWidget* w = control; w && w != screenWidget_; w = w->parentWidget())
-            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                return true;
-        return false;
-    };
     for (QWidget* control : VitrelUI::ReadingOrder::controls(screenWidget_))
-        if (!closes.contains(control) && control->isEnabled() && !hidden(control))
+        if (!closes.contains(control) && control->isEnabled()
+            && !VitrelUI::FocusMark::hiddenOnPurpose(control, screenWidget_))
             return control;
     return nullptr;
 }
